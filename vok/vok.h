@@ -4,5 +4,30 @@
 
 #include <vok/vok-types.h>
 #include <vok/vok-init.h>
+#include <vok/vok-timeline-element.h>
+#include <vok/vok-container.h>
+#include <vok/vok-clip.h>
+#include <vok/vok-source-clip.h>
+#include <vok/vok-test-clip.h>
+#include <vok/vok-group.h>
+#include <vok/vok-track-element.h>
+#include <vok/vok-source.h>
+#include <vok/vok-video-source.h>
+#include <vok/vok-video-test-source.h>
+#include <vok/vok-audio-source.h>
+#include <vok/vok-audio-test-source.h>
+#include <vok/vok-operation.h>
+#include <vok/vok-base-effect.h>
+#include <vok/vok-effect.h>
+#include <vok/vok-transition.h>
+#include <vok/vok-track.h>
+#include <vok/vok-video-track.h>
+#include <vok/vok-audio-track.h>
+#include <vok/vok-layer.h>
+#include <vok/vok-timeline.h>
+#include <vok/vok-extractable.h>
+#include <vok/vok-asset.h>
+#include <vok/vok-project.h>
+#include <vok/vok-pipeline.h>
 
 #endif /* VOK_H */

@@ -1,0 +1,20 @@
+/* vok: the base of effects placed on top of a clip's content. */
+#ifndef VOK_BASE_EFFECT_H
+#define VOK_BASE_EFFECT_H
+
+#include <vok/vok-operation.h>
+
+G_BEGIN_DECLS
+
+#define VOK_TYPE_BASE_EFFECT (vok_base_effect_get_type ())
+G_DECLARE_DERIVABLE_TYPE (VOKBaseEffect, vok_base_effect, VOK, BASE_EFFECT, VOKOperation)
+
+struct _VOKBaseEffectClass {
+  VOKOperationClass parent_class;
+
+  gpointer _vok_reserved[8];
+};
+
+G_END_DECLS
+
+#endif /* VOK_BASE_EFFECT_H */

@@ -1,0 +1,48 @@
+/* vok: a container of track elements placed in a layer. */
+#ifndef VOK_CLIP_H
+#define VOK_CLIP_H
+
+#include <vok/vok-container.h>
+
+G_BEGIN_DECLS
+
+typedef struct _VOKLayer VOKLayer;
+typedef struct _VOKTrack VOKTrack;
+typedef struct _VOKTrackElement VOKTrackElement;
+typedef struct _VOKBaseEffect VOKBaseEffect;
+
+#define VOK_TYPE_CLIP (vok_clip_get_type ())
+G_DECLARE_DERIVABLE_TYPE (VOKClip, vok_clip, VOK, CLIP, VOKContainer)
+
+/**
+ * VOKClipClass:
+ * @create_track_element: a new core child for a track of @type, or NULL when
+ *   the clip has no content of that type.
+ * @can_add_effects: whether the clip takes top effects.
+ */
+struct _VOKClipClass {
+  VOKContainerClass parent_class;
+
+  VOKTrackElement *(*create_track_element) (VOKClip *clip, VOKTrackType type);
+  gboolean can_add_effects;
+
+  gpointer _vok_reserved[8];
+};
+
+VOKLayer *vok_clip_get_layer (VOKClip *clip);
+gboolean vok_clip_move_to_layer (VOKClip *clip, VOKLayer *layer);
+gboolean vok_clip_move_to_layer_full (VOKClip *clip, VOKLayer *layer, GError **error);
+
+VOKTrackType vok_clip_get_supported_formats (VOKClip *clip);
+void vok_clip_set_supported_formats (VOKClip *clip, VOKTrackType supported_formats);
+
+VOKTrackElement *vok_clip_find_track_element (VOKClip *clip, VOKTrack *track, GType type);
+GList *vok_clip_find_track_elements (VOKClip *clip, VOKTrack *track, VOKTrackType track_type, GType type);
+
+GList *vok_clip_get_top_effects (VOKClip *clip);
+gint vok_clip_get_top_effect_index (VOKClip *clip, VOKBaseEffect *effect);
+gboolean vok_clip_set_top_effect_index (VOKClip *clip, VOKBaseEffect *effect, guint newindex);
+
+G_END_DECLS
+
+#endif /* VOK_CLIP_H */

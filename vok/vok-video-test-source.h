@@ -1,0 +1,20 @@
+/* vok: the video core child of a test clip. */
+#ifndef VOK_VIDEO_TEST_SOURCE_H
+#define VOK_VIDEO_TEST_SOURCE_H
+
+#include <vok/vok-video-source.h>
+
+G_BEGIN_DECLS
+
+#define VOK_TYPE_VIDEO_TEST_SOURCE (vok_video_test_source_get_type ())
+G_DECLARE_DERIVABLE_TYPE (VOKVideoTestSource, vok_video_test_source, VOK, VIDEO_TEST_SOURCE, VOKVideoSource)
+
+struct _VOKVideoTestSourceClass {
+  VOKVideoSourceClass parent_class;
+
+  gpointer _vok_reserved[8];
+};
+
+G_END_DECLS
+
+#endif /* VOK_VIDEO_TEST_SOURCE_H */
