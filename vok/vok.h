@@ -29,5 +29,10 @@
 #include <vok/vok-asset.h>
 #include <vok/vok-project.h>
 #include <vok/vok-pipeline.h>
+#include <vok/vok-frame-composition-meta.h>
+#include <vok/vok-frame-positioner.h>
+#include <vok/vok-smart-adder.h>
+#include <vok/vok-smart-mixer.h>
+#include <vok/vok-screenshot.h>
 
 #endif /* VOK_H */

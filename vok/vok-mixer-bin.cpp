@@ -1,0 +1,66 @@
+/* Pad plumbing of the mixing bins: ghosts of an inner aggregator's pads. */
+#include "vok-mixer-bin-private.h"
+
+GST_DEBUG_CATEGORY_STATIC (vok_mixer_bin_debug);
+#define GST_CAT_DEFAULT vok_mixer_bin_debug
+
+static void
+ensure_debug_category (void)
+{
+  static gsize initialised = 0;
+
+  if (g_once_init_enter (&initialised)) {
+    GST_DEBUG_CATEGORY_INIT (vok_mixer_bin_debug, "vokmixerbin", 0, "vok mixing bins");
+    g_once_init_leave (&initialised, 1);
+  }
+}
+
+GstPad *
+_vok_mixer_bin_add_mixer (GstBin *bin, GstElement *mixer)
+{
+  ensure_debug_category ();
+  gst_bin_add (bin, mixer);
+
+  GstPad *mixer_src = gst_element_get_static_pad (mixer, "src");
+  GstPad *srcpad = gst_ghost_pad_new ("src", mixer_src);
+  gst_object_unref (mixer_src);
+  gst_element_add_pad (GST_ELEMENT (bin), srcpad);
+  return srcpad;
+}
+
+GstPad *
+_vok_mixer_bin_request_pad (GstElement *bin, GstElement *mixer, GstPadTemplate *templ)
+{
+  GstPad *mixer_pad = mixer ? gst_element_request_pad_simple (mixer, "sink_%u") : NULL;
+
+  if (!mixer_pad) {
+    GST_WARNING_OBJECT (bin, "%" GST_PTR_FORMAT " gave no sink pad", mixer);
+    return NULL;
+  }
+
+  gchar *name = gst_pad_get_name (mixer_pad);
+  GstPad *pad = gst_ghost_pad_new_from_template (name, mixer_pad, templ);
+  g_free (name);
+  gst_object_unref (mixer_pad);
+
+  gst_element_add_pad (bin, pad);
+  GST_DEBUG_OBJECT (bin, "exposed %" GST_PTR_FORMAT, pad);
+  return pad;
+}
+
+void
+_vok_mixer_bin_release_pad (GstElement *bin, GstElement *mixer, GstPad *pad)
+{
+  /* No target once the mixer has left the bin during disposal: the mixer
+   * then releases its own pads when it goes. */
+  GstPad *mixer_pad = gst_ghost_pad_get_target (GST_GHOST_PAD (pad));
+
+  if (mixer_pad) {
+    gst_ghost_pad_set_target (GST_GHOST_PAD (pad), NULL);
+    gst_element_release_request_pad (mixer, mixer_pad);
+    gst_object_unref (mixer_pad);
+  }
+  GST_DEBUG_OBJECT (bin, "releasing %" GST_PTR_FORMAT, pad);
+  gst_pad_set_active (pad, FALSE);
+  gst_element_remove_pad (bin, pad);
+}

@@ -1,0 +1,13 @@
+/* The frame grab: the frame a play sink is showing, converted to given caps,
+ * through the sink's "convert-sample" action signal.  NULL when the sink has
+ * no frame to give. */
+#include "vok-screenshot.h"
+
+GstSample *
+vok_play_sink_convert_frame (GstElement *playsink, GstCaps *caps)
+{
+  GstSample *sample = NULL;
+
+  g_signal_emit_by_name (playsink, "convert-sample", caps, &sample);
+  return sample;
+}

@@ -1,0 +1,138 @@
+/* VOKSmartMixer: the video mixing bin of a video track.
+ *
+ * A bin around one compositor.  Every stream that plays at a given time in
+ * the track reaches the compositor through a request pad "sink_%u" of the
+ * bin.  Where and how a frame is laid out travels with the frame, in its
+ * frame-composition meta: each time the compositor has picked the frames of
+ * its next output, the bin applies each picked frame's meta to that frame's
+ * compositor pad (position, size, opacity, stacking order, blend operator),
+ * so a layout change lands exactly on the frame that carries it.  A frame
+ * without the meta keeps the pad's previous layout.  Uncovered areas are
+ * black.
+ *
+ * Request pads are released with gst_element_release_request_pad or simply
+ * dropped; the bin releases what is left when it is disposed.  The bin owns
+ * the compositor, as a child and with a reference of its own.
+ */
+#include "vok-smart-mixer.h"
+#include "vok-frame-composition-meta.h"
+#include "vok-mixer-bin-private.h"
+
+#include <gst/video/gstvideoaggregator.h>
+
+#include <cmath>
+
+GST_DEBUG_CATEGORY_STATIC (vok_smart_mixer_debug);
+#define GST_CAT_DEFAULT vok_smart_mixer_debug
+
+/* The compositor's "background" value that paints uncovered areas black. */
+static const gint BACKGROUND_BLACK = 1;
+
+struct _VOKSmartMixer {
+  GstBin parent;
+
+  GstElement *compositor;   /* the mixing element; a child, plus our own reference */
+};
+
+G_DEFINE_TYPE (VOKSmartMixer, vok_smart_mixer, GST_TYPE_BIN)
+
+static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink_%u",
+    GST_PAD_SINK, GST_PAD_REQUEST, GST_STATIC_CAPS ("video/x-raw"));
+static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src",
+    GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS ("video/x-raw"));
+
+/* The compositor takes -1 for "the frame's own size". */
+static gint
+pad_extent (gdouble extent)
+{
+  return extent > 0.0 ? (gint) std::lround (extent) : -1;
+}
+
+static gboolean
+apply_frame_layout (GstElement *compositor, GstPad *pad, gpointer user_data)
+{
+  GstBuffer *frame = gst_video_aggregator_pad_get_current_buffer (GST_VIDEO_AGGREGATOR_PAD (pad));
+  const VOKFrameCompositionMeta *meta = frame ? vok_buffer_get_frame_composition_meta (frame) : NULL;
+
+  if (meta) {
+    g_object_set (pad,
+        "xpos", (gint) std::lround (meta->value_1),
+        "ypos", (gint) std::lround (meta->value_2),
+        "width", pad_extent (meta->value_3),
+        "height", pad_extent (meta->value_4),
+        "alpha", CLAMP (meta->value_5, 0.0, 1.0),
+        "zorder", (guint) MAX (meta->int_value, 0),
+        "operator", meta->compositor_operator,
+        NULL);
+  }
+  return TRUE;
+}
+
+static void
+samples_selected_cb (GstElement *compositor, GstSegment *segment, GstClockTime pts,
+    GstClockTime dts, GstClockTime duration, GstStructure *info, gpointer user_data)
+{
+  gst_element_foreach_sink_pad (compositor, apply_frame_layout, NULL);
+}
+
+static GstPad *
+vok_smart_mixer_request_new_pad (GstElement *element, GstPadTemplate *templ,
+    const gchar *name, const GstCaps *caps)
+{
+  return _vok_mixer_bin_request_pad (element, VOK_SMART_MIXER (element)->compositor, templ);
+}
+
+static void
+vok_smart_mixer_release_pad (GstElement *element, GstPad *pad)
+{
+  _vok_mixer_bin_release_pad (element, VOK_SMART_MIXER (element)->compositor, pad);
+}
+
+static void
+vok_smart_mixer_dispose (GObject *object)
+{
+  VOKSmartMixer *self = VOK_SMART_MIXER (object);
+
+  /* The parent releases the request pads, which still need the compositor. */
+  G_OBJECT_CLASS (vok_smart_mixer_parent_class)->dispose (object);
+  gst_clear_object (&self->compositor);
+}
+
+static void
+vok_smart_mixer_class_init (VOKSmartMixerClass *klass)
+{
+  GObjectClass *object_class = G_OBJECT_CLASS (klass);
+  GstElementClass *element_class = GST_ELEMENT_CLASS (klass);
+
+  GST_DEBUG_CATEGORY_INIT (vok_smart_mixer_debug, "voksmartmixer", 0, "vok video mixing bin");
+
+  object_class->dispose = vok_smart_mixer_dispose;
+  element_class->request_new_pad = vok_smart_mixer_request_new_pad;
+  element_class->release_pad = vok_smart_mixer_release_pad;
+
+  gst_element_class_add_static_pad_template (element_class, &sink_template);
+  gst_element_class_add_static_pad_template (element_class, &src_template);
+  gst_element_class_set_static_metadata (element_class, "vok smart mixer",
+      "Generic/Video", "Composes the video streams of a track", "vok");
+}
+
+static void
+vok_smart_mixer_init (VOKSmartMixer *self)
+{
+  GstElement *compositor = gst_element_factory_make ("compositor", "smart-mixer-compositor");
+
+  if (!compositor) {
+    GST_ERROR_OBJECT (self, "no compositor installed");
+    return;
+  }
+  g_object_set (compositor, "background", BACKGROUND_BLACK, "emit-signals", TRUE, NULL);
+  g_signal_connect (compositor, "samples-selected", G_CALLBACK (samples_selected_cb), NULL);
+  self->compositor = GST_ELEMENT (gst_object_ref (compositor));
+  _vok_mixer_bin_add_mixer (GST_BIN (self), compositor);
+}
+
+GstElement *
+vok_smart_mixer_new (void)
+{
+  return GST_ELEMENT (g_object_new (VOK_TYPE_SMART_MIXER, NULL));
+}
