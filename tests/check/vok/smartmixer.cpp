@@ -1,0 +1,226 @@
+/* The video mixing bin fed through frame positioners: each frame lands where
+ * its frame-composition meta says, frame by frame. */
+#include <gst/check/gstcheck.h>
+#include <gst/controller/gstinterpolationcontrolsource.h>
+#include <gst/controller/gstdirectcontrolbinding.h>
+#include <gst/video/video.h>
+#include <vok/vok.h>
+
+#define OUT_WIDTH 64
+#define OUT_HEIGHT 48
+#define FRAME_DURATION (GST_SECOND / 30)
+
+typedef struct {
+  guint8 r, g, b;
+} Rgb;
+
+static const Rgb RED = { 255, 0, 0 };
+static const Rgb BLUE = { 0, 0, 255 };
+static const Rgb HALF_BLUE_ON_RED = { 128, 0, 128 };
+
+/* Where the top source lies: the positioner's properties. */
+typedef struct {
+  gint posx, posy, width, height;
+  gdouble alpha;
+  guint zorder;
+} Layout;
+
+typedef struct {
+  gint x, y;
+  Rgb colour;
+} Probe;
+
+/* A test source of @pattern and size with @frames frames, stamped by a
+ * positioner, feeding a new request pad of @mixer; returns the positioner. */
+static GstElement *
+add_source (GstElement *pipeline, GstElement *mixer, const gchar *pattern, gint width,
+    gint height, gint frames)
+{
+  gchar *description = g_strdup_printf ("videotestsrc pattern=%s num-buffers=%d ! "
+      "capsfilter caps=video/x-raw,format=RGBA,width=%d,height=%d,framerate=30/1", pattern, frames,
+      width, height);
+  GError *error = NULL;
+  GstElement *source = gst_parse_bin_from_description (description, TRUE, &error);
+  g_free (description);
+  fail_unless (error == NULL, "%s", error ? error->message : "");
+
+  GstElement *positioner = vok_frame_positioner_new ();
+  gst_bin_add_many (GST_BIN (pipeline), source, positioner, NULL);
+  fail_unless (gst_element_link (source, positioner));
+
+  GstPad *sinkpad = gst_element_request_pad_simple (mixer, "sink_%u");
+  GstPad *srcpad = gst_element_get_static_pad (positioner, "src");
+  fail_unless_equals_int (gst_pad_link (srcpad, sinkpad), GST_PAD_LINK_OK);
+  gst_object_unref (srcpad);
+  gst_object_unref (sinkpad);
+  return positioner;
+}
+
+static void
+collect_frame (GstElement *sink, GstBuffer *buffer, GstPad *pad, GList **frames)
+{
+  *frames = g_list_append (*frames, gst_buffer_ref (buffer));
+}
+
+/* A pipeline of @mixer into a sink that collects the frames in @frames. */
+static GstElement *
+mixer_pipeline (GstElement **mixer, GList **frames)
+{
+  GstElement *pipeline = gst_pipeline_new (NULL);
+  GstElement *convert = gst_element_factory_make ("videoconvert", NULL);
+  GstElement *capsfilter = gst_element_factory_make ("capsfilter", NULL);
+  GstElement *sink = gst_element_factory_make ("fakesink", NULL);
+  GstCaps *caps = gst_caps_new_simple ("video/x-raw", "format", G_TYPE_STRING, "RGB",
+      "width", G_TYPE_INT, OUT_WIDTH, "height", G_TYPE_INT, OUT_HEIGHT, NULL);
+
+  *mixer = vok_smart_mixer_new ();
+  g_object_set (capsfilter, "caps", caps, NULL);
+  gst_caps_unref (caps);
+  g_object_set (sink, "signal-handoffs", TRUE, "sync", FALSE, NULL);
+  g_signal_connect (sink, "handoff", G_CALLBACK (collect_frame), frames);
+  gst_bin_add_many (GST_BIN (pipeline), *mixer, convert, capsfilter, sink, NULL);
+  fail_unless (gst_element_link_many (*mixer, convert, capsfilter, sink, NULL));
+  return pipeline;
+}
+
+static void
+play_to_end (GstElement *pipeline)
+{
+  fail_unless (gst_element_set_state (pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE);
+  GstBus *bus = gst_element_get_bus (pipeline);
+  GstMessage *message = gst_bus_timed_pop_filtered (bus, GST_CLOCK_TIME_NONE,
+      (GstMessageType) (GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+  fail_unless_equals_int (GST_MESSAGE_TYPE (message), GST_MESSAGE_EOS);
+  gst_message_unref (message);
+  gst_object_unref (bus);
+  fail_unless_equals_int (gst_element_set_state (pipeline, GST_STATE_NULL), GST_STATE_CHANGE_SUCCESS);
+}
+
+static void
+require_pixel (GstBuffer *frame, const Probe &probe)
+{
+  GstMapInfo map;
+  fail_unless (gst_buffer_map (frame, &map, GST_MAP_READ));
+  const guint stride = GST_ROUND_UP_4 (OUT_WIDTH * 3);
+  const guint8 *pixel = map.data + probe.y * stride + probe.x * 3;
+  Rgb seen = { pixel[0], pixel[1], pixel[2] };
+  gst_buffer_unmap (frame, &map);
+
+  fail_unless (ABS (seen.r - probe.colour.r) <= 2 && ABS (seen.g - probe.colour.g) <= 2 &&
+      ABS (seen.b - probe.colour.b) <= 2,
+      "pixel (%d, %d) is %u/%u/%u instead of %u/%u/%u", probe.x, probe.y, seen.r, seen.g, seen.b,
+      probe.colour.r, probe.colour.g, probe.colour.b);
+}
+
+static const struct {
+  const gchar *name;
+  Layout top;
+  Probe probes[3];
+} layouts[] = {
+  { "natural size, moved", { 8, 4, 0, 0, 1.0, 2 },
+    { { 8, 4, BLUE }, { 23, 19, BLUE }, { 24, 20, RED } } },
+  { "scaled", { 0, 0, 32, 8, 1.0, 2 },
+    { { 31, 7, BLUE }, { 32, 7, RED }, { 5, 8, RED } } },
+  { "invisible", { 8, 4, 0, 0, 0.0, 2 },
+    { { 10, 6, RED }, { 0, 0, RED }, { 63, 47, RED } } },
+  { "half transparent", { 8, 4, 0, 0, 0.5, 2 },
+    { { 10, 6, HALF_BLUE_ON_RED }, { 0, 0, RED }, { 30, 30, RED } } },
+  { "stacked below", { 8, 4, 0, 0, 1.0, 0 },
+    { { 10, 6, RED }, { 0, 0, RED }, { 23, 19, RED } } },
+};
+
+GST_START_TEST (test_frame_layouts)
+{
+  for (const auto &layout : layouts) {
+    GList *frames = NULL;
+    GstElement *mixer;
+    GstElement *pipeline = mixer_pipeline (&mixer, &frames);
+    GstElement *bottom = add_source (pipeline, mixer, "red", OUT_WIDTH, OUT_HEIGHT, 1);
+    GstElement *top = add_source (pipeline, mixer, "blue", 16, 16, 1);
+    const Layout &l = layout.top;
+
+    GST_INFO ("layout: %s", layout.name);
+    g_object_set (bottom, "zorder", 1, NULL);
+    g_object_set (top, "posx", l.posx, "posy", l.posy, "width", l.width, "height", l.height,
+        "alpha", l.alpha, "zorder", l.zorder, NULL);
+    play_to_end (pipeline);
+
+    fail_unless_equals_int (g_list_length (frames), 1);
+    for (const auto &probe : layout.probes)
+      require_pixel (GST_BUFFER (frames->data), probe);
+    g_list_free_full (frames, (GDestroyNotify) gst_buffer_unref);
+    gst_object_unref (pipeline);
+  }
+}
+GST_END_TEST;
+
+/* A layout that changes from one frame to the next applies to exactly the
+ * frame that carries it. */
+GST_START_TEST (test_layout_follows_frames)
+{
+  GList *frames = NULL;
+  GstElement *mixer;
+  GstElement *pipeline = mixer_pipeline (&mixer, &frames);
+  GstElement *bottom = add_source (pipeline, mixer, "red", OUT_WIDTH, OUT_HEIGHT, 3);
+  GstElement *top = add_source (pipeline, mixer, "blue", 16, 16, 3);
+  GstControlSource *steps = gst_interpolation_control_source_new ();
+
+  g_object_set (bottom, "zorder", 1, NULL);
+  g_object_set (top, "zorder", 2, NULL);
+  g_object_set (steps, "mode", GST_INTERPOLATION_MODE_NONE, NULL);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (steps), 0, 0);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (steps), FRAME_DURATION, 40);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (steps), 2 * FRAME_DURATION, 20);
+  fail_unless (gst_object_add_control_binding (GST_OBJECT (top),
+      gst_direct_control_binding_new_absolute (GST_OBJECT (top), "posx", steps)));
+  gst_object_unref (steps);
+  play_to_end (pipeline);
+
+  fail_unless_equals_int (g_list_length (frames), 3);
+  const gint expected_posx[] = { 0, 40, 20 };
+  GList *frame = frames;
+  for (gint posx : expected_posx) {
+    require_pixel (GST_BUFFER (frame->data), { posx, 0, BLUE });
+    require_pixel (GST_BUFFER (frame->data), { posx + 16, 0, RED });
+    if (posx > 0)
+      require_pixel (GST_BUFFER (frame->data), { posx - 1, 0, RED });
+    frame = frame->next;
+  }
+  g_list_free_full (frames, (GDestroyNotify) gst_buffer_unref);
+  gst_object_unref (pipeline);
+}
+GST_END_TEST;
+
+/* Request pads may be released explicitly or left to the bin's disposal. */
+GST_START_TEST (test_request_pads)
+{
+  GstElement *mixer = vok_smart_mixer_new ();
+  gst_object_ref_sink (mixer);
+  GstPad *released = gst_element_request_pad_simple (mixer, "sink_%u");
+  GstPad *dropped = gst_element_request_pad_simple (mixer, "sink_%u");
+
+  fail_unless (GST_IS_GHOST_PAD (released) && GST_IS_GHOST_PAD (dropped));
+  fail_unless_equals_int (mixer->numsinkpads, 2);
+  gst_element_release_request_pad (mixer, released);
+  fail_unless_equals_int (mixer->numsinkpads, 1);
+  ASSERT_OBJECT_REFCOUNT (released, "released pad", 1);
+  gst_object_unref (released);
+  gst_object_unref (dropped);
+  gst_object_unref (mixer);
+}
+GST_END_TEST;
+
+static Suite *
+smart_mixer_suite (void)
+{
+  Suite *s = suite_create ("Smart video mixer");
+  TCase *tc = tcase_create ("smart-mixer");
+
+  suite_add_tcase (s, tc);
+  tcase_add_test (tc, test_frame_layouts);
+  tcase_add_test (tc, test_layout_follows_frames);
+  tcase_add_test (tc, test_request_pads);
+  return s;
+}
+
+GST_CHECK_MAIN (smart_mixer);
