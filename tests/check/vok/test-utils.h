@@ -147,13 +147,13 @@ void free_children_properties (GParamSpec **list, guint num_props);
     g_list_free_full (_layer_clips, gst_object_unref);                                         \
   } G_STMT_END
 
-/* Requires @error to hold @code of VOK_ERROR and clears it for the next call. */
-#define require_vok_error(error, code)         \
-  G_STMT_START {                               \
-    fail_unless ((error) != NULL);             \
-    fail_unless ((error)->domain == VOK_ERROR); \
-    fail_unless_equals_int ((error)->code, code); \
-    g_clear_error (&(error));                  \
+/* Requires @error to hold @error_code of VOK_ERROR and clears it for the next call. */
+#define require_vok_error(error, error_code)        \
+  G_STMT_START {                                    \
+    fail_unless ((error) != NULL);                  \
+    fail_unless ((error)->domain == VOK_ERROR);     \
+    fail_unless_equals_int ((error)->code, error_code); \
+    g_clear_error (&(error));                       \
   } G_STMT_END
 
 /* The locals carry the names the reports print. */
