@@ -1,0 +1,1011 @@
+/* RuzComposition: plays ruz objects arranged in time.
+ *
+ * The composition takes its children (sources and operations) with their
+ * floating references and holds exactly one reference on each.  Adding and
+ * removing children, and their own time changes, take effect only on
+ * "commit", which then sets the composition's extent (from the earliest
+ * start to the latest stop of the non-expandable children; expandable
+ * children then span the whole extent) and answers with "commited" from the
+ * composition's own thread.
+ *
+ * Playing, the composition runs one stack at a time: the objects covering
+ * the position, wired into a tree by priority (see ruz-stack.h).  Only the
+ * stack's objects are bin children, and only while their stack plays.  Each
+ * stack is started with one seek pushed upstream from the peer of the
+ * always "src" pad; downstream sees exactly one segment per stack, in
+ * composition time, with the running time of the stacks before it as base.
+ * Internal flushes, pre-roll data, end-of-stream of all but the last stack
+ * and further stream-starts stay inside.  A gap without any object is a
+ * stream error.  Application seeks flush downstream once and restart the
+ * stacks at the seek position; so does a commit that changes anything while
+ * playing.
+ */
+#include "ruz-composition.h"
+#include "ruz-object-private.h"
+#include "ruz-operation.h"
+#include "ruz-operation-private.h"
+#include "ruz-source.h"
+#include "ruz-stack.h"
+
+#include <vector>
+
+GST_DEBUG_CATEGORY_STATIC (ruz_composition_debug);
+#define GST_CAT_DEFAULT ruz_composition_debug
+
+/* What the src pad lets through of the current stack's output. */
+typedef enum
+{
+  OUTPUT_IDLE,                  /* no stack: nothing passes */
+  OUTPUT_AWAITING_FLUSH,        /* the stack's seek is on its way: drop pre-roll data */
+  OUTPUT_AWAITING_SEGMENT,      /* the seek flushed: its segment comes next */
+  OUTPUT_STREAMING,             /* the stack's data passes */
+  OUTPUT_DONE                   /* the stack ended */
+} OutputState;
+
+typedef enum
+{
+  ACTION_QUIT,
+  ACTION_NEXT_STACK,
+  ACTION_COMMITED
+} ActionType;
+
+typedef struct
+{
+  ActionType type;
+  guint stack_id;               /* the stack that ended, for ACTION_NEXT_STACK */
+  gboolean changed;             /* the commit's result, for ACTION_COMMITED */
+} Action;
+
+typedef struct
+{
+  GList *objects;               /* committed children; one reference each, lent to the bin while in the stack */
+  GList *pending_adds;          /* added, not committed; one reference each */
+  GList *pending_removals;      /* committed children to drop at the next commit; references in objects */
+  GstPad *srcpad;               /* the always "src" ghost pad; owned by the element */
+  GRecMutex stack_lock;         /* serialises commits, seeks, stack switches and state changes */
+  gboolean running;             /* between READY->PAUSED and PAUSED->READY */
+  GList *stack_members;         /* objects of the current stack, bin children; not owned */
+  GstClockTime extent_start;    /* the extent of the last commit */
+  GstClockTime extent_stop;
+  gboolean drop_tags;           /* keep tag events inside */
+
+  /* Output state, under the object lock; the streaming threads use it. */
+  OutputState output;
+  guint stack_id;               /* counts stacks, so stale ends are ignored */
+  guint32 seek_seqnum;          /* the current stack's seek */
+  GstClockTime stack_start;     /* where the current stack's seek starts */
+  GstClockTime stack_stop;
+  gboolean stack_is_last;       /* the current stack ends the composition */
+  gboolean stream_started;      /* a stream-start went out since READY */
+  GstClockTime base;            /* running time of the stacks played since the last flush */
+  GstClockTime position;        /* stream time of the last buffer sent */
+  GstSegment segment;           /* the last segment sent */
+
+  GThread *worker;              /* switches stacks and emits "commited"; joined on dispose */
+  GAsyncQueue *actions;         /* the worker's Action queue */
+} RuzCompositionPrivate;
+
+G_DEFINE_TYPE_WITH_CODE (RuzComposition, ruz_composition, RUZ_TYPE_OBJECT,
+    G_ADD_PRIVATE (RuzComposition)
+    GST_DEBUG_CATEGORY_INIT (ruz_composition_debug, "ruzcomposition", 0,
+        "ruz composition"));
+
+enum
+{
+  PROP_0,
+  PROP_DROP_TAGS,
+  N_PROPS
+};
+
+static GParamSpec *properties[N_PROPS];
+
+enum
+{
+  SIGNAL_COMMITED,
+  N_SIGNALS
+};
+
+static guint signals[N_SIGNALS];
+
+static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src",
+    GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS_ANY);
+
+#define PRIV(o) ((RuzCompositionPrivate *) ruz_composition_get_instance_private (RUZ_COMPOSITION (o)))
+
+static void
+queue_action (RuzComposition * comp, ActionType type, guint stack_id,
+    gboolean changed)
+{
+  Action *action = g_new0 (Action, 1);
+
+  action->type = type;
+  action->stack_id = stack_id;
+  action->changed = changed;
+  g_async_queue_push (PRIV (comp)->actions, action);
+}
+
+/* ---- the objects as the stack builder sees them ---- */
+
+static ruz::Placement
+placement_of (RuzObject * object)
+{
+  RuzTimes times;
+  ruz::Placement placement;
+
+  ruz_object_get_committed (object, &times);
+  placement.start = times.start;
+  placement.stop = times.start + times.duration;
+  placement.priority = times.priority;
+  placement.active = times.active;
+  placement.expandable = ruz_object_is_expandable (object);
+  placement.inputs = RUZ_IS_OPERATION (object) ?
+      ruz_operation_n_inputs (RUZ_OPERATION (object)) : 0;
+  return placement;
+}
+
+static std::vector<ruz::Placement>
+placements (RuzCompositionPrivate * priv, std::vector<RuzObject *> &objects)
+{
+  std::vector<ruz::Placement> result;
+
+  for (GList * l = priv->objects; l; l = l->next) {
+    objects.push_back (RUZ_OBJECT (l->data));
+    result.push_back (placement_of (RUZ_OBJECT (l->data)));
+  }
+  return result;
+}
+
+static void
+update_extent (RuzComposition * comp)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  std::vector<RuzObject *> objects;
+  ruz::Extent extent = ruz::composition_extent (placements (priv, objects));
+
+  for (size_t i = 0; i < objects.size (); ++i)
+    if (ruz_object_is_expandable (objects[i]))
+      ruz_object_set_extent (objects[i], extent.start,
+          extent.stop - extent.start);
+
+  priv->extent_start = extent.start;
+  priv->extent_stop = extent.stop;
+  ruz_object_set_extent (RUZ_OBJECT (comp), extent.start,
+      extent.stop - extent.start);
+  GST_DEBUG_OBJECT (comp, "extent %" GST_TIME_FORMAT " - %" GST_TIME_FORMAT,
+      GST_TIME_ARGS (extent.start), GST_TIME_ARGS (extent.stop));
+}
+
+/* ---- stack members: bin children only while their stack plays ---- */
+
+static void
+enter_stack (RuzComposition * comp, RuzObject * object)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+
+  /* The bin takes the reference the composition holds. */
+  GST_BIN_CLASS (ruz_composition_parent_class)->add_element (GST_BIN (comp),
+      GST_ELEMENT (object));
+  gst_object_unref (object);
+  priv->stack_members = g_list_append (priv->stack_members, object);
+}
+
+static void
+unlink_output (GstElement * object)
+{
+  GstPad *src = gst_element_get_static_pad (object, "src");
+  GstPad *peer = gst_pad_get_peer (src);
+
+  if (peer) {
+    gst_pad_unlink (src, peer);
+    gst_object_unref (peer);
+  }
+  gst_object_unref (src);
+}
+
+static void
+leave_stack (RuzComposition * comp, RuzObject * object)
+{
+  gst_element_set_state (GST_ELEMENT (object), GST_STATE_NULL);
+  unlink_output (GST_ELEMENT (object));
+  if (RUZ_IS_OPERATION (object))
+    ruz_operation_release_inputs (RUZ_OPERATION (object));
+  gst_object_ref (object);
+  GST_BIN_CLASS (ruz_composition_parent_class)->remove_element (GST_BIN
+      (comp), GST_ELEMENT (object));
+}
+
+static void
+teardown_stack (RuzComposition * comp)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+
+  GST_OBJECT_LOCK (comp);
+  priv->output = OUTPUT_IDLE;
+  GST_OBJECT_UNLOCK (comp);
+
+  gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), NULL);
+  for (GList * l = priv->stack_members; l; l = l->next)
+    leave_stack (comp, RUZ_OBJECT (l->data));
+  g_list_free (priv->stack_members);
+  priv->stack_members = NULL;
+}
+
+static void
+link_tree (const ruz::StackNode & node, const std::vector<RuzObject *> &objects)
+{
+  RuzObject *object = objects[node.object];
+
+  for (size_t i = 0; i < node.inputs.size (); ++i) {
+    GstPad *sink = ruz_operation_get_input (RUZ_OPERATION (object), i);
+    GstElement *input = GST_ELEMENT (objects[node.inputs[i].object]);
+    GstPad *src = gst_element_get_static_pad (input, "src");
+
+    if (sink)
+      gst_pad_link_full (src, sink, GST_PAD_LINK_CHECK_NOTHING);
+    gst_object_unref (src);
+    link_tree (node.inputs[i], objects);
+  }
+}
+
+/* ---- what goes downstream outside the stacks ---- */
+
+static void
+ensure_stream_start (RuzComposition * comp)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gboolean needed;
+
+  GST_OBJECT_LOCK (comp);
+  needed = !priv->stream_started;
+  priv->stream_started = TRUE;
+  GST_OBJECT_UNLOCK (comp);
+
+  if (needed) {
+    gchar *id = gst_pad_create_stream_id (priv->srcpad, GST_ELEMENT (comp),
+        NULL);
+    gst_pad_push_event (priv->srcpad, gst_event_new_stream_start (id));
+    g_free (id);
+  }
+}
+
+/* Nothing left to play: end the stream where the position lies. */
+static void
+push_end_of_stream (RuzComposition * comp, GstClockTime position)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstSegment segment;
+
+  ensure_stream_start (comp);
+  gst_segment_init (&segment, GST_FORMAT_TIME);
+  segment.start = segment.time = segment.position = position;
+  GST_OBJECT_LOCK (comp);
+  segment.base = priv->base;
+  priv->output = OUTPUT_DONE;
+  GST_OBJECT_UNLOCK (comp);
+  gst_pad_push_event (priv->srcpad, gst_event_new_segment (&segment));
+  gst_pad_push_event (priv->srcpad, gst_event_new_eos ());
+}
+
+static void
+push_own_seek (RuzComposition * comp, GstClockTime start, GstClockTime stop,
+    guint32 seqnum)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstEvent *seek = gst_event_new_seek (1.0, GST_FORMAT_TIME,
+      (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+      GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, stop);
+  GstPad *peer = gst_pad_get_peer (priv->srcpad);
+
+  gst_event_set_seqnum (seek, seqnum);
+  GST_DEBUG_OBJECT (comp, "seeking stack %" GST_TIME_FORMAT " - %"
+      GST_TIME_FORMAT, GST_TIME_ARGS (start), GST_TIME_ARGS (stop));
+  if (peer) {
+    gst_pad_push_event (peer, seek);
+    gst_object_unref (peer);
+  } else {
+    gst_pad_send_event (priv->srcpad, seek);
+  }
+}
+
+/* ---- stacks ---- */
+
+static void
+setup_stack (RuzComposition * comp, GstClockTime position)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  std::vector<RuzObject *> objects;
+  std::vector<ruz::Placement> placed = placements (priv, objects);
+  ruz::Stack stack = ruz::stack_at (placed, position);
+  guint32 seqnum = gst_util_seqnum_next ();
+
+  GST_OBJECT_LOCK (comp);
+  priv->output = OUTPUT_AWAITING_FLUSH;
+  priv->stack_id++;
+  priv->seek_seqnum = seqnum;
+  priv->stack_start = priv->position = position;
+  priv->stack_stop = stack.stop;
+  priv->stack_is_last = stack.stop >= priv->extent_stop;
+  GST_OBJECT_UNLOCK (comp);
+
+  if (stack.empty ()) {
+    if (position >= priv->extent_stop) {
+      push_end_of_stream (comp, position);
+    } else {
+      GST_ELEMENT_ERROR (comp, STREAM, FAILED, (NULL),
+          ("Nothing to play at %" GST_TIME_FORMAT " and no default source",
+              GST_TIME_ARGS (position)));
+    }
+    return;
+  }
+
+  for (size_t member : stack.members)
+    enter_stack (comp, objects[member]);
+  link_tree (stack.tree.front (), objects);
+
+  GstPad *top = gst_element_get_static_pad (GST_ELEMENT (objects[stack.tree.front ().object]), "src");
+  gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), top);
+  gst_object_unref (top);
+
+  for (GList * l = priv->stack_members; l; l = l->next)
+    gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
+  push_own_seek (comp, position, stack.stop, seqnum);
+}
+
+static GstClockTime
+clamp_position (RuzCompositionPrivate * priv, GstClockTime position)
+{
+  if (!GST_CLOCK_TIME_IS_VALID (position) || position < priv->extent_start)
+    return priv->extent_start;
+  /* Past the end of content, play its very last instant. */
+  if (position >= priv->extent_stop && priv->extent_stop > priv->extent_start)
+    return priv->extent_stop - 1;
+  return position;
+}
+
+static void
+flush_downstream (RuzComposition * comp, gboolean start, guint32 seqnum)
+{
+  GstEvent *event = start ? gst_event_new_flush_start () :
+      gst_event_new_flush_stop (TRUE);
+
+  gst_event_set_seqnum (event, seqnum);
+  gst_pad_push_event (PRIV (comp)->srcpad, event);
+}
+
+static void
+reset_running_time (RuzComposition * comp)
+{
+  GST_OBJECT_LOCK (comp);
+  PRIV (comp)->base = 0;
+  GST_OBJECT_UNLOCK (comp);
+}
+
+static GstClockTime
+current_position (RuzComposition * comp)
+{
+  GstClockTime position;
+
+  GST_OBJECT_LOCK (comp);
+  position = PRIV (comp)->position;
+  GST_OBJECT_UNLOCK (comp);
+  return position;
+}
+
+/* The worker, after a stack's end of stream. */
+static void
+next_stack (RuzComposition * comp, guint ended)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstClockTime position = GST_CLOCK_TIME_NONE;
+
+  g_rec_mutex_lock (&priv->stack_lock);
+  GST_OBJECT_LOCK (comp);
+  if (priv->running && ended == priv->stack_id) {
+    priv->base = GST_CLOCK_TIME_IS_VALID (priv->segment.stop) ?
+        gst_segment_to_running_time (&priv->segment, GST_FORMAT_TIME,
+        priv->segment.stop) : priv->base + priv->stack_stop - priv->stack_start;
+    position = priv->stack_stop;
+  }
+  GST_OBJECT_UNLOCK (comp);
+
+  if (GST_CLOCK_TIME_IS_VALID (position)) {
+    teardown_stack (comp);
+    setup_stack (comp, position);
+  }
+  g_rec_mutex_unlock (&priv->stack_lock);
+}
+
+/* ---- the src pad ---- */
+
+static gboolean
+handle_application_seek (RuzComposition * comp, GstEvent * event)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gdouble rate;
+  GstFormat format;
+  GstSeekFlags flags;
+  GstSeekType start_type, stop_type;
+  gint64 start, stop;
+  guint32 seqnum = gst_event_get_seqnum (event);
+
+  gst_event_parse_seek (event, &rate, &format, &flags, &start_type, &start,
+      &stop_type, &stop);
+  gst_event_unref (event);
+  if (format != GST_FORMAT_TIME || rate != 1.0)
+    return FALSE;
+
+  g_rec_mutex_lock (&priv->stack_lock);
+  if (!priv->running) {
+    g_rec_mutex_unlock (&priv->stack_lock);
+    return FALSE;
+  }
+  GST_DEBUG_OBJECT (comp, "seek to %" GST_TIME_FORMAT, GST_TIME_ARGS (start));
+  if (start_type != GST_SEEK_TYPE_SET)
+    start = current_position (comp);
+
+  /* Every seek restarts the stacks, so downstream always sees the flush. */
+  flush_downstream (comp, TRUE, seqnum);
+  teardown_stack (comp);
+  flush_downstream (comp, FALSE, seqnum);
+  reset_running_time (comp);
+  setup_stack (comp, clamp_position (priv, start));
+  g_rec_mutex_unlock (&priv->stack_lock);
+  return TRUE;
+}
+
+static gboolean
+src_event (GstPad * pad, GstObject * parent, GstEvent * event)
+{
+  RuzComposition *comp = RUZ_COMPOSITION (parent);
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gboolean own;
+
+  if (GST_EVENT_TYPE (event) != GST_EVENT_SEEK)
+    return gst_pad_event_default (pad, parent, event);
+
+  GST_OBJECT_LOCK (comp);
+  own = gst_event_get_seqnum (event) == priv->seek_seqnum;
+  GST_OBJECT_UNLOCK (comp);
+  if (own)
+    return gst_pad_event_default (pad, parent, event);
+  return handle_application_seek (comp, event);
+}
+
+static gboolean
+src_query (GstPad * pad, GstObject * parent, GstQuery * query)
+{
+  RuzComposition *comp = RUZ_COMPOSITION (parent);
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstFormat format;
+
+  switch (GST_QUERY_TYPE (query)) {
+    case GST_QUERY_POSITION:
+      gst_query_parse_position (query, &format, NULL);
+      if (format != GST_FORMAT_TIME)
+        return FALSE;
+      gst_query_set_position (query, format, current_position (comp));
+      return TRUE;
+    case GST_QUERY_DURATION:
+      gst_query_parse_duration (query, &format, NULL);
+      if (format != GST_FORMAT_TIME)
+        return FALSE;
+      gst_query_set_duration (query, format,
+          priv->extent_stop - priv->extent_start);
+      return TRUE;
+    case GST_QUERY_SEEKING:
+      gst_query_parse_seeking (query, &format, NULL, NULL, NULL);
+      if (format != GST_FORMAT_TIME)
+        return FALSE;
+      gst_query_set_seeking (query, format, TRUE, priv->extent_start,
+          priv->extent_stop);
+      return TRUE;
+    default:
+      break;
+  }
+  if (gst_pad_query_default (pad, parent, query))
+    return TRUE;
+  if (GST_QUERY_TYPE (query) == GST_QUERY_CAPS) {
+    /* Before the first stack anything may come. */
+    GstCaps *filter, *any = gst_caps_new_any ();
+
+    gst_query_parse_caps (query, &filter);
+    gst_query_set_caps_result (query, filter ? filter : any);
+    gst_caps_unref (any);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+/* ---- the stacks' output, reaching the src pad's internal pad ---- */
+
+static GstEvent *
+outgoing_segment (RuzComposition * comp, GstEvent * event)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstSegment segment;
+  GstEvent *outgoing;
+
+  gst_event_copy_segment (event, &segment);
+  gst_event_unref (event);
+  segment.base = priv->base;
+  segment.time = priv->stack_start;
+  priv->segment = segment;
+  outgoing = gst_event_new_segment (&segment);
+  gst_event_set_seqnum (outgoing, priv->seek_seqnum);
+  return outgoing;
+}
+
+/* Decides, under the object lock, what becomes of an event of the stack. */
+static GstEvent *
+filter_stack_event (RuzComposition * comp, GstEvent * event, gboolean * ended)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+
+  switch (GST_EVENT_TYPE (event)) {
+    case GST_EVENT_FLUSH_START:
+      break;
+    case GST_EVENT_FLUSH_STOP:
+      if (priv->output == OUTPUT_AWAITING_FLUSH)
+        priv->output = OUTPUT_AWAITING_SEGMENT;
+      break;
+    case GST_EVENT_STREAM_START:
+      if (priv->stream_started)
+        break;
+      priv->stream_started = TRUE;
+      return event;
+    case GST_EVENT_CAPS:
+      return event;
+    case GST_EVENT_SEGMENT:
+      if (priv->output == OUTPUT_AWAITING_SEGMENT
+          || (priv->output == OUTPUT_AWAITING_FLUSH
+              && gst_event_get_seqnum (event) == priv->seek_seqnum)) {
+        priv->output = OUTPUT_STREAMING;
+        return outgoing_segment (comp, event);
+      }
+      break;
+    case GST_EVENT_EOS:
+      if (priv->output != OUTPUT_STREAMING)
+        break;
+      priv->output = OUTPUT_DONE;
+      if (priv->stack_is_last) {
+        gst_event_set_seqnum (event, priv->seek_seqnum);
+        return event;
+      }
+      *ended = TRUE;
+      break;
+    case GST_EVENT_TAG:
+      if (priv->drop_tags || priv->output != OUTPUT_STREAMING)
+        break;
+      return event;
+    default:
+      if (GST_EVENT_IS_SERIALIZED (event) && priv->output != OUTPUT_STREAMING)
+        break;
+      return event;
+  }
+  gst_event_unref (event);
+  return NULL;
+}
+
+static gboolean
+internal_event (GstPad * pad, GstObject * parent, GstEvent * event)
+{
+  RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gboolean ended = FALSE;
+  guint stack_id;
+
+  GST_OBJECT_LOCK (comp);
+  event = filter_stack_event (comp, event, &ended);
+  stack_id = priv->stack_id;
+  GST_OBJECT_UNLOCK (comp);
+
+  if (ended)
+    queue_action (comp, ACTION_NEXT_STACK, stack_id, FALSE);
+  if (!event)
+    return TRUE;
+  return gst_pad_push_event (priv->srcpad, event);
+}
+
+static gboolean
+passes (RuzComposition * comp, GstBuffer * buffer)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gboolean streaming;
+
+  GST_OBJECT_LOCK (comp);
+  streaming = priv->output == OUTPUT_STREAMING;
+  if (streaming && buffer && GST_BUFFER_PTS_IS_VALID (buffer)) {
+    GstClockTime position = gst_segment_to_stream_time (&priv->segment,
+        GST_FORMAT_TIME, GST_BUFFER_PTS (buffer));
+
+    if (GST_CLOCK_TIME_IS_VALID (position))
+      priv->position = position;
+  }
+  GST_OBJECT_UNLOCK (comp);
+  return streaming;
+}
+
+static GstFlowReturn
+internal_chain (GstPad * pad, GstObject * parent, GstBuffer * buffer)
+{
+  RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
+
+  if (!passes (comp, buffer)) {
+    gst_buffer_unref (buffer);
+    return GST_FLOW_OK;
+  }
+  return gst_pad_push (PRIV (comp)->srcpad, buffer);
+}
+
+static GstFlowReturn
+internal_chain_list (GstPad * pad, GstObject * parent, GstBufferList * list)
+{
+  RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
+
+  if (!passes (comp, gst_buffer_list_get (list, 0))) {
+    gst_buffer_list_unref (list);
+    return GST_FLOW_OK;
+  }
+  return gst_pad_push_list (PRIV (comp)->srcpad, list);
+}
+
+/* ---- children ---- */
+
+static gboolean
+ruz_composition_add_element (GstBin * bin, GstElement * element)
+{
+  RuzCompositionPrivate *priv = PRIV (bin);
+  gboolean added = FALSE;
+
+  if (!RUZ_IS_OBJECT (element) || RUZ_IS_COMPOSITION (element)) {
+    GST_WARNING_OBJECT (bin, "only ruz sources and operations, not %"
+        GST_PTR_FORMAT, element);
+    return FALSE;
+  }
+
+  g_rec_mutex_lock (&priv->stack_lock);
+  if (!g_list_find (priv->objects, element)
+      && !g_list_find (priv->pending_adds, element)) {
+    priv->pending_adds = g_list_append (priv->pending_adds,
+        gst_object_ref_sink (element));
+    added = TRUE;
+  }
+  g_rec_mutex_unlock (&priv->stack_lock);
+  return added;
+}
+
+/* Removing what is no child is refused without a word. */
+static gboolean
+ruz_composition_remove_element (GstBin * bin, GstElement * element)
+{
+  RuzCompositionPrivate *priv = PRIV (bin);
+  gboolean removed = TRUE;
+
+  g_rec_mutex_lock (&priv->stack_lock);
+  if (g_list_find (priv->pending_adds, element)) {
+    priv->pending_adds = g_list_remove (priv->pending_adds, element);
+    gst_object_unref (element);
+  } else if (g_list_find (priv->objects, element)
+      && !g_list_find (priv->pending_removals, element)) {
+    priv->pending_removals = g_list_append (priv->pending_removals, element);
+  } else {
+    removed = FALSE;
+  }
+  g_rec_mutex_unlock (&priv->stack_lock);
+  return removed;
+}
+
+static gboolean
+commit_children (RuzCompositionPrivate * priv, gboolean recurse)
+{
+  gboolean changed = priv->pending_adds || priv->pending_removals;
+  GList *all = g_list_concat (g_list_copy (priv->objects),
+      g_list_copy (priv->pending_adds));
+
+  for (GList * l = all; l; l = l->next) {
+    gboolean child_changed = FALSE;
+
+    g_signal_emit_by_name (l->data, "commit", recurse, &child_changed);
+    changed |= child_changed;
+  }
+  g_list_free (all);
+  return changed;
+}
+
+static void
+apply_membership (RuzCompositionPrivate * priv)
+{
+  for (GList * l = priv->pending_removals; l; l = l->next) {
+    priv->objects = g_list_remove (priv->objects, l->data);
+    gst_object_unref (l->data);
+  }
+  g_list_free (priv->pending_removals);
+  priv->pending_removals = NULL;
+  priv->objects = g_list_concat (priv->objects, priv->pending_adds);
+  priv->pending_adds = NULL;
+}
+
+static GstClockTime
+replay_position (RuzComposition * comp)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstClockTime position;
+
+  GST_OBJECT_LOCK (comp);
+  position = priv->output == OUTPUT_STREAMING || priv->output == OUTPUT_DONE ?
+      priv->position : priv->stack_start;
+  GST_OBJECT_UNLOCK (comp);
+  return position;
+}
+
+static gboolean
+ruz_composition_commit (RuzObject * object, gboolean recurse)
+{
+  RuzComposition *comp = RUZ_COMPOSITION (object);
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gboolean changed;
+
+  g_rec_mutex_lock (&priv->stack_lock);
+  changed = commit_children (priv, recurse);
+  if (changed && priv->running) {
+    GstClockTime position = replay_position (comp);
+    guint32 seqnum = gst_util_seqnum_next ();
+
+    flush_downstream (comp, TRUE, seqnum);
+    teardown_stack (comp);
+    apply_membership (priv);
+    update_extent (comp);
+    flush_downstream (comp, FALSE, seqnum);
+    reset_running_time (comp);
+    setup_stack (comp, clamp_position (priv, position));
+  } else {
+    apply_membership (priv);
+    update_extent (comp);
+  }
+  g_rec_mutex_unlock (&priv->stack_lock);
+
+  queue_action (comp, ACTION_COMMITED, 0, changed);
+  return changed;
+}
+
+/* ---- states ---- */
+
+static void
+start_running (RuzComposition * comp)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+
+  g_rec_mutex_lock (&priv->stack_lock);
+  GST_OBJECT_LOCK (comp);
+  priv->stream_started = FALSE;
+  priv->base = 0;
+  gst_segment_init (&priv->segment, GST_FORMAT_TIME);
+  GST_OBJECT_UNLOCK (comp);
+  priv->running = TRUE;
+  setup_stack (comp, priv->extent_start);
+  g_rec_mutex_unlock (&priv->stack_lock);
+}
+
+static void
+set_running (RuzComposition * comp, gboolean running)
+{
+  g_rec_mutex_lock (&PRIV (comp)->stack_lock);
+  PRIV (comp)->running = running;
+  g_rec_mutex_unlock (&PRIV (comp)->stack_lock);
+}
+
+static void
+stop_running (RuzComposition * comp)
+{
+  g_rec_mutex_lock (&PRIV (comp)->stack_lock);
+  teardown_stack (comp);
+  g_rec_mutex_unlock (&PRIV (comp)->stack_lock);
+}
+
+static GstStateChangeReturn
+ruz_composition_change_state (GstElement * element, GstStateChange transition)
+{
+  RuzComposition *comp = RUZ_COMPOSITION (element);
+  GstStateChangeReturn ret;
+
+  if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
+    set_running (comp, FALSE);
+
+  ret = GST_ELEMENT_CLASS (ruz_composition_parent_class)->change_state
+      (element, transition);
+  if (ret == GST_STATE_CHANGE_FAILURE)
+    return ret;
+
+  if (transition == GST_STATE_CHANGE_READY_TO_PAUSED)
+    start_running (comp);
+  else if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
+    stop_running (comp);
+  return ret;
+}
+
+/* ---- the worker ---- */
+
+static gpointer
+worker_loop (gpointer data)
+{
+  RuzComposition *comp = RUZ_COMPOSITION (data);
+  gboolean quit = FALSE;
+
+  while (!quit) {
+    Action *action = (Action *) g_async_queue_pop (PRIV (comp)->actions);
+
+    switch (action->type) {
+      case ACTION_QUIT:
+        quit = TRUE;
+        break;
+      case ACTION_NEXT_STACK:
+        next_stack (comp, action->stack_id);
+        break;
+      case ACTION_COMMITED:
+        g_signal_emit (comp, signals[SIGNAL_COMMITED], 0, action->changed);
+        break;
+    }
+    g_free (action);
+  }
+  return NULL;
+}
+
+static void
+stop_worker (RuzComposition * comp)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  Action *quit;
+
+  if (!priv->worker)
+    return;
+  quit = g_new0 (Action, 1);
+  quit->type = ACTION_QUIT;
+  /* Pending work dies with the composition. */
+  g_async_queue_push_front (priv->actions, quit);
+  if (priv->worker == g_thread_self ())
+    g_thread_unref (priv->worker);
+  else
+    g_thread_join (priv->worker);
+  priv->worker = NULL;
+}
+
+/* ---- GObject ---- */
+
+static void
+ruz_composition_dispose (GObject * object)
+{
+  RuzComposition *comp = RUZ_COMPOSITION (object);
+  RuzCompositionPrivate *priv = PRIV (comp);
+
+  stop_worker (comp);
+  g_rec_mutex_lock (&priv->stack_lock);
+  teardown_stack (comp);
+  g_list_free (priv->pending_removals);
+  priv->pending_removals = NULL;
+  g_list_free_full (priv->objects, gst_object_unref);
+  priv->objects = NULL;
+  g_list_free_full (priv->pending_adds, gst_object_unref);
+  priv->pending_adds = NULL;
+  g_rec_mutex_unlock (&priv->stack_lock);
+
+  G_OBJECT_CLASS (ruz_composition_parent_class)->dispose (object);
+}
+
+static void
+free_action (gpointer action)
+{
+  g_free (action);
+}
+
+static void
+ruz_composition_finalize (GObject * object)
+{
+  RuzCompositionPrivate *priv = PRIV (object);
+
+  while (Action * action = (Action *) g_async_queue_try_pop (priv->actions))
+    free_action (action);
+  g_async_queue_unref (priv->actions);
+  g_rec_mutex_clear (&priv->stack_lock);
+  G_OBJECT_CLASS (ruz_composition_parent_class)->finalize (object);
+}
+
+static void
+ruz_composition_set_property (GObject * object, guint prop_id,
+    const GValue * value, GParamSpec * pspec)
+{
+  switch (prop_id) {
+    case PROP_DROP_TAGS:
+      GST_OBJECT_LOCK (object);
+      PRIV (object)->drop_tags = g_value_get_boolean (value);
+      GST_OBJECT_UNLOCK (object);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec);
+      break;
+  }
+}
+
+static void
+ruz_composition_get_property (GObject * object, guint prop_id, GValue * value,
+    GParamSpec * pspec)
+{
+  switch (prop_id) {
+    case PROP_DROP_TAGS:
+      GST_OBJECT_LOCK (object);
+      g_value_set_boolean (value, PRIV (object)->drop_tags);
+      GST_OBJECT_UNLOCK (object);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec);
+      break;
+  }
+}
+
+static void
+ruz_composition_class_init (RuzCompositionClass * klass)
+{
+  GObjectClass *gobject_class = G_OBJECT_CLASS (klass);
+  GstElementClass *element_class = GST_ELEMENT_CLASS (klass);
+  GstBinClass *bin_class = GST_BIN_CLASS (klass);
+  RuzObjectClass *object_class = RUZ_OBJECT_CLASS (klass);
+
+  gobject_class->dispose = ruz_composition_dispose;
+  gobject_class->finalize = ruz_composition_finalize;
+  gobject_class->set_property = ruz_composition_set_property;
+  gobject_class->get_property = ruz_composition_get_property;
+  element_class->change_state = ruz_composition_change_state;
+  bin_class->add_element = ruz_composition_add_element;
+  bin_class->remove_element = ruz_composition_remove_element;
+  object_class->commit = ruz_composition_commit;
+
+  /**
+   * RuzComposition:drop-tags:
+   *
+   * Whether tag events of the content stay inside the composition.
+   */
+  properties[PROP_DROP_TAGS] = g_param_spec_boolean ("drop-tags", "Drop tags",
+      "Keep the content's tag events inside", TRUE,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+  g_object_class_install_properties (gobject_class, N_PROPS, properties);
+
+  /**
+   * RuzComposition::commited:
+   * @composition: the composition
+   * @changed: whether the commit changed anything
+   *
+   * Emitted from the composition's own thread once a commit is applied.
+   */
+  signals[SIGNAL_COMMITED] = g_signal_new ("commited",
+      G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST,
+      G_STRUCT_OFFSET (RuzCompositionClass, commited), NULL, NULL, NULL,
+      G_TYPE_NONE, 1, G_TYPE_BOOLEAN);
+
+  gst_element_class_add_static_pad_template (element_class, &src_template);
+  gst_element_class_set_static_metadata (element_class, "Ruz Composition",
+      "Filter/Editor", "Plays ruz sources and operations arranged in time",
+      "vok developers");
+}
+
+static void
+ruz_composition_init (RuzComposition * comp)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstPad *internal;
+
+  g_rec_mutex_init (&priv->stack_lock);
+  priv->drop_tags = TRUE;
+  gst_segment_init (&priv->segment, GST_FORMAT_TIME);
+
+  priv->srcpad = gst_ghost_pad_new_no_target ("src", GST_PAD_SRC);
+  gst_pad_set_event_function (priv->srcpad, src_event);
+  gst_pad_set_query_function (priv->srcpad, src_query);
+  internal = GST_PAD (gst_proxy_pad_get_internal (GST_PROXY_PAD (priv->srcpad)));
+  gst_pad_set_event_function (internal, internal_event);
+  gst_pad_set_chain_function (internal, internal_chain);
+  gst_pad_set_chain_list_function (internal, internal_chain_list);
+  gst_object_unref (internal);
+  gst_element_add_pad (GST_ELEMENT (comp), priv->srcpad);
+
+  priv->actions = g_async_queue_new ();
+  priv->worker = g_thread_new ("ruzcomposition", worker_loop, comp);
+}

@@ -1,0 +1,37 @@
+/* Engine-internal access to the committed times of a ruz object. */
+#ifndef RUZ_OBJECT_PRIVATE_H
+#define RUZ_OBJECT_PRIVATE_H
+
+#include "ruz-object.h"
+
+G_BEGIN_DECLS
+
+/* The times the composition plays by: those of the last commit. */
+typedef struct
+{
+  GstClockTime start;
+  GstClockTime duration;
+  GstClockTime inpoint;
+  guint priority;
+  gboolean active;
+} RuzTimes;
+
+void ruz_object_get_committed (RuzObject * object, RuzTimes * times);
+gboolean ruz_object_is_expandable (RuzObject * object);
+
+/* Gives the object a start and a duration at once, pending and committed
+ * alike: a composition's extent, an expandable child's stretch. */
+void ruz_object_set_extent (RuzObject * object, GstClockTime start,
+    GstClockTime duration);
+
+/* Composition time <-> the object's own time (start maps to inpoint),
+ * saturating at 0 and keeping GST_CLOCK_TIME_NONE. */
+GstClockTime ruz_object_to_internal (RuzObject * object, GstClockTime time);
+GstClockTime ruz_object_to_composition (RuzObject * object, GstClockTime time);
+
+/* Commits the ruz compositions nested anywhere inside @bin. */
+void ruz_object_commit_nested (GstBin * bin);
+
+G_END_DECLS
+
+#endif /* RUZ_OBJECT_PRIVATE_H */

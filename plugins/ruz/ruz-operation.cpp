@@ -1,0 +1,218 @@
+/* RuzOperation: an effect or mixer placed above other objects.
+ *
+ * The operation holds exactly one element of the user's, its only bin
+ * child.  The element's static sink pads become the operation's ghost sinks
+ * ("sink" for the usual single one); a mixer with request sink pads
+ * (compositor, audiomixer) takes as many inputs as the composition gives it,
+ * each through a ghost "sink_%u" that lives while the stack does.  The
+ * element's "src" becomes the ghost "src".  All ghosts translate times.
+ */
+#include "ruz-operation.h"
+#include "ruz-operation-private.h"
+#include "ruz-ghostpad.h"
+
+GST_DEBUG_CATEGORY_STATIC (ruz_operation_debug);
+#define GST_CAT_DEFAULT ruz_operation_debug
+
+typedef struct
+{
+  GstPad *srcpad;               /* the ghost "src"; owned by the element */
+  GstElement *content;          /* the one child; owned by the bin */
+  GList *static_sinks;          /* ghosts of the content's static sinks; owned by the element */
+  GList *requested;             /* ghosts of requested mixer inputs; owned by the element */
+  GstPadTemplate *request_template;     /* the content's request sink template, not owned */
+} RuzOperationPrivate;
+
+G_DEFINE_TYPE_WITH_CODE (RuzOperation, ruz_operation, RUZ_TYPE_OBJECT,
+    G_ADD_PRIVATE (RuzOperation)
+    GST_DEBUG_CATEGORY_INIT (ruz_operation_debug, "ruzoperation", 0,
+        "ruz operation"));
+
+static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src",
+    GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS_ANY);
+static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink",
+    GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS_ANY);
+static GstStaticPadTemplate request_template =
+GST_STATIC_PAD_TEMPLATE ("sink_%u", GST_PAD_SINK, GST_PAD_REQUEST,
+    GST_STATIC_CAPS_ANY);
+
+#define PRIV(o) ((RuzOperationPrivate *) ruz_operation_get_instance_private (RUZ_OPERATION (o)))
+
+static GstPad *
+add_ghost (RuzOperation * operation, const gchar * name, GstPad * target)
+{
+  GstPad *ghost = ruz_ghost_pad_new (name, GST_PAD_DIRECTION (target));
+
+  gst_ghost_pad_set_target (GST_GHOST_PAD (ghost), target);
+  gst_pad_set_active (ghost, TRUE);
+  gst_element_add_pad (GST_ELEMENT (operation), ghost);
+  return ghost;
+}
+
+static void
+ghost_static_sinks (RuzOperation * operation, GstElement * content)
+{
+  RuzOperationPrivate *priv = PRIV (operation);
+  GList *l;
+
+  GST_OBJECT_LOCK (content);
+  GList *sinks = g_list_copy_deep (content->sinkpads, (GCopyFunc) gst_object_ref, NULL);
+  GST_OBJECT_UNLOCK (content);
+
+  for (l = sinks; l; l = l->next) {
+    GstPad *pad = GST_PAD (l->data);
+    GstPadTemplate *templ = GST_PAD_PAD_TEMPLATE (pad);
+
+    if (templ && GST_PAD_TEMPLATE_PRESENCE (templ) == GST_PAD_REQUEST)
+      continue;
+    priv->static_sinks = g_list_append (priv->static_sinks,
+        add_ghost (operation, GST_PAD_NAME (pad), pad));
+  }
+  g_list_free_full (sinks, gst_object_unref);
+}
+
+static GstPadTemplate *
+find_request_sink_template (GstElement * content)
+{
+  GList *l;
+
+  for (l = gst_element_class_get_pad_template_list (GST_ELEMENT_GET_CLASS (content));
+      l; l = l->next) {
+    GstPadTemplate *templ = GST_PAD_TEMPLATE (l->data);
+
+    if (GST_PAD_TEMPLATE_DIRECTION (templ) == GST_PAD_SINK
+        && GST_PAD_TEMPLATE_PRESENCE (templ) == GST_PAD_REQUEST)
+      return templ;
+  }
+  return NULL;
+}
+
+static gboolean
+ruz_operation_add_element (GstBin * bin, GstElement * element)
+{
+  RuzOperation *operation = RUZ_OPERATION (bin);
+  RuzOperationPrivate *priv = PRIV (bin);
+  GstPad *src;
+
+  if (priv->content) {
+    GST_WARNING_OBJECT (bin, "already holds %" GST_PTR_FORMAT, priv->content);
+    return FALSE;
+  }
+  if (!GST_BIN_CLASS (ruz_operation_parent_class)->add_element (bin, element))
+    return FALSE;
+
+  priv->content = element;
+  src = gst_element_get_static_pad (element, "src");
+  if (src) {
+    gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), src);
+    gst_object_unref (src);
+  }
+  ghost_static_sinks (operation, element);
+  priv->request_template = find_request_sink_template (element);
+  return TRUE;
+}
+
+static void
+remove_ghosts (RuzOperation * operation, GList ** ghosts)
+{
+  GList *l;
+
+  for (l = *ghosts; l; l = l->next) {
+    gst_ghost_pad_set_target (GST_GHOST_PAD (l->data), NULL);
+    gst_element_remove_pad (GST_ELEMENT (operation), GST_PAD (l->data));
+  }
+  g_list_free (*ghosts);
+  *ghosts = NULL;
+}
+
+static gboolean
+ruz_operation_remove_element (GstBin * bin, GstElement * element)
+{
+  RuzOperation *operation = RUZ_OPERATION (bin);
+  RuzOperationPrivate *priv = PRIV (bin);
+
+  if (element != priv->content)
+    return FALSE;
+  ruz_operation_release_inputs (operation);
+  remove_ghosts (operation, &priv->static_sinks);
+  gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), NULL);
+  priv->content = NULL;
+  priv->request_template = NULL;
+  return GST_BIN_CLASS (ruz_operation_parent_class)->remove_element (bin,
+      element);
+}
+
+gint
+ruz_operation_n_inputs (RuzOperation * operation)
+{
+  RuzOperationPrivate *priv = PRIV (operation);
+
+  if (priv->request_template)
+    return -1;
+  return g_list_length (priv->static_sinks);
+}
+
+GstPad *
+ruz_operation_get_input (RuzOperation * operation, guint index)
+{
+  RuzOperationPrivate *priv = PRIV (operation);
+  GstPad *target, *ghost;
+  gchar *name;
+
+  if (!priv->request_template)
+    return GST_PAD (g_list_nth_data (priv->static_sinks, index));
+
+  target = gst_element_request_pad (priv->content, priv->request_template,
+      NULL, NULL);
+  if (!target)
+    return NULL;
+  name = g_strdup_printf ("sink_%u", g_list_length (priv->requested));
+  ghost = add_ghost (operation, name, target);
+  g_free (name);
+  g_object_set_data (G_OBJECT (ghost), "ruz-requested", target);
+  priv->requested = g_list_append (priv->requested, ghost);
+  return ghost;
+}
+
+void
+ruz_operation_release_inputs (RuzOperation * operation)
+{
+  RuzOperationPrivate *priv = PRIV (operation);
+  GList *l;
+
+  for (l = priv->requested; l; l = l->next) {
+    GstPad *target = GST_PAD (g_object_get_data (G_OBJECT (l->data),
+            "ruz-requested"));
+
+    gst_ghost_pad_set_target (GST_GHOST_PAD (l->data), NULL);
+    gst_element_release_request_pad (priv->content, target);
+    gst_object_unref (target);
+  }
+  remove_ghosts (operation, &priv->requested);
+}
+
+static void
+ruz_operation_class_init (RuzOperationClass * klass)
+{
+  GstElementClass *element_class = GST_ELEMENT_CLASS (klass);
+  GstBinClass *bin_class = GST_BIN_CLASS (klass);
+
+  bin_class->add_element = ruz_operation_add_element;
+  bin_class->remove_element = ruz_operation_remove_element;
+
+  gst_element_class_add_static_pad_template (element_class, &src_template);
+  gst_element_class_add_static_pad_template (element_class, &sink_template);
+  gst_element_class_add_static_pad_template (element_class, &request_template);
+  gst_element_class_set_static_metadata (element_class, "Ruz Operation",
+      "Filter/Editor", "Processes the objects below it in a ruz composition",
+      "vok developers");
+}
+
+static void
+ruz_operation_init (RuzOperation * operation)
+{
+  RuzOperationPrivate *priv = PRIV (operation);
+
+  priv->srcpad = ruz_ghost_pad_new ("src", GST_PAD_SRC);
+  gst_element_add_pad (GST_ELEMENT (operation), priv->srcpad);
+}

@@ -1,0 +1,95 @@
+// Stack building: a pure function of the objects' placements.
+#include "ruz-stack.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace ruz {
+
+namespace {
+
+bool covers(const Placement& p, Time position) {
+  return p.active && p.start <= position && position < p.stop;
+}
+
+// Objects covering the position, highest first; ties go to the later start.
+std::vector<size_t> covering_in_priority_order(
+    const std::vector<Placement>& objects, Time position) {
+  std::vector<size_t> order;
+  for (size_t i = 0; i < objects.size(); ++i)
+    if (covers(objects[i], position)) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (objects[a].priority != objects[b].priority)
+      return objects[a].priority < objects[b].priority;
+    return objects[a].start > objects[b].start;
+  });
+  return order;
+}
+
+// Takes order[next] and, for an operation, the subtrees of its inputs.
+// An operation left without any input has nothing to process and drops out.
+bool take_subtree(const std::vector<Placement>& objects,
+                  const std::vector<size_t>& order, size_t& next,
+                  StackNode& node) {
+  node.object = order[next++];
+  const int wanted = objects[node.object].inputs;
+  if (wanted == 0) return true;
+  while (next < order.size() &&
+         (wanted < 0 || node.inputs.size() < static_cast<size_t>(wanted))) {
+    StackNode input;
+    if (take_subtree(objects, order, next, input))
+      node.inputs.push_back(std::move(input));
+  }
+  return !node.inputs.empty();
+}
+
+void collect_members(const StackNode& node, std::vector<size_t>& members) {
+  members.push_back(node.object);
+  for (const StackNode& input : node.inputs) collect_members(input, members);
+}
+
+Time next_start_after(const std::vector<Placement>& objects, Time position) {
+  Time next = std::numeric_limits<Time>::max();
+  for (const Placement& p : objects)
+    if (p.active && p.start > position) next = std::min(next, p.start);
+  return next;
+}
+
+}  // namespace
+
+Extent composition_extent(const std::vector<Placement>& objects) {
+  if (objects.empty()) return {};
+  Extent extent{std::numeric_limits<Time>::max(), 0};
+  bool any_fixed = false;
+  for (const Placement& p : objects) {
+    extent.start = std::min(extent.start, p.start);
+    if (!p.expandable) {
+      extent.stop = std::max(extent.stop, p.stop);
+      any_fixed = true;
+    }
+  }
+  if (!any_fixed || extent.stop < extent.start) extent.stop = extent.start;
+  return extent;
+}
+
+Stack stack_at(const std::vector<Placement>& objects, Time position) {
+  Stack stack;
+  stack.start = position;
+  stack.stop = next_start_after(objects, position);
+
+  const std::vector<size_t> order = covering_in_priority_order(objects, position);
+  size_t next = 0;
+  while (next < order.size() && stack.tree.empty()) {
+    StackNode root;
+    if (take_subtree(objects, order, next, root))
+      stack.tree.push_back(std::move(root));
+  }
+  if (stack.tree.empty()) return stack;
+
+  collect_members(stack.tree.front(), stack.members);
+  for (size_t member : stack.members)
+    stack.stop = std::min(stack.stop, objects[member].stop);
+  return stack;
+}
+
+}  // namespace ruz

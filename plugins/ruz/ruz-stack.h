@@ -1,0 +1,57 @@
+// The stack builder: which objects a composition plays at a position, and
+// how they feed each other.  Plain C++; times are nanoseconds.
+#ifndef RUZ_STACK_H
+#define RUZ_STACK_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace ruz {
+
+using Time = uint64_t;
+
+// One object as the builder sees it: a half-open span [start, stop).
+struct Placement {
+  Time start = 0;
+  Time stop = 0;
+  uint32_t priority = 0;  // smaller lies above
+  bool active = true;
+  bool expandable = false;
+  int inputs = 0;  // 0: a source; n: an operation with n inputs; -1: any number
+};
+
+// An object of a stack and the subtrees feeding its inputs, in input order.
+struct StackNode {
+  size_t object = 0;  // index into the placements
+  std::vector<StackNode> inputs;
+};
+
+// What plays from `start` until `stop`; `tree` is empty in a gap.
+struct Stack {
+  Time start = 0;
+  Time stop = 0;
+  std::vector<StackNode> tree;  // zero or one root
+  std::vector<size_t> members;  // every object of the tree, root first
+
+  bool empty() const { return tree.empty(); }
+};
+
+struct Extent {
+  Time start = 0;
+  Time stop = 0;
+};
+
+// The span a composition covers: from the earliest start of all objects to
+// the latest stop of the non-expandable ones.  Nothing at all: 0 / 0.
+Extent composition_extent(const std::vector<Placement>& objects);
+
+// The stack at `position`: the active objects covering it in ascending
+// priority, each operation taking the next ones as its inputs, a source
+// hiding whatever lies under it.  It lasts until the earliest stop among
+// its members or the next start of any active object after `position`.
+Stack stack_at(const std::vector<Placement>& objects, Time position);
+
+}  // namespace ruz
+
+#endif  // RUZ_STACK_H
