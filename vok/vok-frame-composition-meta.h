@@ -13,8 +13,8 @@ typedef struct _VOKFrameCompositionMeta VOKFrameCompositionMeta;
  * @meta: the parent meta
  * @value_1: left edge of the frame in the output, in pixels
  * @value_2: top edge of the frame in the output, in pixels
- * @value_3: width of the frame in the output, in pixels; 0 or less keeps the frame's own width
- * @value_4: height of the frame in the output, in pixels; 0 or less keeps the frame's own height
+ * @value_3: width of the frame in the output, in pixels; 0 or less for the output's width
+ * @value_4: height of the frame in the output, in pixels; 0 or less for the output's height
  * @value_5: opacity of the frame, 0.0 (invisible) to 1.0 (opaque)
  * @int_value: stacking order; a frame with a higher value lies above one with a lower value
  * @compositor_operator: the compositor's blend operator for the frame

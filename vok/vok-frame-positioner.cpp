@@ -20,8 +20,8 @@ struct _VOKFramePositioner {
   /* all guarded by the object lock */
   gint posx;       /* left edge in the output, pixels */
   gint posy;       /* top edge in the output, pixels */
-  gint width;      /* output width, 0 for the frame's own */
-  gint height;     /* output height, 0 for the frame's own */
+  gint width;      /* width in the output, 0 for the output's */
+  gint height;     /* height in the output, 0 for the output's */
   gdouble alpha;   /* opacity, 0 to 1 */
   guint zorder;    /* stacking order, higher on top */
 };
@@ -147,16 +147,16 @@ vok_frame_positioner_class_init (VOKFramePositionerClass *klass)
       "Top edge of the frame in the composition, in pixels", G_MININT, G_MAXINT, 0, flags);
   /**
    * VOKFramePositioner:width:
-   * Width of the frame in the composition, in pixels; 0 keeps the frame's own.
+   * Width of the frame in the composition, in pixels; 0 fills the composition's width.
    */
   properties[PROP_WIDTH] = g_param_spec_int ("width", "Width",
-      "Width of the frame in the composition (0: the frame's own)", 0, G_MAXINT, 0, flags);
+      "Width of the frame in the composition (0: the composition's)", 0, G_MAXINT, 0, flags);
   /**
    * VOKFramePositioner:height:
-   * Height of the frame in the composition, in pixels; 0 keeps the frame's own.
+   * Height of the frame in the composition, in pixels; 0 fills the composition's height.
    */
   properties[PROP_HEIGHT] = g_param_spec_int ("height", "Height",
-      "Height of the frame in the composition (0: the frame's own)", 0, G_MAXINT, 0, flags);
+      "Height of the frame in the composition (0: the composition's)", 0, G_MAXINT, 0, flags);
   /**
    * VOKFramePositioner:alpha:
    * Opacity of the frame, 0 (invisible) to 1 (opaque).

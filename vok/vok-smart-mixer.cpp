@@ -7,7 +7,8 @@
  * its next output, the bin applies each picked frame's meta to that frame's
  * compositor pad (position, size, opacity, stacking order, blend operator),
  * so a layout change lands exactly on the frame that carries it.  A frame
- * without the meta keeps the pad's previous layout.  Uncovered areas are
+ * without a size of its own is scaled to fill the output; a frame without
+ * the meta keeps the pad's previous layout.  Uncovered areas are
  * black.
  *
  * Request pads are released with gst_element_release_request_pad or simply
@@ -41,11 +42,14 @@ static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink_%u",
 static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src",
     GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS ("video/x-raw"));
 
-/* The compositor takes -1 for "the frame's own size". */
+/* A frame without a size of its own fills the output (-1 for the
+ * compositor, before the output size is known: the frame's own size). */
 static gint
-pad_extent (gdouble extent)
+pad_extent (gdouble extent, gint output_extent)
 {
-  return extent > 0.0 ? (gint) std::lround (extent) : -1;
+  if (extent > 0.0)
+    return (gint) std::lround (extent);
+  return output_extent > 0 ? output_extent : -1;
 }
 
 static gboolean
@@ -53,13 +57,14 @@ apply_frame_layout (GstElement *compositor, GstPad *pad, gpointer user_data)
 {
   GstBuffer *frame = gst_video_aggregator_pad_get_current_buffer (GST_VIDEO_AGGREGATOR_PAD (pad));
   const VOKFrameCompositionMeta *meta = frame ? vok_buffer_get_frame_composition_meta (frame) : NULL;
+  const GstVideoInfo *output = &GST_VIDEO_AGGREGATOR (compositor)->info;
 
   if (meta) {
     g_object_set (pad,
         "xpos", (gint) std::lround (meta->value_1),
         "ypos", (gint) std::lround (meta->value_2),
-        "width", pad_extent (meta->value_3),
-        "height", pad_extent (meta->value_4),
+        "width", pad_extent (meta->value_3, GST_VIDEO_INFO_WIDTH (output)),
+        "height", pad_extent (meta->value_4, GST_VIDEO_INFO_HEIGHT (output)),
         "alpha", CLAMP (meta->value_5, 0.0, 1.0),
         "zorder", (guint) MAX (meta->int_value, 0),
         "operator", meta->compositor_operator,

@@ -117,15 +117,17 @@ static const struct {
   Layout top;
   Probe probes[3];
 } layouts[] = {
-  { "natural size, moved", { 8, 4, 0, 0, 1.0, 2 },
+  { "fills the output", { 0, 0, 0, 0, 1.0, 2 },
+    { { 0, 0, BLUE }, { 63, 47, BLUE }, { 32, 24, BLUE } } },
+  { "moved", { 8, 4, 16, 16, 1.0, 2 },
     { { 8, 4, BLUE }, { 23, 19, BLUE }, { 24, 20, RED } } },
   { "scaled", { 0, 0, 32, 8, 1.0, 2 },
     { { 31, 7, BLUE }, { 32, 7, RED }, { 5, 8, RED } } },
-  { "invisible", { 8, 4, 0, 0, 0.0, 2 },
+  { "invisible", { 8, 4, 16, 16, 0.0, 2 },
     { { 10, 6, RED }, { 0, 0, RED }, { 63, 47, RED } } },
-  { "half transparent", { 8, 4, 0, 0, 0.5, 2 },
+  { "half transparent", { 8, 4, 16, 16, 0.5, 2 },
     { { 10, 6, HALF_BLUE_ON_RED }, { 0, 0, RED }, { 30, 30, RED } } },
-  { "stacked below", { 8, 4, 0, 0, 1.0, 0 },
+  { "stacked below", { 8, 4, 16, 16, 1.0, 0 },
     { { 10, 6, RED }, { 0, 0, RED }, { 23, 19, RED } } },
 };
 
@@ -166,7 +168,7 @@ GST_START_TEST (test_layout_follows_frames)
   GstControlSource *steps = gst_interpolation_control_source_new ();
 
   g_object_set (bottom, "zorder", 1, NULL);
-  g_object_set (top, "zorder", 2, NULL);
+  g_object_set (top, "width", 16, "height", 16, "zorder", 2, NULL);
   g_object_set (steps, "mode", GST_INTERPOLATION_MODE_NONE, NULL);
   gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (steps), 0, 0);
   gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (steps), FRAME_DURATION, 40);
