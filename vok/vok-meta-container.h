@@ -7,7 +7,8 @@
 
 G_BEGIN_DECLS
 
-typedef struct _VOKMarkerList VOKMarkerList;
+/* VOKMarkerList, declared in vok-marker-list.h, which includes this header. */
+struct _VOKMarkerList;
 
 /**
  * VOKMetaFlag:
@@ -75,7 +76,7 @@ gboolean vok_meta_container_set_date_time (VOKMetaContainer *container, const gc
                                            const GstDateTime *value);
 gboolean vok_meta_container_set_string (VOKMetaContainer *container, const gchar *key, const gchar *value);
 gboolean vok_meta_container_set_marker_list (VOKMetaContainer *container, const gchar *key,
-                                             VOKMarkerList *list);
+                                             struct _VOKMarkerList *list);
 gboolean vok_meta_container_set_meta (VOKMetaContainer *container, const gchar *key, const GValue *value);
 
 gboolean vok_meta_container_get_boolean (const VOKMetaContainer *container, const gchar *key, gboolean *dest);
@@ -89,7 +90,8 @@ gboolean vok_meta_container_get_date (const VOKMetaContainer *container, const g
 gboolean vok_meta_container_get_date_time (const VOKMetaContainer *container, const gchar *key,
                                            GstDateTime **dest);
 const gchar *vok_meta_container_get_string (const VOKMetaContainer *container, const gchar *key);
-VOKMarkerList *vok_meta_container_get_marker_list (const VOKMetaContainer *container, const gchar *key);
+struct _VOKMarkerList *vok_meta_container_get_marker_list (const VOKMetaContainer *container,
+                                                          const gchar *key);
 const GValue *vok_meta_container_get_meta (const VOKMetaContainer *container, const gchar *key);
 
 gboolean vok_meta_container_register_meta (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,

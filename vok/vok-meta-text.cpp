@@ -25,6 +25,7 @@
 #include "vok-types.h"
 
 #include <cstdarg>
+#include <cstring>
 
 GST_DEBUG_CATEGORY_STATIC (vok_meta_text_debug);
 #define GST_CAT_DEFAULT vok_meta_text_debug
