@@ -1,11 +1,15 @@
 /* VOKFramePositioner: stamps each video frame with its place in the composition.
  *
  * A pass-through video element that sits at the end of a video source and
- * writes its properties (position, size, opacity, stacking order) into the
- * frame-composition meta of every buffer, so that the track's video mixer
- * lays the frame out as the source asks, frame by frame.  The properties are
- * controllable: control bindings are synced at each frame's stream time
- * before the meta is written.  An existing meta on the buffer is overwritten
+ * writes its properties (position, size, opacity) into the frame-composition
+ * meta of every buffer, so that the track's video mixer lays the frame out
+ * as the source asks, frame by frame.  The properties are controllable:
+ * control bindings are synced at each frame's stream time before the meta is
+ * written.  The stacking order follows the engine object the positioner plays
+ * in (the nearest enclosing element with an unsigned "priority"): a smaller
+ * priority lies above, and a positioner outside any such object lies at the
+ * bottom.  The priority is read at every frame, so a move between layers
+ * takes effect at once.  An existing meta on the buffer is overwritten
  * rather than doubled.
  */
 #include "vok-frame-positioner.h"
@@ -23,7 +27,6 @@ struct _VOKFramePositioner {
   gint width;      /* width in the output, 0 for the output's */
   gint height;     /* height in the output, 0 for the output's */
   gdouble alpha;   /* opacity, 0 to 1 */
-  guint zorder;    /* stacking order, higher on top */
 };
 
 enum {
@@ -33,7 +36,6 @@ enum {
   PROP_WIDTH,
   PROP_HEIGHT,
   PROP_ALPHA,
-  PROP_ZORDER,
   N_PROPS
 };
 
@@ -57,6 +59,27 @@ sync_controlled_values (VOKFramePositioner *self, GstBuffer *buffer)
     gst_object_sync_values (GST_OBJECT (self), stream_time);
 }
 
+/* Priority of the nearest enclosing engine object; G_MAXUINT without one. */
+static guint
+engine_priority (VOKFramePositioner *self)
+{
+  GstObject *ancestor = gst_object_get_parent (GST_OBJECT (self));
+
+  while (ancestor) {
+    GParamSpec *pspec = g_object_class_find_property (G_OBJECT_GET_CLASS (ancestor), "priority");
+    if (pspec && pspec->value_type == G_TYPE_UINT) {
+      guint priority;
+      g_object_get (ancestor, "priority", &priority, NULL);
+      gst_object_unref (ancestor);
+      return priority;
+    }
+    GstObject *parent = gst_object_get_parent (ancestor);
+    gst_object_unref (ancestor);
+    ancestor = parent;
+  }
+  return G_MAXUINT;
+}
+
 static GstFlowReturn
 vok_frame_positioner_transform_ip (GstBaseTransform *trans, GstBuffer *buffer)
 {
@@ -74,8 +97,8 @@ vok_frame_positioner_transform_ip (GstBaseTransform *trans, GstBuffer *buffer)
   meta->value_3 = self->width;
   meta->value_4 = self->height;
   meta->value_5 = self->alpha;
-  meta->int_value = (gint) MIN (self->zorder, (guint) G_MAXINT);
   GST_OBJECT_UNLOCK (self);
+  meta->int_value = G_MAXINT - (gint) MIN (engine_priority (self), (guint) G_MAXINT);
   return GST_FLOW_OK;
 }
 
@@ -92,7 +115,6 @@ vok_frame_positioner_set_property (GObject *object, guint prop_id, const GValue 
     case PROP_WIDTH: self->width = g_value_get_int (value); break;
     case PROP_HEIGHT: self->height = g_value_get_int (value); break;
     case PROP_ALPHA: self->alpha = g_value_get_double (value); break;
-    case PROP_ZORDER: self->zorder = g_value_get_uint (value); break;
     default: G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec); break;
   }
   GST_OBJECT_UNLOCK (self);
@@ -111,7 +133,6 @@ vok_frame_positioner_get_property (GObject *object, guint prop_id, GValue *value
     case PROP_WIDTH: g_value_set_int (value, self->width); break;
     case PROP_HEIGHT: g_value_set_int (value, self->height); break;
     case PROP_ALPHA: g_value_set_double (value, self->alpha); break;
-    case PROP_ZORDER: g_value_set_uint (value, self->zorder); break;
     default: G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec); break;
   }
   GST_OBJECT_UNLOCK (self);
@@ -163,13 +184,6 @@ vok_frame_positioner_class_init (VOKFramePositionerClass *klass)
    */
   properties[PROP_ALPHA] = g_param_spec_double ("alpha", "Alpha",
       "Opacity of the frame", 0.0, 1.0, 1.0, flags);
-  /**
-   * VOKFramePositioner:zorder:
-   * Stacking order of the frame; higher values lie above lower ones.
-   */
-  properties[PROP_ZORDER] = g_param_spec_uint ("zorder", "Z order",
-      "Stacking order of the frame, higher on top", 0, G_MAXINT, 0,
-      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
   g_object_class_install_properties (object_class, N_PROPS, properties);
 
   gst_element_class_add_static_pad_template (element_class, &sink_template);

@@ -6,6 +6,8 @@
 #include <gst/video/video.h>
 #include <vok/vok.h>
 
+#include <initializer_list>
+
 #define OUT_WIDTH 64
 #define OUT_HEIGHT 48
 #define FRAME_DURATION (GST_SECOND / 30)
@@ -18,12 +20,55 @@ static const Rgb RED = { 255, 0, 0 };
 static const Rgb BLUE = { 0, 0, 255 };
 static const Rgb HALF_BLUE_ON_RED = { 128, 0, 128 };
 
-/* Where the top source lies: the positioner's properties. */
+/* Where the top source lies: the positioner's properties and the priority
+ * of the object it plays in (the bottom source plays at BOTTOM_PRIORITY). */
 typedef struct {
   gint posx, posy, width, height;
   gdouble alpha;
-  guint zorder;
+  guint priority;
 } Layout;
+
+static const guint BOTTOM_PRIORITY = 10;
+
+/* Stands in for an engine object: a bin with a "priority". */
+typedef struct {
+  GstBin parent;
+  guint priority;
+} PriorityBin;
+
+typedef struct {
+  GstBinClass parent_class;
+} PriorityBinClass;
+
+G_DEFINE_TYPE (PriorityBin, priority_bin, GST_TYPE_BIN)
+
+static void
+priority_bin_set_property (GObject *object, guint id, const GValue *value, GParamSpec *pspec)
+{
+  ((PriorityBin *) object)->priority = g_value_get_uint (value);
+}
+
+static void
+priority_bin_get_property (GObject *object, guint id, GValue *value, GParamSpec *pspec)
+{
+  g_value_set_uint (value, ((PriorityBin *) object)->priority);
+}
+
+static void
+priority_bin_class_init (PriorityBinClass *klass)
+{
+  GObjectClass *object_class = G_OBJECT_CLASS (klass);
+
+  object_class->set_property = priority_bin_set_property;
+  object_class->get_property = priority_bin_get_property;
+  g_object_class_install_property (object_class, 1, g_param_spec_uint ("priority", "Priority",
+      "Smaller lies above", 0, G_MAXUINT, 0, G_PARAM_READWRITE));
+}
+
+static void
+priority_bin_init (PriorityBin *self)
+{
+}
 
 typedef struct {
   gint x, y;
@@ -31,10 +76,11 @@ typedef struct {
 } Probe;
 
 /* A test source of @pattern and size with @frames frames, stamped by a
- * positioner, feeding a new request pad of @mixer; returns the positioner. */
+ * positioner, in an object of @priority feeding a new request pad of
+ * @mixer; returns the positioner. */
 static GstElement *
 add_source (GstElement *pipeline, GstElement *mixer, const gchar *pattern, gint width,
-    gint height, gint frames)
+    gint height, gint frames, guint priority)
 {
   gchar *description = g_strdup_printf ("videotestsrc pattern=%s num-buffers=%d ! "
       "capsfilter caps=video/x-raw,format=RGBA,width=%d,height=%d,framerate=30/1", pattern, frames,
@@ -45,11 +91,16 @@ add_source (GstElement *pipeline, GstElement *mixer, const gchar *pattern, gint 
   fail_unless (error == NULL, "%s", error ? error->message : "");
 
   GstElement *positioner = vok_frame_positioner_new ();
-  gst_bin_add_many (GST_BIN (pipeline), source, positioner, NULL);
+  GstElement *object = GST_ELEMENT (g_object_new (priority_bin_get_type (), "priority", priority, NULL));
+  gst_bin_add_many (GST_BIN (object), source, positioner, NULL);
   fail_unless (gst_element_link (source, positioner));
+  GstPad *positioner_src = gst_element_get_static_pad (positioner, "src");
+  gst_element_add_pad (object, gst_ghost_pad_new ("src", positioner_src));
+  gst_object_unref (positioner_src);
+  gst_bin_add (GST_BIN (pipeline), object);
 
   GstPad *sinkpad = gst_element_request_pad_simple (mixer, "sink_%u");
-  GstPad *srcpad = gst_element_get_static_pad (positioner, "src");
+  GstPad *srcpad = gst_element_get_static_pad (object, "src");
   fail_unless_equals_int (gst_pad_link (srcpad, sinkpad), GST_PAD_LINK_OK);
   gst_object_unref (srcpad);
   gst_object_unref (sinkpad);
@@ -117,41 +168,59 @@ static const struct {
   Layout top;
   Probe probes[3];
 } layouts[] = {
-  { "fills the output", { 0, 0, 0, 0, 1.0, 2 },
+  { "fills the output", { 0, 0, 0, 0, 1.0, 5 },
     { { 0, 0, BLUE }, { 63, 47, BLUE }, { 32, 24, BLUE } } },
-  { "moved", { 8, 4, 16, 16, 1.0, 2 },
+  { "moved", { 8, 4, 16, 16, 1.0, 5 },
     { { 8, 4, BLUE }, { 23, 19, BLUE }, { 24, 20, RED } } },
-  { "scaled", { 0, 0, 32, 8, 1.0, 2 },
+  { "scaled", { 0, 0, 32, 8, 1.0, 5 },
     { { 31, 7, BLUE }, { 32, 7, RED }, { 5, 8, RED } } },
-  { "invisible", { 8, 4, 16, 16, 0.0, 2 },
+  { "invisible", { 8, 4, 16, 16, 0.0, 5 },
     { { 10, 6, RED }, { 0, 0, RED }, { 63, 47, RED } } },
-  { "half transparent", { 8, 4, 16, 16, 0.5, 2 },
+  { "half transparent", { 8, 4, 16, 16, 0.5, 5 },
     { { 10, 6, HALF_BLUE_ON_RED }, { 0, 0, RED }, { 30, 30, RED } } },
-  { "stacked below", { 8, 4, 16, 16, 1.0, 0 },
+  { "below, by priority", { 8, 4, 16, 16, 1.0, 20 },
     { { 10, 6, RED }, { 0, 0, RED }, { 23, 19, RED } } },
+  { "filling, below", { 0, 0, 0, 0, 1.0, 20 },
+    { { 10, 6, RED }, { 0, 0, RED }, { 63, 47, RED } } },
 };
+
+/* Lays out the top source over the bottom one, requesting the top one's
+ * mixer pad first or last, and returns the composed frame. */
+static GstBuffer *
+compose (const Layout &l, gboolean top_first)
+{
+  GList *frames = NULL;
+  GstElement *mixer;
+  GstElement *pipeline = mixer_pipeline (&mixer, &frames);
+  GstElement *top = NULL;
+
+  for (gint i = 0; i < 2; i++) {
+    if ((i == 0) == top_first)
+      top = add_source (pipeline, mixer, "blue", 16, 16, 1, l.priority);
+    else
+      add_source (pipeline, mixer, "red", OUT_WIDTH, OUT_HEIGHT, 1, BOTTOM_PRIORITY);
+  }
+  g_object_set (top, "posx", l.posx, "posy", l.posy, "width", l.width, "height", l.height,
+      "alpha", l.alpha, NULL);
+  play_to_end (pipeline);
+  gst_object_unref (pipeline);
+
+  fail_unless_equals_int (g_list_length (frames), 1);
+  GstBuffer *frame = GST_BUFFER (frames->data);
+  g_list_free (frames);
+  return frame;
+}
 
 GST_START_TEST (test_frame_layouts)
 {
   for (const auto &layout : layouts) {
-    GList *frames = NULL;
-    GstElement *mixer;
-    GstElement *pipeline = mixer_pipeline (&mixer, &frames);
-    GstElement *bottom = add_source (pipeline, mixer, "red", OUT_WIDTH, OUT_HEIGHT, 1);
-    GstElement *top = add_source (pipeline, mixer, "blue", 16, 16, 1);
-    const Layout &l = layout.top;
-
-    GST_INFO ("layout: %s", layout.name);
-    g_object_set (bottom, "zorder", 1, NULL);
-    g_object_set (top, "posx", l.posx, "posy", l.posy, "width", l.width, "height", l.height,
-        "alpha", l.alpha, "zorder", l.zorder, NULL);
-    play_to_end (pipeline);
-
-    fail_unless_equals_int (g_list_length (frames), 1);
-    for (const auto &probe : layout.probes)
-      require_pixel (GST_BUFFER (frames->data), probe);
-    g_list_free_full (frames, (GDestroyNotify) gst_buffer_unref);
-    gst_object_unref (pipeline);
+    for (gboolean top_first : { (gboolean) TRUE, (gboolean) FALSE }) {
+      GST_INFO ("layout: %s, top source first: %d", layout.name, top_first);
+      GstBuffer *frame = compose (layout.top, top_first);
+      for (const auto &probe : layout.probes)
+        require_pixel (frame, probe);
+      gst_buffer_unref (frame);
+    }
   }
 }
 GST_END_TEST;
@@ -163,12 +232,11 @@ GST_START_TEST (test_layout_follows_frames)
   GList *frames = NULL;
   GstElement *mixer;
   GstElement *pipeline = mixer_pipeline (&mixer, &frames);
-  GstElement *bottom = add_source (pipeline, mixer, "red", OUT_WIDTH, OUT_HEIGHT, 3);
-  GstElement *top = add_source (pipeline, mixer, "blue", 16, 16, 3);
+  add_source (pipeline, mixer, "red", OUT_WIDTH, OUT_HEIGHT, 3, BOTTOM_PRIORITY);
+  GstElement *top = add_source (pipeline, mixer, "blue", 16, 16, 3, BOTTOM_PRIORITY - 1);
   GstControlSource *steps = gst_interpolation_control_source_new ();
 
-  g_object_set (bottom, "zorder", 1, NULL);
-  g_object_set (top, "width", 16, "height", 16, "zorder", 2, NULL);
+  g_object_set (top, "width", 16, "height", 16, NULL);
   g_object_set (steps, "mode", GST_INTERPOLATION_MODE_NONE, NULL);
   gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (steps), 0, 0);
   gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (steps), FRAME_DURATION, 40);
