@@ -23,7 +23,6 @@ struct _VOKAssetClass {
 };
 
 VOKAsset *vok_asset_request (GType extractable_type, const gchar *id, GError **error);
-gboolean vok_asset_needs_reload (GType extractable_type, const gchar *id);
 GObject *vok_asset_extract (VOKAsset *self, GError **error);
 const gchar *vok_asset_get_id (VOKAsset *self);
 GType vok_asset_get_extractable_type (VOKAsset *self);

@@ -9,6 +9,8 @@
  */
 #include "vok-init.h"
 #include "vok-private.h"
+#include "vok-asset-private.h"
+#include "vok-timeline-element-private.h"
 
 GST_DEBUG_CATEGORY (_vok_debug);
 #define GST_CAT_DEFAULT _vok_debug
@@ -30,7 +32,7 @@ vok_init (void)
     gst_init (NULL, NULL);
 
   GST_DEBUG_CATEGORY_INIT (_vok_debug, "vok", GST_DEBUG_FG_YELLOW, "vok editing library");
-
+  _vok_timeline_element_reset_names ();
 
   init_state.init_thread = g_thread_self ();
   init_state.initialized = TRUE;
@@ -52,6 +54,7 @@ vok_deinit (void)
     g_abort ();
   }
 
+  _vok_asset_cache_clear ();
   init_state.initialized = FALSE;
   init_state.init_thread = NULL;
   GST_DEBUG ("deinitialised");

@@ -32,7 +32,6 @@ typedef struct _VOKTimeline VOKTimeline;
 
 typedef struct _VOKTimelineElement VOKTimelineElement;
 typedef struct _VOKTimelineElementClass VOKTimelineElementClass;
-typedef struct _VOKTimelineElementPrivate VOKTimelineElementPrivate;
 
 struct _VOKTimelineElement {
   GInitiallyUnowned parent_instance;
@@ -48,7 +47,7 @@ struct _VOKTimelineElement {
   gchar *name;
 
   /*< private >*/
-  VOKTimelineElementPrivate *priv;
+  gpointer _vok_reserved[4];
 };
 
 /**

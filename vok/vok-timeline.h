@@ -66,7 +66,6 @@ VOKTimelineElement *vok_timeline_get_element (VOKTimeline *timeline, const gchar
 GstClockTime vok_timeline_get_duration (VOKTimeline *timeline);
 
 gboolean vok_timeline_commit (VOKTimeline *timeline);
-gboolean vok_timeline_commit_sync (VOKTimeline *timeline);
 
 G_DEFINE_AUTOPTR_CLEANUP_FUNC (VOKTimeline, gst_object_unref)
 

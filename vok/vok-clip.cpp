@@ -1,0 +1,706 @@
+/* VOKClip: a container of track elements placed in a layer.
+ *
+ * A clip's children are its core children, which its class makes from the
+ * clip's asset (one per track of a supported type), and its top effects,
+ * ordered by their top-effect index above the core children.  The children
+ * list is sorted by priority: the effects in index order, then the core
+ * children.  The clip's height is the number of effects plus one.
+ *
+ * Times are shared: a start, duration or in-point set on the clip or on
+ * one of its children is planned over the clip and every child (the
+ * in-point only over children with internal content), checked, and applied
+ * to all at once, with one notification per changed element.
+ *
+ * The clip owns its children; it holds no reference to its layer.
+ */
+#include "vok-clip.h"
+#include "vok-clip-private.h"
+#include "vok-container-private.h"
+#include "vok-timeline-element-private.h"
+#include "vok-track-element-private.h"
+#include "vok-track-private.h"
+#include "vok-layer-private.h"
+#include "vok-timeline-private.h"
+#include "vok-base-effect.h"
+#include "vok-extractable.h"
+#include "vok-layer.h"
+#include "vok-timeline.h"
+#include "core/priorities.h"
+
+#include <vector>
+
+GST_DEBUG_CATEGORY_STATIC (vok_clip_debug);
+#define GST_CAT_DEFAULT vok_clip_debug
+
+typedef struct {
+  VOKLayer *layer;              /* the layer holding the clip; not owned */
+  VOKTrackType supported_formats; /* track types the clip makes core children for */
+} VOKClipPrivate;
+
+enum {
+  PROP_0,
+  PROP_LAYER,
+  PROP_SUPPORTED_FORMATS,
+  N_PROPERTIES
+};
+
+static GParamSpec *properties[N_PROPERTIES];
+
+static void vok_clip_extractable_init (VOKExtractableInterface *iface);
+
+G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKClip, vok_clip, VOK_TYPE_CONTAINER,
+    G_ADD_PRIVATE (VOKClip)
+    G_IMPLEMENT_INTERFACE (VOK_TYPE_EXTRACTABLE, vok_clip_extractable_init)
+    GST_DEBUG_CATEGORY_INIT (vok_clip_debug, "vokclip", 0, "vok clips"))
+
+static VOKClipPrivate *
+get_priv (VOKClip *clip)
+{
+  return (VOKClipPrivate *) vok_clip_get_instance_private (clip);
+}
+
+static gchar *
+check_id (GType type, const gchar *id, GError **error)
+{
+  return g_strdup (id ? id : "");
+}
+
+static void
+vok_clip_extractable_init (VOKExtractableInterface *iface)
+{
+  iface->check_id = check_id;
+}
+
+/* Children by kind. */
+
+static gboolean
+is_effect (gpointer child)
+{
+  return VOK_IS_BASE_EFFECT (child);
+}
+
+static gboolean
+is_core (gpointer child)
+{
+  return vok_track_element_is_core (VOK_TRACK_ELEMENT (child));
+}
+
+static VOKTrackType
+type_of (gpointer child)
+{
+  return vok_track_element_get_track_type (VOK_TRACK_ELEMENT (child));
+}
+
+static VOKTrack *
+track_of (gpointer child)
+{
+  return vok_track_element_get_track (VOK_TRACK_ELEMENT (child));
+}
+
+static guint
+count_effects (VOKClip *clip)
+{
+  guint n = 0;
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    n += is_effect (l->data);
+  return n;
+}
+
+static VOKTrackElement *
+trackless_core_of_type (VOKClip *clip, VOKTrackType type)
+{
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    if (is_core (l->data) && (type_of (l->data) & type) && !track_of (l->data))
+      return VOK_TRACK_ELEMENT (l->data);
+  return NULL;
+}
+
+static gboolean
+has_core_of_type (VOKClip *clip, VOKTrackType type)
+{
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    if (is_core (l->data) && (type_of (l->data) & type))
+      return TRUE;
+  return FALSE;
+}
+
+/* Tracks holding a core child of @type, in the timeline's order. */
+static GList *
+tracks_with_core_of_type (VOKClip *clip, VOKTrackType type)
+{
+  GList *tracks = NULL;
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    if (is_core (l->data) && (type_of (l->data) & type) && track_of (l->data) &&
+        !g_list_find (tracks, track_of (l->data)))
+      tracks = g_list_append (tracks, track_of (l->data));
+  return tracks;
+}
+
+static GList *
+trackless_effects (VOKClip *clip)
+{
+  GList *effects = NULL;
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    if (is_effect (l->data) && !track_of (l->data))
+      effects = g_list_append (effects, l->data);
+  return effects;
+}
+
+/* Priorities. */
+
+void
+_vok_clip_update_children_priorities (VOKClip *clip)
+{
+  VOKClipPrivate *priv = get_priv (clip);
+  guint32 layer_priority = priv->layer ? vok_layer_get_priority (priv->layer) : 0;
+  guint32 clip_priority = VOK_TIMELINE_ELEMENT_PRIORITY (clip);
+  guint n_effects = count_effects (clip);
+  guint index = 0;
+
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next) {
+    guint level = is_effect (l->data) ? index++ : n_effects;
+    _vok_timeline_element_write_priority (VOK_TIMELINE_ELEMENT (l->data),
+        vok::core::track_element_priority (layer_priority, clip_priority, level));
+  }
+  VOK_CONTAINER_HEIGHT (clip) = vok::core::clip_height (n_effects);
+}
+
+static void
+restack (VOKClip *clip)
+{
+  VOKLayer *layer = get_priv (clip)->layer;
+  if (layer)
+    _vok_layer_restack (layer);
+  else
+    _vok_clip_update_children_priorities (clip);
+}
+
+/* Time setters: plan over the clip and its children, check, apply. */
+
+static gboolean
+field_reaches (VOKTimeField field, gpointer child)
+{
+  if (field == VOK_TIME_START || field == VOK_TIME_DURATION)
+    return TRUE;
+  return vok_track_element_has_internal_source (VOK_TRACK_ELEMENT (child));
+}
+
+static std::vector<VOKTimelineElement *>
+plan_time (VOKClip *clip, VOKTimeField field)
+{
+  std::vector<VOKTimelineElement *> plan = {VOK_TIMELINE_ELEMENT (clip)};
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    if (field_reaches (field, l->data))
+      plan.push_back (VOK_TIMELINE_ELEMENT (l->data));
+  return plan;
+}
+
+static gboolean
+check_time (VOKClip *clip, VOKTimeField field, GstClockTime value, GError **error)
+{
+  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
+
+  if (field == VOK_TIME_INPOINT && GST_CLOCK_TIME_IS_VALID (self->max_duration) && value > self->max_duration) {
+    g_set_error (error, VOK_ERROR, VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT,
+        "in-point %" GST_TIME_FORMAT " of %s lies beyond its content (%" GST_TIME_FORMAT ")",
+        GST_TIME_ARGS (value), self->name, GST_TIME_ARGS (self->max_duration));
+    return FALSE;
+  }
+  if (field == VOK_TIME_MAX_DURATION && GST_CLOCK_TIME_IS_VALID (value) && value < self->inpoint) {
+    g_set_error (error, VOK_ERROR, VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT,
+        "max-duration %" GST_TIME_FORMAT " of %s lies before its in-point", GST_TIME_ARGS (value), self->name);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+static void
+apply_time (const std::vector<VOKTimelineElement *> &plan, VOKTimeField field, GstClockTime value)
+{
+  std::vector<VOKTimelineElement *> changed;
+  for (VOKTimelineElement *element : plan)
+    if (_vok_timeline_element_write_time (element, field, value))
+      changed.push_back (element);
+  for (VOKTimelineElement *element : changed)
+    _vok_timeline_element_notify_time (element, field);
+}
+
+static gboolean
+set_time_full (VOKClip *clip, VOKTimeField field, GstClockTime value, GError **error)
+{
+  std::vector<VOKTimelineElement *> plan = plan_time (clip, field);
+  if (!check_time (clip, field, value, error))
+    return FALSE;
+  apply_time (plan, field, value);
+  if (field == VOK_TIME_START)
+    restack (clip);
+  return TRUE;
+}
+
+static gboolean
+set_start (VOKTimelineElement *self, GstClockTime start)
+{
+  return set_time_full (VOK_CLIP (self), VOK_TIME_START, start, NULL);
+}
+
+static gboolean
+set_inpoint (VOKTimelineElement *self, GstClockTime inpoint)
+{
+  return set_time_full (VOK_CLIP (self), VOK_TIME_INPOINT, inpoint, NULL);
+}
+
+static gboolean
+set_duration (VOKTimelineElement *self, GstClockTime duration)
+{
+  return set_time_full (VOK_CLIP (self), VOK_TIME_DURATION, duration, NULL);
+}
+
+static gboolean
+set_max_duration (VOKTimelineElement *self, GstClockTime max_duration)
+{
+  return set_time_full (VOK_CLIP (self), VOK_TIME_MAX_DURATION, max_duration, NULL);
+}
+
+gboolean
+_vok_clip_set_initial_times (VOKClip *clip, GstClockTime start, GstClockTime inpoint, GstClockTime duration,
+                             GError **error)
+{
+  if (!check_time (clip, VOK_TIME_INPOINT, inpoint, error))
+    return FALSE;
+  vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (clip), start);
+  vok_timeline_element_set_inpoint (VOK_TIMELINE_ELEMENT (clip), inpoint);
+  if (GST_CLOCK_TIME_IS_VALID (duration))
+    vok_timeline_element_set_duration (VOK_TIMELINE_ELEMENT (clip), duration);
+  return TRUE;
+}
+
+static guint32
+get_layer_priority (VOKTimelineElement *self)
+{
+  VOKLayer *layer = get_priv (VOK_CLIP (self))->layer;
+  return layer ? vok_layer_get_priority (layer) : VOK_TIMELINE_ELEMENT_NO_LAYER_PRIORITY;
+}
+
+/* Children. */
+
+/* A new child takes the clip's times. */
+static void
+adopt_times (VOKClip *clip, VOKTimelineElement *child)
+{
+  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
+  std::vector<VOKTimeField> changed;
+  auto take = [&] (VOKTimeField field, GstClockTime value) {
+    if (_vok_timeline_element_write_time (child, field, value))
+      changed.push_back (field);
+  };
+
+  take (VOK_TIME_START, self->start);
+  take (VOK_TIME_DURATION, self->duration);
+  if (field_reaches (VOK_TIME_INPOINT, child))
+    take (VOK_TIME_INPOINT, self->inpoint);
+  if (is_core (child))
+    take (VOK_TIME_MAX_DURATION, self->max_duration);
+  for (VOKTimeField field : changed)
+    _vok_timeline_element_notify_time (child, field);
+}
+
+static gint
+last_effect_position (VOKClip *clip, gpointer except)
+{
+  gint position = -1, i = 0;
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next, i++)
+    if (l->data != except && is_effect (l->data))
+      position = i;
+  return position;
+}
+
+static void place_effect (VOKClip *clip, VOKTrackElement *effect);
+
+static gboolean
+add_child (VOKContainer *container, VOKTimelineElement *element)
+{
+  VOKClip *clip = VOK_CLIP (container);
+
+  if (!VOK_IS_TRACK_ELEMENT (element))
+    return FALSE;
+  if (is_effect (element) && !VOK_CLIP_GET_CLASS (clip)->can_add_effects)
+    return FALSE;
+  VOKTrack *track = track_of (element);
+  return !track || vok_track_get_timeline (track) == VOK_TIMELINE_ELEMENT_TIMELINE (clip);
+}
+
+static void
+child_was_added (VOKContainer *container, VOKTimelineElement *element)
+{
+  VOKClip *clip = VOK_CLIP (container);
+
+  adopt_times (clip, element);
+  if (is_effect (element))
+    _vok_container_move_child (container, element, last_effect_position (clip, element) + 1);
+  restack (clip);
+  if (is_effect (element) && !track_of (element) && VOK_TIMELINE_ELEMENT_TIMELINE (clip))
+    place_effect (clip, VOK_TRACK_ELEMENT (element));
+}
+
+/* A core child leaving a track takes its clip's effects of that track along. */
+static void
+take_out_of_track (VOKClip *clip, VOKTrackElement *child)
+{
+  VOKTrack *track = track_of (child);
+  if (!track)
+    return;
+  _vok_track_take_element (track, child);
+  if (!is_core (child))
+    return;
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    if (is_effect (l->data) && track_of (l->data) == track)
+      _vok_track_take_element (track, VOK_TRACK_ELEMENT (l->data));
+}
+
+static void
+child_was_removed (VOKContainer *container, VOKTimelineElement *element)
+{
+  VOKClip *clip = VOK_CLIP (container);
+
+  take_out_of_track (clip, VOK_TRACK_ELEMENT (element));
+  restack (clip);
+}
+
+/* Placement into tracks. */
+
+/* @child goes to the first track, a copy of it to each further one; the
+ * copy enters its track before the clip, so that it is not placed again. */
+static void
+place_with_copies (VOKClip *clip, VOKTrackElement *child, GList *tracks)
+{
+  if (!tracks)
+    return;
+  vok_track_add_element (VOK_TRACK (tracks->data), child);
+  for (GList *t = tracks->next; t; t = t->next) {
+    VOKTrackElement *copy = _vok_track_element_copy (child);
+    vok_track_add_element (VOK_TRACK (t->data), copy);
+    vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (copy));
+    _vok_container_move_child (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (copy),
+        g_list_index (VOK_CONTAINER_CHILDREN (clip), child) + 1);
+  }
+  _vok_clip_update_children_priorities (clip);
+}
+
+static void
+place_selected (VOKClip *clip, VOKTrackElement *child, GList *defaults)
+{
+  GList *chosen = _vok_timeline_select_tracks (VOK_TIMELINE_ELEMENT_TIMELINE (clip), clip, child, defaults);
+  place_with_copies (clip, child, chosen);
+  g_list_free (chosen);
+}
+
+static void
+place_effect (VOKClip *clip, VOKTrackElement *effect)
+{
+  GList *defaults = tracks_with_core_of_type (clip, type_of (effect));
+  place_selected (clip, effect, defaults);
+  g_list_free (defaults);
+}
+
+static VOKTrackElement *
+new_core_child (VOKClip *clip, VOKTrackType type)
+{
+  VOKClipClass *klass = VOK_CLIP_GET_CLASS (clip);
+  VOKTrackElement *child = klass->create_track_element ? klass->create_track_element (clip, type) : NULL;
+
+  if (!child)
+    return NULL;
+  _vok_track_element_set_core (child, TRUE);
+  if (!vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (child)))
+    return NULL;
+  return child;
+}
+
+static const VOKTrackType media_types[] = {VOK_TRACK_TYPE_AUDIO, VOK_TRACK_TYPE_VIDEO, VOK_TRACK_TYPE_TEXT};
+
+static void
+place_core_children (VOKClip *clip, VOKTimeline *timeline)
+{
+  for (VOKTrackType type : media_types) {
+    if (!(get_priv (clip)->supported_formats & type))
+      continue;
+    GList *tracks = _vok_timeline_tracks_of_type (timeline, type);
+    if (tracks) {
+      VOKTrackElement *child = trackless_core_of_type (clip, type);
+      if (!child)
+        child = new_core_child (clip, type);
+      if (child)
+        place_selected (clip, child, tracks);
+    }
+    g_list_free (tracks);
+  }
+}
+
+void
+_vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline)
+{
+  _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), timeline);
+  _vok_timeline_add_element (timeline, VOK_TIMELINE_ELEMENT (clip));
+  place_core_children (clip, timeline);
+
+  GList *effects = trackless_effects (clip);
+  for (GList *l = effects; l; l = l->next)
+    place_effect (clip, VOK_TRACK_ELEMENT (l->data));
+  g_list_free (effects);
+}
+
+void
+_vok_clip_leave_timeline (VOKClip *clip)
+{
+  VOKTimeline *timeline = VOK_TIMELINE_ELEMENT_TIMELINE (clip);
+
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    if (track_of (l->data))
+      _vok_track_take_element (track_of (l->data), VOK_TRACK_ELEMENT (l->data));
+  _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), NULL);
+  if (timeline)
+    _vok_timeline_remove_element (timeline, VOK_TIMELINE_ELEMENT (clip));
+}
+
+void
+_vok_clip_fill_new_track (VOKClip *clip, VOKTrack *track)
+{
+  VOKTrackType type = vok_track_get_track_type (track);
+
+  if (!VOK_TIMELINE_ELEMENT_TIMELINE (clip) || !(get_priv (clip)->supported_formats & type))
+    return;
+  VOKTrackElement *child = trackless_core_of_type (clip, type);
+  if (!child && !has_core_of_type (clip, type))
+    child = new_core_child (clip, type);
+  if (!child)
+    return;
+
+  GList *defaults = g_list_append (NULL, track);
+  GList *chosen = _vok_timeline_select_tracks (VOK_TIMELINE_ELEMENT_TIMELINE (clip), clip, child, defaults);
+  if (g_list_find (chosen, track)) {
+    vok_track_add_element (track, child);
+    GList *effects = trackless_effects (clip);
+    for (GList *l = effects; l; l = l->next)
+      if (type_of (l->data) & type)
+        vok_track_add_element (track, VOK_TRACK_ELEMENT (l->data));
+    g_list_free (effects);
+  }
+  g_list_free (chosen);
+  g_list_free (defaults);
+}
+
+/* Layers. */
+
+void
+_vok_clip_set_layer (VOKClip *clip, VOKLayer *layer)
+{
+  VOKClipPrivate *priv = get_priv (clip);
+  if (priv->layer == layer)
+    return;
+  priv->layer = layer;
+  _vok_clip_update_children_priorities (clip);
+  g_object_notify_by_pspec (G_OBJECT (clip), properties[PROP_LAYER]);
+}
+
+VOKLayer *
+_vok_clip_peek_layer (VOKClip *clip)
+{
+  return get_priv (clip)->layer;
+}
+
+gboolean
+_vok_clip_can_join_layer (VOKClip *clip, VOKLayer *layer, GError **error)
+{
+  return TRUE;
+}
+
+/* Object. */
+
+static void
+vok_clip_set_property (GObject *object, guint property_id, const GValue *value, GParamSpec *pspec)
+{
+  switch (property_id) {
+    case PROP_SUPPORTED_FORMATS:
+      vok_clip_set_supported_formats (VOK_CLIP (object), (VOKTrackType) g_value_get_flags (value));
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
+}
+
+static void
+vok_clip_get_property (GObject *object, guint property_id, GValue *value, GParamSpec *pspec)
+{
+  VOKClipPrivate *priv = get_priv (VOK_CLIP (object));
+
+  switch (property_id) {
+    case PROP_LAYER:
+      g_value_set_object (value, priv->layer);
+      break;
+    case PROP_SUPPORTED_FORMATS:
+      g_value_set_flags (value, priv->supported_formats);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
+}
+
+static void
+vok_clip_class_init (VOKClipClass *klass)
+{
+  GObjectClass *object_class = G_OBJECT_CLASS (klass);
+  VOKTimelineElementClass *element_class = VOK_TIMELINE_ELEMENT_CLASS (klass);
+  VOKContainerClass *container_class = VOK_CONTAINER_CLASS (klass);
+
+  object_class->set_property = vok_clip_set_property;
+  object_class->get_property = vok_clip_get_property;
+  element_class->set_start = set_start;
+  element_class->set_inpoint = set_inpoint;
+  element_class->set_duration = set_duration;
+  element_class->set_max_duration = set_max_duration;
+  element_class->get_layer_priority = get_layer_priority;
+  container_class->add_child = add_child;
+  container_class->child_was_added = child_was_added;
+  container_class->child_was_removed = child_was_removed;
+
+  /**
+   * VOKClip:layer:
+   * The layer holding the clip, or NULL.
+   */
+  properties[PROP_LAYER] = g_param_spec_object ("layer", "Layer", "The layer holding the clip", VOK_TYPE_LAYER,
+      (GParamFlags) (G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
+  /**
+   * VOKClip:supported-formats:
+   * The track types the clip makes core children for.
+   */
+  properties[PROP_SUPPORTED_FORMATS] = g_param_spec_flags ("supported-formats", "Supported formats",
+      "Track types the clip makes content for", VOK_TYPE_TRACK_TYPE,
+      (VOKTrackType) (VOK_TRACK_TYPE_AUDIO | VOK_TRACK_TYPE_VIDEO),
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  g_object_class_install_properties (object_class, N_PROPERTIES, properties);
+}
+
+static void
+vok_clip_init (VOKClip *self)
+{
+  get_priv (self)->supported_formats = (VOKTrackType) (VOK_TRACK_TYPE_AUDIO | VOK_TRACK_TYPE_VIDEO);
+  VOK_CONTAINER_HEIGHT (self) = vok::core::clip_height (0);
+}
+
+VOKLayer *
+vok_clip_get_layer (VOKClip *clip)
+{
+  g_return_val_if_fail (VOK_IS_CLIP (clip), NULL);
+  VOKLayer *layer = get_priv (clip)->layer;
+  return layer ? VOK_LAYER (gst_object_ref (layer)) : NULL;
+}
+
+gboolean
+vok_clip_move_to_layer (VOKClip *clip, VOKLayer *layer)
+{
+  return vok_clip_move_to_layer_full (clip, layer, NULL);
+}
+
+gboolean
+vok_clip_move_to_layer_full (VOKClip *clip, VOKLayer *layer, GError **error)
+{
+  g_return_val_if_fail (VOK_IS_CLIP (clip), FALSE);
+  g_return_val_if_fail (VOK_IS_LAYER (layer), FALSE);
+
+  VOKLayer *current = get_priv (clip)->layer;
+  if (current == layer)
+    return TRUE;
+  if (!current)
+    return FALSE;
+  return _vok_layer_move_clip (current, layer, clip, error);
+}
+
+VOKTrackType
+vok_clip_get_supported_formats (VOKClip *clip)
+{
+  g_return_val_if_fail (VOK_IS_CLIP (clip), VOK_TRACK_TYPE_UNKNOWN);
+  return get_priv (clip)->supported_formats;
+}
+
+void
+vok_clip_set_supported_formats (VOKClip *clip, VOKTrackType supported_formats)
+{
+  g_return_if_fail (VOK_IS_CLIP (clip));
+  VOKClipPrivate *priv = get_priv (clip);
+  if (priv->supported_formats == supported_formats)
+    return;
+  priv->supported_formats = supported_formats;
+  g_object_notify_by_pspec (G_OBJECT (clip), properties[PROP_SUPPORTED_FORMATS]);
+}
+
+static gboolean
+child_matches (gpointer child, VOKTrack *track, VOKTrackType track_type, GType type)
+{
+  if (type != G_TYPE_NONE && !g_type_is_a (G_OBJECT_TYPE (child), type))
+    return FALSE;
+  if (!track && track_type == VOK_TRACK_TYPE_UNKNOWN)
+    return TRUE;
+  return (track && track_of (child) == track) ||
+         (track_type != VOK_TRACK_TYPE_UNKNOWN && (type_of (child) & track_type));
+}
+
+VOKTrackElement *
+vok_clip_find_track_element (VOKClip *clip, VOKTrack *track, GType type)
+{
+  g_return_val_if_fail (VOK_IS_CLIP (clip), NULL);
+
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    if (child_matches (l->data, track, VOK_TRACK_TYPE_UNKNOWN, type))
+      return VOK_TRACK_ELEMENT (g_object_ref (l->data));
+  return NULL;
+}
+
+GList *
+vok_clip_find_track_elements (VOKClip *clip, VOKTrack *track, VOKTrackType track_type, GType type)
+{
+  g_return_val_if_fail (VOK_IS_CLIP (clip), NULL);
+
+  GList *found = NULL;
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    if (child_matches (l->data, track, track_type, type))
+      found = g_list_append (found, g_object_ref (l->data));
+  return found;
+}
+
+GList *
+vok_clip_get_top_effects (VOKClip *clip)
+{
+  g_return_val_if_fail (VOK_IS_CLIP (clip), NULL);
+
+  GList *effects = NULL;
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    if (is_effect (l->data))
+      effects = g_list_append (effects, g_object_ref (l->data));
+  return effects;
+}
+
+gint
+vok_clip_get_top_effect_index (VOKClip *clip, VOKBaseEffect *effect)
+{
+  g_return_val_if_fail (VOK_IS_CLIP (clip), -1);
+
+  gint index = 0;
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next) {
+    if (l->data == (gpointer) effect)
+      return index;
+    index += is_effect (l->data);
+  }
+  return -1;
+}
+
+gboolean
+vok_clip_set_top_effect_index (VOKClip *clip, VOKBaseEffect *effect, guint newindex)
+{
+  g_return_val_if_fail (VOK_IS_CLIP (clip), FALSE);
+
+  if (vok_clip_get_top_effect_index (clip, effect) < 0 || newindex >= count_effects (clip))
+    return FALSE;
+  _vok_container_move_child (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect), newindex);
+  _vok_clip_update_children_priorities (clip);
+  return TRUE;
+}

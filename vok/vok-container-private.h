@@ -1,0 +1,15 @@
+/* Internal interface of VOKContainer. */
+#ifndef VOK_CONTAINER_PRIVATE_H
+#define VOK_CONTAINER_PRIVATE_H
+
+#include "vok-container.h"
+
+G_BEGIN_DECLS
+
+/* Puts @child at @position of the children list (-1: the end) without
+ * signals; the list stays the container's to keep sorted. */
+void _vok_container_move_child (VOKContainer *container, VOKTimelineElement *child, gint position);
+
+G_END_DECLS
+
+#endif /* VOK_CONTAINER_PRIVATE_H */

@@ -1,0 +1,191 @@
+/* VOKContainer: a timeline element that holds other timeline elements.
+ *
+ * The container owns one reference to each child and keeps its children
+ * sorted by priority.  Adding and removing first ask the class whether the
+ * change is allowed, so that a refusal changes nothing; afterwards the class
+ * does its bookkeeping and "child-added" / "child-removed" are emitted.  A
+ * child being removed is kept alive until "child-removed" has been handled.
+ */
+#include "vok-container.h"
+#include "vok-container-private.h"
+#include "vok-timeline-element-private.h"
+
+GST_DEBUG_CATEGORY_STATIC (vok_container_debug);
+#define GST_CAT_DEFAULT vok_container_debug
+
+enum {
+  SIGNAL_CHILD_ADDED,
+  SIGNAL_CHILD_REMOVED,
+  N_SIGNALS
+};
+
+static guint signals[N_SIGNALS];
+
+G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKContainer, vok_container, VOK_TYPE_TIMELINE_ELEMENT,
+    GST_DEBUG_CATEGORY_INIT (vok_container_debug, "vokcontainer", 0, "vok containers"))
+
+static gint
+compare_priority (gconstpointer a, gconstpointer b)
+{
+  guint32 pa = VOK_TIMELINE_ELEMENT_PRIORITY (a), pb = VOK_TIMELINE_ELEMENT_PRIORITY (b);
+  return pa < pb ? -1 : pa > pb;
+}
+
+void
+_vok_container_move_child (VOKContainer *container, VOKTimelineElement *child, gint position)
+{
+  container->children = g_list_remove (container->children, child);
+  container->children = g_list_insert (container->children, child, position);
+}
+
+static gboolean
+default_add_child (VOKContainer *container, VOKTimelineElement *element)
+{
+  return TRUE;
+}
+
+static gboolean
+default_remove_child (VOKContainer *container, VOKTimelineElement *element)
+{
+  return TRUE;
+}
+
+static void
+default_child_bookkeeping (VOKContainer *container, VOKTimelineElement *element)
+{
+}
+
+/* The union of the children's children properties. */
+static GParamSpec **
+list_children_properties (VOKTimelineElement *self, guint *n_properties)
+{
+  GPtrArray *all = g_ptr_array_new ();
+
+  for (GList *l = VOK_CONTAINER_CHILDREN (self); l; l = l->next) {
+    guint n = 0;
+    GParamSpec **specs = vok_timeline_element_list_children_properties (VOK_TIMELINE_ELEMENT (l->data), &n);
+    for (guint i = 0; i < n; i++)
+      g_ptr_array_add (all, specs[i]);
+    g_free (specs);
+  }
+  *n_properties = all->len;
+  return (GParamSpec **) g_ptr_array_free (all, FALSE);
+}
+
+static gboolean
+lookup_child (VOKTimelineElement *self, const gchar *prop_name, GObject **child, GParamSpec **pspec)
+{
+  for (GList *l = VOK_CONTAINER_CHILDREN (self); l; l = l->next)
+    if (vok_timeline_element_lookup_child (VOK_TIMELINE_ELEMENT (l->data), prop_name, child, pspec))
+      return TRUE;
+  return FALSE;
+}
+
+static void
+vok_container_dispose (GObject *object)
+{
+  VOKContainer *self = VOK_CONTAINER (object);
+
+  while (self->children) {
+    VOKTimelineElement *child = VOK_TIMELINE_ELEMENT (self->children->data);
+    self->children = g_list_delete_link (self->children, self->children);
+    _vok_timeline_element_write_parent (child, NULL);
+    g_object_unref (child);
+  }
+  G_OBJECT_CLASS (vok_container_parent_class)->dispose (object);
+}
+
+static void
+vok_container_class_init (VOKContainerClass *klass)
+{
+  GObjectClass *object_class = G_OBJECT_CLASS (klass);
+  VOKTimelineElementClass *element_class = VOK_TIMELINE_ELEMENT_CLASS (klass);
+
+  object_class->dispose = vok_container_dispose;
+  element_class->list_children_properties = list_children_properties;
+  element_class->lookup_child = lookup_child;
+  klass->add_child = default_add_child;
+  klass->remove_child = default_remove_child;
+  klass->child_was_added = default_child_bookkeeping;
+  klass->child_was_removed = default_child_bookkeeping;
+
+  /**
+   * VOKContainer::child-added:
+   * @container: the container
+   * @element: the child that was added
+   *
+   * Emitted once @element has become a child of @container.
+   */
+  signals[SIGNAL_CHILD_ADDED] = g_signal_new ("child-added", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST,
+      G_STRUCT_OFFSET (VOKContainerClass, child_added), NULL, NULL, NULL, G_TYPE_NONE, 1,
+      VOK_TYPE_TIMELINE_ELEMENT);
+  /**
+   * VOKContainer::child-removed:
+   * @container: the container
+   * @element: the child that was removed, still alive during the emission
+   *
+   * Emitted once @element is no longer a child of @container.
+   */
+  signals[SIGNAL_CHILD_REMOVED] = g_signal_new ("child-removed", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST,
+      G_STRUCT_OFFSET (VOKContainerClass, child_removed), NULL, NULL, NULL, G_TYPE_NONE, 1,
+      VOK_TYPE_TIMELINE_ELEMENT);
+}
+
+static void
+vok_container_init (VOKContainer *self)
+{
+}
+
+gboolean
+vok_container_add (VOKContainer *container, VOKTimelineElement *child)
+{
+  g_return_val_if_fail (VOK_IS_CONTAINER (container), FALSE);
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (child), FALSE);
+
+  g_object_ref_sink (child);
+  if (child->parent || child == VOK_TIMELINE_ELEMENT (container) ||
+      !VOK_CONTAINER_GET_CLASS (container)->add_child (container, child)) {
+    GST_INFO_OBJECT (container, "refusing child %s", child->name);
+    g_object_unref (child);
+    return FALSE;
+  }
+
+  container->children = g_list_insert_sorted (container->children, child, compare_priority);
+  _vok_timeline_element_write_parent (child, VOK_TIMELINE_ELEMENT (container));
+  VOK_CONTAINER_GET_CLASS (container)->child_was_added (container, child);
+  g_signal_emit (container, signals[SIGNAL_CHILD_ADDED], 0, child);
+  return TRUE;
+}
+
+gboolean
+vok_container_remove (VOKContainer *container, VOKTimelineElement *child)
+{
+  g_return_val_if_fail (VOK_IS_CONTAINER (container), FALSE);
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (child), FALSE);
+
+  if (!g_list_find (container->children, child) ||
+      !VOK_CONTAINER_GET_CLASS (container)->remove_child (container, child))
+    return FALSE;
+
+  /* The list's reference keeps the child alive through the signal. */
+  container->children = g_list_remove (container->children, child);
+  _vok_timeline_element_write_parent (child, NULL);
+  VOK_CONTAINER_GET_CLASS (container)->child_was_removed (container, child);
+  g_signal_emit (container, signals[SIGNAL_CHILD_REMOVED], 0, child);
+  g_object_unref (child);
+  return TRUE;
+}
+
+GList *
+vok_container_get_children (VOKContainer *container, gboolean recursive)
+{
+  g_return_val_if_fail (VOK_IS_CONTAINER (container), NULL);
+
+  GList *result = NULL;
+  for (GList *l = container->children; l; l = l->next) {
+    result = g_list_append (result, g_object_ref (l->data));
+    if (recursive && VOK_IS_CONTAINER (l->data))
+      result = g_list_concat (result, vok_container_get_children (VOK_CONTAINER (l->data), TRUE));
+  }
+  return result;
+}

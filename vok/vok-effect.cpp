@@ -1,0 +1,188 @@
+/* VOKEffect: an effect made from a GStreamer bin description.
+ *
+ * The description is parsed into a bin with ghost pads, the effect's
+ * content.  The kind of media it works on comes from an "audio " or
+ * "video " prefix of the description when there is one, otherwise from the
+ * klass or the pad templates of the elements it names; effects that work on
+ * anything (identity) count as video.
+ */
+#include "vok-effect.h"
+
+#include <string.h>
+
+GST_DEBUG_CATEGORY_STATIC (vok_effect_debug);
+#define GST_CAT_DEFAULT vok_effect_debug
+
+typedef struct {
+  gchar *bin_description;       /* the description as given, prefix included */
+} VOKEffectPrivate;
+
+enum {
+  PROP_0,
+  PROP_BIN_DESCRIPTION,
+  N_PROPERTIES
+};
+
+static GParamSpec *properties[N_PROPERTIES];
+
+G_DEFINE_TYPE_WITH_CODE (VOKEffect, vok_effect, VOK_TYPE_BASE_EFFECT,
+    G_ADD_PRIVATE (VOKEffect)
+    GST_DEBUG_CATEGORY_INIT (vok_effect_debug, "vokeffect", 0, "vok effects"))
+
+static const struct {
+  const gchar *prefix;
+  VOKTrackType type;
+} type_prefixes[] = {
+  {"audio ", VOK_TRACK_TYPE_AUDIO},
+  {"video ", VOK_TRACK_TYPE_VIDEO},
+};
+
+/* The description without its media prefix. */
+static const gchar *
+bare_description (const gchar *description)
+{
+  for (const auto &p : type_prefixes)
+    if (g_str_has_prefix (description, p.prefix))
+      return description + strlen (p.prefix);
+  return description;
+}
+
+static VOKTrackType
+type_of_caps_or_klass (GstElementFactory *factory)
+{
+  const gchar *klass = gst_element_factory_get_metadata (factory, GST_ELEMENT_METADATA_KLASS);
+  if (klass && strstr (klass, "Audio"))
+    return VOK_TRACK_TYPE_AUDIO;
+  if (klass && strstr (klass, "Video"))
+    return VOK_TRACK_TYPE_VIDEO;
+
+  for (const GList *l = gst_element_factory_get_static_pad_templates (factory); l; l = l->next) {
+    GstCaps *caps = gst_static_caps_get (&((GstStaticPadTemplate *) l->data)->static_caps);
+    VOKTrackType type = VOK_TRACK_TYPE_UNKNOWN;
+    if (!gst_caps_is_any (caps) && gst_caps_get_size (caps) > 0) {
+      const gchar *media = gst_structure_get_name (gst_caps_get_structure (caps, 0));
+      if (g_str_has_prefix (media, "audio/"))
+        type = VOK_TRACK_TYPE_AUDIO;
+      else if (g_str_has_prefix (media, "video/"))
+        type = VOK_TRACK_TYPE_VIDEO;
+    }
+    gst_caps_unref (caps);
+    if (type != VOK_TRACK_TYPE_UNKNOWN)
+      return type;
+  }
+  return VOK_TRACK_TYPE_UNKNOWN;
+}
+
+static VOKTrackType
+type_of_bin (GstElement *bin)
+{
+  VOKTrackType type = VOK_TRACK_TYPE_UNKNOWN;
+  GstIterator *it = gst_bin_iterate_recurse (GST_BIN (bin));
+  GValue item = G_VALUE_INIT;
+
+  while (type == VOK_TRACK_TYPE_UNKNOWN && gst_iterator_next (it, &item) == GST_ITERATOR_OK) {
+    GstElementFactory *factory = gst_element_get_factory (GST_ELEMENT (g_value_get_object (&item)));
+    if (factory)
+      type = type_of_caps_or_klass (factory);
+    g_value_reset (&item);
+  }
+  g_value_unset (&item);
+  gst_iterator_free (it);
+  return type;
+}
+
+static VOKTrackType
+type_of_description (const gchar *description, GstElement *bin)
+{
+  for (const auto &p : type_prefixes)
+    if (g_str_has_prefix (description, p.prefix))
+      return p.type;
+  VOKTrackType type = bin ? type_of_bin (bin) : VOK_TRACK_TYPE_UNKNOWN;
+  return type == VOK_TRACK_TYPE_UNKNOWN ? VOK_TRACK_TYPE_VIDEO : type;
+}
+
+static GstElement *
+create_element (VOKTrackElement *self)
+{
+  VOKEffectPrivate *priv = (VOKEffectPrivate *) vok_effect_get_instance_private (VOK_EFFECT (self));
+  GError *error = NULL;
+
+  GstElement *bin = gst_parse_bin_from_description (bare_description (priv->bin_description), TRUE, &error);
+  if (!bin) {
+    GST_ERROR_OBJECT (self, "cannot parse %s: %s", priv->bin_description, error->message);
+    g_clear_error (&error);
+  }
+  vok_track_element_set_track_type (self, type_of_description (priv->bin_description, bin));
+  return bin;
+}
+
+static void
+vok_effect_set_property (GObject *object, guint property_id, const GValue *value, GParamSpec *pspec)
+{
+  VOKEffectPrivate *priv = (VOKEffectPrivate *) vok_effect_get_instance_private (VOK_EFFECT (object));
+
+  switch (property_id) {
+    case PROP_BIN_DESCRIPTION:
+      g_free (priv->bin_description);
+      priv->bin_description = g_value_dup_string (value);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
+}
+
+static void
+vok_effect_get_property (GObject *object, guint property_id, GValue *value, GParamSpec *pspec)
+{
+  VOKEffectPrivate *priv = (VOKEffectPrivate *) vok_effect_get_instance_private (VOK_EFFECT (object));
+
+  switch (property_id) {
+    case PROP_BIN_DESCRIPTION:
+      g_value_set_string (value, priv->bin_description);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
+}
+
+static void
+vok_effect_finalize (GObject *object)
+{
+  VOKEffectPrivate *priv = (VOKEffectPrivate *) vok_effect_get_instance_private (VOK_EFFECT (object));
+
+  g_free (priv->bin_description);
+  G_OBJECT_CLASS (vok_effect_parent_class)->finalize (object);
+}
+
+static void
+vok_effect_class_init (VOKEffectClass *klass)
+{
+  GObjectClass *object_class = G_OBJECT_CLASS (klass);
+
+  object_class->set_property = vok_effect_set_property;
+  object_class->get_property = vok_effect_get_property;
+  object_class->finalize = vok_effect_finalize;
+  VOK_TRACK_ELEMENT_CLASS (klass)->create_element = create_element;
+
+  /**
+   * VOKEffect:bin-description:
+   * The GStreamer bin description the effect is made from, optionally
+   * prefixed with "audio " or "video " to name its kind of media.
+   */
+  properties[PROP_BIN_DESCRIPTION] = g_param_spec_string ("bin-description", "Bin description",
+      "The bin description of the effect", NULL,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_CONSTRUCT_ONLY | G_PARAM_STATIC_STRINGS));
+  g_object_class_install_properties (object_class, N_PROPERTIES, properties);
+}
+
+static void
+vok_effect_init (VOKEffect *self)
+{
+}
+
+VOKEffect *
+vok_effect_new (const gchar *bin_description)
+{
+  g_return_val_if_fail (bin_description != NULL, NULL);
+  return VOK_EFFECT (g_object_new (VOK_TYPE_EFFECT, "bin-description", bin_description, NULL));
+}

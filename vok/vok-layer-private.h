@@ -1,0 +1,26 @@
+/* Internal interface of VOKLayer. */
+#ifndef VOK_LAYER_PRIVATE_H
+#define VOK_LAYER_PRIVATE_H
+
+#include "vok-layer.h"
+
+G_BEGIN_DECLS
+
+/* Called by the timeline taking or releasing the layer: the layer's clips
+ * join or leave the timeline and its tracks. */
+void _vok_layer_set_timeline (VOKLayer *layer, VOKTimeline *timeline);
+
+/* Gives each clip of the layer its element for a track just added. */
+void _vok_layer_fill_new_track (VOKLayer *layer, VOKTrack *track);
+
+/* Recomputes the stacking priorities of the layer's clips, and of their
+ * children, after a start, a height or the layer's priority changed. */
+void _vok_layer_restack (VOKLayer *layer);
+
+/* Moves @clip from @from to @to; within one timeline its children keep
+ * their tracks. */
+gboolean _vok_layer_move_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip, GError **error);
+
+G_END_DECLS
+
+#endif /* VOK_LAYER_PRIVATE_H */

@@ -1,0 +1,355 @@
+/* VOKLayer: one level of a timeline's stack of clips.
+ *
+ * A layer owns one reference to each of its clips and sinks the floating
+ * reference of a clip it takes.  Clips stack inside the layer by start, and
+ * the layer's priority places the whole layer in the engine: both are
+ * recomputed at once whenever a clip's start, a clip's height or the
+ * layer's priority changes.  A layer can be filled before it belongs to a
+ * timeline; joining one places its clips into the timeline's tracks.
+ */
+#include "vok-layer.h"
+#include "vok-layer-private.h"
+#include "vok-clip-private.h"
+#include "vok-timeline-private.h"
+#include "vok-timeline-element-private.h"
+#include "vok-asset.h"
+#include "vok-timeline.h"
+#include "core/priorities.h"
+
+#include <vector>
+
+GST_DEBUG_CATEGORY_STATIC (vok_layer_debug);
+#define GST_CAT_DEFAULT vok_layer_debug
+
+struct _VOKLayerPrivate {
+  guint priority;               /* place of the layer in the timeline's stack */
+  GList *clips;                 /* VOKClip in the order added; owned */
+  gboolean auto_transition;     /* whether overlaps get transitions */
+};
+
+enum {
+  PROP_0,
+  PROP_PRIORITY,
+  PROP_AUTO_TRANSITION,
+  N_PROPERTIES
+};
+
+static GParamSpec *properties[N_PROPERTIES];
+
+enum {
+  SIGNAL_CLIP_ADDED,
+  SIGNAL_CLIP_REMOVED,
+  N_SIGNALS
+};
+
+static guint signals[N_SIGNALS];
+
+G_DEFINE_TYPE_WITH_CODE (VOKLayer, vok_layer, G_TYPE_INITIALLY_UNOWNED,
+    G_ADD_PRIVATE (VOKLayer)
+    GST_DEBUG_CATEGORY_INIT (vok_layer_debug, "voklayer", 0, "vok layers"))
+
+void
+_vok_layer_restack (VOKLayer *layer)
+{
+  std::vector<vok::core::StackedClip> stacked;
+  for (GList *l = layer->priv->clips; l; l = l->next)
+    stacked.push_back ({VOK_TIMELINE_ELEMENT_START (l->data), VOK_CONTAINER_HEIGHT (l->data)});
+
+  std::vector<uint32_t> priorities = vok::core::stack_clips (stacked);
+  size_t i = 0;
+  for (GList *l = layer->priv->clips; l; l = l->next, i++) {
+    _vok_timeline_element_write_priority (VOK_TIMELINE_ELEMENT (l->data), priorities[i]);
+    _vok_clip_update_children_priorities (VOK_CLIP (l->data));
+  }
+}
+
+void
+_vok_layer_set_timeline (VOKLayer *layer, VOKTimeline *timeline)
+{
+  if (layer->timeline)
+    for (GList *l = layer->priv->clips; l; l = l->next)
+      _vok_clip_leave_timeline (VOK_CLIP (l->data));
+  layer->timeline = timeline;
+  if (timeline)
+    for (GList *l = layer->priv->clips; l; l = l->next)
+      _vok_clip_join_timeline (VOK_CLIP (l->data), timeline);
+}
+
+void
+_vok_layer_fill_new_track (VOKLayer *layer, VOKTrack *track)
+{
+  for (GList *l = layer->priv->clips; l; l = l->next)
+    _vok_clip_fill_new_track (VOK_CLIP (l->data), track);
+}
+
+static void
+vok_layer_set_property (GObject *object, guint property_id, const GValue *value, GParamSpec *pspec)
+{
+  VOKLayer *self = VOK_LAYER (object);
+
+  switch (property_id) {
+    case PROP_PRIORITY:
+      vok_layer_set_priority (self, g_value_get_uint (value));
+      break;
+    case PROP_AUTO_TRANSITION:
+      vok_layer_set_auto_transition (self, g_value_get_boolean (value));
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
+}
+
+static void
+vok_layer_get_property (GObject *object, guint property_id, GValue *value, GParamSpec *pspec)
+{
+  VOKLayer *self = VOK_LAYER (object);
+
+  switch (property_id) {
+    case PROP_PRIORITY:
+      g_value_set_uint (value, self->priv->priority);
+      break;
+    case PROP_AUTO_TRANSITION:
+      g_value_set_boolean (value, self->priv->auto_transition);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
+}
+
+static void
+vok_layer_dispose (GObject *object)
+{
+  VOKLayer *self = VOK_LAYER (object);
+
+  while (self->priv->clips) {
+    VOKClip *clip = VOK_CLIP (self->priv->clips->data);
+    self->priv->clips = g_list_delete_link (self->priv->clips, self->priv->clips);
+    _vok_clip_set_layer (clip, NULL);
+    gst_object_unref (clip);
+  }
+  G_OBJECT_CLASS (vok_layer_parent_class)->dispose (object);
+}
+
+static void
+vok_layer_class_init (VOKLayerClass *klass)
+{
+  GObjectClass *object_class = G_OBJECT_CLASS (klass);
+
+  object_class->set_property = vok_layer_set_property;
+  object_class->get_property = vok_layer_get_property;
+  object_class->dispose = vok_layer_dispose;
+
+  /**
+   * VOKLayer:priority:
+   * The layer's place in the timeline's stack, 0 on top.
+   */
+  properties[PROP_PRIORITY] = g_param_spec_uint ("priority", "Priority", "Place in the stack of layers", 0,
+      G_MAXUINT, 0, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  /**
+   * VOKLayer:auto-transition:
+   * Whether overlapping clips of the layer get transitions.
+   */
+  properties[PROP_AUTO_TRANSITION] = g_param_spec_boolean ("auto-transition", "Auto transition",
+      "Whether overlaps get transitions", FALSE,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  g_object_class_install_properties (object_class, N_PROPERTIES, properties);
+
+  /**
+   * VOKLayer::clip-added:
+   * @layer: the layer
+   * @clip: the clip added
+   */
+  signals[SIGNAL_CLIP_ADDED] = g_signal_new ("clip-added", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST,
+      G_STRUCT_OFFSET (VOKLayerClass, clip_added), NULL, NULL, NULL, G_TYPE_NONE, 1, VOK_TYPE_CLIP);
+  /**
+   * VOKLayer::clip-removed:
+   * @layer: the layer
+   * @clip: the clip removed, still alive during the emission
+   */
+  signals[SIGNAL_CLIP_REMOVED] = g_signal_new ("clip-removed", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST,
+      G_STRUCT_OFFSET (VOKLayerClass, clip_removed), NULL, NULL, NULL, G_TYPE_NONE, 1, VOK_TYPE_CLIP);
+}
+
+static void
+vok_layer_init (VOKLayer *self)
+{
+  self->priv = (VOKLayerPrivate *) vok_layer_get_instance_private (self);
+}
+
+VOKLayer *
+vok_layer_new (void)
+{
+  return VOK_LAYER (g_object_new (VOK_TYPE_LAYER, NULL));
+}
+
+gboolean
+vok_layer_add_clip (VOKLayer *layer, VOKClip *clip)
+{
+  return vok_layer_add_clip_full (layer, clip, NULL);
+}
+
+gboolean
+vok_layer_add_clip_full (VOKLayer *layer, VOKClip *clip, GError **error)
+{
+  g_return_val_if_fail (VOK_IS_LAYER (layer), FALSE);
+  g_return_val_if_fail (VOK_IS_CLIP (clip), FALSE);
+
+  gst_object_ref_sink (clip);
+  if (_vok_clip_peek_layer (clip) || !_vok_clip_can_join_layer (clip, layer, error)) {
+    gst_object_unref (clip);
+    return FALSE;
+  }
+
+  layer->priv->clips = g_list_append (layer->priv->clips, clip);
+  _vok_clip_set_layer (clip, layer);
+  if (layer->timeline)
+    _vok_clip_join_timeline (clip, layer->timeline);
+  _vok_layer_restack (layer);
+  g_signal_emit (layer, signals[SIGNAL_CLIP_ADDED], 0, clip);
+  return TRUE;
+}
+
+VOKClip *
+vok_layer_add_asset (VOKLayer *layer, VOKAsset *asset, GstClockTime start, GstClockTime inpoint,
+                     GstClockTime duration, VOKTrackType track_types)
+{
+  return vok_layer_add_asset_full (layer, asset, start, inpoint, duration, track_types, NULL);
+}
+
+VOKClip *
+vok_layer_add_asset_full (VOKLayer *layer, VOKAsset *asset, GstClockTime start, GstClockTime inpoint,
+                          GstClockTime duration, VOKTrackType track_types, GError **error)
+{
+  g_return_val_if_fail (VOK_IS_LAYER (layer), NULL);
+  g_return_val_if_fail (VOK_IS_ASSET (asset), NULL);
+  g_return_val_if_fail (g_type_is_a (vok_asset_get_extractable_type (asset), VOK_TYPE_CLIP), NULL);
+
+  GObject *extracted = vok_asset_extract (asset, error);
+  if (!extracted)
+    return NULL;
+  VOKClip *clip = VOK_CLIP (g_object_ref_sink (extracted));
+
+  if (!_vok_clip_set_initial_times (clip, start, inpoint, duration, error)) {
+    gst_object_unref (clip);
+    return NULL;
+  }
+  if (track_types != VOK_TRACK_TYPE_UNKNOWN)
+    vok_clip_set_supported_formats (clip, track_types);
+
+  gboolean added = vok_layer_add_clip_full (layer, clip, error);
+  gst_object_unref (clip);
+  return added ? clip : NULL;
+}
+
+gboolean
+_vok_layer_move_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip, GError **error)
+{
+  if (from->timeline != to->timeline) {
+    gst_object_ref (clip);
+    gboolean moved = vok_layer_remove_clip (from, clip) && vok_layer_add_clip_full (to, clip, error);
+    gst_object_unref (clip);
+    return moved;
+  }
+
+  if (!_vok_clip_can_join_layer (clip, to, error))
+    return FALSE;
+  from->priv->clips = g_list_remove (from->priv->clips, clip);
+  to->priv->clips = g_list_append (to->priv->clips, clip);
+  _vok_clip_set_layer (clip, to);
+  _vok_layer_restack (from);
+  _vok_layer_restack (to);
+  g_signal_emit (from, signals[SIGNAL_CLIP_REMOVED], 0, clip);
+  g_signal_emit (to, signals[SIGNAL_CLIP_ADDED], 0, clip);
+  return TRUE;
+}
+
+gboolean
+vok_layer_remove_clip (VOKLayer *layer, VOKClip *clip)
+{
+  g_return_val_if_fail (VOK_IS_LAYER (layer), FALSE);
+  g_return_val_if_fail (VOK_IS_CLIP (clip), FALSE);
+
+  GList *link = g_list_find (layer->priv->clips, clip);
+  if (!link)
+    return FALSE;
+
+  /* The list's reference keeps the clip alive through the signal. */
+  layer->priv->clips = g_list_delete_link (layer->priv->clips, link);
+  if (layer->timeline)
+    _vok_clip_leave_timeline (clip);
+  _vok_clip_set_layer (clip, NULL);
+  _vok_layer_restack (layer);
+  g_signal_emit (layer, signals[SIGNAL_CLIP_REMOVED], 0, clip);
+  gst_object_unref (clip);
+  return TRUE;
+}
+
+GList *
+vok_layer_get_clips (VOKLayer *layer)
+{
+  g_return_val_if_fail (VOK_IS_LAYER (layer), NULL);
+  return g_list_copy_deep (layer->priv->clips, (GCopyFunc) gst_object_ref, NULL);
+}
+
+gboolean
+vok_layer_is_empty (VOKLayer *layer)
+{
+  g_return_val_if_fail (VOK_IS_LAYER (layer), TRUE);
+  return layer->priv->clips == NULL;
+}
+
+GstClockTime
+vok_layer_get_duration (VOKLayer *layer)
+{
+  g_return_val_if_fail (VOK_IS_LAYER (layer), 0);
+  GstClockTime end = 0;
+  for (GList *l = layer->priv->clips; l; l = l->next)
+    end = MAX (end, VOK_TIMELINE_ELEMENT_END (l->data));
+  return end;
+}
+
+guint
+vok_layer_get_priority (VOKLayer *layer)
+{
+  g_return_val_if_fail (VOK_IS_LAYER (layer), 0);
+  return layer->priv->priority;
+}
+
+void
+vok_layer_set_priority (VOKLayer *layer, guint priority)
+{
+  g_return_if_fail (VOK_IS_LAYER (layer));
+  if (layer->priv->priority == priority)
+    return;
+  layer->priv->priority = priority;
+  for (GList *l = layer->priv->clips; l; l = l->next)
+    _vok_clip_update_children_priorities (VOK_CLIP (l->data));
+  if (layer->timeline)
+    _vok_timeline_resort_layers (layer->timeline);
+  g_object_notify_by_pspec (G_OBJECT (layer), properties[PROP_PRIORITY]);
+}
+
+VOKTimeline *
+vok_layer_get_timeline (VOKLayer *layer)
+{
+  g_return_val_if_fail (VOK_IS_LAYER (layer), NULL);
+  return layer->timeline;
+}
+
+gboolean
+vok_layer_get_auto_transition (VOKLayer *layer)
+{
+  g_return_val_if_fail (VOK_IS_LAYER (layer), FALSE);
+  return layer->priv->auto_transition;
+}
+
+void
+vok_layer_set_auto_transition (VOKLayer *layer, gboolean auto_transition)
+{
+  g_return_if_fail (VOK_IS_LAYER (layer));
+  auto_transition = !!auto_transition;
+  if (layer->priv->auto_transition == auto_transition)
+    return;
+  layer->priv->auto_transition = auto_transition;
+  g_object_notify_by_pspec (G_OBJECT (layer), properties[PROP_AUTO_TRANSITION]);
+}

@@ -1,0 +1,36 @@
+/* Internal interface of VOKTimelineElement shared with its subclasses. */
+#ifndef VOK_TIMELINE_ELEMENT_PRIVATE_H
+#define VOK_TIMELINE_ELEMENT_PRIVATE_H
+
+#include "vok-timeline-element.h"
+
+G_BEGIN_DECLS
+
+/* The time values a plan can change. */
+typedef enum {
+  VOK_TIME_START,
+  VOK_TIME_INPOINT,
+  VOK_TIME_DURATION,
+  VOK_TIME_MAX_DURATION,
+} VOKTimeField;
+
+GstClockTime _vok_timeline_element_get_time (VOKTimelineElement *self, VOKTimeField field);
+
+/* Writes one value without notifying; returns whether it changed.  Track
+ * elements mirror it onto their engine object at once. */
+gboolean _vok_timeline_element_write_time (VOKTimelineElement *self, VOKTimeField field, GstClockTime value);
+void _vok_timeline_element_notify_time (VOKTimelineElement *self, VOKTimeField field);
+
+/* Sets the priority field and notifies when it changed. */
+void _vok_timeline_element_write_priority (VOKTimelineElement *self, guint32 priority);
+
+/* Links without the checks of the public setters. */
+void _vok_timeline_element_write_parent (VOKTimelineElement *self, VOKTimelineElement *parent);
+void _vok_timeline_element_write_timeline (VOKTimelineElement *self, VOKTimeline *timeline);
+
+/* Forgets every automatic name handed out, for a fresh vok_init. */
+void _vok_timeline_element_reset_names (void);
+
+G_END_DECLS
+
+#endif /* VOK_TIMELINE_ELEMENT_PRIVATE_H */

@@ -1,0 +1,635 @@
+/* VOKTimelineElement: the base of everything placed on a timeline.
+ *
+ * An element has a start, an in-point (where its content starts being
+ * used), a duration, a max-duration (how much content there is, NONE for
+ * unbounded) and a priority.  The public setters check the value and hand it
+ * to the class, which plans the change over everything that moves with the
+ * element (a clip and its children), checks the plan and applies it, so that
+ * a refused change leaves every element untouched and emits nothing, and an
+ * accepted one notifies each changed element once.
+ *
+ * Every element has a name, unique per type as long as the library hands
+ * them out: the lower-cased type name without its prefix and a counter.
+ * The element holds no reference to its parent or its timeline.
+ */
+#include "vok-timeline-element.h"
+#include "vok-timeline-element-private.h"
+#include "vok-private.h"
+#include "vok-timeline.h"
+#include "vok-track-element-private.h"
+#include "core/naming.h"
+
+#include <gobject/gvaluecollector.h>
+
+#include <mutex>
+
+GST_DEBUG_CATEGORY_STATIC (vok_timeline_element_debug);
+#define GST_CAT_DEFAULT vok_timeline_element_debug
+
+enum {
+  PROP_0,
+  PROP_PARENT,
+  PROP_NAME,
+  PROP_START,
+  PROP_INPOINT,
+  PROP_DURATION,
+  PROP_MAX_DURATION,
+  PROP_PRIORITY,
+  PROP_TIMELINE,
+  N_PROPERTIES
+};
+
+static GParamSpec *properties[N_PROPERTIES];
+
+static const int time_property[] = {PROP_START, PROP_INPOINT, PROP_DURATION, PROP_MAX_DURATION};
+
+G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKTimelineElement, vok_timeline_element, G_TYPE_INITIALLY_UNOWNED,
+    GST_DEBUG_CATEGORY_INIT (vok_timeline_element_debug, "voktimelineelement", 0, "vok timeline elements"))
+
+/* Automatic names are handed out process-wide. */
+static std::mutex names_lock;
+static vok::core::NameCounters name_counters;
+
+void
+_vok_timeline_element_reset_names (void)
+{
+  std::lock_guard<std::mutex> lock (names_lock);
+  name_counters.reset ();
+}
+
+static gchar *
+resolve_name (VOKTimelineElement *self, const gchar *requested)
+{
+  std::lock_guard<std::mutex> lock (names_lock);
+  std::optional<std::string> wanted;
+  if (requested)
+    wanted = requested;
+  std::string prefix = vok::core::name_prefix_of_type (G_OBJECT_TYPE_NAME (self));
+  std::string name = name_counters.resolve (prefix, self->name ? self->name : "", wanted);
+  return g_strdup (name.c_str ());
+}
+
+static GstClockTime *
+time_slot (VOKTimelineElement *self, VOKTimeField field)
+{
+  switch (field) {
+    case VOK_TIME_START:
+      return &self->start;
+    case VOK_TIME_INPOINT:
+      return &self->inpoint;
+    case VOK_TIME_DURATION:
+      return &self->duration;
+    case VOK_TIME_MAX_DURATION:
+      break;
+  }
+  return &self->max_duration;
+}
+
+GstClockTime
+_vok_timeline_element_get_time (VOKTimelineElement *self, VOKTimeField field)
+{
+  return *time_slot (self, field);
+}
+
+gboolean
+_vok_timeline_element_write_time (VOKTimelineElement *self, VOKTimeField field, GstClockTime value)
+{
+  GstClockTime *slot = time_slot (self, field);
+  if (*slot == value)
+    return FALSE;
+  *slot = value;
+  if (VOK_IS_TRACK_ELEMENT (self))
+    _vok_track_element_mirror (VOK_TRACK_ELEMENT (self));
+  return TRUE;
+}
+
+void
+_vok_timeline_element_notify_time (VOKTimelineElement *self, VOKTimeField field)
+{
+  g_object_notify_by_pspec (G_OBJECT (self), properties[time_property[field]]);
+}
+
+void
+_vok_timeline_element_write_priority (VOKTimelineElement *self, guint32 priority)
+{
+  if (self->priority == priority)
+    return;
+  self->priority = priority;
+  if (VOK_IS_TRACK_ELEMENT (self))
+    _vok_track_element_mirror (VOK_TRACK_ELEMENT (self));
+  g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_PRIORITY]);
+}
+
+void
+_vok_timeline_element_write_parent (VOKTimelineElement *self, VOKTimelineElement *parent)
+{
+  if (self->parent == parent)
+    return;
+  self->parent = parent;
+  g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_PARENT]);
+}
+
+void
+_vok_timeline_element_write_timeline (VOKTimelineElement *self, VOKTimeline *timeline)
+{
+  if (self->timeline == timeline)
+    return;
+  self->timeline = timeline;
+  g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_TIMELINE]);
+}
+
+/* The default: the element alone changes. */
+static gboolean
+set_time_alone (VOKTimelineElement *self, VOKTimeField field, GstClockTime value)
+{
+  if (_vok_timeline_element_write_time (self, field, value))
+    _vok_timeline_element_notify_time (self, field);
+  return TRUE;
+}
+
+static gboolean
+default_set_start (VOKTimelineElement *self, GstClockTime start)
+{
+  return set_time_alone (self, VOK_TIME_START, start);
+}
+
+static gboolean
+default_set_inpoint (VOKTimelineElement *self, GstClockTime inpoint)
+{
+  return set_time_alone (self, VOK_TIME_INPOINT, inpoint);
+}
+
+static gboolean
+default_set_duration (VOKTimelineElement *self, GstClockTime duration)
+{
+  return set_time_alone (self, VOK_TIME_DURATION, duration);
+}
+
+static gboolean
+default_set_max_duration (VOKTimelineElement *self, GstClockTime max_duration)
+{
+  return set_time_alone (self, VOK_TIME_MAX_DURATION, max_duration);
+}
+
+static gboolean
+default_set_priority (VOKTimelineElement *self, guint32 priority)
+{
+  _vok_timeline_element_write_priority (self, priority);
+  return TRUE;
+}
+
+static gboolean
+default_set_parent (VOKTimelineElement *self, VOKTimelineElement *parent)
+{
+  return TRUE;
+}
+
+static guint32
+default_get_layer_priority (VOKTimelineElement *self)
+{
+  return VOK_TIMELINE_ELEMENT_NO_LAYER_PRIORITY;
+}
+
+static GParamSpec **
+default_list_children_properties (VOKTimelineElement *self, guint *n_properties)
+{
+  *n_properties = 0;
+  return NULL;
+}
+
+static gboolean
+default_lookup_child (VOKTimelineElement *self, const gchar *prop_name, GObject **child, GParamSpec **pspec)
+{
+  return FALSE;
+}
+
+static void
+vok_timeline_element_set_property (GObject *object, guint property_id, const GValue *value, GParamSpec *pspec)
+{
+  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (object);
+
+  switch (property_id) {
+    case PROP_PARENT:
+      vok_timeline_element_set_parent (self, VOK_TIMELINE_ELEMENT (g_value_get_object (value)));
+      break;
+    case PROP_NAME:
+      vok_timeline_element_set_name (self, g_value_get_string (value));
+      break;
+    case PROP_START:
+      vok_timeline_element_set_start (self, g_value_get_uint64 (value));
+      break;
+    case PROP_INPOINT:
+      vok_timeline_element_set_inpoint (self, g_value_get_uint64 (value));
+      break;
+    case PROP_DURATION:
+      vok_timeline_element_set_duration (self, g_value_get_uint64 (value));
+      break;
+    case PROP_MAX_DURATION:
+      vok_timeline_element_set_max_duration (self, g_value_get_uint64 (value));
+      break;
+    case PROP_PRIORITY:
+      vok_timeline_element_set_priority (self, g_value_get_uint (value));
+      break;
+    case PROP_TIMELINE:
+      vok_timeline_element_set_timeline (self, VOK_TIMELINE (g_value_get_object (value)));
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
+}
+
+static void
+vok_timeline_element_get_property (GObject *object, guint property_id, GValue *value, GParamSpec *pspec)
+{
+  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (object);
+
+  switch (property_id) {
+    case PROP_PARENT:
+      g_value_set_object (value, self->parent);
+      break;
+    case PROP_NAME:
+      g_value_set_string (value, self->name);
+      break;
+    case PROP_START:
+      g_value_set_uint64 (value, self->start);
+      break;
+    case PROP_INPOINT:
+      g_value_set_uint64 (value, self->inpoint);
+      break;
+    case PROP_DURATION:
+      g_value_set_uint64 (value, self->duration);
+      break;
+    case PROP_MAX_DURATION:
+      g_value_set_uint64 (value, self->max_duration);
+      break;
+    case PROP_PRIORITY:
+      g_value_set_uint (value, self->priority);
+      break;
+    case PROP_TIMELINE:
+      g_value_set_object (value, self->timeline);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
+}
+
+static void
+vok_timeline_element_constructed (GObject *object)
+{
+  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (object);
+
+  /* Named only now: during instance init the instance does not carry its
+   * final type yet. */
+  if (!self->name)
+    self->name = resolve_name (self, NULL);
+  G_OBJECT_CLASS (vok_timeline_element_parent_class)->constructed (object);
+}
+
+static void
+vok_timeline_element_finalize (GObject *object)
+{
+  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (object);
+
+  g_free (self->name);
+  G_OBJECT_CLASS (vok_timeline_element_parent_class)->finalize (object);
+}
+
+static void
+vok_timeline_element_class_init (VOKTimelineElementClass *klass)
+{
+  GObjectClass *object_class = G_OBJECT_CLASS (klass);
+
+  object_class->set_property = vok_timeline_element_set_property;
+  object_class->get_property = vok_timeline_element_get_property;
+  object_class->constructed = vok_timeline_element_constructed;
+  object_class->finalize = vok_timeline_element_finalize;
+
+  klass->set_parent = default_set_parent;
+  klass->set_start = default_set_start;
+  klass->set_inpoint = default_set_inpoint;
+  klass->set_duration = default_set_duration;
+  klass->set_max_duration = default_set_max_duration;
+  klass->set_priority = default_set_priority;
+  klass->get_layer_priority = default_get_layer_priority;
+  klass->list_children_properties = default_list_children_properties;
+  klass->lookup_child = default_lookup_child;
+
+  /**
+   * VOKTimelineElement:parent:
+   * The container holding the element, or NULL.
+   */
+  properties[PROP_PARENT] = g_param_spec_object ("parent", "Parent", "The container holding the element",
+      VOK_TYPE_TIMELINE_ELEMENT, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  /**
+   * VOKTimelineElement:name:
+   * The element's name; setting NULL gives a fresh automatic name.
+   */
+  properties[PROP_NAME] = g_param_spec_string ("name", "Name", "The element's name", NULL,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  /**
+   * VOKTimelineElement:start:
+   * Where the element starts on the timeline, in nanoseconds.
+   */
+  properties[PROP_START] = g_param_spec_uint64 ("start", "Start", "Position on the timeline", 0, G_MAXUINT64, 0,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  /**
+   * VOKTimelineElement:in-point:
+   * Where in its content the element starts, in nanoseconds.
+   */
+  properties[PROP_INPOINT] = g_param_spec_uint64 ("in-point", "In-point", "Start of the used content", 0,
+      G_MAXUINT64, 0, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  /**
+   * VOKTimelineElement:duration:
+   * How long the element lasts on the timeline, in nanoseconds.
+   */
+  properties[PROP_DURATION] = g_param_spec_uint64 ("duration", "Duration", "Length on the timeline", 0,
+      G_MAXUINT64, 0, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  /**
+   * VOKTimelineElement:max-duration:
+   * How much content the element has, GST_CLOCK_TIME_NONE when unbounded.
+   */
+  properties[PROP_MAX_DURATION] = g_param_spec_uint64 ("max-duration", "Max duration", "Length of the content",
+      0, G_MAXUINT64, GST_CLOCK_TIME_NONE,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  /**
+   * VOKTimelineElement:priority:
+   * The element's place in the stacking, lower numbers on top.
+   */
+  properties[PROP_PRIORITY] = g_param_spec_uint ("priority", "Priority", "Place in the stacking", 0, G_MAXUINT32,
+      0, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  /**
+   * VOKTimelineElement:timeline:
+   * The timeline the element belongs to, or NULL.
+   */
+  properties[PROP_TIMELINE] = g_param_spec_object ("timeline", "Timeline", "The timeline of the element",
+      VOK_TYPE_TIMELINE, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+
+  g_object_class_install_properties (object_class, N_PROPERTIES, properties);
+}
+
+static void
+vok_timeline_element_init (VOKTimelineElement *self)
+{
+  self->max_duration = GST_CLOCK_TIME_NONE;
+}
+
+gboolean
+vok_timeline_element_set_start (VOKTimelineElement *self, GstClockTime start)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
+  g_return_val_if_fail (GST_CLOCK_TIME_IS_VALID (start), FALSE);
+  return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->set_start (self, start);
+}
+
+gboolean
+vok_timeline_element_set_inpoint (VOKTimelineElement *self, GstClockTime inpoint)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
+  g_return_val_if_fail (GST_CLOCK_TIME_IS_VALID (inpoint), FALSE);
+  return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->set_inpoint (self, inpoint);
+}
+
+gboolean
+vok_timeline_element_set_duration (VOKTimelineElement *self, GstClockTime duration)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
+  return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->set_duration (self, duration);
+}
+
+gboolean
+vok_timeline_element_set_max_duration (VOKTimelineElement *self, GstClockTime max_duration)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
+  return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->set_max_duration (self, max_duration);
+}
+
+gboolean
+vok_timeline_element_set_priority (VOKTimelineElement *self, guint32 priority)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
+  return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->set_priority (self, priority);
+}
+
+GstClockTime
+vok_timeline_element_get_start (VOKTimelineElement *self)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), GST_CLOCK_TIME_NONE);
+  return self->start;
+}
+
+GstClockTime
+vok_timeline_element_get_inpoint (VOKTimelineElement *self)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), GST_CLOCK_TIME_NONE);
+  return self->inpoint;
+}
+
+GstClockTime
+vok_timeline_element_get_duration (VOKTimelineElement *self)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), GST_CLOCK_TIME_NONE);
+  return self->duration;
+}
+
+GstClockTime
+vok_timeline_element_get_max_duration (VOKTimelineElement *self)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), GST_CLOCK_TIME_NONE);
+  return self->max_duration;
+}
+
+guint32
+vok_timeline_element_get_priority (VOKTimelineElement *self)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), 0);
+  return self->priority;
+}
+
+gboolean
+vok_timeline_element_set_parent (VOKTimelineElement *self, VOKTimelineElement *parent)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
+  g_return_val_if_fail (parent == NULL || VOK_IS_TIMELINE_ELEMENT (parent), FALSE);
+
+  if (parent && self->parent) {
+    GST_INFO_OBJECT (self, "already has a parent");
+    return FALSE;
+  }
+  if (parent == self)
+    return FALSE;
+  if (!VOK_TIMELINE_ELEMENT_GET_CLASS (self)->set_parent (self, parent))
+    return FALSE;
+  _vok_timeline_element_write_parent (self, parent);
+  return TRUE;
+}
+
+VOKTimelineElement *
+vok_timeline_element_get_parent (VOKTimelineElement *self)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), NULL);
+  return self->parent ? VOK_TIMELINE_ELEMENT (g_object_ref (self->parent)) : NULL;
+}
+
+VOKTimelineElement *
+vok_timeline_element_get_toplevel_parent (VOKTimelineElement *self)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), NULL);
+  VOKTimelineElement *top = self;
+  while (top->parent)
+    top = top->parent;
+  return VOK_TIMELINE_ELEMENT (g_object_ref (top));
+}
+
+gboolean
+vok_timeline_element_set_timeline (VOKTimelineElement *self, VOKTimeline *timeline)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
+  if (timeline && self->timeline && self->timeline != timeline)
+    return FALSE;
+  _vok_timeline_element_write_timeline (self, timeline);
+  return TRUE;
+}
+
+VOKTimeline *
+vok_timeline_element_get_timeline (VOKTimelineElement *self)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), NULL);
+  return self->timeline ? VOK_TIMELINE (gst_object_ref (self->timeline)) : NULL;
+}
+
+guint32
+vok_timeline_element_get_layer_priority (VOKTimelineElement *self)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), VOK_TIMELINE_ELEMENT_NO_LAYER_PRIORITY);
+  return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->get_layer_priority (self);
+}
+
+gboolean
+vok_timeline_element_set_name (VOKTimelineElement *self, const gchar *name)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
+
+  gchar *resolved = resolve_name (self, name);
+  if (g_strcmp0 (resolved, self->name) == 0) {
+    g_free (resolved);
+    return TRUE;
+  }
+  g_free (self->name);
+  self->name = resolved;
+  g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_NAME]);
+  return TRUE;
+}
+
+gchar *
+vok_timeline_element_get_name (VOKTimelineElement *self)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), NULL);
+  return g_strdup (self->name);
+}
+
+GParamSpec **
+vok_timeline_element_list_children_properties (VOKTimelineElement *self, guint *n_properties)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), NULL);
+  g_return_val_if_fail (n_properties != NULL, NULL);
+  return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->list_children_properties (self, n_properties);
+}
+
+gboolean
+vok_timeline_element_lookup_child (VOKTimelineElement *self, const gchar *prop_name, GObject **child,
+                                   GParamSpec **pspec)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
+  g_return_val_if_fail (prop_name != NULL, FALSE);
+  return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->lookup_child (self, prop_name, child, pspec);
+}
+
+gboolean
+vok_timeline_element_set_child_property (VOKTimelineElement *self, const gchar *property_name,
+                                         const GValue *value)
+{
+  GObject *child;
+  GParamSpec *pspec;
+
+  if (!vok_timeline_element_lookup_child (self, property_name, &child, &pspec))
+    return FALSE;
+  g_object_set_property (child, pspec->name, value);
+  g_object_unref (child);
+  g_param_spec_unref (pspec);
+  return TRUE;
+}
+
+gboolean
+vok_timeline_element_get_child_property (VOKTimelineElement *self, const gchar *property_name, GValue *value)
+{
+  GObject *child;
+  GParamSpec *pspec;
+
+  if (!vok_timeline_element_lookup_child (self, property_name, &child, &pspec))
+    return FALSE;
+  if (!G_IS_VALUE (value))
+    g_value_init (value, pspec->value_type);
+  g_object_get_property (child, pspec->name, value);
+  g_object_unref (child);
+  g_param_spec_unref (pspec);
+  return TRUE;
+}
+
+void
+vok_timeline_element_set_child_properties (VOKTimelineElement *self, const gchar *first_property_name, ...)
+{
+  va_list args;
+
+  g_return_if_fail (VOK_IS_TIMELINE_ELEMENT (self));
+  va_start (args, first_property_name);
+  for (const gchar *name = first_property_name; name; name = va_arg (args, const gchar *)) {
+    GObject *child;
+    GParamSpec *pspec;
+    gchar *error = NULL;
+    GValue value = G_VALUE_INIT;
+
+    if (!vok_timeline_element_lookup_child (self, name, &child, &pspec)) {
+      GST_WARNING_OBJECT (self, "no children property %s", name);
+      break;
+    }
+    G_VALUE_COLLECT_INIT (&value, pspec->value_type, args, G_VALUE_NOCOPY_CONTENTS, &error);
+    if (error) {
+      GST_WARNING_OBJECT (self, "cannot collect %s: %s", name, error);
+      g_free (error);
+      g_object_unref (child);
+      g_param_spec_unref (pspec);
+      break;
+    }
+    g_object_set_property (child, pspec->name, &value);
+    g_value_unset (&value);
+    g_object_unref (child);
+    g_param_spec_unref (pspec);
+  }
+  va_end (args);
+}
+
+void
+vok_timeline_element_get_child_properties (VOKTimelineElement *self, const gchar *first_property_name, ...)
+{
+  va_list args;
+
+  g_return_if_fail (VOK_IS_TIMELINE_ELEMENT (self));
+  va_start (args, first_property_name);
+  for (const gchar *name = first_property_name; name; name = va_arg (args, const gchar *)) {
+    GValue value = G_VALUE_INIT;
+    gchar *error = NULL;
+
+    if (!vok_timeline_element_get_child_property (self, name, &value)) {
+      GST_WARNING_OBJECT (self, "no children property %s", name);
+      break;
+    }
+    G_VALUE_LCOPY (&value, args, 0, &error);
+    g_value_unset (&value);
+    if (error) {
+      GST_WARNING_OBJECT (self, "cannot copy %s: %s", name, error);
+      g_free (error);
+      break;
+    }
+  }
+  va_end (args);
+}

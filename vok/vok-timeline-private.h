@@ -1,0 +1,29 @@
+/* Internal interface of VOKTimeline. */
+#ifndef VOK_TIMELINE_PRIVATE_H
+#define VOK_TIMELINE_PRIVATE_H
+
+#include "vok-timeline.h"
+
+G_BEGIN_DECLS
+
+/* The timeline keeps one reference to each element it holds: the clips of
+ * its layers and the elements of its tracks. */
+void _vok_timeline_add_element (VOKTimeline *timeline, VOKTimelineElement *element);
+void _vok_timeline_remove_element (VOKTimeline *timeline, VOKTimelineElement *element);
+
+/* The tracks @object of @clip goes to: those a "select-tracks-for-object"
+ * handler names, or @defaults when no handler is connected.  A new list
+ * of borrowed tracks of the timeline. */
+GList *_vok_timeline_select_tracks (VOKTimeline *timeline, VOKClip *clip, VOKTrackElement *object,
+                                    GList *defaults);
+
+/* Tracks of the timeline carrying @type, in the order added; a new list of
+ * borrowed tracks. */
+GList *_vok_timeline_tracks_of_type (VOKTimeline *timeline, VOKTrackType type);
+
+/* Keeps the layers sorted after a layer's priority changed. */
+void _vok_timeline_resort_layers (VOKTimeline *timeline);
+
+G_END_DECLS
+
+#endif /* VOK_TIMELINE_PRIVATE_H */

@@ -1,0 +1,425 @@
+/* VOKTimeline: an editing project's tracks and its stack of layers.
+ *
+ * The timeline is a bin holding its tracks; it owns its layers, one
+ * reference to each clip of its layers and one to each element of its
+ * tracks.  A layer added to the timeline places its clips into the tracks;
+ * a track added later gives each clip at most one element of its type.
+ * Layers are kept sorted by priority; moving a layer shifts the layers it
+ * passes by one.  Releasing the timeline releases everything it holds.
+ * Timelines are extracted from projects (VOKProject assets).
+ */
+#include "vok-timeline.h"
+#include "vok-timeline-private.h"
+#include "vok-timeline-element-private.h"
+#include "vok-layer-private.h"
+#include "vok-clip-private.h"
+#include "vok-track-private.h"
+#include "vok-audio-track.h"
+#include "vok-video-track.h"
+#include "vok-project.h"
+#include "core/priorities.h"
+
+GST_DEBUG_CATEGORY_STATIC (vok_timeline_debug);
+#define GST_CAT_DEFAULT vok_timeline_debug
+
+struct _VOKTimelinePrivate {
+  GHashTable *elements;         /* set of VOKTimelineElement held; owned */
+  GList *groups;                /* VOKGroup of the timeline; owned */
+};
+
+enum {
+  SIGNAL_TRACK_ADDED,
+  SIGNAL_TRACK_REMOVED,
+  SIGNAL_LAYER_ADDED,
+  SIGNAL_LAYER_REMOVED,
+  SIGNAL_SELECT_TRACKS_FOR_OBJECT,
+  SIGNAL_COMMITED,
+  N_SIGNALS
+};
+
+static guint signals[N_SIGNALS];
+
+static void vok_timeline_extractable_init (VOKExtractableInterface *iface);
+
+G_DEFINE_TYPE_WITH_CODE (VOKTimeline, vok_timeline, GST_TYPE_BIN,
+    G_ADD_PRIVATE (VOKTimeline)
+    G_IMPLEMENT_INTERFACE (VOK_TYPE_EXTRACTABLE, vok_timeline_extractable_init)
+    GST_DEBUG_CATEGORY_INIT (vok_timeline_debug, "voktimeline", 0, "vok timelines"))
+
+static void
+vok_timeline_extractable_init (VOKExtractableInterface *iface)
+{
+  iface->asset_type = VOK_TYPE_PROJECT;
+}
+
+void
+_vok_timeline_add_element (VOKTimeline *timeline, VOKTimelineElement *element)
+{
+  if (!g_hash_table_contains (timeline->priv->elements, element))
+    g_hash_table_add (timeline->priv->elements, g_object_ref (element));
+}
+
+void
+_vok_timeline_remove_element (VOKTimeline *timeline, VOKTimelineElement *element)
+{
+  g_hash_table_remove (timeline->priv->elements, element);
+}
+
+GList *
+_vok_timeline_tracks_of_type (VOKTimeline *timeline, VOKTrackType type)
+{
+  GList *result = NULL;
+  for (GList *l = timeline->tracks; l; l = l->next)
+    if (vok_track_get_track_type (VOK_TRACK (l->data)) & type)
+      result = g_list_append (result, l->data);
+  return result;
+}
+
+GList *
+_vok_timeline_select_tracks (VOKTimeline *timeline, VOKClip *clip, VOKTrackElement *object, GList *defaults)
+{
+  if (!g_signal_has_handler_pending (timeline, signals[SIGNAL_SELECT_TRACKS_FOR_OBJECT], 0, FALSE))
+    return g_list_copy (defaults);
+
+  GPtrArray *chosen = NULL;
+  g_signal_emit (timeline, signals[SIGNAL_SELECT_TRACKS_FOR_OBJECT], 0, clip, object, &chosen);
+  if (!chosen)
+    return NULL;
+
+  GList *result = NULL;
+  for (guint i = 0; i < chosen->len; i++) {
+    VOKTrack *track = VOK_TRACK (g_ptr_array_index (chosen, i));
+    if (g_list_find (timeline->tracks, track) && !g_list_find (result, track))
+      result = g_list_append (result, track);
+    else
+      GST_WARNING_OBJECT (timeline, "ignoring track %" GST_PTR_FORMAT " chosen for %s", track,
+          VOK_TIMELINE_ELEMENT_NAME (object));
+    gst_object_unref (track);
+  }
+  g_ptr_array_unref (chosen);
+  return result;
+}
+
+static gint
+compare_layer_priority (gconstpointer a, gconstpointer b)
+{
+  guint pa = vok_layer_get_priority (VOK_LAYER (a)), pb = vok_layer_get_priority (VOK_LAYER (b));
+  return pa < pb ? -1 : pa > pb;
+}
+
+void
+_vok_timeline_resort_layers (VOKTimeline *timeline)
+{
+  timeline->layers = g_list_sort (timeline->layers, compare_layer_priority);
+}
+
+/* The first handler's answer wins. */
+static gboolean
+first_answer (GSignalInvocationHint *ihint, GValue *return_accu, const GValue *handler_return, gpointer data)
+{
+  g_value_copy (handler_return, return_accu);
+  return FALSE;
+}
+
+static void
+take_out_layer (VOKTimeline *self, VOKLayer *layer)
+{
+  self->layers = g_list_remove (self->layers, layer);
+  _vok_layer_set_timeline (layer, NULL);
+}
+
+static void
+take_out_track (VOKTimeline *self, VOKTrack *track)
+{
+  _vok_track_take_all_elements (track);
+  _vok_track_set_timeline (track, NULL);
+  self->tracks = g_list_remove (self->tracks, track);
+}
+
+static void
+vok_timeline_dispose (GObject *object)
+{
+  VOKTimeline *self = VOK_TIMELINE (object);
+
+  while (self->layers) {
+    VOKLayer *layer = VOK_LAYER (self->layers->data);
+    take_out_layer (self, layer);
+    gst_object_unref (layer);
+  }
+  while (self->tracks) {
+    VOKTrack *track = VOK_TRACK (self->tracks->data);
+    take_out_track (self, track);
+    gst_bin_remove (GST_BIN (self), GST_ELEMENT (track));
+  }
+  g_list_free_full (self->priv->groups, gst_object_unref);
+  self->priv->groups = NULL;
+  g_hash_table_remove_all (self->priv->elements);
+  G_OBJECT_CLASS (vok_timeline_parent_class)->dispose (object);
+}
+
+static void
+vok_timeline_finalize (GObject *object)
+{
+  g_hash_table_unref (VOK_TIMELINE (object)->priv->elements);
+  G_OBJECT_CLASS (vok_timeline_parent_class)->finalize (object);
+}
+
+static void
+vok_timeline_class_init (VOKTimelineClass *klass)
+{
+  GObjectClass *object_class = G_OBJECT_CLASS (klass);
+
+  object_class->dispose = vok_timeline_dispose;
+  object_class->finalize = vok_timeline_finalize;
+
+  /**
+   * VOKTimeline::track-added:
+   * @timeline: the timeline
+   * @track: the track added
+   */
+  signals[SIGNAL_TRACK_ADDED] = g_signal_new ("track-added", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST,
+      G_STRUCT_OFFSET (VOKTimelineClass, track_added), NULL, NULL, NULL, G_TYPE_NONE, 1, VOK_TYPE_TRACK);
+  /**
+   * VOKTimeline::track-removed:
+   * @timeline: the timeline
+   * @track: the track removed
+   */
+  signals[SIGNAL_TRACK_REMOVED] = g_signal_new ("track-removed", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST,
+      G_STRUCT_OFFSET (VOKTimelineClass, track_removed), NULL, NULL, NULL, G_TYPE_NONE, 1, VOK_TYPE_TRACK);
+  /**
+   * VOKTimeline::layer-added:
+   * @timeline: the timeline
+   * @layer: the layer added
+   */
+  signals[SIGNAL_LAYER_ADDED] = g_signal_new ("layer-added", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST,
+      G_STRUCT_OFFSET (VOKTimelineClass, layer_added), NULL, NULL, NULL, G_TYPE_NONE, 1, VOK_TYPE_LAYER);
+  /**
+   * VOKTimeline::layer-removed:
+   * @timeline: the timeline
+   * @layer: the layer removed
+   */
+  signals[SIGNAL_LAYER_REMOVED] = g_signal_new ("layer-removed", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST,
+      G_STRUCT_OFFSET (VOKTimelineClass, layer_removed), NULL, NULL, NULL, G_TYPE_NONE, 1, VOK_TYPE_LAYER);
+  /**
+   * VOKTimeline::select-tracks-for-object:
+   * @timeline: the timeline
+   * @clip: the clip @element belongs to
+   * @element: the track element to place
+   *
+   * Asks which tracks @element goes to.  The handler returns a new
+   * #GPtrArray holding a new reference to each track, or NULL for none;
+   * the element goes to the first and a copy of it to each further track.
+   * Without a handler the library chooses the tracks of the element's type.
+   *
+   * Returns: (transfer full): the tracks
+   */
+  signals[SIGNAL_SELECT_TRACKS_FOR_OBJECT] = g_signal_new ("select-tracks-for-object", G_TYPE_FROM_CLASS (klass),
+      G_SIGNAL_RUN_LAST, 0, first_answer, NULL, NULL, G_TYPE_PTR_ARRAY, 2, VOK_TYPE_CLIP,
+      VOK_TYPE_TRACK_ELEMENT);
+  /**
+   * VOKTimeline::commited:
+   * @timeline: the timeline
+   *
+   * Emitted once a commit has reached every track.
+   */
+  signals[SIGNAL_COMMITED] = g_signal_new ("commited", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST, 0, NULL,
+      NULL, NULL, G_TYPE_NONE, 0);
+}
+
+static void
+vok_timeline_init (VOKTimeline *self)
+{
+  self->priv = (VOKTimelinePrivate *) vok_timeline_get_instance_private (self);
+  self->priv->elements = g_hash_table_new_full (NULL, NULL, g_object_unref, NULL);
+}
+
+VOKTimeline *
+vok_timeline_new (void)
+{
+  return VOK_TIMELINE (g_object_new (VOK_TYPE_TIMELINE, NULL));
+}
+
+VOKTimeline *
+vok_timeline_new_audio_video (void)
+{
+  VOKTimeline *timeline = vok_timeline_new ();
+  vok_timeline_add_track (timeline, VOK_TRACK (vok_audio_track_new ()));
+  vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ()));
+  return timeline;
+}
+
+gboolean
+vok_timeline_add_layer (VOKTimeline *timeline, VOKLayer *layer)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE (timeline), FALSE);
+  g_return_val_if_fail (VOK_IS_LAYER (layer), FALSE);
+
+  gst_object_ref_sink (layer);
+  if (layer->timeline) {
+    GST_INFO_OBJECT (timeline, "layer already in a timeline");
+    gst_object_unref (layer);
+    return FALSE;
+  }
+  timeline->layers = g_list_insert_sorted (timeline->layers, layer, compare_layer_priority);
+  _vok_layer_set_timeline (layer, timeline);
+  g_signal_emit (timeline, signals[SIGNAL_LAYER_ADDED], 0, layer);
+  return TRUE;
+}
+
+VOKLayer *
+vok_timeline_append_layer (VOKTimeline *timeline)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE (timeline), NULL);
+
+  guint priority = 0;
+  if (timeline->layers)
+    priority = vok_layer_get_priority (VOK_LAYER (g_list_last (timeline->layers)->data)) + 1;
+
+  VOKLayer *layer = vok_layer_new ();
+  vok_layer_set_priority (layer, priority);
+  vok_timeline_add_layer (timeline, layer);
+  return layer;
+}
+
+gboolean
+vok_timeline_remove_layer (VOKTimeline *timeline, VOKLayer *layer)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE (timeline), FALSE);
+  g_return_val_if_fail (VOK_IS_LAYER (layer), FALSE);
+
+  if (!g_list_find (timeline->layers, layer))
+    return FALSE;
+  take_out_layer (timeline, layer);
+  g_signal_emit (timeline, signals[SIGNAL_LAYER_REMOVED], 0, layer);
+  gst_object_unref (layer);
+  return TRUE;
+}
+
+gboolean
+vok_timeline_move_layer (VOKTimeline *timeline, VOKLayer *layer, guint new_layer_priority)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE (timeline), FALSE);
+  g_return_val_if_fail (VOK_IS_LAYER (layer), FALSE);
+
+  if (layer->timeline != timeline)
+    return FALSE;
+  guint from = vok_layer_get_priority (layer);
+  for (GList *l = timeline->layers; l; l = l->next) {
+    VOKLayer *other = VOK_LAYER (l->data);
+    vok_layer_set_priority (other, vok::core::moved_layer_priority (vok_layer_get_priority (other), from,
+        new_layer_priority));
+  }
+  return TRUE;
+}
+
+GList *
+vok_timeline_get_layers (VOKTimeline *timeline)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE (timeline), NULL);
+  return g_list_copy_deep (timeline->layers, (GCopyFunc) gst_object_ref, NULL);
+}
+
+VOKLayer *
+vok_timeline_get_layer (VOKTimeline *timeline, guint priority)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE (timeline), NULL);
+  for (GList *l = timeline->layers; l; l = l->next)
+    if (vok_layer_get_priority (VOK_LAYER (l->data)) == priority)
+      return VOK_LAYER (gst_object_ref (l->data));
+  return NULL;
+}
+
+gboolean
+vok_timeline_is_empty (VOKTimeline *timeline)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE (timeline), TRUE);
+  for (GList *l = timeline->layers; l; l = l->next)
+    if (!vok_layer_is_empty (VOK_LAYER (l->data)))
+      return FALSE;
+  return TRUE;
+}
+
+gboolean
+vok_timeline_add_track (VOKTimeline *timeline, VOKTrack *track)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE (timeline), FALSE);
+  g_return_val_if_fail (VOK_IS_TRACK (track), FALSE);
+
+  if (vok_track_get_timeline (track) || !gst_bin_add (GST_BIN (timeline), GST_ELEMENT (track))) {
+    GST_INFO_OBJECT (timeline, "refusing track %" GST_PTR_FORMAT, track);
+    return FALSE;
+  }
+  timeline->tracks = g_list_append (timeline->tracks, track);
+  _vok_track_set_timeline (track, timeline);
+  g_signal_emit (timeline, signals[SIGNAL_TRACK_ADDED], 0, track);
+
+  for (GList *l = timeline->layers; l; l = l->next)
+    _vok_layer_fill_new_track (VOK_LAYER (l->data), track);
+  return TRUE;
+}
+
+gboolean
+vok_timeline_remove_track (VOKTimeline *timeline, VOKTrack *track)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE (timeline), FALSE);
+  g_return_val_if_fail (VOK_IS_TRACK (track), FALSE);
+
+  if (!g_list_find (timeline->tracks, track))
+    return FALSE;
+  gst_object_ref (track);
+  take_out_track (timeline, track);
+  g_signal_emit (timeline, signals[SIGNAL_TRACK_REMOVED], 0, track);
+  gst_bin_remove (GST_BIN (timeline), GST_ELEMENT (track));
+  gst_object_unref (track);
+  return TRUE;
+}
+
+GList *
+vok_timeline_get_tracks (VOKTimeline *timeline)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE (timeline), NULL);
+  return g_list_copy_deep (timeline->tracks, (GCopyFunc) gst_object_ref, NULL);
+}
+
+GList *
+vok_timeline_get_groups (VOKTimeline *timeline)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE (timeline), NULL);
+  return timeline->priv->groups;
+}
+
+VOKTimelineElement *
+vok_timeline_get_element (VOKTimeline *timeline, const gchar *name)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE (timeline), NULL);
+  GHashTableIter iter;
+  gpointer key;
+
+  g_hash_table_iter_init (&iter, timeline->priv->elements);
+  while (g_hash_table_iter_next (&iter, &key, NULL))
+    if (g_strcmp0 (VOK_TIMELINE_ELEMENT_NAME (key), name) == 0)
+      return VOK_TIMELINE_ELEMENT (g_object_ref (key));
+  return NULL;
+}
+
+GstClockTime
+vok_timeline_get_duration (VOKTimeline *timeline)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE (timeline), 0);
+  GstClockTime duration = 0;
+  for (GList *l = timeline->layers; l; l = l->next)
+    duration = MAX (duration, vok_layer_get_duration (VOK_LAYER (l->data)));
+  return duration;
+}
+
+gboolean
+vok_timeline_commit (VOKTimeline *timeline)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE (timeline), FALSE);
+
+  gboolean committed = FALSE;
+  for (GList *l = timeline->tracks; l; l = l->next)
+    committed |= vok_track_commit (VOK_TRACK (l->data));
+  g_signal_emit (timeline, signals[SIGNAL_COMMITED], 0);
+  return committed;
+}

@@ -1,0 +1,25 @@
+/* Internal interface of VOKTrackElement. */
+#ifndef VOK_TRACK_ELEMENT_PRIVATE_H
+#define VOK_TRACK_ELEMENT_PRIVATE_H
+
+#include "vok-track-element.h"
+
+G_BEGIN_DECLS
+
+/* Copies the element's times, priority and active flag onto its engine
+ * object. */
+void _vok_track_element_mirror (VOKTrackElement *self);
+
+/* Called by the track that takes or releases the element. */
+void _vok_track_element_set_track (VOKTrackElement *self, VOKTrack *track);
+
+/* Core children are the content a clip made from its asset. */
+void _vok_track_element_set_core (VOKTrackElement *self, gboolean core);
+
+/* A new element of the same kind and settings, in no track and no clip
+ * (floating). */
+VOKTrackElement *_vok_track_element_copy (VOKTrackElement *self);
+
+G_END_DECLS
+
+#endif /* VOK_TRACK_ELEMENT_PRIVATE_H */

@@ -1,0 +1,563 @@
+/* VOKTrackElement: a clip's child that sits in a track.
+ *
+ * Each track element owns one engine object, made by factory name from its
+ * class's ruz_factory_name, with the element's media content inside it.  The
+ * element's start, duration, in-point, priority and active flag are mirrored
+ * onto the engine object as soon as they change; a commit of the timeline
+ * makes the engine use them.
+ *
+ * Inside a clip the element's times are the clip's: setting one on the
+ * element sets it on the clip, which passes it to every child.  An element
+ * without internal source (an effect) keeps in-point 0.
+ *
+ * The properties of the content's elements are the element's children
+ * properties; the element keeps a reference to each object owning one, and
+ * to the control bindings set on them.
+ */
+#include "vok-track-element.h"
+#include "vok-track-element-private.h"
+#include "vok-timeline-element-private.h"
+#include "vok-clip.h"
+#include "vok-track.h"
+
+#include <gst/controller/gstdirectcontrolbinding.h>
+#include <string.h>
+#include <vector>
+
+GST_DEBUG_CATEGORY_STATIC (vok_track_element_debug);
+#define GST_CAT_DEFAULT vok_track_element_debug
+
+struct _VOKTrackElementPrivate {
+  VOKTrack *track;              /* the track holding the element; not owned */
+  GstElement *ruzobject;        /* engine object; owned, may be NULL without the engine */
+  GstElement *element;          /* media content inside ruzobject; owned by it */
+  VOKTrackType track_type;      /* kind of media the element handles */
+  gboolean has_internal_source; /* whether its content has an in-point of its own */
+  gboolean core;                /* made by its clip from the clip's asset */
+  GHashTable *children_props;   /* GParamSpec -> GObject owning it; both owned */
+  GHashTable *bindings;         /* property name -> GstControlBinding; owned */
+};
+
+enum {
+  PROP_0,
+  PROP_ACTIVE,
+  PROP_TRACK_TYPE,
+  PROP_TRACK,
+  PROP_HAS_INTERNAL_SOURCE,
+  N_PROPERTIES
+};
+
+static GParamSpec *properties[N_PROPERTIES];
+
+G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKTrackElement, vok_track_element, VOK_TYPE_TIMELINE_ELEMENT,
+    G_ADD_PRIVATE (VOKTrackElement)
+    GST_DEBUG_CATEGORY_INIT (vok_track_element_debug, "voktrackelement", 0, "vok track elements"))
+
+void
+_vok_track_element_mirror (VOKTrackElement *self)
+{
+  VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (self);
+
+  if (!self->priv->ruzobject)
+    return;
+  g_object_set (self->priv->ruzobject, "start", element->start, "duration", element->duration, "inpoint",
+      element->inpoint, "priority", element->priority, "active", self->active, NULL);
+}
+
+void
+_vok_track_element_set_track (VOKTrackElement *self, VOKTrack *track)
+{
+  if (self->priv->track == track)
+    return;
+  self->priv->track = track;
+  g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_TRACK]);
+}
+
+void
+_vok_track_element_set_core (VOKTrackElement *self, gboolean core)
+{
+  self->priv->core = core;
+}
+
+/* Properties that every element of a kind has say nothing of the content. */
+static gboolean
+is_content_property (GParamSpec *pspec)
+{
+  static const GType generic[] = {GST_TYPE_OBJECT, GST_TYPE_ELEMENT, GST_TYPE_BIN};
+  const GParamFlags wanted = (GParamFlags) (G_PARAM_READABLE | G_PARAM_WRITABLE);
+
+  if ((pspec->flags & wanted) != wanted || (pspec->flags & G_PARAM_CONSTRUCT_ONLY))
+    return FALSE;
+  for (GType type : generic)
+    if (pspec->owner_type == type)
+      return FALSE;
+  const gchar *owner = g_type_name (pspec->owner_type);
+  return !g_str_has_prefix (owner, "GstBase") && !g_str_equal (owner, "GstPushSrc");
+}
+
+static void
+add_children_properties_of (VOKTrackElement *self, GstElement *element)
+{
+  guint n;
+  GParamSpec **specs = g_object_class_list_properties (G_OBJECT_GET_CLASS (element), &n);
+
+  for (guint i = 0; i < n; i++)
+    if (is_content_property (specs[i]))
+      g_hash_table_insert (self->priv->children_props, g_param_spec_ref (specs[i]), gst_object_ref (element));
+  g_free (specs);
+}
+
+static void
+register_children_properties (VOKTrackElement *self, GstElement *content)
+{
+  if (!GST_IS_BIN (content)) {
+    add_children_properties_of (self, content);
+    return;
+  }
+  GstIterator *it = gst_bin_iterate_recurse (GST_BIN (content));
+  GValue item = G_VALUE_INIT;
+  while (gst_iterator_next (it, &item) == GST_ITERATOR_OK) {
+    add_children_properties_of (self, GST_ELEMENT (g_value_get_object (&item)));
+    g_value_reset (&item);
+  }
+  g_value_unset (&item);
+  gst_iterator_free (it);
+}
+
+static void
+make_engine_object (VOKTrackElement *self)
+{
+  VOKTrackElementClass *klass = VOK_TRACK_ELEMENT_GET_CLASS (self);
+  GstElement *content = klass->create_element ? klass->create_element (self) : NULL;
+
+  if (klass->ruz_factory_name) {
+    self->priv->ruzobject = gst_element_factory_make (klass->ruz_factory_name, NULL);
+    if (self->priv->ruzobject)
+      gst_object_ref_sink (self->priv->ruzobject);
+    else
+      GST_WARNING_OBJECT (self, "no engine element %s", klass->ruz_factory_name);
+  }
+  if (!content)
+    return;
+  register_children_properties (self, content);
+  if (self->priv->ruzobject && GST_IS_BIN (self->priv->ruzobject)) {
+    gst_bin_add (GST_BIN (self->priv->ruzobject), content);
+    self->priv->element = content;
+  } else {
+    self->priv->element = GST_ELEMENT (gst_object_ref_sink (content));
+  }
+}
+
+/* Inside a clip, times belong to the clip and all its children. */
+static gboolean
+set_start (VOKTimelineElement *self, GstClockTime start)
+{
+  if (VOK_IS_CLIP (self->parent))
+    return vok_timeline_element_set_start (self->parent, start);
+  return VOK_TIMELINE_ELEMENT_CLASS (vok_track_element_parent_class)->set_start (self, start);
+}
+
+static gboolean
+set_duration (VOKTimelineElement *self, GstClockTime duration)
+{
+  if (VOK_IS_CLIP (self->parent))
+    return vok_timeline_element_set_duration (self->parent, duration);
+  return VOK_TIMELINE_ELEMENT_CLASS (vok_track_element_parent_class)->set_duration (self, duration);
+}
+
+static gboolean
+set_inpoint (VOKTimelineElement *self, GstClockTime inpoint)
+{
+  if (!VOK_TRACK_ELEMENT (self)->priv->has_internal_source)
+    return inpoint == 0;
+  if (VOK_IS_CLIP (self->parent))
+    return vok_timeline_element_set_inpoint (self->parent, inpoint);
+  return VOK_TIMELINE_ELEMENT_CLASS (vok_track_element_parent_class)->set_inpoint (self, inpoint);
+}
+
+static gboolean
+set_parent (VOKTimelineElement *self, VOKTimelineElement *parent)
+{
+  return parent == NULL || VOK_IS_CLIP (parent);
+}
+
+static guint32
+get_layer_priority (VOKTimelineElement *self)
+{
+  if (!self->parent)
+    return VOK_TIMELINE_ELEMENT_NO_LAYER_PRIORITY;
+  return vok_timeline_element_get_layer_priority (self->parent);
+}
+
+static gboolean
+find_child_property (VOKTrackElement *self, const gchar *prop_name, GObject **child, GParamSpec **pspec)
+{
+  const gchar *sep = strstr (prop_name, "::");
+  const gchar *bare = sep ? sep + 2 : prop_name;
+  GHashTableIter iter;
+  gpointer key, value;
+
+  g_hash_table_iter_init (&iter, self->priv->children_props);
+  while (g_hash_table_iter_next (&iter, &key, &value)) {
+    GParamSpec *spec = G_PARAM_SPEC (key);
+    if (!g_str_equal (spec->name, bare))
+      continue;
+    if (sep && strncmp (G_OBJECT_TYPE_NAME (value), prop_name, sep - prop_name) != 0 &&
+        strncmp (g_type_name (spec->owner_type), prop_name, sep - prop_name) != 0)
+      continue;
+    if (child)
+      *child = G_OBJECT (g_object_ref (value));
+    if (pspec)
+      *pspec = g_param_spec_ref (spec);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+static gboolean
+lookup_child (VOKTimelineElement *self, const gchar *prop_name, GObject **child, GParamSpec **pspec)
+{
+  return find_child_property (VOK_TRACK_ELEMENT (self), prop_name, child, pspec);
+}
+
+static GParamSpec **
+list_children_properties (VOKTimelineElement *self, guint *n_properties)
+{
+  GHashTable *props = VOK_TRACK_ELEMENT (self)->priv->children_props;
+  GParamSpec **specs = g_new0 (GParamSpec *, g_hash_table_size (props) + 1);
+  GHashTableIter iter;
+  gpointer key;
+  guint n = 0;
+
+  g_hash_table_iter_init (&iter, props);
+  while (g_hash_table_iter_next (&iter, &key, NULL))
+    specs[n++] = g_param_spec_ref (G_PARAM_SPEC (key));
+  *n_properties = n;
+  return specs;
+}
+
+static void
+vok_track_element_set_property (GObject *object, guint property_id, const GValue *value, GParamSpec *pspec)
+{
+  VOKTrackElement *self = VOK_TRACK_ELEMENT (object);
+
+  switch (property_id) {
+    case PROP_ACTIVE:
+      vok_track_element_set_active (self, g_value_get_boolean (value));
+      break;
+    case PROP_TRACK_TYPE:
+      vok_track_element_set_track_type (self, (VOKTrackType) g_value_get_flags (value));
+      break;
+    case PROP_HAS_INTERNAL_SOURCE:
+      vok_track_element_set_has_internal_source (self, g_value_get_boolean (value));
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
+}
+
+static void
+vok_track_element_get_property (GObject *object, guint property_id, GValue *value, GParamSpec *pspec)
+{
+  VOKTrackElement *self = VOK_TRACK_ELEMENT (object);
+
+  switch (property_id) {
+    case PROP_ACTIVE:
+      g_value_set_boolean (value, self->active);
+      break;
+    case PROP_TRACK_TYPE:
+      g_value_set_flags (value, self->priv->track_type);
+      break;
+    case PROP_TRACK:
+      g_value_set_object (value, self->priv->track);
+      break;
+    case PROP_HAS_INTERNAL_SOURCE:
+      g_value_set_boolean (value, self->priv->has_internal_source);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
+}
+
+static void
+vok_track_element_constructed (GObject *object)
+{
+  VOKTrackElement *self = VOK_TRACK_ELEMENT (object);
+
+  G_OBJECT_CLASS (vok_track_element_parent_class)->constructed (object);
+  make_engine_object (self);
+  _vok_track_element_mirror (self);
+}
+
+static void
+vok_track_element_dispose (GObject *object)
+{
+  VOKTrackElementPrivate *priv = VOK_TRACK_ELEMENT (object)->priv;
+
+  g_hash_table_remove_all (priv->bindings);
+  g_hash_table_remove_all (priv->children_props);
+  if (priv->ruzobject) {
+    gst_object_unref (priv->ruzobject);
+    priv->ruzobject = NULL;
+  } else if (priv->element) {
+    gst_object_unref (priv->element);
+  }
+  priv->element = NULL;
+  G_OBJECT_CLASS (vok_track_element_parent_class)->dispose (object);
+}
+
+static void
+vok_track_element_finalize (GObject *object)
+{
+  VOKTrackElementPrivate *priv = VOK_TRACK_ELEMENT (object)->priv;
+
+  g_hash_table_unref (priv->bindings);
+  g_hash_table_unref (priv->children_props);
+  G_OBJECT_CLASS (vok_track_element_parent_class)->finalize (object);
+}
+
+static void
+vok_track_element_class_init (VOKTrackElementClass *klass)
+{
+  GObjectClass *object_class = G_OBJECT_CLASS (klass);
+  VOKTimelineElementClass *element_class = VOK_TIMELINE_ELEMENT_CLASS (klass);
+
+  object_class->set_property = vok_track_element_set_property;
+  object_class->get_property = vok_track_element_get_property;
+  object_class->constructed = vok_track_element_constructed;
+  object_class->dispose = vok_track_element_dispose;
+  object_class->finalize = vok_track_element_finalize;
+  element_class->set_start = set_start;
+  element_class->set_duration = set_duration;
+  element_class->set_inpoint = set_inpoint;
+  element_class->set_parent = set_parent;
+  element_class->get_layer_priority = get_layer_priority;
+  element_class->lookup_child = lookup_child;
+  element_class->list_children_properties = list_children_properties;
+
+  /**
+   * VOKTrackElement:active:
+   * Whether the engine uses the element's content.
+   */
+  properties[PROP_ACTIVE] = g_param_spec_boolean ("active", "Active", "Whether the content is used", TRUE,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  /**
+   * VOKTrackElement:track-type:
+   * The kind of media the element handles.
+   */
+  properties[PROP_TRACK_TYPE] = g_param_spec_flags ("track-type", "Track type", "Kind of media handled",
+      VOK_TYPE_TRACK_TYPE, VOK_TRACK_TYPE_UNKNOWN,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  /**
+   * VOKTrackElement:track:
+   * The track holding the element, or NULL.
+   */
+  properties[PROP_TRACK] = g_param_spec_object ("track", "Track", "The track holding the element",
+      VOK_TYPE_TRACK, (GParamFlags) (G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
+  /**
+   * VOKTrackElement:has-internal-source:
+   * Whether the content has an in-point of its own, so that the clip's
+   * in-point applies to it.
+   */
+  properties[PROP_HAS_INTERNAL_SOURCE] = g_param_spec_boolean ("has-internal-source", "Has internal source",
+      "Whether the content has an in-point of its own", FALSE,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+
+  g_object_class_install_properties (object_class, N_PROPERTIES, properties);
+}
+
+static void
+vok_track_element_init (VOKTrackElement *self)
+{
+  self->priv = (VOKTrackElementPrivate *) vok_track_element_get_instance_private (self);
+  self->active = TRUE;
+  self->priv->track_type = VOK_TRACK_TYPE_UNKNOWN;
+  self->priv->children_props =
+      g_hash_table_new_full (NULL, NULL, (GDestroyNotify) g_param_spec_unref, gst_object_unref);
+  self->priv->bindings = g_hash_table_new_full (g_str_hash, g_str_equal, g_free, gst_object_unref);
+}
+
+VOKTrackElement *
+_vok_track_element_copy (VOKTrackElement *self)
+{
+  guint n;
+  GParamSpec **specs = g_object_class_list_properties (G_OBJECT_GET_CLASS (self), &n);
+  std::vector<const char *> names;
+  std::vector<GValue> values;
+
+  /* Construct-only settings (an effect's bin description) make the kind. */
+  for (guint i = 0; i < n; i++) {
+    if (!(specs[i]->flags & G_PARAM_CONSTRUCT_ONLY) || !(specs[i]->flags & G_PARAM_READABLE))
+      continue;
+    GValue value = G_VALUE_INIT;
+    g_value_init (&value, specs[i]->value_type);
+    g_object_get_property (G_OBJECT (self), specs[i]->name, &value);
+    names.push_back (specs[i]->name);
+    values.push_back (value);
+  }
+  g_free (specs);
+
+  VOKTrackElement *copy = VOK_TRACK_ELEMENT (
+      g_object_new_with_properties (G_OBJECT_TYPE (self), names.size (), names.data (), values.data ()));
+  for (GValue &value : values)
+    g_value_unset (&value);
+
+  copy->active = self->active;
+  copy->priv->track_type = self->priv->track_type;
+  copy->priv->has_internal_source = self->priv->has_internal_source;
+  copy->priv->core = self->priv->core;
+
+  GHashTableIter iter;
+  gpointer key, owner;
+  g_hash_table_iter_init (&iter, self->priv->children_props);
+  while (g_hash_table_iter_next (&iter, &key, &owner)) {
+    GParamSpec *spec = G_PARAM_SPEC (key);
+    GObject *target;
+    if (!find_child_property (copy, spec->name, &target, NULL))
+      continue;
+    GValue value = G_VALUE_INIT;
+    g_value_init (&value, spec->value_type);
+    g_object_get_property (G_OBJECT (owner), spec->name, &value);
+    g_object_set_property (target, spec->name, &value);
+    g_value_unset (&value);
+    g_object_unref (target);
+  }
+  return copy;
+}
+
+VOKTrack *
+vok_track_element_get_track (VOKTrackElement *object)
+{
+  g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), NULL);
+  return object->priv->track;
+}
+
+VOKTrackType
+vok_track_element_get_track_type (VOKTrackElement *object)
+{
+  g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), VOK_TRACK_TYPE_UNKNOWN);
+  return object->priv->track_type;
+}
+
+void
+vok_track_element_set_track_type (VOKTrackElement *object, VOKTrackType type)
+{
+  g_return_if_fail (VOK_IS_TRACK_ELEMENT (object));
+  if (object->priv->track_type == type)
+    return;
+  object->priv->track_type = type;
+  g_object_notify_by_pspec (G_OBJECT (object), properties[PROP_TRACK_TYPE]);
+}
+
+GstElement *
+vok_track_element_get_ruzobject (VOKTrackElement *object)
+{
+  g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), NULL);
+  return object->priv->ruzobject;
+}
+
+GstElement *
+vok_track_element_get_element (VOKTrackElement *object)
+{
+  g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), NULL);
+  return object->priv->element;
+}
+
+gboolean
+vok_track_element_set_active (VOKTrackElement *object, gboolean active)
+{
+  g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), FALSE);
+  active = !!active;
+  if (object->active == active)
+    return TRUE;
+  object->active = active;
+  _vok_track_element_mirror (object);
+  g_object_notify_by_pspec (G_OBJECT (object), properties[PROP_ACTIVE]);
+  return TRUE;
+}
+
+gboolean
+vok_track_element_is_active (VOKTrackElement *object)
+{
+  g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), FALSE);
+  return object->active;
+}
+
+gboolean
+vok_track_element_has_internal_source (VOKTrackElement *object)
+{
+  g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), FALSE);
+  return object->priv->has_internal_source;
+}
+
+gboolean
+vok_track_element_set_has_internal_source (VOKTrackElement *object, gboolean has_internal_source)
+{
+  g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), FALSE);
+  has_internal_source = !!has_internal_source;
+  if (object->priv->has_internal_source == has_internal_source)
+    return TRUE;
+  object->priv->has_internal_source = has_internal_source;
+  g_object_notify_by_pspec (G_OBJECT (object), properties[PROP_HAS_INTERNAL_SOURCE]);
+  return TRUE;
+}
+
+gboolean
+vok_track_element_is_core (VOKTrackElement *object)
+{
+  g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), FALSE);
+  return object->priv->core;
+}
+
+gboolean
+vok_track_element_set_control_source (VOKTrackElement *object, GstControlSource *source,
+                                      const gchar *property_name, const gchar *binding_type)
+{
+  GObject *child;
+  GParamSpec *pspec;
+
+  g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), FALSE);
+  g_return_val_if_fail (GST_IS_CONTROL_SOURCE (source), FALSE);
+  g_return_val_if_fail (property_name != NULL, FALSE);
+
+  gboolean absolute = g_strcmp0 (binding_type, "direct-absolute") == 0;
+  if (!absolute && g_strcmp0 (binding_type, "direct") != 0) {
+    GST_WARNING_OBJECT (object, "unknown binding type %s", binding_type);
+    return FALSE;
+  }
+  if (!find_child_property (object, property_name, &child, &pspec))
+    return FALSE;
+
+  vok_track_element_remove_control_binding (object, pspec->name);
+  GstControlBinding *binding = absolute
+      ? gst_direct_control_binding_new_absolute (GST_OBJECT (child), pspec->name, source)
+      : gst_direct_control_binding_new (GST_OBJECT (child), pspec->name, source);
+  gst_object_add_control_binding (GST_OBJECT (child), binding);
+  g_hash_table_insert (object->priv->bindings, g_strdup (pspec->name), gst_object_ref (binding));
+  g_object_unref (child);
+  g_param_spec_unref (pspec);
+  return TRUE;
+}
+
+GstControlBinding *
+vok_track_element_get_control_binding (VOKTrackElement *object, const gchar *property_name)
+{
+  g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), NULL);
+  g_return_val_if_fail (property_name != NULL, NULL);
+
+  const gchar *sep = strstr (property_name, "::");
+  return GST_CONTROL_BINDING (g_hash_table_lookup (object->priv->bindings, sep ? sep + 2 : property_name));
+}
+
+gboolean
+vok_track_element_remove_control_binding (VOKTrackElement *object, const gchar *property_name)
+{
+  g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), FALSE);
+
+  GstControlBinding *binding = vok_track_element_get_control_binding (object, property_name);
+  if (!binding)
+    return FALSE;
+  gst_object_remove_control_binding (GST_OBJECT_PARENT (binding), binding);
+  g_hash_table_remove (object->priv->bindings, binding->name);
+  return TRUE;
+}

@@ -1,0 +1,22 @@
+/* Internal interface of VOKTrack. */
+#ifndef VOK_TRACK_PRIVATE_H
+#define VOK_TRACK_PRIVATE_H
+
+#include "vok-track.h"
+
+G_BEGIN_DECLS
+
+/* Called by the timeline taking or releasing the track; the track's
+ * elements join or leave the timeline with it. */
+void _vok_track_set_timeline (VOKTrack *track, VOKTimeline *timeline);
+
+/* Takes @object out of the track, without the checks of
+ * vok_track_remove_element. */
+void _vok_track_take_element (VOKTrack *track, VOKTrackElement *object);
+
+/* Empties the track. */
+void _vok_track_take_all_elements (VOKTrack *track);
+
+G_END_DECLS
+
+#endif /* VOK_TRACK_PRIVATE_H */

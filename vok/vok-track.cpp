@@ -1,0 +1,355 @@
+/* VOKTrack: one output stream of a timeline.
+ *
+ * A track is a bin around one engine composition ("ruzcomposition") that
+ * holds the engine objects of the track's elements.  The track owns one
+ * reference to each of its elements; the timeline holding the track owns
+ * one more, so that the timeline keeps every element in any of its tracks.
+ * An element's engine object sits in the composition exactly while the
+ * element sits in the track.
+ */
+#include "vok-track.h"
+#include "vok-track-private.h"
+#include "vok-track-element-private.h"
+#include "vok-timeline-element-private.h"
+#include "vok-timeline-private.h"
+#include "vok-clip.h"
+#include "vok-base-effect.h"
+
+GST_DEBUG_CATEGORY_STATIC (vok_track_debug);
+#define GST_CAT_DEFAULT vok_track_debug
+
+typedef struct {
+  VOKTrackType type;            /* kind of media the track carries */
+  GstCaps *caps;                /* caps of its output; owned */
+  GstElement *composition;      /* engine composition; owned by the bin, may be NULL */
+  GList *elements;              /* VOKTrackElement in the order added; owned */
+  VOKTimeline *timeline;        /* the timeline holding the track; not owned */
+} VOKTrackPrivate;
+
+enum {
+  PROP_0,
+  PROP_TRACK_TYPE,
+  PROP_CAPS,
+  N_PROPERTIES
+};
+
+static GParamSpec *properties[N_PROPERTIES];
+
+enum {
+  SIGNAL_TRACK_ELEMENT_ADDED,
+  SIGNAL_TRACK_ELEMENT_REMOVED,
+  SIGNAL_COMMITED,
+  N_SIGNALS
+};
+
+static guint signals[N_SIGNALS];
+
+G_DEFINE_TYPE_WITH_CODE (VOKTrack, vok_track, GST_TYPE_BIN,
+    G_ADD_PRIVATE (VOKTrack)
+    GST_DEBUG_CATEGORY_INIT (vok_track_debug, "voktrack", 0, "vok tracks"))
+
+static VOKTrackPrivate *
+get_priv (VOKTrack *track)
+{
+  return (VOKTrackPrivate *) vok_track_get_instance_private (track);
+}
+
+static void
+join_timeline (VOKTrackElement *object, VOKTimeline *timeline)
+{
+  if (!timeline)
+    return;
+  _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (object), timeline);
+  _vok_timeline_add_element (timeline, VOK_TIMELINE_ELEMENT (object));
+}
+
+static void
+leave_timeline (VOKTrackElement *object, VOKTimeline *timeline)
+{
+  if (!timeline)
+    return;
+  _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (object), NULL);
+  _vok_timeline_remove_element (timeline, VOK_TIMELINE_ELEMENT (object));
+}
+
+void
+_vok_track_set_timeline (VOKTrack *track, VOKTimeline *timeline)
+{
+  VOKTrackPrivate *priv = get_priv (track);
+
+  for (GList *l = priv->elements; l; l = l->next)
+    leave_timeline (VOK_TRACK_ELEMENT (l->data), priv->timeline);
+  priv->timeline = timeline;
+  for (GList *l = priv->elements; l; l = l->next)
+    join_timeline (VOK_TRACK_ELEMENT (l->data), timeline);
+}
+
+void
+_vok_track_take_element (VOKTrack *track, VOKTrackElement *object)
+{
+  VOKTrackPrivate *priv = get_priv (track);
+  GstElement *ruzobject = vok_track_element_get_ruzobject (object);
+
+  priv->elements = g_list_remove (priv->elements, object);
+  if (ruzobject && priv->composition)
+    gst_bin_remove (GST_BIN (priv->composition), ruzobject);
+  leave_timeline (object, priv->timeline);
+  _vok_track_element_set_track (object, NULL);
+  g_signal_emit (track, signals[SIGNAL_TRACK_ELEMENT_REMOVED], 0, object);
+  g_object_unref (object);
+}
+
+void
+_vok_track_take_all_elements (VOKTrack *track)
+{
+  VOKTrackPrivate *priv = get_priv (track);
+
+  while (priv->elements)
+    _vok_track_take_element (track, VOK_TRACK_ELEMENT (g_list_last (priv->elements)->data));
+}
+
+static gboolean
+types_match (VOKTrack *track, VOKTrackElement *object)
+{
+  VOKTrackType type = vok_track_element_get_track_type (object);
+  return type == VOK_TRACK_TYPE_UNKNOWN || (type & get_priv (track)->type);
+}
+
+/* A core child stays while effects of its clip sit above it in the track. */
+static gboolean
+has_effects_above (VOKTrack *track, VOKTrackElement *object)
+{
+  VOKTimelineElement *clip = VOK_TIMELINE_ELEMENT (object)->parent;
+
+  if (!clip || !vok_track_element_is_core (object))
+    return FALSE;
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    if (VOK_IS_BASE_EFFECT (l->data) && vok_track_element_get_track (VOK_TRACK_ELEMENT (l->data)) == track)
+      return TRUE;
+  return FALSE;
+}
+
+static void
+vok_track_set_property (GObject *object, guint property_id, const GValue *value, GParamSpec *pspec)
+{
+  VOKTrackPrivate *priv = get_priv (VOK_TRACK (object));
+
+  switch (property_id) {
+    case PROP_TRACK_TYPE:
+      priv->type = (VOKTrackType) g_value_get_flags (value);
+      break;
+    case PROP_CAPS:
+      gst_caps_replace (&priv->caps, (GstCaps *) g_value_get_boxed (value));
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
+}
+
+static void
+vok_track_get_property (GObject *object, guint property_id, GValue *value, GParamSpec *pspec)
+{
+  VOKTrackPrivate *priv = get_priv (VOK_TRACK (object));
+
+  switch (property_id) {
+    case PROP_TRACK_TYPE:
+      g_value_set_flags (value, priv->type);
+      break;
+    case PROP_CAPS:
+      g_value_set_boxed (value, priv->caps);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
+}
+
+static void
+vok_track_constructed (GObject *object)
+{
+  VOKTrackPrivate *priv = get_priv (VOK_TRACK (object));
+
+  G_OBJECT_CLASS (vok_track_parent_class)->constructed (object);
+  priv->composition = gst_element_factory_make ("ruzcomposition", NULL);
+  if (priv->composition)
+    gst_bin_add (GST_BIN (object), priv->composition);
+  else
+    GST_WARNING_OBJECT (object, "no engine composition available");
+}
+
+static void
+vok_track_dispose (GObject *object)
+{
+  _vok_track_take_all_elements (VOK_TRACK (object));
+  G_OBJECT_CLASS (vok_track_parent_class)->dispose (object);
+}
+
+static void
+vok_track_finalize (GObject *object)
+{
+  gst_caps_replace (&get_priv (VOK_TRACK (object))->caps, NULL);
+  G_OBJECT_CLASS (vok_track_parent_class)->finalize (object);
+}
+
+static void
+vok_track_class_init (VOKTrackClass *klass)
+{
+  GObjectClass *object_class = G_OBJECT_CLASS (klass);
+
+  object_class->set_property = vok_track_set_property;
+  object_class->get_property = vok_track_get_property;
+  object_class->constructed = vok_track_constructed;
+  object_class->dispose = vok_track_dispose;
+  object_class->finalize = vok_track_finalize;
+
+  /**
+   * VOKTrack:track-type:
+   * The kind of media the track carries.
+   */
+  properties[PROP_TRACK_TYPE] = g_param_spec_flags ("track-type", "Track type", "Kind of media carried",
+      VOK_TYPE_TRACK_TYPE, VOK_TRACK_TYPE_UNKNOWN,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_CONSTRUCT_ONLY | G_PARAM_STATIC_STRINGS));
+  /**
+   * VOKTrack:caps:
+   * The caps of the track's output.
+   */
+  properties[PROP_CAPS] = g_param_spec_boxed ("caps", "Caps", "Caps of the output", GST_TYPE_CAPS,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_CONSTRUCT_ONLY | G_PARAM_STATIC_STRINGS));
+  g_object_class_install_properties (object_class, N_PROPERTIES, properties);
+
+  /**
+   * VOKTrack::track-element-added:
+   * @track: the track
+   * @element: the element now in the track
+   */
+  signals[SIGNAL_TRACK_ELEMENT_ADDED] = g_signal_new ("track-element-added", G_TYPE_FROM_CLASS (klass),
+      G_SIGNAL_RUN_FIRST, 0, NULL, NULL, NULL, G_TYPE_NONE, 1, VOK_TYPE_TRACK_ELEMENT);
+  /**
+   * VOKTrack::track-element-removed:
+   * @track: the track
+   * @element: the element no longer in the track
+   */
+  signals[SIGNAL_TRACK_ELEMENT_REMOVED] = g_signal_new ("track-element-removed", G_TYPE_FROM_CLASS (klass),
+      G_SIGNAL_RUN_FIRST, 0, NULL, NULL, NULL, G_TYPE_NONE, 1, VOK_TYPE_TRACK_ELEMENT);
+  /**
+   * VOKTrack::commited:
+   * @track: the track
+   *
+   * Emitted once the engine has taken the track's committed changes.
+   */
+  signals[SIGNAL_COMMITED] = g_signal_new ("commited", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST, 0, NULL,
+      NULL, NULL, G_TYPE_NONE, 0);
+}
+
+static void
+vok_track_init (VOKTrack *self)
+{
+}
+
+VOKTrack *
+vok_track_new (VOKTrackType type, GstCaps *caps)
+{
+  VOKTrack *track = VOK_TRACK (g_object_new (VOK_TYPE_TRACK, "track-type", type, "caps", caps, NULL));
+  if (caps)
+    gst_caps_unref (caps);
+  return track;
+}
+
+gboolean
+vok_track_add_element (VOKTrack *track, VOKTrackElement *object)
+{
+  return vok_track_add_element_full (track, object, NULL);
+}
+
+gboolean
+vok_track_add_element_full (VOKTrack *track, VOKTrackElement *object, GError **error)
+{
+  g_return_val_if_fail (VOK_IS_TRACK (track), FALSE);
+  g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), FALSE);
+
+  VOKTrackPrivate *priv = get_priv (track);
+  g_object_ref_sink (object);
+  if (vok_track_element_get_track (object) || !types_match (track, object)) {
+    GST_INFO_OBJECT (track, "refusing %s", VOK_TIMELINE_ELEMENT_NAME (object));
+    g_object_unref (object);
+    return FALSE;
+  }
+
+  priv->elements = g_list_append (priv->elements, object);
+  _vok_track_element_set_track (object, track);
+  GstElement *ruzobject = vok_track_element_get_ruzobject (object);
+  if (ruzobject && priv->composition)
+    gst_bin_add (GST_BIN (priv->composition), ruzobject);
+  join_timeline (object, priv->timeline);
+  g_signal_emit (track, signals[SIGNAL_TRACK_ELEMENT_ADDED], 0, object);
+  return TRUE;
+}
+
+gboolean
+vok_track_remove_element (VOKTrack *track, VOKTrackElement *object)
+{
+  return vok_track_remove_element_full (track, object, NULL);
+}
+
+gboolean
+vok_track_remove_element_full (VOKTrack *track, VOKTrackElement *object, GError **error)
+{
+  g_return_val_if_fail (VOK_IS_TRACK (track), FALSE);
+  g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), FALSE);
+
+  if (vok_track_element_get_track (object) != track || has_effects_above (track, object))
+    return FALSE;
+  _vok_track_take_element (track, object);
+  return TRUE;
+}
+
+static gint
+compare_start_priority (gconstpointer a, gconstpointer b)
+{
+  const VOKTimelineElement *ea = VOK_TIMELINE_ELEMENT (a), *eb = VOK_TIMELINE_ELEMENT (b);
+  if (ea->start != eb->start)
+    return ea->start < eb->start ? -1 : 1;
+  return ea->priority < eb->priority ? -1 : ea->priority > eb->priority;
+}
+
+GList *
+vok_track_get_elements (VOKTrack *track)
+{
+  g_return_val_if_fail (VOK_IS_TRACK (track), NULL);
+
+  GList *copy = g_list_copy_deep (get_priv (track)->elements, (GCopyFunc) g_object_ref, NULL);
+  return g_list_sort (copy, compare_start_priority);
+}
+
+VOKTimeline *
+vok_track_get_timeline (VOKTrack *track)
+{
+  g_return_val_if_fail (VOK_IS_TRACK (track), NULL);
+  return get_priv (track)->timeline;
+}
+
+VOKTrackType
+vok_track_get_track_type (VOKTrack *track)
+{
+  g_return_val_if_fail (VOK_IS_TRACK (track), VOK_TRACK_TYPE_UNKNOWN);
+  return get_priv (track)->type;
+}
+
+const GstCaps *
+vok_track_get_caps (VOKTrack *track)
+{
+  g_return_val_if_fail (VOK_IS_TRACK (track), NULL);
+  return get_priv (track)->caps;
+}
+
+gboolean
+vok_track_commit (VOKTrack *track)
+{
+  g_return_val_if_fail (VOK_IS_TRACK (track), FALSE);
+
+  VOKTrackPrivate *priv = get_priv (track);
+  gboolean committed = FALSE;
+  if (!priv->composition)
+    return FALSE;
+  g_signal_emit_by_name (priv->composition, "commit", TRUE, &committed);
+  return committed;
+}

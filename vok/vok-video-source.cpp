@@ -1,0 +1,22 @@
+/* VOKVideoSource: a source of video.
+ *
+ * Its instances handle video tracks only.
+ */
+#include "vok-video-source.h"
+
+GST_DEBUG_CATEGORY_STATIC (vok_video_source_debug);
+#define GST_CAT_DEFAULT vok_video_source_debug
+
+G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKVideoSource, vok_video_source, VOK_TYPE_SOURCE,
+    GST_DEBUG_CATEGORY_INIT (vok_video_source_debug, "vokvideosource", 0, "vok video sources"))
+
+static void
+vok_video_source_class_init (VOKVideoSourceClass *klass)
+{
+}
+
+static void
+vok_video_source_init (VOKVideoSource *self)
+{
+  vok_track_element_set_track_type (VOK_TRACK_ELEMENT (self), VOK_TRACK_TYPE_VIDEO);
+}
