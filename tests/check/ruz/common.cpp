@@ -351,3 +351,105 @@ composition_pad_added_cb (GstElement * composition, GstPad * pad,
   fail_if (!(gst_element_link_pads_full (composition, GST_OBJECT_NAME (pad),
               collect->sink, "sink", GST_PAD_LINK_CHECK_NOTHING)));
 }
+
+/* One play: returns the message that ended it, EOS or an accepted error. */
+static GstMessage *
+play_until_end (GstBus * bus, GstElement * comp, GQuark error_domain,
+    gboolean first_play)
+{
+  while (TRUE) {
+    GstMessage *message = gst_bus_poll (bus, GST_MESSAGE_ANY, GST_SECOND / 10);
+
+    if (message == NULL) {
+      if (!first_play)
+        GST_DEBUG ("bus_poll responded, but there wasn't any message...");
+      continue;
+    }
+    switch (GST_MESSAGE_TYPE (message)) {
+      case GST_MESSAGE_EOS:
+        if (first_play)
+          GST_WARNING ("Got an EOS");
+        return message;
+      case GST_MESSAGE_ERROR:{
+        GError *error = NULL;
+
+        gst_message_parse_error (message, &error, NULL);
+        if (first_play && error_domain && error->domain == error_domain
+            && GST_MESSAGE_SRC (message) == GST_OBJECT (comp)) {
+          GST_DEBUG ("Expected Error Message from %s : %s",
+              GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
+          g_error_free (error);
+          return message;
+        }
+        fail_unless (FALSE, "Error Message from %s : %s",
+            GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
+        break;
+      }
+      case GST_MESSAGE_SEGMENT_START:
+      case GST_MESSAGE_SEGMENT_DONE:
+        GST_WARNING ("Saw a Segment start/stop");
+        fail_if (TRUE);
+        break;
+      default:
+        break;
+    }
+    gst_message_unref (message);
+  }
+}
+
+void
+ruz_kit_play_and_check (GstElement * comp, GList * segments,
+    GQuark error_domain)
+{
+  GList *copy = copy_segment_list (segments);
+  GstElement *pipeline = gst_pipeline_new ("test_pipeline");
+  GstElement *sink = gst_element_factory_make_or_warn ("fakevideosink", "sink");
+  SegmentCollect *collect;
+  GstPad *sinkpad;
+  GstBus *bus;
+
+  g_object_set (sink, "sync", FALSE, NULL);
+  gst_bin_add_many (GST_BIN (pipeline), comp, sink, NULL);
+  collect = g_new0 (SegmentCollect, 1);
+  collect->comp = comp;
+  collect->sink = sink;
+  collect->expected_segments = segments;
+
+  gst_element_link (comp, sink);
+  sinkpad = gst_element_get_static_pad (sink, "sink");
+  gst_pad_add_probe (sinkpad, GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM,
+      (GstPadProbeCallback) sinkpad_probe, collect, NULL);
+  bus = gst_element_get_bus (pipeline);
+
+  GST_DEBUG ("Setting pipeline to PLAYING");
+  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+  GST_DEBUG ("Let's poll the bus");
+  gst_message_unref (play_until_end (bus, comp, error_domain, TRUE));
+
+  GST_DEBUG ("Setting pipeline to READY");
+  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_READY) == GST_STATE_CHANGE_FAILURE);
+  fail_if (collect->expected_segments != NULL);
+  GST_DEBUG ("Resetted pipeline to READY");
+
+  g_list_free (collect->seen_segments);
+  collect->seen_segments = NULL;
+  collect->gotsegment = FALSE;
+  collect->expected_segments = copy;
+  collect->expected_base = 0;
+
+  if (!error_domain) {
+    GST_DEBUG ("Setting pipeline to PLAYING again");
+    fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+    GST_DEBUG ("Let's poll the bus");
+    gst_message_unref (play_until_end (bus, comp, 0, FALSE));
+    fail_if (collect->expected_segments != NULL);
+  }
+
+  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE);
+  gst_object_unref (sinkpad);
+  ASSERT_OBJECT_REFCOUNT_BETWEEN (pipeline, "main pipeline", 1, 2);
+  gst_object_unref (pipeline);
+  ASSERT_OBJECT_REFCOUNT_BETWEEN (bus, "main bus", 1, 2);
+  gst_object_unref (bus);
+  collect_free (collect);
+}

@@ -70,6 +70,12 @@ void composition_pad_added_cb (GstElement * composition, GstPad * pad,
     GST_DEBUG_OBJECT (object, "start/stop/duration values valid");     \
   } G_STMT_END
 
+/* Plays @comp into a fake video sink twice, requiring @segments (taken
+ * over) each time; with a non-zero @error_domain it plays once and accepts
+ * an error of that domain from the composition.  Takes over @comp. */
+void ruz_kit_play_and_check (GstElement * comp, GList * segments,
+    GQuark error_domain);
+
 G_END_DECLS
 
 #endif /* RUZ_TEST_COMMON_H */
