@@ -567,10 +567,8 @@ filter_stack_event (RuzComposition * comp, GstEvent * event, gboolean * ended)
       if (priv->output != OUTPUT_STREAMING)
         break;
       priv->output = OUTPUT_DONE;
-      if (priv->stack_is_last) {
-        gst_event_set_seqnum (event, priv->seek_seqnum);
+      if (priv->stack_is_last)
         return event;
-      }
       *ended = TRUE;
       break;
     case GST_EVENT_TAG:
