@@ -394,10 +394,12 @@ place_selected (VOKClip *clip, VOKTrackElement *child, GList *defaults)
   g_list_free (chosen);
 }
 
+/* An effect working on any media goes with the video by default. */
 static void
 place_effect (VOKClip *clip, VOKTrackElement *effect)
 {
-  GList *defaults = tracks_with_core_of_type (clip, type_of (effect));
+  VOKTrackType type = type_of (effect);
+  GList *defaults = tracks_with_core_of_type (clip, type == VOK_TRACK_TYPE_UNKNOWN ? VOK_TRACK_TYPE_VIDEO : type);
   place_selected (clip, effect, defaults);
   g_list_free (defaults);
 }

@@ -3,8 +3,8 @@
  * The description is parsed into a bin with ghost pads, the effect's
  * content.  The kind of media it works on comes from an "audio " or
  * "video " prefix of the description when there is one, otherwise from the
- * klass or the pad templates of the elements it names; effects that work on
- * anything (identity) count as video.
+ * klass or the pad templates of the elements it names.  An effect that works
+ * on anything (identity) takes the type of the track it is put in.
  */
 #include "vok-effect.h"
 
@@ -97,8 +97,7 @@ type_of_description (const gchar *description, GstElement *bin)
   for (const auto &p : type_prefixes)
     if (g_str_has_prefix (description, p.prefix))
       return p.type;
-  VOKTrackType type = bin ? type_of_bin (bin) : VOK_TRACK_TYPE_UNKNOWN;
-  return type == VOK_TRACK_TYPE_UNKNOWN ? VOK_TRACK_TYPE_VIDEO : type;
+  return bin ? type_of_bin (bin) : VOK_TRACK_TYPE_UNKNOWN;
 }
 
 static GstElement *

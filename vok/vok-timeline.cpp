@@ -303,12 +303,15 @@ vok_timeline_move_layer (VOKTimeline *timeline, VOKLayer *layer, guint new_layer
 
   if (layer->timeline != timeline)
     return FALSE;
+  /* Setting a priority resorts the layers, so walk a copy. */
   guint from = vok_layer_get_priority (layer);
-  for (GList *l = timeline->layers; l; l = l->next) {
+  GList *layers = g_list_copy (timeline->layers);
+  for (GList *l = layers; l; l = l->next) {
     VOKLayer *other = VOK_LAYER (l->data);
     vok_layer_set_priority (other, vok::core::moved_layer_priority (vok_layer_get_priority (other), from,
         new_layer_priority));
   }
+  g_list_free (layers);
   return TRUE;
 }
 

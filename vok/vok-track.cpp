@@ -275,6 +275,8 @@ vok_track_add_element_full (VOKTrack *track, VOKTrackElement *object, GError **e
   }
 
   priv->elements = g_list_append (priv->elements, object);
+  if (vok_track_element_get_track_type (object) == VOK_TRACK_TYPE_UNKNOWN)
+    vok_track_element_set_track_type (object, priv->type);
   _vok_track_element_set_track (object, track);
   GstElement *ruzobject = vok_track_element_get_ruzobject (object);
   if (ruzobject && priv->composition)

@@ -1,0 +1,280 @@
+/* The clip program: a clip's children, their times, tracks, priorities and
+ * reference counts. */
+#include "test-utils.h"
+
+/* Sends the track element to no track, counting the calls. */
+GPtrArray *
+_select_none (VOKTimeline *timeline, VOKClip *clip, VOKTrackElement *track_element, gint32 *called)
+{
+  (*called)++;
+  return NULL;
+}
+
+void
+_count_cb (GObject *object, GParamSpec *pspec, gint32 *count)
+{
+  (*count)++;
+}
+
+/* Sends the track element to the one track in the slot, emptying it. */
+GPtrArray *
+_select_track (VOKTimeline *timeline, VOKClip *clip, VOKTrackElement *track_element, VOKTrack **track)
+{
+  GPtrArray *tracks = g_ptr_array_new ();
+  fail_unless (track != NULL);
+  fail_unless (*track != NULL);
+  g_ptr_array_add (tracks, gst_object_ref (*track));
+  *track = NULL;
+  return tracks;
+}
+
+GST_START_TEST (test_object_properties)
+{
+  vok_init ();
+
+  VOKTrack *track = VOK_TRACK (vok_video_track_new ());
+  fail_unless (track != NULL);
+  VOKLayer *layer = vok_layer_new ();
+  fail_unless (layer != NULL);
+  VOKTimeline *timeline = vok_timeline_new ();
+  fail_unless (timeline != NULL);
+  fail_unless (vok_timeline_add_layer (timeline, layer));
+  fail_unless (vok_timeline_add_track (timeline, track));
+
+  VOKClip *clip = VOK_CLIP (vok_test_clip_new ());
+  fail_unless (clip != NULL);
+
+  g_object_set (clip, "start", (guint64) 42, "duration", (guint64) 51, "in-point", (guint64) 12, NULL);
+  fail_unless_equals_uint64 (_START (clip), 42);
+  fail_unless_equals_uint64 (_DURATION (clip), 51);
+  fail_unless_equals_uint64 (_INPOINT (clip), 12);
+
+  vok_layer_add_clip (layer, clip);
+  vok_timeline_commit (timeline);
+  require_num_children (clip, 1);
+  VOKTrackElement *trackelement = VOK_TRACK_ELEMENT (VOK_CONTAINER_CHILDREN (clip)->data);
+  fail_unless (trackelement != NULL);
+  fail_unless (VOK_TIMELINE_ELEMENT_PARENT (trackelement) == VOK_TIMELINE_ELEMENT (clip));
+  fail_unless (vok_track_element_get_track (trackelement) == track);
+
+  fail_unless_equals_uint64 (_START (trackelement), 42);
+  fail_unless_equals_uint64 (_DURATION (trackelement), 51);
+  fail_unless_equals_uint64 (_INPOINT (trackelement), 12);
+
+  require_ruz_object (vok_track_element_get_ruzobject (trackelement), 42, 51, 12, 3, TRUE);
+
+  g_object_set (clip, "start", (guint64) 420, "duration", (guint64) 510, "in-point", (guint64) 120, NULL);
+  fail_unless_equals_uint64 (_START (clip), 420);
+  fail_unless_equals_uint64 (_DURATION (clip), 510);
+  fail_unless_equals_uint64 (_INPOINT (clip), 120);
+  fail_unless_equals_uint64 (_START (trackelement), 420);
+  fail_unless_equals_uint64 (_DURATION (trackelement), 510);
+  fail_unless_equals_uint64 (_INPOINT (trackelement), 120);
+
+  vok_timeline_commit (timeline);
+  require_ruz_object (vok_track_element_get_ruzobject (trackelement), 420, 510, 120, 3, TRUE);
+
+  g_object_set (trackelement, "start", (guint64) 400, NULL);
+  vok_timeline_commit (timeline);
+  fail_unless_equals_uint64 (_START (clip), 400);
+  fail_unless_equals_uint64 (_START (trackelement), 400);
+  require_ruz_object (vok_track_element_get_ruzobject (trackelement), 400, 510, 120, 3, TRUE);
+
+  fail_unless (vok_container_remove (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (trackelement)));
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+static void
+child_removed_cb (VOKClip *clip, VOKTimelineElement *effect, gboolean *called)
+{
+  ASSERT_OBJECT_REFCOUNT (effect, "1 test ref + 1 keeping alive ref + emission ref", 3);
+  *called = TRUE;
+}
+
+GST_START_TEST (test_clip_refcount_remove_child)
+{
+  gboolean called;
+
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new ();
+  VOKTrack *track = VOK_TRACK (vok_audio_track_new ());
+  fail_unless (vok_timeline_add_track (timeline, track));
+
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKClip *clip = VOK_CLIP (vok_test_clip_new ());
+  fail_unless (vok_layer_add_clip (layer, clip));
+  require_num_children (clip, 1);
+  require_num_in_track (track, 1);
+  VOKTrackElement *source = VOK_TRACK_ELEMENT (VOK_CONTAINER_CHILDREN (clip)->data);
+  ASSERT_OBJECT_REFCOUNT (source, "1 for the container + 1 for the track + 1 timeline", 3);
+
+  VOKTrackElement *effect = VOK_TRACK_ELEMENT (vok_effect_new ("identity"));
+  fail_unless (vok_track_add_element (track, effect));
+  require_num_in_track (track, 2);
+  ASSERT_OBJECT_REFCOUNT (effect, "1 for the track + 1 timeline", 2);
+
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect)));
+  require_num_children (clip, 2);
+  ASSERT_OBJECT_REFCOUNT (effect, "1 for the container + 1 for the track + 1 timeline", 3);
+
+  fail_unless (vok_track_remove_element (track, effect));
+  ASSERT_OBJECT_REFCOUNT (effect, "1 for the container", 1);
+
+  g_signal_connect (clip, "child-removed", G_CALLBACK (child_removed_cb), &called);
+  called = FALSE;
+  gst_object_ref (effect);
+  fail_unless (vok_container_remove (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect)));
+  fail_unless (called == TRUE);
+  ASSERT_OBJECT_REFCOUNT (effect, "1 test ref", 1);
+  gst_object_unref (effect);
+
+  check_destroyed (timeline, track, layer, clip, source, NULL);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* Requires the single find to give @expected (NULL: nothing), of @type. */
+#define require_found(clip, track, type, expected)                                    \
+  G_STMT_START {                                                                      \
+    VOKTrackElement *_found = vok_clip_find_track_element (clip, track, type);         \
+    fail_unless (_found == (gpointer) (expected));                                    \
+    if (_found)                                                                       \
+      gst_object_unref (_found);                                                      \
+  } G_STMT_END
+
+GST_START_TEST (test_clip_find_track_element)
+{
+  gint32 select_calls = 0;
+
+  vok_init ();
+
+  VOKTrack *track = VOK_TRACK (vok_audio_track_new ());
+  VOKTrack *track1 = VOK_TRACK (vok_audio_track_new ());
+  VOKTrack *track2 = VOK_TRACK (vok_video_track_new ());
+  VOKTimeline *timeline = vok_timeline_new ();
+  fail_unless (vok_timeline_add_track (timeline, track));
+  fail_unless (vok_timeline_add_track (timeline, track1));
+  fail_unless (vok_timeline_add_track (timeline, track2));
+
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKClip *clip = VOK_CLIP (vok_test_clip_new ());
+  fail_unless (vok_layer_add_clip (layer, clip));
+  require_num_children (clip, 3);
+  require_num_in_track (track, 1);
+  require_num_in_track (track1, 1);
+  require_num_in_track (track2, 1);
+
+  g_signal_connect (timeline, "select-tracks-for-object", G_CALLBACK (_select_none), &select_calls);
+
+  VOKTrackElement *effect = VOK_TRACK_ELEMENT (vok_effect_new ("audio identity"));
+  fail_unless (vok_track_add_element (track, effect));
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect)));
+
+  VOKTrackElement *effect1 = VOK_TRACK_ELEMENT (vok_effect_new ("audio identity"));
+  fail_unless (vok_track_add_element (track1, effect1));
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect1)));
+
+  VOKTrackElement *effect2 = VOK_TRACK_ELEMENT (vok_effect_new ("identity"));
+  fail_unless (vok_track_add_element (track2, effect2));
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect2)));
+
+  fail_unless_equals_int (select_calls, 0);
+  require_num_children (clip, 6);
+  require_num_in_track (track, 2);
+  require_num_in_track (track1, 2);
+  require_num_in_track (track2, 2);
+
+  require_found (clip, track, VOK_TYPE_EFFECT, effect);
+  require_found (clip, track1, VOK_TYPE_EFFECT, effect1);
+  require_found (clip, track2, VOK_TYPE_EFFECT, effect2);
+  require_found (clip, NULL, VOK_TYPE_TRANSITION, NULL);
+  require_found (clip, track, VOK_TYPE_TRANSITION, NULL);
+  require_found (clip, track1, VOK_TYPE_TRANSITION, NULL);
+  require_found (clip, track2, VOK_TYPE_TRANSITION, NULL);
+
+  VOKTrackElement *found = vok_clip_find_track_element (clip, track, VOK_TYPE_SOURCE);
+  fail_unless (VOK_IS_AUDIO_TEST_SOURCE (found));
+  gst_object_unref (found);
+  found = vok_clip_find_track_element (clip, track1, VOK_TYPE_SOURCE);
+  fail_unless (VOK_IS_AUDIO_TEST_SOURCE (found));
+  gst_object_unref (found);
+  VOKTrackElement *video_source = vok_clip_find_track_element (clip, track2, VOK_TYPE_SOURCE);
+  fail_unless (VOK_IS_VIDEO_TEST_SOURCE (video_source));
+  gst_object_unref (video_source);
+  require_found (clip, NULL, VOK_TYPE_VIDEO_TEST_SOURCE, video_source);
+
+  GList *found_list = vok_clip_find_track_elements (clip, NULL, VOK_TRACK_TYPE_AUDIO, G_TYPE_NONE);
+  fail_unless_equals_int (g_list_length (found_list), 4);
+  g_list_free_full (found_list, gst_object_unref);
+
+  found_list = vok_clip_find_track_elements (clip, NULL, VOK_TRACK_TYPE_VIDEO, G_TYPE_NONE);
+  fail_unless_equals_int (g_list_length (found_list), 2);
+  g_list_free_full (found_list, gst_object_unref);
+
+  found_list = vok_clip_find_track_elements (clip, NULL, VOK_TRACK_TYPE_UNKNOWN, VOK_TYPE_SOURCE);
+  fail_unless_equals_int (g_list_length (found_list), 3);
+  fail_unless (g_list_find (found_list, video_source));
+  g_list_free_full (found_list, gst_object_unref);
+
+  found_list = vok_clip_find_track_elements (clip, NULL, VOK_TRACK_TYPE_UNKNOWN, VOK_TYPE_EFFECT);
+  fail_unless_equals_int (g_list_length (found_list), 3);
+  fail_unless (g_list_find (found_list, effect));
+  fail_unless (g_list_find (found_list, effect1));
+  fail_unless (g_list_find (found_list, effect2));
+  g_list_free_full (found_list, gst_object_unref);
+
+  found_list = vok_clip_find_track_elements (clip, NULL, VOK_TRACK_TYPE_VIDEO, VOK_TYPE_SOURCE);
+  fail_unless_equals_int (g_list_length (found_list), 1);
+  fail_unless (found_list->data == video_source);
+  g_list_free_full (found_list, gst_object_unref);
+
+  found_list = vok_clip_find_track_elements (clip, track2, VOK_TRACK_TYPE_UNKNOWN, VOK_TYPE_SOURCE);
+  fail_unless_equals_int (g_list_length (found_list), 1);
+  fail_unless (found_list->data == video_source);
+  g_list_free_full (found_list, gst_object_unref);
+
+  found_list = vok_clip_find_track_elements (clip, track2, VOK_TRACK_TYPE_UNKNOWN, G_TYPE_NONE);
+  fail_unless_equals_int (g_list_length (found_list), 2);
+  fail_unless (g_list_find (found_list, effect2));
+  fail_unless (g_list_find (found_list, video_source));
+  g_list_free_full (found_list, gst_object_unref);
+
+  found_list = vok_clip_find_track_elements (clip, track1, VOK_TRACK_TYPE_UNKNOWN, VOK_TYPE_EFFECT);
+  fail_unless_equals_int (g_list_length (found_list), 1);
+  fail_unless (found_list->data == effect1);
+  g_list_free_full (found_list, gst_object_unref);
+
+  found_list = vok_clip_find_track_elements (clip, track, VOK_TRACK_TYPE_VIDEO, G_TYPE_NONE);
+  fail_unless_equals_int (g_list_length (found_list), 4);
+  fail_unless (g_list_find (found_list, effect));
+  fail_unless (g_list_find (found_list, effect2));
+  fail_unless (g_list_find (found_list, video_source));
+  g_list_free_full (found_list, gst_object_unref);
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+int
+main (int argc, char **argv)
+{
+  gst_check_init (&argc, &argv);
+
+  Suite *s = suite_create ("vok-clip");
+  TCase *tc_chain = tcase_create ("clip");
+  suite_add_tcase (s, tc_chain);
+
+  tcase_add_test (tc_chain, test_object_properties);
+  tcase_add_test (tc_chain, test_clip_refcount_remove_child);
+  tcase_add_test (tc_chain, test_clip_find_track_element);
+
+  return gst_check_run_suite (s, "vok", "tests/check/vok/clip");
+}
