@@ -9,6 +9,7 @@
  */
 #include "vok-asset.h"
 #include "vok-asset-private.h"
+#include "vok-meta-container.h"
 
 #include <gst/gst.h>
 
@@ -33,6 +34,7 @@ static GParamSpec *properties[N_PROPERTIES];
 
 G_DEFINE_TYPE_WITH_CODE (VOKAsset, vok_asset, G_TYPE_OBJECT,
     G_ADD_PRIVATE (VOKAsset)
+    G_IMPLEMENT_INTERFACE (VOK_TYPE_META_CONTAINER, NULL)
     GST_DEBUG_CATEGORY_INIT (vok_asset_debug, "vokasset", 0, "vok assets"))
 
 static std::mutex cache_lock;

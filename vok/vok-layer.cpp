@@ -9,6 +9,7 @@
  */
 #include "vok-layer.h"
 #include "vok-layer-private.h"
+#include "vok-meta-container.h"
 #include "vok-clip-private.h"
 #include "vok-timeline-private.h"
 #include "vok-timeline-element-private.h"
@@ -46,6 +47,7 @@ static guint signals[N_SIGNALS];
 
 G_DEFINE_TYPE_WITH_CODE (VOKLayer, vok_layer, G_TYPE_INITIALLY_UNOWNED,
     G_ADD_PRIVATE (VOKLayer)
+    G_IMPLEMENT_INTERFACE (VOK_TYPE_META_CONTAINER, NULL)
     GST_DEBUG_CATEGORY_INIT (vok_layer_debug, "voklayer", 0, "vok layers"))
 
 void

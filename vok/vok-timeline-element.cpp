@@ -14,6 +14,7 @@
  */
 #include "vok-timeline-element.h"
 #include "vok-timeline-element-private.h"
+#include "vok-meta-container.h"
 #include "vok-private.h"
 #include "vok-timeline.h"
 #include "vok-track-element-private.h"
@@ -44,6 +45,7 @@ static GParamSpec *properties[N_PROPERTIES];
 static const int time_property[] = {PROP_START, PROP_INPOINT, PROP_DURATION, PROP_MAX_DURATION};
 
 G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKTimelineElement, vok_timeline_element, G_TYPE_INITIALLY_UNOWNED,
+    G_IMPLEMENT_INTERFACE (VOK_TYPE_META_CONTAINER, NULL)
     GST_DEBUG_CATEGORY_INIT (vok_timeline_element_debug, "voktimelineelement", 0, "vok timeline elements"))
 
 /* Automatic names are handed out process-wide. */

@@ -10,6 +10,7 @@
  */
 #include "vok-timeline.h"
 #include "vok-timeline-private.h"
+#include "vok-meta-container.h"
 #include "vok-timeline-element-private.h"
 #include "vok-layer-private.h"
 #include "vok-clip-private.h"
@@ -43,6 +44,7 @@ static void vok_timeline_extractable_init (VOKExtractableInterface *iface);
 
 G_DEFINE_TYPE_WITH_CODE (VOKTimeline, vok_timeline, GST_TYPE_BIN,
     G_ADD_PRIVATE (VOKTimeline)
+    G_IMPLEMENT_INTERFACE (VOK_TYPE_META_CONTAINER, NULL)
     G_IMPLEMENT_INTERFACE (VOK_TYPE_EXTRACTABLE, vok_timeline_extractable_init)
     GST_DEBUG_CATEGORY_INIT (vok_timeline_debug, "voktimeline", 0, "vok timelines"))
 
