@@ -405,5 +405,5 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_serialize_deserialize_in_value);
   tcase_add_test (tc_chain, test_marker_color);
 
-  return gst_check_run_suite (s, "vok", __FILE__);
+  return gst_check_run_suite (s, "vok", "tests/check/vok/markerlist");
 }
