@@ -175,6 +175,398 @@ GST_START_TEST (test_layer_priorities)
 }
 GST_END_TEST;
 
+/* Layer metadata: one value of each type stored and read back, a read-only
+ * registration, a stored marker list with its reference counts, the
+ * serialisation of all metas into another layer, and the visitor. */
+
+GST_START_TEST (test_layer_meta_string)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  const gchar *result;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_layer_new ();
+  vok_timeline_add_layer (timeline, layer);
+
+  vok_meta_container_set_string (VOK_META_CONTAINER (layer), "vok-test", "blub");
+
+  fail_unless ((result = vok_meta_container_get_string (VOK_META_CONTAINER (layer), "vok-test")) != NULL);
+  fail_unless (g_strcmp0 (result, "blub") == 0);
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_layer_meta_boolean)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  gboolean result;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_layer_new ();
+  vok_timeline_add_layer (timeline, layer);
+
+  vok_meta_container_set_boolean (VOK_META_CONTAINER (layer), "vok-test", TRUE);
+
+  fail_unless (vok_meta_container_get_boolean (VOK_META_CONTAINER (layer), "vok-test", &result));
+  fail_unless (result);
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_layer_meta_int)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  gint result;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_layer_new ();
+  vok_timeline_add_layer (timeline, layer);
+
+  vok_meta_container_set_int (VOK_META_CONTAINER (layer), "vok-test", 1234);
+
+  fail_unless (vok_meta_container_get_int (VOK_META_CONTAINER (layer), "vok-test", &result));
+  fail_unless_equals_int (result, 1234);
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_layer_meta_uint)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  guint result;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_layer_new ();
+  vok_timeline_add_layer (timeline, layer);
+
+  vok_meta_container_set_uint (VOK_META_CONTAINER (layer), "vok-test", 42);
+
+  fail_unless (vok_meta_container_get_uint (VOK_META_CONTAINER (layer), "vok-test", &result));
+  fail_unless_equals_int (result, 42);
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_layer_meta_int64)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  gint64 result;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_layer_new ();
+  vok_timeline_add_layer (timeline, layer);
+
+  vok_meta_container_set_int64 (VOK_META_CONTAINER (layer), "vok-test", 1234);
+
+  fail_unless (vok_meta_container_get_int64 (VOK_META_CONTAINER (layer), "vok-test", &result));
+  fail_unless_equals_int64 (result, 1234);
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_layer_meta_uint64)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  guint64 result;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_layer_new ();
+  vok_timeline_add_layer (timeline, layer);
+
+  vok_meta_container_set_uint64 (VOK_META_CONTAINER (layer), "vok-test", 42);
+
+  fail_unless (vok_meta_container_get_uint64 (VOK_META_CONTAINER (layer), "vok-test", &result));
+  fail_unless_equals_uint64 (result, 42);
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_layer_meta_float)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  gfloat result;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_layer_new ();
+  vok_timeline_add_layer (timeline, layer);
+
+  fail_unless (vok_meta_container_set_float (VOK_META_CONTAINER (layer), "vok-test", 23.456f) == TRUE);
+
+  fail_unless (vok_meta_container_get_float (VOK_META_CONTAINER (layer), "vok-test", &result));
+  fail_unless (fabs ((gdouble) result - (gdouble) 23.456f) < 0.0000001);
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_layer_meta_double)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  gdouble result;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_layer_new ();
+  vok_timeline_add_layer (timeline, layer);
+
+  vok_meta_container_set_double (VOK_META_CONTAINER (layer), "vok-test", 23.456);
+
+  fail_unless (vok_meta_container_get_double (VOK_META_CONTAINER (layer), "vok-test", &result));
+  fail_unless (result == 23.456);
+  fail_unless (fabs (result - 23.456) < 0.0000001);
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_layer_meta_date)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  GDate *input;
+  GDate *result = NULL;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_layer_new ();
+  vok_timeline_add_layer (timeline, layer);
+
+  input = g_date_new_dmy (1, (GDateMonth) 1, 2012);
+
+  vok_meta_container_set_date (VOK_META_CONTAINER (layer), "vok-test", input);
+
+  fail_unless (vok_meta_container_get_date (VOK_META_CONTAINER (layer), "vok-test", &result));
+  fail_unless (g_date_compare (result, input) == 0);
+
+  g_date_free (input);
+  g_date_free (result);
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_layer_meta_date_time)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  GstDateTime *input;
+  GstDateTime *result = NULL;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_layer_new ();
+  vok_timeline_add_layer (timeline, layer);
+
+  input = gst_date_time_new_from_unix_epoch_local_time (123456789);
+
+  fail_unless (vok_meta_container_set_date_time (VOK_META_CONTAINER (layer), "vok-test", input));
+
+  fail_unless (vok_meta_container_get_date_time (VOK_META_CONTAINER (layer), "vok-test", &result));
+  fail_unless (result != NULL);
+  fail_unless (gst_date_time_get_day (input) == gst_date_time_get_day (result));
+  fail_unless (gst_date_time_get_hour (input) == gst_date_time_get_hour (result));
+
+  gst_date_time_unref (input);
+  gst_date_time_unref (result);
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_layer_meta_value)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  GValue data = G_VALUE_INIT;
+  const GValue *result;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_layer_new ();
+  vok_timeline_add_layer (timeline, layer);
+
+  g_value_init (&data, G_TYPE_STRING);
+  g_value_set_string (&data, "Hello world!");
+
+  vok_meta_container_set_meta (VOK_META_CONTAINER (layer), "vok-test-value", &data);
+
+  result = vok_meta_container_get_meta (VOK_META_CONTAINER (layer), "vok-test-value");
+  fail_unless (g_strcmp0 (g_value_get_string (result), "Hello world!") == 0);
+
+  g_value_unset (&data);
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_layer_meta_marker_list)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer, *layer2;
+  VOKMarkerList *mlist, *mlist2;
+  VOKMarker *marker;
+  gchar *metas1, *metas2;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_layer_new ();
+  vok_timeline_add_layer (timeline, layer);
+  layer2 = vok_layer_new ();
+  vok_timeline_add_layer (timeline, layer2);
+
+  mlist = vok_marker_list_new ();
+  marker = vok_marker_list_add (mlist, 42);
+  vok_meta_container_set_string (VOK_META_CONTAINER (marker), "bar", "baz");
+  marker = vok_marker_list_add (mlist, 84);
+  vok_meta_container_set_string (VOK_META_CONTAINER (marker), "lorem", "ip\tsu\"m;");
+
+  ASSERT_OBJECT_REFCOUNT (mlist, "local ref", 1);
+
+  fail_unless (vok_meta_container_set_marker_list (VOK_META_CONTAINER (layer), "foo", mlist));
+
+  ASSERT_OBJECT_REFCOUNT (mlist, "GstStructure + local ref", 2);
+
+  mlist2 = vok_meta_container_get_marker_list (VOK_META_CONTAINER (layer), "foo");
+
+  fail_unless (mlist == mlist2);
+  ASSERT_OBJECT_REFCOUNT (mlist, "GstStructure + getter + local ref", 3);
+
+  g_object_unref (mlist);
+
+  ASSERT_OBJECT_REFCOUNT (mlist, "GstStructure + local ref", 2);
+
+  metas1 = vok_meta_container_metas_to_string (VOK_META_CONTAINER (layer));
+  vok_meta_container_add_metas_from_string (VOK_META_CONTAINER (layer2), metas1);
+  metas2 = vok_meta_container_metas_to_string (VOK_META_CONTAINER (layer2));
+
+  fail_unless_equals_string (metas1, metas2);
+  g_free (metas1);
+  g_free (metas2);
+
+  fail_unless (vok_meta_container_set_marker_list (VOK_META_CONTAINER (layer), "foo", NULL));
+
+  ASSERT_OBJECT_REFCOUNT (mlist, "local ref", 1);
+
+  g_object_unref (mlist2);
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_layer_meta_register)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  const gchar *result;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_layer_new ();
+  vok_timeline_add_layer (timeline, layer);
+
+  fail_unless (vok_meta_container_register_meta_string (VOK_META_CONTAINER (layer), VOK_META_READABLE,
+      "vok-test-value", "Hello world!"));
+
+  result = vok_meta_container_get_string (VOK_META_CONTAINER (layer), "vok-test-value");
+  fail_unless (g_strcmp0 (result, "Hello world!") == 0);
+
+  fail_if (vok_meta_container_set_int (VOK_META_CONTAINER (layer), "vok-test-value", 123456));
+
+  result = vok_meta_container_get_string (VOK_META_CONTAINER (layer), "vok-test-value");
+  fail_unless (g_strcmp0 (result, "Hello world!") == 0);
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+static void
+test_foreach (const VOKMetaContainer *container, const gchar *key, const GValue *value, gpointer user_data)
+{
+  fail_unless ((0 == g_strcmp0 (key, "some-string")) || (0 == g_strcmp0 (key, "some-int"))
+      || (0 == g_strcmp0 (key, "volume")));
+}
+
+GST_START_TEST (test_layer_meta_foreach)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_layer_new ();
+  vok_timeline_add_layer (timeline, layer);
+
+  vok_meta_container_set_string (VOK_META_CONTAINER (layer), "some-string", "some-content");
+  vok_meta_container_set_int (VOK_META_CONTAINER (layer), "some-int", 123456);
+
+  vok_meta_container_foreach (VOK_META_CONTAINER (layer), test_foreach, NULL);
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -186,6 +578,20 @@ main (int argc, char **argv)
 
   tcase_add_test (tc_chain, test_layer_properties);
   tcase_add_test (tc_chain, test_layer_priorities);
+  tcase_add_test (tc_chain, test_layer_meta_string);
+  tcase_add_test (tc_chain, test_layer_meta_boolean);
+  tcase_add_test (tc_chain, test_layer_meta_int);
+  tcase_add_test (tc_chain, test_layer_meta_uint);
+  tcase_add_test (tc_chain, test_layer_meta_int64);
+  tcase_add_test (tc_chain, test_layer_meta_uint64);
+  tcase_add_test (tc_chain, test_layer_meta_float);
+  tcase_add_test (tc_chain, test_layer_meta_double);
+  tcase_add_test (tc_chain, test_layer_meta_date);
+  tcase_add_test (tc_chain, test_layer_meta_date_time);
+  tcase_add_test (tc_chain, test_layer_meta_value);
+  tcase_add_test (tc_chain, test_layer_meta_marker_list);
+  tcase_add_test (tc_chain, test_layer_meta_register);
+  tcase_add_test (tc_chain, test_layer_meta_foreach);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/layer");
 }
