@@ -144,6 +144,20 @@ std::vector<ElementId> EditModel::toplevels_from(Time time) const {
   return found;
 }
 
+std::vector<std::pair<TrackId, TransitionSpan>> EditModel::spans_of(ElementId clip) const {
+  std::vector<std::pair<TrackId, TransitionSpan>> spans;
+  const Element* element = find(clip);
+  if (!element)
+    return spans;
+  for (TrackId track : element->source_tracks) {
+    if (const TrackIndex* index = track_index(element->layer, track)) {
+      for (const TransitionSpan& span : index->spans_of(clip))
+        spans.emplace_back(track, span);
+    }
+  }
+  return spans;
+}
+
 const TrackIndex* EditModel::track_index(LayerId layer, TrackId track) const {
   auto found = tracks_.find({layer, track});
   return found == tracks_.end() ? nullptr : &found->second;
@@ -230,12 +244,12 @@ void EditModel::remove(ElementId id) {
   const Element* element = find(id);
   if (!element)
     return;
+  set_parent(id, kNoElement);
   if (element->kind == ElementKind::Group) {
     for (ElementId member : std::vector<ElementId>(children(id)))
       set_parent(member, kNoElement);
     children_.erase(id);
   } else {
-    set_parent(id, kNoElement);
     unindex_clip(*element);
   }
   unindex_toplevel(id);
@@ -243,10 +257,19 @@ void EditModel::remove(ElementId id) {
   elements_.erase(id);
 }
 
-void EditModel::set_parent(ElementId child, ElementId parent) {
+bool EditModel::set_parent(ElementId child, ElementId parent) {
   auto found = elements_.find(child);
-  if (found == elements_.end() || found->second.parent == parent)
-    return;
+  if (found == elements_.end())
+    return false;
+  if (found->second.parent == parent)
+    return true;
+  const Element* group = find(parent);
+  if (parent != kNoElement && (!group || group->kind != ElementKind::Group))
+    return false;
+  for (ElementId above = parent; above != kNoElement; above = find(above) ? find(above)->parent : kNoElement) {
+    if (above == child)
+      return false;
+  }
   ElementId old_parent = found->second.parent;
   ElementId old_top = toplevel(child);
   ElementId new_top = parent == kNoElement ? child : toplevel(parent);
@@ -263,6 +286,7 @@ void EditModel::set_parent(ElementId child, ElementId parent) {
 
   index_toplevel(old_top);
   index_toplevel(new_top);
+  return true;
 }
 
 void EditModel::set_times(ElementId clip, Time start, Time inpoint, Time duration) {

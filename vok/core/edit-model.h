@@ -70,7 +70,9 @@ class EditModel {
   // and filled with set_parent.  Removing a group frees its members.
   void add(const Element& element);
   void remove(ElementId id);
-  void set_parent(ElementId child, ElementId parent);
+  // kNoElement takes the child out of its group.  Refused (false) for an
+  // unknown element and for a parent that is the child or lies inside it.
+  bool set_parent(ElementId child, ElementId parent);
   void set_times(ElementId clip, Time start, Time inpoint, Time duration);
   void set_max_duration(ElementId clip, Time max_duration);
   void set_layer(ElementId clip, LayerId layer);
@@ -97,6 +99,11 @@ class EditModel {
   // Toplevels starting at or after `time`, in start order.
   std::vector<ElementId> toplevels_from(Time time) const;
   std::optional<std::uint32_t> highest_layer_priority() const;
+
+  // The transition spans a clip's sources share with their neighbours, per
+  // track of its layer: read before applying a plan for the transitions to
+  // drop or move, and after it for those to keep or make.
+  std::vector<std::pair<TrackId, TransitionSpan>> spans_of(ElementId clip) const;
 
   const TrackIndex* track_index(LayerId layer, TrackId track) const;
   TrackIndex* track_index(LayerId layer, TrackId track);
