@@ -16,18 +16,18 @@ const ElementChange* Plan::change_of(ElementId id) const {
   return nullptr;
 }
 
-const char* error_code_name(Refusal refusal) {
+std::optional<ErrorCode> error_code(Refusal refusal) {
   switch (refusal) {
     case Refusal::NegativeTime:
-      return "VOK_ERROR_NEGATIVE_TIME";
+      return ErrorCode::NegativeTime;
     case Refusal::NegativeLayer:
-      return "VOK_ERROR_NEGATIVE_LAYER";
+      return ErrorCode::NegativeLayer;
     case Refusal::NotEnoughInternalContent:
-      return "VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT";
+      return ErrorCode::NotEnoughInternalContent;
     case Refusal::InvalidOverlap:
-      return "VOK_ERROR_INVALID_OVERLAP_IN_TRACK";
+      return ErrorCode::InvalidOverlapInTrack;
     default:
-      return nullptr;
+      return std::nullopt;
   }
 }
 

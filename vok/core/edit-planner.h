@@ -37,8 +37,8 @@
 // How the GObject layer calls it: build the request from the edit's
 // arguments (new_layer_priority -1 to keep the layers, snapping_distance 0
 // for the plain setters such as vok_timeline_element_set_start), call
-// plan_edit, and on a refusal return FALSE with the error that
-// error_code_name names; otherwise create Plan::missing_layers, set each
+// plan_edit, and on a refusal return FALSE with the GError of
+// error_code (cast to VOKError); otherwise create Plan::missing_layers, set each
 // change on its object (children follow their clip) emitting each
 // notification once, then EditModel::apply.  Setters map to requests:
 // set_start = NORMAL NONE, set_duration = TRIM END at start + duration,
@@ -97,9 +97,17 @@ enum class Refusal {
   InvalidOverlap,            // the overlap rule of a track
 };
 
-// The VOKError code name a refusal maps to (VOK_ERROR_NEGATIVE_TIME, …);
-// nullptr for a refusal without an error.
-const char* error_code_name(Refusal refusal);
+// The VOKError codes of refusals, with VOKError's values.
+enum class ErrorCode {
+  NegativeLayer = 4,
+  NegativeTime = 5,
+  NotEnoughInternalContent = 6,
+  InvalidOverlapInTrack = 7,
+};
+
+// The code a refusal is reported with; none for the refusals that are
+// programming errors of the caller (an unknown element, a missing edge).
+std::optional<ErrorCode> error_code(Refusal refusal);
 
 struct PlanResult {
   Plan plan;

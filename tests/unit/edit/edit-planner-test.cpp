@@ -466,12 +466,14 @@ TEST(EditPlanner, MissingLayersAreListedUpToTheHighest) {
   t.check({{1, 0, 0, 10, 0}});
 }
 
+// The codes are VOKError's values.
 TEST(EditPlanner, ErrorCodesOfRefusals) {
-  EXPECT_STREQ(error_code_name(Refusal::InvalidOverlap), "VOK_ERROR_INVALID_OVERLAP_IN_TRACK");
-  EXPECT_STREQ(error_code_name(Refusal::NegativeTime), "VOK_ERROR_NEGATIVE_TIME");
-  EXPECT_STREQ(error_code_name(Refusal::NegativeLayer), "VOK_ERROR_NEGATIVE_LAYER");
-  EXPECT_STREQ(error_code_name(Refusal::NotEnoughInternalContent), "VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT");
-  EXPECT_EQ(error_code_name(Refusal::EdgeRequired), nullptr);
+  EXPECT_EQ(error_code(Refusal::NegativeLayer), std::optional<ErrorCode>(static_cast<ErrorCode>(4)));
+  EXPECT_EQ(error_code(Refusal::NegativeTime), std::optional<ErrorCode>(static_cast<ErrorCode>(5)));
+  EXPECT_EQ(error_code(Refusal::NotEnoughInternalContent), std::optional<ErrorCode>(static_cast<ErrorCode>(6)));
+  EXPECT_EQ(error_code(Refusal::InvalidOverlap), std::optional<ErrorCode>(static_cast<ErrorCode>(7)));
+  EXPECT_FALSE(error_code(Refusal::EdgeRequired).has_value());
+  EXPECT_FALSE(error_code(Refusal::UnknownElement).has_value());
 }
 
 TEST(EditModel, CheckPlacementOfANewClip) {
