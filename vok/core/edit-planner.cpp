@@ -383,21 +383,13 @@ Proposal plan_roll(const EditModel& model, const EditRequest& request) {
   return proposal;
 }
 
-PlanResult plan_edit(EditModel& model, const EditRequest& request) {
-  PlanResult result;
-  if (!model.find(request.element)) {
-    result.refusal = Refusal::UnknownElement;
-    return result;
-  }
-  Proposal proposal = propose(model, request);
-  if (proposal.refusal != Refusal::None) {
-    result.refusal = proposal.refusal;
-    result.culprit = request.element;
-    return result;
-  }
+namespace {
 
+// The common check of every proposal, and the plan it gives when it passes.
+PlanResult checked_plan(EditModel& model, const std::vector<Placement>& placements) {
+  PlanResult result;
   std::vector<Placement> moving;
-  for (const Placement& placement : proposal.placements) {
+  for (const Placement& placement : placements) {
     const Element& clip = *model.find(placement.id);
     if (unchanged(model, clip, placement))
       continue;
@@ -423,6 +415,33 @@ PlanResult plan_edit(EditModel& model, const EditRequest& request) {
   add_group_changes(model, result.plan);
   result.plan.missing_layers = missing_layers(model, result.plan);
   return result;
+}
+
+PlanResult refused(Refusal refusal, ElementId culprit) {
+  PlanResult result;
+  result.refusal = refusal;
+  result.culprit = culprit;
+  return result;
+}
+
+}  // namespace
+
+PlanResult plan_edit(EditModel& model, const EditRequest& request) {
+  if (!model.find(request.element))
+    return refused(Refusal::UnknownElement, kNoElement);
+  Proposal proposal = propose(model, request);
+  if (proposal.refusal != Refusal::None)
+    return refused(proposal.refusal, request.element);
+  return checked_plan(model, proposal.placements);
+}
+
+PlanResult plan_placement(EditModel& model, ElementId clip, Time start, Time inpoint, Time duration) {
+  const Element* element = model.find(clip);
+  if (!element || element->kind != ElementKind::Clip)
+    return refused(Refusal::UnknownElement, kNoElement);
+  Placement placement{clip, signed_time(start), signed_time(inpoint), signed_time(duration),
+                      layer_of(model, *element)};
+  return checked_plan(model, {placement});
 }
 
 }  // namespace vok::core

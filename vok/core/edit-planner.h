@@ -122,6 +122,11 @@ struct PlanResult {
 // track indexes but is left exactly as it was found.
 PlanResult plan_edit(EditModel& model, const EditRequest& request);
 
+// The same check for a clip given new times in its layer, for the changes
+// that are no edit (an in-point, or a duration the clip's duration limit
+// cuts); the clip's own edges do not snap.
+PlanResult plan_placement(EditModel& model, ElementId clip, Time start, Time inpoint, Time duration);
+
 // What the modes propose before the common check: signed values, so that a
 // placement before 0 can be seen and refused.
 struct Placement {

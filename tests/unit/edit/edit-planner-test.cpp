@@ -561,3 +561,46 @@ TEST(EditModel, SpansOfAClipPerTrack) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PlacementCase {
+  const char* name;
+  Time start, inpoint, duration;
+  Refusal refusal;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+// Clip 1 10..30 (max-duration 40) in a group, clip 2 40..60, in one layer.
+TEST_P(PlacementTest, ChecksNewTimesOfAClip) {
+  const PlacementCase& c = GetParam();
+  Timeline t({kVideo}, 1);
+  t.add({1, 0, 10, 0, 20, 40});
+  t.add({2, 0, 40, 0, 20});
+  t.group(10, {1});
+
+  PlanResult result = plan_placement(t.model(), 1, c.start, c.inpoint, c.duration);
+
+  EXPECT_EQ(result.refusal, c.refusal);
+  if (result.accepted() && (c.start != 10 || c.duration != 20)) {
+    const ElementChange* group = result.plan.change_of(10);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->start, c.start);
+    EXPECT_EQ(group->duration, c.duration);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlacementTest,
+    ::testing::Values(PlacementCase{"new_in_point", 10, 15, 20, Refusal::None},
+                      PlacementCase{"in_point_past_the_content", 10, 25, 20, Refusal::NotEnoughInternalContent},
+                      PlacementCase{"duration_into_a_partial_overlap", 10, 0, 35, Refusal::None},
+                      PlacementCase{"ending_with_the_next", 30, 0, 30, Refusal::InvalidOverlap},
+                      PlacementCase{"touching_the_next", 0, 0, 40, Refusal::None},
+                      PlacementCase{"start_together", 40, 0, 10, Refusal::InvalidOverlap}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
