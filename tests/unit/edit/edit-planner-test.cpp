@@ -604,3 +604,70 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+struct ModeCase {
+  const char* name;
+  EditRequest request;
+  std::vector<Expected> after;  // every clip
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
+class ModeTest : public ::testing::TestWithParam<ModeCase> {};
+
+// Layer 0: A (1) 0..10 and B (2) 10..30, both with in-point 10, C (3)
+// 40..50; layer 1: D (4) 30..60.  One edit each.
+TEST_P(ModeTest, EachModeAndEdge) {
+  const ModeCase& c = GetParam();
+  Timeline t({kVideo}, 2);
+  t.add({1, 0, 0, 10, 10});
+  t.add({2, 0, 10, 10, 20});
+  t.add({3, 0, 40, 0, 10});
+  t.add({4, 1, 30, 0, 30});
+
+  ASSERT_TRUE(t.run(c.request).accepted());
+  t.check(c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModeTest,
+    ::testing::Values(
+        ModeCase{"normal_moves", edit(2, M::Normal, E::None, 15),
+                 {{1, 0, 10, 10, 0}, {2, 15, 10, 20, 0}, {3, 40, 0, 10, 0}, {4, 30, 0, 30, 1}}},
+        ModeCase{"normal_on_the_start_trims", edit(2, M::Normal, E::Start, 15),
+                 {{1, 0, 10, 10}, {2, 15, 15, 15}, {3, 40, 0, 10}, {4, 30, 0, 30}}},
+        ModeCase{"normal_on_the_end_trims", edit(2, M::Normal, E::End, 25),
+                 {{1, 0, 10, 10}, {2, 10, 10, 15}, {3, 40, 0, 10}, {4, 30, 0, 30}}},
+        ModeCase{"ripple_moves_what_starts_from_its_start", edit(2, M::Ripple, E::None, 20),
+                 {{1, 0, 10, 10}, {2, 20, 10, 20}, {3, 50, 0, 10}, {4, 40, 0, 30}}},
+        ModeCase{"ripple_on_the_start_trims", edit(2, M::Ripple, E::Start, 15),
+                 {{1, 0, 10, 10}, {2, 15, 15, 15}, {3, 40, 0, 10}, {4, 30, 0, 30}}},
+        ModeCase{"ripple_on_the_end_shifts_from_the_old_end", edit(2, M::Ripple, E::End, 35),
+                 {{1, 0, 10, 10}, {2, 10, 10, 25}, {3, 45, 0, 10}, {4, 35, 0, 30}}},
+        ModeCase{"ripple_on_the_end_backward", edit(2, M::Ripple, E::End, 20),
+                 {{1, 0, 10, 10}, {2, 10, 10, 10}, {3, 30, 0, 10}, {4, 20, 0, 30}}},
+        ModeCase{"roll_start_forward", edit(2, M::Roll, E::Start, 15),
+                 {{1, 0, 10, 15}, {2, 15, 15, 15}, {3, 40, 0, 10}, {4, 30, 0, 30}}},
+        ModeCase{"roll_start_backward", edit(2, M::Roll, E::Start, 5),
+                 {{1, 0, 10, 5}, {2, 5, 5, 25}, {3, 40, 0, 10}, {4, 30, 0, 30}}},
+        ModeCase{"roll_end_into_another_layer", edit(2, M::Roll, E::End, 35),
+                 {{1, 0, 10, 10}, {2, 10, 10, 25}, {3, 40, 0, 10}, {4, 35, 5, 25}}},
+        ModeCase{"trim_start", edit(2, M::Trim, E::Start, 5),
+                 {{1, 0, 10, 10}, {2, 5, 5, 25}, {3, 40, 0, 10}, {4, 30, 0, 30}}},
+        ModeCase{"trim_end", edit(2, M::Trim, E::End, 40),
+                 {{1, 0, 10, 10}, {2, 10, 10, 30}, {3, 40, 0, 10}, {4, 30, 0, 30}}},
+        ModeCase{"trim_ignores_a_new_layer", edit(2, M::Trim, E::End, 40, 1),
+                 {{2, 10, 10, 30, 0}, {4, 30, 0, 30, 1}}},
+        ModeCase{"normal_with_a_new_layer", edit(3, M::Normal, E::None, 60, 1),
+                 {{3, 60, 0, 10, 1}, {4, 30, 0, 30, 1}}},
+        ModeCase{"ripple_end_does_not_snap_to_what_it_shifts", edit(2, M::Ripple, E::End, 39, -1, 2),
+                 {{2, 10, 10, 29}, {3, 49, 0, 10}, {4, 39, 0, 30}}},
+        ModeCase{"roll_does_not_snap_to_the_clips_it_trims", edit(2, M::Roll, E::Start, 2, -1, 2),
+                 {{1, 0, 10, 2}, {2, 2, 2, 28}}},
+        ModeCase{"snapped_roll_end", edit(2, M::Roll, E::End, 38, -1, 2),
+                 {{2, 10, 10, 30}, {3, 40, 0, 10}, {4, 40, 10, 20}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
