@@ -230,6 +230,7 @@ void EditModel::change_clip(ElementId id, Change change) {
 }
 
 void EditModel::add(const Element& element) {
+  remove(element.id);
   Element stored = element;
   stored.parent = kNoElement;
   elements_[stored.id] = stored;

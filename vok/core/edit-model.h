@@ -67,7 +67,8 @@ class EditModel {
   std::optional<Conflict> check_placement(const Element& clip) const;
 
   // Elements.  A clip's layer must have been added; a group is added empty
-  // and filled with set_parent.  Removing a group frees its members.
+  // and filled with set_parent.  Adding an id again replaces the element;
+  // removing a group frees its members.
   void add(const Element& element);
   void remove(ElementId id);
   // kNoElement takes the child out of its group.  Refused (false) for an

@@ -3,121 +3,12 @@
 // clips and groups after each step.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <vector>
-
-#include "vok/core/edit-model.h"
-#include "vok/core/edit-planner.h"
+#include "test-timeline.h"
 
 using namespace vok::core;
+using namespace vok::core::edit_test;
 
 namespace {
-
-constexpr TrackId kAudio = 1;
-constexpr TrackId kVideo = 2;
-constexpr std::int64_t kAnyLayer = -1;
-
-LayerId layer_id(std::uint32_t priority) { return 100 + priority; }
-
-struct ClipRow {
-  ElementId id;
-  std::uint32_t layer;
-  Time start, inpoint, duration;
-  Time max_duration = kNoTime;
-};
-
-struct Expected {
-  ElementId id;
-  Time start, inpoint, duration;
-  std::int64_t layer = kAnyLayer;
-};
-
-struct Step {
-  const char* what;
-  EditRequest request;
-  bool accepted;
-  std::vector<Expected> after;
-  std::function<void(EditModel&)> before = nullptr;
-};
-
-EditRequest edit(ElementId id, EditMode mode, Edge edge, Time position,
-                 std::int64_t new_layer = -1, Time snapping = 0) {
-  return {id, mode, edge, position, new_layer, snapping};
-}
-
-class Timeline {
- public:
-  Timeline(std::vector<TrackId> tracks, std::uint32_t layers) : tracks_(std::move(tracks)) {
-    for (std::uint32_t priority = 0; priority < layers; ++priority)
-      model_.add_layer(layer_id(priority), priority);
-  }
-
-  void add(const ClipRow& row) {
-    Element clip;
-    clip.id = row.id;
-    clip.start = row.start;
-    clip.inpoint = row.inpoint;
-    clip.duration = row.duration;
-    clip.max_duration = row.max_duration;
-    clip.layer = layer_id(row.layer);
-    clip.source_tracks = tracks_;
-    model_.add(clip);
-  }
-
-  void group(ElementId id, const std::vector<ElementId>& members) {
-    Element group;
-    group.id = id;
-    group.kind = ElementKind::Group;
-    model_.add(group);
-    for (ElementId member : members)
-      model_.set_parent(member, id);
-  }
-
-  // Plans the edit and, when it is accepted, makes the layers it needs and
-  // applies it.
-  PlanResult run(const EditRequest& request) {
-    PlanResult result = plan_edit(model_, request);
-    if (result.accepted()) {
-      for (std::uint32_t priority : result.plan.missing_layers)
-        model_.add_layer(layer_id(priority), priority);
-      EXPECT_TRUE(model_.apply(result.plan));
-    }
-    return result;
-  }
-
-  void run_steps(const std::vector<Step>& steps) {
-    for (const Step& step : steps) {
-      SCOPED_TRACE(step.what);
-      if (step.before)
-        step.before(model_);
-      EXPECT_EQ(run(step.request).accepted(), step.accepted);
-      check(step.after);
-    }
-  }
-
-  void check(const std::vector<Expected>& expected) const {
-    for (const Expected& e : expected) {
-      SCOPED_TRACE("element " + std::to_string(e.id));
-      std::optional<Element> now = model_.current(e.id);
-      ASSERT_TRUE(now.has_value());
-      EXPECT_EQ(now->start, e.start);
-      EXPECT_EQ(now->inpoint, e.inpoint);
-      EXPECT_EQ(now->duration, e.duration);
-      if (e.layer != kAnyLayer) {
-        EXPECT_EQ(model_.layer_priority_of(e.id), std::optional<std::uint32_t>(e.layer));
-      }
-    }
-  }
-
-  EditModel& model() { return model_; }
-
- private:
-  std::vector<TrackId> tracks_;
-  EditModel model_;
-};
-
-using M = EditMode;
-using E = Edge;
 
 // One audio track, one layer: ripple, plain moves, trims and refused rolls.
 TEST(EditPlanner, BasicEditsInOneLayer) {
@@ -476,93 +367,6 @@ TEST(EditPlanner, ErrorCodesOfRefusals) {
   EXPECT_FALSE(error_code(Refusal::UnknownElement).has_value());
 }
 
-TEST(EditModel, CheckPlacementOfANewClip) {
-  Timeline t({kVideo}, 1);
-  t.add({1, 0, 0, 0, 10});
-  t.add({2, 0, 20, 0, 10});
-  t.add({3, 0, 25, 0, 10});
-  Element clip;
-  clip.id = 9;
-  clip.layer = layer_id(0);
-  clip.source_tracks = {kVideo};
-
-  clip.start = 0;
-  clip.duration = 10;
-  ASSERT_TRUE(t.model().check_placement(clip).has_value());
-  EXPECT_EQ(t.model().check_placement(clip)->violation, Violation::StartTogether);
-  clip.start = 23;
-  EXPECT_EQ(t.model().check_placement(clip)->violation, Violation::ThreeDeep);
-  clip.start = 5;
-  EXPECT_FALSE(t.model().check_placement(clip).has_value());
-  clip.source_tracks = {};
-  clip.start = 0;
-  EXPECT_FALSE(t.model().check_placement(clip).has_value());
-}
-
-}  // namespace
-
-namespace {
-
-TEST(EditModel, GroupsKeepTheirTreeWhenEdited) {
-  Timeline t({kVideo}, 2);
-  t.add({1, 0, 0, 0, 10});
-  t.add({2, 1, 30, 0, 10});
-  t.add({3, 0, 50, 0, 10});
-  t.group(10, {1, 2});
-  t.group(11, {});
-  EditModel& model = t.model();
-
-  EXPECT_TRUE(model.set_parent(10, 11));
-  EXPECT_FALSE(model.set_parent(11, 10));
-  EXPECT_FALSE(model.set_parent(11, 11));
-  EXPECT_FALSE(model.set_parent(3, 1));
-  EXPECT_EQ(model.toplevel(1), 11u);
-  EXPECT_EQ(model.toplevels_from(0), (std::vector<ElementId>{11, 3}));
-
-  model.remove(10);
-  EXPECT_EQ(model.find(1)->parent, kNoElement);
-  EXPECT_TRUE(model.children(11).empty());
-  EXPECT_EQ(model.toplevels_from(0), (std::vector<ElementId>{1, 11, 2, 3}));
-  EXPECT_EQ(model.toplevels_from(1), (std::vector<ElementId>{2, 3}));
-}
-
-TEST(EditModel, SnapPointsFollowTheirClip) {
-  Timeline t({kVideo}, 1);
-  t.add({1, 0, 20, 5, 30});
-  t.add({2, 0, 100, 0, 10});
-  EditModel& model = t.model();
-  // Content positions count at start + position - in-point.
-  model.set_snap_points(1, {2, 15, 25});
-  const ElementSet none;
-
-  EXPECT_EQ(model.snap_targets().nearest(17, 0, none), std::optional<Time>(17));
-  EXPECT_EQ(model.snap_targets().nearest(41, 1, none), std::optional<Time>(40));
-
-  // At start 0 the position 2 would lie before the timeline's 0: it is dropped.
-  ASSERT_TRUE(t.run(edit(1, M::Normal, E::None, 0)).accepted());
-  EXPECT_EQ(model.snap_targets().nearest(11, 1, none), std::optional<Time>(10));
-  EXPECT_EQ(model.snap_targets().nearest(21, 1, none), std::optional<Time>(20));
-  EXPECT_FALSE(model.snap_targets().nearest(3, 2, none).has_value());
-  EXPECT_FALSE(model.snap_targets().nearest(41, 1, none).has_value());
-}
-
-TEST(EditModel, SpansOfAClipPerTrack) {
-  Timeline t({kAudio, kVideo}, 1);
-  t.add({1, 0, 0, 0, 1000});
-  t.add({2, 0, 500, 0, 1000});
-  t.add({3, 0, 1500, 0, 500});
-
-  using TrackSpan = std::pair<TrackId, TransitionSpan>;
-  EXPECT_EQ(t.model().spans_of(1), (std::vector<TrackSpan>{{kAudio, {1, 2, 500, 1000}}, {kVideo, {1, 2, 500, 1000}}}));
-  EXPECT_TRUE(t.model().spans_of(3).empty());
-
-  ASSERT_TRUE(t.run(edit(3, M::Normal, E::None, 1200)).accepted());
-  EXPECT_EQ(t.model().spans_of(3), (std::vector<TrackSpan>{{kAudio, {2, 3, 1200, 1500}}, {kVideo, {2, 3, 1200, 1500}}}));
-}
-
-}  // namespace
-
-namespace {
 
 struct PlacementCase {
   const char* name;
@@ -603,9 +407,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacementCase{"start_together", 40, 0, 10, Refusal::InvalidOverlap}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
-
-namespace {
 
 struct ModeCase {
   const char* name;
@@ -669,5 +470,6 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"snapped_roll_end", edit(2, M::Roll, E::End, 38, -1, 2),
                  {{2, 10, 10, 30}, {3, 40, 0, 10}, {4, 40, 10, 20}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
 
 }  // namespace
