@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "vok/core/snapping.h"
@@ -302,16 +303,22 @@ void add_group_changes(const EditModel& model, Plan& plan) {
   }
 }
 
+// The priorities the changes need that no layer has, and every one between
+// the highest layer and the highest need, so the stack stays without gaps.
 std::vector<std::uint32_t> missing_layers(const EditModel& model, const Plan& plan) {
-  std::vector<std::uint32_t> missing;
-  std::uint32_t highest = 0;
-  for (const ElementChange& change : plan.changes)
-    highest = std::max(highest, change.layer_priority);
-  for (std::uint32_t priority = 0; priority <= highest; ++priority) {
-    if (!model.layer_at(priority))
-      missing.push_back(priority);
+  std::set<std::uint32_t> missing;
+  if (plan.changes.empty())
+    return {};
+  std::uint32_t highest_needed = 0;
+  for (const ElementChange& change : plan.changes) {
+    highest_needed = std::max(highest_needed, change.layer_priority);
+    if (!model.layer_at(change.layer_priority))
+      missing.insert(change.layer_priority);
   }
-  return missing;
+  std::optional<std::uint32_t> highest = model.highest_layer_priority();
+  for (std::uint32_t priority = highest ? *highest + 1 : 0; priority < highest_needed; ++priority)
+    missing.insert(priority);
+  return {missing.begin(), missing.end()};
 }
 
 Proposal propose(const EditModel& model, const EditRequest& request) {

@@ -80,8 +80,8 @@ struct Plan {
   // The clips whose placement changes, in the order they were proposed,
   // then the groups whose extent or layer follows.
   std::vector<ElementChange> changes;
-  // Layer priorities named by the changes that no layer has yet, with
-  // every priority below them that is missing too, lowest first.
+  // Layer priorities named by the changes that no layer has yet, and those
+  // between the highest layer and them, lowest first: the layers to create.
   std::vector<std::uint32_t> missing_layers;
 
   const ElementChange* change_of(ElementId id) const;

@@ -357,6 +357,17 @@ TEST(EditPlanner, MissingLayersAreListedUpToTheHighest) {
   t.check({{1, 0, 0, 10, 0}});
 }
 
+TEST(EditPlanner, NoLayerIsMissingBelowTheLowestOne) {
+  Timeline t({kVideo}, 3);
+  t.model().remove_layer(layer_id(0));
+  t.add({1, 1, 0, 0, 10});
+
+  EXPECT_EQ(plan_edit(t.model(), edit(1, M::Normal, E::None, 0, 4)).plan.missing_layers,
+            (std::vector<std::uint32_t>{3, 4}));
+  EXPECT_TRUE(plan_edit(t.model(), edit(1, M::Normal, E::None, 5, 2)).plan.missing_layers.empty());
+  EXPECT_TRUE(plan_edit(t.model(), edit(1, M::Normal, E::None, 0)).plan.missing_layers.empty());
+}
+
 // The codes are VOKError's values.
 TEST(EditPlanner, ErrorCodesOfRefusals) {
   EXPECT_EQ(error_code(Refusal::NegativeLayer), std::optional<ErrorCode>(static_cast<ErrorCode>(4)));
