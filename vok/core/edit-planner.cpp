@@ -69,6 +69,12 @@ std::vector<ElementId> leaves_of(const EditModel& model, const std::vector<Eleme
   std::vector<ElementId> found;
   ElementSet seen;
   for (ElementId id : ids) {
+    const Element* element = model.find(id);
+    if (element && element->kind == ElementKind::Clip) {
+      if (seen.insert(id).second)
+        found.push_back(id);
+      continue;
+    }
     for (ElementId leaf : model.leaves(id)) {
       if (seen.insert(leaf).second)
         found.push_back(leaf);

@@ -98,28 +98,32 @@ std::optional<Interval> TrackIndex::next(ElementId id) const {
 // source inside another, ends grow with starts.
 std::optional<Conflict> TrackIndex::conflict_around(const Interval& x, Map::const_iterator position,
                                                     ElementId skip) const {
-  std::vector<Interval> before, after;
-  for (auto it = position; it != by_start_.begin() && before.size() < 2;) {
+  // Nearest first on both sides.
+  Interval before[2], after[2];
+  std::size_t n_before = 0, n_after = 0;
+  for (auto it = position; it != by_start_.begin() && n_before < 2;) {
     --it;
     if (it->first.second != skip)
-      before.push_back(interval_at(it));
+      before[n_before++] = interval_at(it);
   }
-  for (auto it = position; it != by_start_.end() && after.size() < 2; ++it) {
+  for (auto it = position; it != by_start_.end() && n_after < 2; ++it) {
     if (it->first.second != skip)
-      after.push_back(interval_at(it));
+      after[n_after++] = interval_at(it);
   }
 
-  for (const auto* neighbours : {&before, &after}) {
-    if (neighbours->empty())
-      continue;
-    if (auto violation = pair_violation(x, neighbours->front()))
-      return Conflict{*violation, x.id, neighbours->front().id};
+  if (n_before > 0) {
+    if (auto violation = pair_violation(x, before[0]))
+      return Conflict{*violation, x.id, before[0].id};
   }
-  if (before.size() == 2 && three_deep(before[1], x))
+  if (n_after > 0) {
+    if (auto violation = pair_violation(x, after[0]))
+      return Conflict{*violation, x.id, after[0].id};
+  }
+  if (n_before == 2 && three_deep(before[1], x))
     return Conflict{Violation::ThreeDeep, x.id, before[1].id};
-  if (!before.empty() && !after.empty() && three_deep(before[0], after[0]))
+  if (n_before > 0 && n_after > 0 && three_deep(before[0], after[0]))
     return Conflict{Violation::ThreeDeep, x.id, before[0].id};
-  if (after.size() == 2 && three_deep(x, after[1]))
+  if (n_after == 2 && three_deep(x, after[1]))
     return Conflict{Violation::ThreeDeep, x.id, after[1].id};
   return std::nullopt;
 }
