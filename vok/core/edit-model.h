@@ -54,7 +54,8 @@ struct Plan;
 class EditModel {
  public:
   // Layers.  Two layers may share a priority for a while (a reordering
-  // in progress); plans then name the first one found.
+  // in progress); plans then name the first one found.  A layer is removed
+  // after its clips.
   void add_layer(LayerId layer, std::uint32_t priority);
   void set_layer_priority(LayerId layer, std::uint32_t priority);
   void remove_layer(LayerId layer);

@@ -37,13 +37,14 @@
 // How the GObject layer calls it: build the request from the edit's
 // arguments (new_layer_priority -1 to keep the layers, snapping_distance 0
 // for the plain setters such as vok_timeline_element_set_start), call
-// plan_edit, and on a refusal return FALSE with the GError of
-// error_code (cast to VOKError); otherwise create Plan::missing_layers, set each
-// change on its object (children follow their clip) emitting each
-// notification once, then EditModel::apply.  Setters map to requests:
-// set_start = NORMAL NONE, set_duration = TRIM END at start + duration,
-// trim = TRIM START, roll_start / roll_end = ROLL, move_to_layer = NORMAL
-// NONE at the current start with the new layer priority.
+// plan_edit, and on a refusal return FALSE with the GError of error_code
+// (cast to VOKError); otherwise create Plan::missing_layers, set each change
+// on its object (children follow their clip) emitting each notification
+// once, then EditModel::apply.  Setters map to requests: set_start = NORMAL
+// NONE, set_duration = TRIM END at start + duration, trim = TRIM START,
+// roll_start / roll_end = ROLL, move_to_layer = NORMAL NONE at the current
+// start with the new layer priority; set_inpoint, and a duration that the
+// clip's duration limit cuts, go through plan_placement.
 #pragma once
 
 #include <optional>
