@@ -1,0 +1,105 @@
+// The edit model's bookkeeping: placements, groups, snap points, spans.
+#include <gtest/gtest.h>
+
+#include "test-timeline.h"
+
+using namespace vok::core;
+using namespace vok::core::edit_test;
+
+namespace {
+
+TEST(EditModel, CheckPlacementOfANewClip) {
+  Timeline t({kVideo}, 1);
+  t.add({1, 0, 0, 0, 10});
+  t.add({2, 0, 20, 0, 10});
+  t.add({3, 0, 25, 0, 10});
+  Element clip;
+  clip.id = 9;
+  clip.layer = layer_id(0);
+  clip.source_tracks = {kVideo};
+
+  clip.start = 0;
+  clip.duration = 10;
+  ASSERT_TRUE(t.model().check_placement(clip).has_value());
+  EXPECT_EQ(t.model().check_placement(clip)->violation, Violation::StartTogether);
+  clip.start = 23;
+  EXPECT_EQ(t.model().check_placement(clip)->violation, Violation::ThreeDeep);
+  clip.start = 5;
+  EXPECT_FALSE(t.model().check_placement(clip).has_value());
+  clip.source_tracks = {};
+  clip.start = 0;
+  EXPECT_FALSE(t.model().check_placement(clip).has_value());
+}
+
+
+TEST(EditModel, GroupsKeepTheirTreeWhenEdited) {
+  Timeline t({kVideo}, 2);
+  t.add({1, 0, 0, 0, 10});
+  t.add({2, 1, 30, 0, 10});
+  t.add({3, 0, 50, 0, 10});
+  t.group(10, {1, 2});
+  t.group(11, {});
+  EditModel& model = t.model();
+
+  EXPECT_TRUE(model.set_parent(10, 11));
+  EXPECT_FALSE(model.set_parent(11, 10));
+  EXPECT_FALSE(model.set_parent(11, 11));
+  EXPECT_FALSE(model.set_parent(3, 1));
+  EXPECT_EQ(model.toplevel(1), 11u);
+  EXPECT_EQ(model.toplevels_from(0), (std::vector<ElementId>{11, 3}));
+
+  model.remove(10);
+  EXPECT_EQ(model.find(1)->parent, kNoElement);
+  EXPECT_TRUE(model.children(11).empty());
+  EXPECT_EQ(model.toplevels_from(0), (std::vector<ElementId>{1, 11, 2, 3}));
+  EXPECT_EQ(model.toplevels_from(1), (std::vector<ElementId>{2, 3}));
+}
+
+TEST(EditModel, SnapPointsFollowTheirClip) {
+  Timeline t({kVideo}, 1);
+  t.add({1, 0, 20, 5, 30});
+  t.add({2, 0, 100, 0, 10});
+  EditModel& model = t.model();
+  // Content positions count at start + position - in-point.
+  model.set_snap_points(1, {2, 15, 25});
+  const ElementSet none;
+
+  EXPECT_EQ(model.snap_targets().nearest(17, 0, none), std::optional<Time>(17));
+  EXPECT_EQ(model.snap_targets().nearest(41, 1, none), std::optional<Time>(40));
+
+  // At start 0 the position 2 would lie before the timeline's 0: it is dropped.
+  ASSERT_TRUE(t.run(edit(1, M::Normal, E::None, 0)).accepted());
+  EXPECT_EQ(model.snap_targets().nearest(11, 1, none), std::optional<Time>(10));
+  EXPECT_EQ(model.snap_targets().nearest(21, 1, none), std::optional<Time>(20));
+  EXPECT_FALSE(model.snap_targets().nearest(3, 2, none).has_value());
+  EXPECT_FALSE(model.snap_targets().nearest(41, 1, none).has_value());
+}
+
+TEST(EditModel, SpansOfAClipPerTrack) {
+  Timeline t({kAudio, kVideo}, 1);
+  t.add({1, 0, 0, 0, 1000});
+  t.add({2, 0, 500, 0, 1000});
+  t.add({3, 0, 1500, 0, 500});
+
+  using TrackSpan = std::pair<TrackId, TransitionSpan>;
+  EXPECT_EQ(t.model().spans_of(1), (std::vector<TrackSpan>{{kAudio, {1, 2, 500, 1000}}, {kVideo, {1, 2, 500, 1000}}}));
+  EXPECT_TRUE(t.model().spans_of(3).empty());
+
+  ASSERT_TRUE(t.run(edit(3, M::Normal, E::None, 1200)).accepted());
+  EXPECT_EQ(t.model().spans_of(3), (std::vector<TrackSpan>{{kAudio, {2, 3, 1200, 1500}}, {kVideo, {2, 3, 1200, 1500}}}));
+}
+
+
+TEST(EditModel, AddingAnIdAgainReplacesTheClip) {
+  Timeline t({kVideo}, 1);
+  t.add({1, 0, 0, 0, 10});
+  t.add({1, 0, 100, 0, 10});
+  t.add({2, 0, 0, 0, 10});
+
+  EXPECT_EQ(t.model().track_index(layer_id(0), kVideo)->size(), 2u);
+  EXPECT_EQ(t.model().toplevels_from(0), (std::vector<ElementId>{2, 1}));
+  EXPECT_TRUE(t.run(edit(2, M::Normal, E::None, 5)).accepted());
+}
+
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The overlap rule and the queries of TrackIndex.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "vok/core/track-index.h"
+
+using namespace vok::core;
+
+namespace {
+
+struct RelationCase {
+  const char* name;
+  Interval a, b;
+  Relation relation;
+};
+
+// Failure messages name the case rather than dumping its bytes.
+void PrintTo(const RelationCase& c, std::ostream* os) { *os << c.name; }
+
+
+class RelationTest : public ::testing::TestWithParam<RelationCase> {};
+
+TEST_P(RelationTest, IsSymmetric) {
+  const RelationCase& c = GetParam();
+  EXPECT_EQ(relate(c.a, c.b), c.relation);
+  EXPECT_EQ(relate(c.b, c.a), c.relation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, RelationTest,
+    ::testing::Values(RelationCase{"apart", {1, 0, 10}, {2, 20, 30}, Relation::Apart},
+                      RelationCase{"touching", {1, 0, 10}, {2, 10, 20}, Relation::Touching},
+                      RelationCase{"partial", {1, 0, 1000}, {2, 500, 1500}, Relation::Partial},
+                      RelationCase{"start_together", {1, 0, 10}, {2, 0, 30}, Relation::StartTogether},
+                      RelationCase{"inside", {1, 0, 30}, {2, 10, 20}, Relation::Inside},
+                      RelationCase{"inside_sharing_the_end", {1, 20, 62}, {2, 25, 62}, Relation::Inside},
+                      RelationCase{"empty_at_the_end_touches", {1, 0, 10}, {2, 10, 10}, Relation::Touching}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A layer's track with the sources named by the case, then one candidate.
+struct RuleCase {
+  const char* name;
+  std::vector<Interval> present;
+  Interval candidate;
+  std::optional<Violation> violation;
+};
+
+// Failure messages name the case rather than dumping its bytes.
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
+
+class OverlapRuleTest : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(OverlapRuleTest, ChecksTheCandidate) {
+  const RuleCase& c = GetParam();
+  TrackIndex index;
+  for (const Interval& interval : c.present)
+    index.insert(interval);
+
+  std::optional<Conflict> conflict = index.check(c.candidate);
+
+  ASSERT_EQ(conflict.has_value(), c.violation.has_value());
+  if (conflict) {
+    EXPECT_EQ(conflict->violation, *c.violation);
+    EXPECT_EQ(conflict->element, c.candidate.id);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, OverlapRuleTest,
+    ::testing::Values(
+        RuleCase{"empty_track", {}, {9, 0, 10}, std::nullopt},
+        RuleCase{"touching_before", {{1, 10, 20}}, {9, 0, 10}, std::nullopt},
+        RuleCase{"touching_after", {{1, 0, 10}}, {9, 10, 20}, std::nullopt},
+        RuleCase{"partial", {{1, 0, 1000}}, {9, 500, 1500}, std::nullopt},
+        RuleCase{"start_together", {{1, 0, 1000}}, {9, 0, 500}, Violation::StartTogether},
+        RuleCase{"inside", {{1, 500, 1500}}, {9, 750, 1250}, Violation::Inside},
+        RuleCase{"around", {{1, 500, 1500}}, {9, 250, 1600}, Violation::Inside},
+        RuleCase{"inside_sharing_the_end", {{1, 25, 62}}, {9, 20, 62}, Violation::Inside},
+        // [600, 1600) and [500, 1500) already overlap; [1250, 2250) would be the third.
+        RuleCase{"three_deep_after_two", {{1, 500, 1500}, {2, 600, 1600}}, {9, 1250, 2250}, Violation::ThreeDeep},
+        RuleCase{"three_deep_between", {{1, 20, 30}, {2, 25, 35}}, {9, 23, 33}, Violation::ThreeDeep},
+        RuleCase{"three_deep_before_two", {{1, 20, 30}, {2, 25, 35}}, {9, 15, 26}, Violation::ThreeDeep},
+        RuleCase{"touch_one_overlap_other", {{1, 500, 1500}, {2, 600, 1600}}, {9, 1500, 2000}, std::nullopt},
+        RuleCase{"bridging_two_touching", {{1, 0, 10}, {2, 10, 20}}, {9, 5, 15}, std::nullopt},
+        RuleCase{"far_sources_do_not_count", {{1, 0, 10}, {2, 100, 110}, {3, 200, 210}}, {9, 105, 150},
+                 std::nullopt},
+        // The candidate replaces its own old placement.
+        RuleCase{"own_old_place_is_ignored", {{9, 0, 10}, {1, 5, 20}}, {9, 2, 12}, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TrackIndex index_of(const std::vector<Interval>& intervals) {
+  TrackIndex index;
+  for (const Interval& interval : intervals)
+    index.insert(interval);
+  return index;
+}
+
+TEST(TrackIndex, KeepsStartOrderForNeighbours) {
+  TrackIndex index = index_of({{3, 50, 60}, {1, 0, 10}, {2, 10, 30}});
+
+  EXPECT_FALSE(index.previous(1).has_value());
+  EXPECT_EQ(index.next(1)->id, 2u);
+  EXPECT_EQ(index.previous(3)->id, 2u);
+  EXPECT_FALSE(index.next(3).has_value());
+
+  index.erase(2);
+  EXPECT_EQ(index.next(1)->id, 3u);
+  EXPECT_FALSE(index.contains(2));
+  EXPECT_EQ(index.size(), 2u);
+}
+
+TEST(TrackIndex, TransitionSpansCoverEachPartialOverlap) {
+  // The layer of a move test: touching pairs give no span.
+  TrackIndex index = index_of({{1, 0, 1000}, {2, 500, 1500}, {3, 1500, 2500}, {4, 2000, 2500 + 300}});
+
+  std::vector<TransitionSpan> expected{{1, 2, 500, 1000}, {3, 4, 2000, 2500}};
+  EXPECT_EQ(index.transition_spans(), expected);
+  EXPECT_EQ(index.spans_of(2), std::vector<TransitionSpan>{expected[0]});
+  EXPECT_EQ(index.spans_of(3), std::vector<TransitionSpan>{expected[1]});
+  EXPECT_TRUE(index.spans_of(99).empty());
+}
+
+TEST(TrackIndex, SpansOfASourceBetweenTwoOverlaps) {
+  TrackIndex index = index_of({{1, 500, 1500}, {2, 600, 1600}, {3, 1500, 2000}});
+
+  std::vector<TransitionSpan> expected{{1, 2, 600, 1500}, {2, 3, 1500, 1600}};
+  EXPECT_EQ(index.spans_of(2), expected);
+}
+
+TEST(TrackIndex, OverlappingLeavesTouchingSourcesOut) {
+  TrackIndex index = index_of({{1, 0, 10}, {2, 5, 20}, {3, 20, 30}, {4, 40, 50}});
+
+  std::vector<ElementId> ids;
+  for (const Interval& interval : index.overlapping(10, 40))
+    ids.push_back(interval.id);
+  EXPECT_EQ(ids, (std::vector<ElementId>{2, 3}));
+}
+
+TEST(TrackIndex, ReplacementChecksAllArrivalsTogetherAndRestores) {
+  TrackIndex index = index_of({{1, 0, 10}, {2, 10, 20}, {3, 20, 30}});
+
+  // Shifting all three by the same amount keeps them valid, although each
+  // on its own would land on its neighbour's start.
+  EXPECT_FALSE(index.check_replacement({1, 2, 3}, {{1, 10, 20}, {2, 20, 30}, {3, 30, 40}}).has_value());
+  // Moving 1 and 2 onto each other is refused.
+  auto conflict = index.check_replacement({1, 2}, {{1, 50, 60}, {2, 50, 70}});
+  ASSERT_TRUE(conflict.has_value());
+  EXPECT_EQ(conflict->violation, Violation::StartTogether);
+
+  EXPECT_EQ(index.find(1)->start, 0u);
+  EXPECT_EQ(index.find(2)->start, 10u);
+  EXPECT_EQ(index.find(3)->end, 30u);
+  EXPECT_EQ(index.size(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,370 @@
+#include "vok/core/edit-model.h"
+
+#include <algorithm>
+
+#include "vok/core/edit-planner.h"
+
+namespace vok::core {
+
+void EditModel::add_layer(LayerId layer, std::uint32_t priority) {
+  layers_[layer] = priority;
+  layers_by_priority_.emplace(priority, layer);
+}
+
+void EditModel::set_layer_priority(LayerId layer, std::uint32_t priority) {
+  remove_layer(layer);
+  add_layer(layer, priority);
+}
+
+void EditModel::remove_layer(LayerId layer) {
+  auto found = layers_.find(layer);
+  if (found == layers_.end())
+    return;
+  auto [first, last] = layers_by_priority_.equal_range(found->second);
+  for (auto it = first; it != last; ++it) {
+    if (it->second == layer) {
+      layers_by_priority_.erase(it);
+      break;
+    }
+  }
+  layers_.erase(found);
+}
+
+std::optional<std::uint32_t> EditModel::layer_priority(LayerId layer) const {
+  auto found = layers_.find(layer);
+  if (found == layers_.end())
+    return std::nullopt;
+  return found->second;
+}
+
+std::optional<LayerId> EditModel::layer_at(std::uint32_t priority) const {
+  auto found = layers_by_priority_.find(priority);
+  if (found == layers_by_priority_.end())
+    return std::nullopt;
+  return found->second;
+}
+
+std::optional<std::uint32_t> EditModel::highest_layer_priority() const {
+  if (layers_by_priority_.empty())
+    return std::nullopt;
+  return layers_by_priority_.rbegin()->first;
+}
+
+std::optional<Conflict> EditModel::check_placement(const Element& clip) const {
+  for (TrackId track : clip.source_tracks) {
+    const TrackIndex* index = track_index(clip.layer, track);
+    if (!index)
+      continue;
+    if (auto conflict = index->check({clip.id, clip.start, clip.end()}))
+      return conflict;
+  }
+  return std::nullopt;
+}
+
+const Element* EditModel::find(ElementId id) const {
+  auto found = elements_.find(id);
+  return found == elements_.end() ? nullptr : &found->second;
+}
+
+const std::vector<ElementId>& EditModel::children(ElementId group) const {
+  static const std::vector<ElementId> none;
+  auto found = children_.find(group);
+  return found == children_.end() ? none : found->second;
+}
+
+ElementId EditModel::toplevel(ElementId id) const {
+  const Element* element = find(id);
+  while (element && element->parent != kNoElement) {
+    id = element->parent;
+    element = find(id);
+  }
+  return id;
+}
+
+std::vector<ElementId> EditModel::leaves(ElementId id) const {
+  std::vector<ElementId> found;
+  std::vector<ElementId> pending{id};
+  while (!pending.empty()) {
+    ElementId current = pending.back();
+    pending.pop_back();
+    const Element* element = find(current);
+    if (!element)
+      continue;
+    if (element->kind == ElementKind::Clip) {
+      found.push_back(current);
+      continue;
+    }
+    const auto& members = children(current);
+    pending.insert(pending.end(), members.rbegin(), members.rend());
+  }
+  return found;
+}
+
+EditModel::Extent EditModel::extent_of(ElementId id) const {
+  Extent extent;
+  bool first = true;
+  for (ElementId leaf : leaves(id)) {
+    const Element& clip = elements_.at(leaf);
+    extent.start = first ? clip.start : std::min(extent.start, clip.start);
+    extent.end = first ? clip.end() : std::max(extent.end, clip.end());
+    if (auto priority = layer_priority(clip.layer))
+      extent.layer = extent.layer ? std::min(*extent.layer, *priority) : *priority;
+    first = false;
+  }
+  return extent;
+}
+
+std::optional<Element> EditModel::current(ElementId id) const {
+  const Element* element = find(id);
+  if (!element)
+    return std::nullopt;
+  Element copy = *element;
+  if (copy.kind == ElementKind::Group) {
+    Extent extent = extent_of(id);
+    copy.start = extent.start;
+    copy.inpoint = 0;
+    copy.duration = extent.end - extent.start;
+  }
+  return copy;
+}
+
+std::optional<std::uint32_t> EditModel::layer_priority_of(ElementId id) const {
+  const Element* element = find(id);
+  if (!element)
+    return std::nullopt;
+  if (element->kind == ElementKind::Clip)
+    return layer_priority(element->layer);
+  return extent_of(id).layer;
+}
+
+std::vector<ElementId> EditModel::toplevels_from(Time time) const {
+  std::vector<ElementId> found;
+  for (auto it = toplevels_.lower_bound({time, kNoElement}); it != toplevels_.end(); ++it)
+    found.push_back(it->second);
+  return found;
+}
+
+std::vector<std::pair<TrackId, TransitionSpan>> EditModel::spans_of(ElementId clip) const {
+  std::vector<std::pair<TrackId, TransitionSpan>> spans;
+  const Element* element = find(clip);
+  if (!element)
+    return spans;
+  for (TrackId track : element->source_tracks) {
+    if (const TrackIndex* index = track_index(element->layer, track)) {
+      for (const TransitionSpan& span : index->spans_of(clip))
+        spans.emplace_back(track, span);
+    }
+  }
+  return spans;
+}
+
+const TrackIndex* EditModel::track_index(LayerId layer, TrackId track) const {
+  auto found = tracks_.find({layer, track});
+  return found == tracks_.end() ? nullptr : &found->second;
+}
+
+TrackIndex* EditModel::track_index(LayerId layer, TrackId track) {
+  auto found = tracks_.find({layer, track});
+  return found == tracks_.end() ? nullptr : &found->second;
+}
+
+void EditModel::index_clip(const Element& clip) {
+  for (TrackId track : clip.source_tracks)
+    tracks_[{clip.layer, track}].insert({clip.id, clip.start, clip.end()});
+  snap_targets_.set_edges(clip.id, clip.start, clip.end());
+  reindex_snap_points(clip);
+}
+
+void EditModel::unindex_clip(const Element& clip) {
+  for (TrackId track : clip.source_tracks) {
+    auto found = tracks_.find({clip.layer, track});
+    if (found == tracks_.end())
+      continue;
+    found->second.erase(clip.id);
+    if (found->second.empty())
+      tracks_.erase(found);
+  }
+  snap_targets_.remove(clip.id);
+}
+
+void EditModel::reindex_snap_points(const Element& clip) {
+  auto found = snap_positions_.find(clip.id);
+  if (found == snap_positions_.end())
+    return;
+  std::vector<Time> times;
+  for (Time position : found->second) {
+    if (clip.start + position >= clip.inpoint)
+      times.push_back(clip.start + position - clip.inpoint);
+  }
+  snap_targets_.set_points(clip.id, times);
+}
+
+void EditModel::index_toplevel(ElementId id) {
+  const Element* element = find(id);
+  if (!element || element->parent != kNoElement)
+    return;
+  Time start = element->kind == ElementKind::Clip ? element->start : extent_of(id).start;
+  toplevels_.insert({start, id});
+  toplevel_start_[id] = start;
+}
+
+void EditModel::unindex_toplevel(ElementId id) {
+  auto found = toplevel_start_.find(id);
+  if (found == toplevel_start_.end())
+    return;
+  toplevels_.erase({found->second, id});
+  toplevel_start_.erase(found);
+}
+
+template <typename Change>
+void EditModel::change_clip(ElementId id, Change change) {
+  auto found = elements_.find(id);
+  if (found == elements_.end() || found->second.kind != ElementKind::Clip)
+    return;
+  ElementId top = toplevel(id);
+  unindex_toplevel(top);
+  unindex_clip(found->second);
+  change(found->second);
+  index_clip(found->second);
+  index_toplevel(top);
+}
+
+void EditModel::add(const Element& element) {
+  remove(element.id);
+  Element stored = element;
+  stored.parent = kNoElement;
+  elements_[stored.id] = stored;
+  if (stored.kind == ElementKind::Clip)
+    index_clip(stored);
+  index_toplevel(stored.id);
+  if (element.parent != kNoElement)
+    set_parent(element.id, element.parent);
+}
+
+void EditModel::remove(ElementId id) {
+  const Element* element = find(id);
+  if (!element)
+    return;
+  set_parent(id, kNoElement);
+  if (element->kind == ElementKind::Group) {
+    for (ElementId member : std::vector<ElementId>(children(id)))
+      set_parent(member, kNoElement);
+    children_.erase(id);
+  } else {
+    unindex_clip(*element);
+  }
+  unindex_toplevel(id);
+  snap_positions_.erase(id);
+  elements_.erase(id);
+}
+
+bool EditModel::set_parent(ElementId child, ElementId parent) {
+  auto found = elements_.find(child);
+  if (found == elements_.end())
+    return false;
+  if (found->second.parent == parent)
+    return true;
+  const Element* group = find(parent);
+  if (parent != kNoElement && (!group || group->kind != ElementKind::Group))
+    return false;
+  for (ElementId above = parent; above != kNoElement; above = find(above) ? find(above)->parent : kNoElement) {
+    if (above == child)
+      return false;
+  }
+  ElementId old_parent = found->second.parent;
+  ElementId old_top = toplevel(child);
+  ElementId new_top = parent == kNoElement ? child : toplevel(parent);
+  unindex_toplevel(old_top);
+  unindex_toplevel(new_top);
+
+  if (old_parent != kNoElement) {
+    auto& siblings = children_[old_parent];
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), child), siblings.end());
+  }
+  found->second.parent = parent;
+  if (parent != kNoElement)
+    children_[parent].push_back(child);
+
+  index_toplevel(old_top);
+  index_toplevel(new_top);
+  return true;
+}
+
+void EditModel::set_times(ElementId clip, Time start, Time inpoint, Time duration) {
+  change_clip(clip, [&](Element& element) {
+    element.start = start;
+    element.inpoint = inpoint;
+    element.duration = duration;
+  });
+}
+
+void EditModel::set_max_duration(ElementId clip, Time max_duration) {
+  auto found = elements_.find(clip);
+  if (found != elements_.end())
+    found->second.max_duration = max_duration;
+}
+
+void EditModel::set_layer(ElementId clip, LayerId layer) {
+  change_clip(clip, [&](Element& element) { element.layer = layer; });
+}
+
+void EditModel::set_source_tracks(ElementId clip, const std::vector<TrackId>& tracks) {
+  change_clip(clip, [&](Element& element) { element.source_tracks = tracks; });
+}
+
+void EditModel::set_snap_points(ElementId clip, const std::vector<Time>& positions) {
+  auto found = elements_.find(clip);
+  if (found == elements_.end())
+    return;
+  if (positions.empty())
+    snap_positions_.erase(clip);
+  else
+    snap_positions_[clip] = positions;
+  snap_targets_.set_points(clip, {});
+  reindex_snap_points(found->second);
+}
+
+bool EditModel::apply(const Plan& plan) {
+  struct Resolved {
+    const ElementChange* change;
+    Element* clip;
+    LayerId layer;
+  };
+  std::vector<Resolved> resolved;
+  for (const ElementChange& change : plan.changes) {
+    auto found = elements_.find(change.id);
+    if (found == elements_.end() || found->second.kind != ElementKind::Clip)
+      continue;
+    Element& clip = found->second;
+    std::optional<LayerId> layer = layer_priority(clip.layer) == change.layer_priority
+                                       ? std::optional<LayerId>(clip.layer)
+                                       : layer_at(change.layer_priority);
+    if (!layer)
+      return false;
+    resolved.push_back({&change, &clip, *layer});
+  }
+
+  // Toplevels leave the start order once, however many of their members move.
+  std::vector<ElementId> tops;
+  for (const Resolved& r : resolved)
+    tops.push_back(toplevel(r.clip->id));
+  std::sort(tops.begin(), tops.end());
+  tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
+  for (ElementId top : tops)
+    unindex_toplevel(top);
+
+  for (const Resolved& r : resolved)
+    unindex_clip(*r.clip);
+  for (const Resolved& r : resolved) {
+    r.clip->start = r.change->start;
+    r.clip->inpoint = r.change->inpoint;
+    r.clip->duration = r.change->duration;
+    r.clip->layer = r.layer;
+    index_clip(*r.clip);
+  }
+  for (ElementId top : tops)
+    index_toplevel(top);
+  return true;
+}
+
+}  // namespace vok::core

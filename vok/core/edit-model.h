@@ -1,0 +1,143 @@
+// EditModel: the plain picture of a timeline that the edit planner works on.
+//
+// It holds every clip and group of one timeline as plain values, the layers
+// by id and priority, one TrackIndex per (layer, track) pair for the clips'
+// sources, the snap targets of all clips and the toplevels ordered by start,
+// so that an edit costs O(log n) per element it moves.  A group's times and
+// layer are not stored but follow from its members: start the earliest
+// member start, end the latest member end, in-point 0, layer the smallest
+// member layer priority.
+//
+// How the GObject layer keeps it: the timeline owns one model.  Layers are
+// announced with add_layer / set_layer_priority / remove_layer; a clip that
+// joins a layer is added (add, after check_placement when it must be
+// refused on an overlap) and removed when it leaves; set_times,
+// set_max_duration, set_layer, set_source_tracks, set_parent and
+// set_snap_points mirror what changed on the objects outside an edit.  An
+// edit is planned with plan_edit (edit-planner.h), applied to the objects,
+// then to the model with apply.  Automatic transition clips stay out of the
+// model: they follow from the indexes' transition spans.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "vok/core/edit-types.h"
+#include "vok/core/snapping.h"
+#include "vok/core/track-index.h"
+
+namespace vok::core {
+
+enum class ElementKind { Clip, Group };
+
+struct Element {
+  ElementId id = kNoElement;
+  ElementKind kind = ElementKind::Clip;
+  Time start = 0;
+  Time inpoint = 0;
+  Time duration = 0;
+  Time max_duration = kNoTime;  // in-point + duration may not exceed it
+  LayerId layer = 0;            // clips only
+  // The tracks holding one of the clip's sources; empty for a clip without
+  // sources (a transition clip), which the overlap rule ignores.
+  std::vector<TrackId> source_tracks;
+  ElementId parent = kNoElement;  // the group holding it
+
+  Time end() const { return start + duration; }
+};
+
+struct Plan;
+
+class EditModel {
+ public:
+  // Layers.  Two layers may share a priority for a while (a reordering
+  // in progress); plans then name the first one found.  A layer is removed
+  // after its clips.
+  void add_layer(LayerId layer, std::uint32_t priority);
+  void set_layer_priority(LayerId layer, std::uint32_t priority);
+  void remove_layer(LayerId layer);
+  std::optional<std::uint32_t> layer_priority(LayerId layer) const;
+  std::optional<LayerId> layer_at(std::uint32_t priority) const;
+
+  // Would this clip, not in the model yet, break the overlap rule in its
+  // layer?  The placement check of vok_layer_add_clip and of a single source
+  // (a clip with one source track) put into a track.
+  std::optional<Conflict> check_placement(const Element& clip) const;
+
+  // Elements.  A clip's layer must have been added; a group is added empty
+  // and filled with set_parent.  Adding an id again replaces the element;
+  // removing a group frees its members.
+  void add(const Element& element);
+  void remove(ElementId id);
+  // kNoElement takes the child out of its group.  Refused (false) for an
+  // unknown element and for a parent that is the child or lies inside it.
+  bool set_parent(ElementId child, ElementId parent);
+  void set_times(ElementId clip, Time start, Time inpoint, Time duration);
+  void set_max_duration(ElementId clip, Time max_duration);
+  void set_layer(ElementId clip, LayerId layer);
+  void set_source_tracks(ElementId clip, const std::vector<TrackId>& tracks);
+  // Snap points of a clip in its content time (markers of its snappable
+  // lists); each counts at start + position - in-point while that is not
+  // negative, and moves with the clip.
+  void set_snap_points(ElementId clip, const std::vector<Time>& positions);
+
+  // Applies an accepted plan.  Every layer priority the plan names must
+  // exist by then (Plan::missing_layers lists those to create first);
+  // returns false, changing nothing, otherwise.
+  bool apply(const Plan& plan);
+
+  const Element* find(ElementId id) const;
+  // The group's extent or the clip itself; nullopt for an unknown id.
+  std::optional<Element> current(ElementId id) const;
+  ElementId toplevel(ElementId id) const;
+  const std::vector<ElementId>& children(ElementId group) const;
+  // The clips at the bottom of an element's tree (the clip itself for a clip).
+  std::vector<ElementId> leaves(ElementId id) const;
+  // The layer priority of a clip, or the smallest one of a group's members.
+  std::optional<std::uint32_t> layer_priority_of(ElementId id) const;
+  // Toplevels starting at or after `time`, in start order.
+  std::vector<ElementId> toplevels_from(Time time) const;
+  std::optional<std::uint32_t> highest_layer_priority() const;
+
+  // The transition spans a clip's sources share with their neighbours, per
+  // track of its layer: read before applying a plan for the transitions to
+  // drop or move, and after it for those to keep or make.
+  std::vector<std::pair<TrackId, TransitionSpan>> spans_of(ElementId clip) const;
+
+  const TrackIndex* track_index(LayerId layer, TrackId track) const;
+  TrackIndex* track_index(LayerId layer, TrackId track);
+  const SnapTargets& snap_targets() const { return snap_targets_; }
+
+ private:
+  struct Extent {
+    Time start = 0;
+    Time end = 0;
+    std::optional<std::uint32_t> layer;
+  };
+
+  Extent extent_of(ElementId id) const;
+  void index_clip(const Element& clip);
+  void unindex_clip(const Element& clip);
+  void index_toplevel(ElementId id);
+  void unindex_toplevel(ElementId id);
+  void reindex_snap_points(const Element& clip);
+  // Runs `change` on a clip with its indexes (and its toplevel's place in
+  // start order) taken out and put back around it.
+  template <typename Change>
+  void change_clip(ElementId id, Change change);
+
+  std::unordered_map<ElementId, Element> elements_;
+  std::unordered_map<ElementId, std::vector<ElementId>> children_;
+  std::unordered_map<LayerId, std::uint32_t> layers_;
+  std::multimap<std::uint32_t, LayerId> layers_by_priority_;
+  std::map<std::pair<LayerId, TrackId>, TrackIndex> tracks_;
+  SnapTargets snap_targets_;
+  std::unordered_map<ElementId, std::vector<Time>> snap_positions_;
+  std::set<std::pair<Time, ElementId>> toplevels_;
+  std::unordered_map<ElementId, Time> toplevel_start_;
+};
+
+}  // namespace vok::core

@@ -1,0 +1,460 @@
+#include "vok/core/edit-planner.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "vok/core/snapping.h"
+
+namespace vok::core {
+
+const ElementChange* Plan::change_of(ElementId id) const {
+  for (const ElementChange& change : changes) {
+    if (change.id == id)
+      return &change;
+  }
+  return nullptr;
+}
+
+std::optional<ErrorCode> error_code(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::NegativeTime:
+      return ErrorCode::NegativeTime;
+    case Refusal::NegativeLayer:
+      return ErrorCode::NegativeLayer;
+    case Refusal::NotEnoughInternalContent:
+      return ErrorCode::NotEnoughInternalContent;
+    case Refusal::InvalidOverlap:
+      return ErrorCode::InvalidOverlapInTrack;
+    default:
+      return std::nullopt;
+  }
+}
+
+namespace {
+
+TimeDiff signed_time(Time time) { return static_cast<TimeDiff>(time); }
+
+std::int64_t layer_of(const EditModel& model, const Element& clip) {
+  return model.layer_priority(clip.layer).value_or(0);
+}
+
+Placement placement_of(const EditModel& model, const Element& clip) {
+  return {clip.id, signed_time(clip.start), signed_time(clip.inpoint), signed_time(clip.duration),
+          layer_of(model, clip)};
+}
+
+Placement start_trimmed(Placement placement, TimeDiff position) {
+  TimeDiff moved_by = position - placement.start;
+  placement.start = position;
+  placement.inpoint += moved_by;
+  placement.duration -= moved_by;
+  return placement;
+}
+
+Placement end_trimmed(Placement placement, TimeDiff position) {
+  placement.duration = position - placement.start;
+  return placement;
+}
+
+std::int64_t layer_delta(const EditModel& model, const EditRequest& request) {
+  if (request.new_layer_priority < 0)
+    return 0;
+  return request.new_layer_priority - model.layer_priority_of(request.element).value_or(0);
+}
+
+// The leaves of `ids`, edited element's own first, without repeats.
+std::vector<ElementId> leaves_of(const EditModel& model, const std::vector<ElementId>& ids) {
+  std::vector<ElementId> found;
+  ElementSet seen;
+  for (ElementId id : ids) {
+    const Element* element = model.find(id);
+    if (element && element->kind == ElementKind::Clip) {
+      if (seen.insert(id).second)
+        found.push_back(id);
+      continue;
+    }
+    for (ElementId leaf : model.leaves(id)) {
+      if (seen.insert(leaf).second)
+        found.push_back(leaf);
+    }
+  }
+  return found;
+}
+
+// Both edges of each leaf once moved by `delta`; edges before 0 cannot snap.
+std::vector<Time> moved_edges(const EditModel& model, const std::vector<ElementId>& leaves,
+                              TimeDiff delta) {
+  std::vector<Time> edges;
+  for (ElementId leaf : leaves) {
+    const Element& clip = *model.find(leaf);
+    for (Time edge : {clip.start, clip.end()}) {
+      if (signed_time(edge) + delta >= 0)
+        edges.push_back(static_cast<Time>(signed_time(edge) + delta));
+    }
+  }
+  return edges;
+}
+
+TimeDiff snap_shift(const EditModel& model, const std::vector<Time>& edges, Time distance,
+                    const ElementSet& excluded) {
+  auto snap = snap_edges(model.snap_targets(), edges, distance, excluded);
+  return snap ? snap->shift() : 0;
+}
+
+Time snapped_position(const EditModel& model, Time position, Time distance, const ElementSet& excluded) {
+  return static_cast<Time>(signed_time(position) + snap_shift(model, {position}, distance, excluded));
+}
+
+void add_shifted(const EditModel& model, const std::vector<ElementId>& leaves, TimeDiff delta,
+                 std::int64_t layers, Proposal& proposal) {
+  for (ElementId leaf : leaves) {
+    Placement placement = placement_of(model, *model.find(leaf));
+    placement.start += delta;
+    placement.layer += layers;
+    proposal.placements.push_back(placement);
+  }
+}
+
+// The start trim of a clip, or of a group by its members.
+std::vector<Placement> trim_start(const EditModel& model, const Element& element, TimeDiff position) {
+  std::vector<Placement> trimmed;
+  if (element.kind == ElementKind::Clip) {
+    trimmed.push_back(start_trimmed(placement_of(model, element), position));
+    return trimmed;
+  }
+  TimeDiff group_start = signed_time(element.start);
+  for (ElementId leaf : model.leaves(element.id)) {
+    Placement member = placement_of(model, *model.find(leaf));
+    bool forward_and_cut = position > group_start && member.start < position;
+    bool backward_and_leading = position < group_start && member.start == group_start;
+    if (forward_and_cut || backward_and_leading)
+      trimmed.push_back(start_trimmed(member, position));
+  }
+  return trimmed;
+}
+
+// The end trim of a clip, or of a group by the members that end with it.
+std::vector<Placement> trim_end(const EditModel& model, const Element& element, TimeDiff position) {
+  std::vector<Placement> trimmed;
+  for (ElementId leaf : model.leaves(element.id)) {
+    const Element& clip = *model.find(leaf);
+    if (element.kind == ElementKind::Clip || clip.end() == element.end())
+      trimmed.push_back(end_trimmed(placement_of(model, clip), position));
+  }
+  return trimmed;
+}
+
+std::vector<Placement> trim_edge(const EditModel& model, const Element& element, Edge edge,
+                                 TimeDiff position) {
+  return edge == Edge::Start ? trim_start(model, element, position)
+                             : trim_end(model, element, position);
+}
+
+ElementSet as_set(const std::vector<ElementId>& ids) { return ElementSet(ids.begin(), ids.end()); }
+
+// Moves the edited element's toplevel and the `followers` by one time and
+// layer delta, snapping the toplevel's edges.
+Proposal move_together(const EditModel& model, const EditRequest& request,
+                       const std::vector<ElementId>& followers) {
+  const Element edited = *model.current(request.element);
+  ElementId top = model.toplevel(request.element);
+  std::vector<ElementId> moving = leaves_of(model, {request.element, top});
+  std::vector<ElementId> following = leaves_of(model, followers);
+
+  ElementSet excluded = as_set(moving);
+  excluded.insert(following.begin(), following.end());
+  TimeDiff delta = signed_time(request.position) - signed_time(edited.start);
+  delta += snap_shift(model, moved_edges(model, moving, delta), request.snapping_distance, excluded);
+
+  Proposal proposal;
+  std::int64_t layers = layer_delta(model, request);
+  add_shifted(model, moving, delta, layers, proposal);
+  add_shifted(model, following, delta, layers, proposal);
+  return proposal;
+}
+
+std::vector<ElementId> toplevels_from_except(const EditModel& model, Time time, ElementId except) {
+  std::vector<ElementId> found = model.toplevels_from(time);
+  found.erase(std::remove(found.begin(), found.end(), except), found.end());
+  return found;
+}
+
+Proposal ripple_end(const EditModel& model, const EditRequest& request) {
+  const Element edited = *model.current(request.element);
+  ElementId top = model.toplevel(request.element);
+  std::vector<ElementId> following =
+      leaves_of(model, toplevels_from_except(model, edited.end(), top));
+
+  ElementSet excluded = as_set(model.leaves(request.element));
+  excluded.insert(following.begin(), following.end());
+  Time end = snapped_position(model, request.position, request.snapping_distance, excluded);
+  TimeDiff delta = signed_time(end) - signed_time(edited.end());
+  std::int64_t layers = layer_delta(model, request);
+
+  Proposal proposal;
+  std::unordered_map<ElementId, Placement> trimmed;
+  for (const Placement& placement : trim_end(model, edited, signed_time(end)))
+    trimmed[placement.id] = placement;
+  for (ElementId leaf : model.leaves(top)) {
+    auto found = trimmed.find(leaf);
+    Placement placement = found != trimmed.end() ? found->second : placement_of(model, *model.find(leaf));
+    placement.layer += layers;
+    proposal.placements.push_back(placement);
+  }
+  add_shifted(model, following, delta, layers, proposal);
+  return proposal;
+}
+
+// A clip's new placement, checked on its own: times, layer, content.
+Refusal placement_refusal(const Element& clip, const Placement& placement) {
+  if (placement.start < 0 || placement.inpoint < 0 || placement.duration < 0)
+    return Refusal::NegativeTime;
+  if (placement.layer < 0)
+    return Refusal::NegativeLayer;
+  bool content_changed = placement.inpoint != signed_time(clip.inpoint) ||
+                         placement.duration != signed_time(clip.duration);
+  if (content_changed && clip.max_duration != kNoTime &&
+      static_cast<Time>(placement.inpoint + placement.duration) > clip.max_duration)
+    return Refusal::NotEnoughInternalContent;
+  return Refusal::None;
+}
+
+bool unchanged(const EditModel& model, const Element& clip, const Placement& placement) {
+  return placement.start == signed_time(clip.start) && placement.inpoint == signed_time(clip.inpoint) &&
+         placement.duration == signed_time(clip.duration) && placement.layer == layer_of(model, clip);
+}
+
+// Where a placement lands: its own layer while the priority stays, else the
+// layer of that priority; nullopt for a layer still to be made.
+std::optional<LayerId> destination_layer(const EditModel& model, const Element& clip,
+                                         const Placement& placement) {
+  if (placement.layer == layer_of(model, clip))
+    return clip.layer;
+  return model.layer_at(static_cast<std::uint32_t>(placement.layer));
+}
+
+// The overlap rule over every track index that gains a source.
+std::optional<Conflict> overlap_conflict(EditModel& model, const std::vector<Placement>& moving) {
+  using Slot = std::pair<LayerId, TrackId>;
+  using NewSlot = std::pair<std::int64_t, TrackId>;  // in a layer not made yet
+  std::map<Slot, std::vector<ElementId>> leaving;
+  std::map<Slot, std::vector<Interval>> arriving;
+  std::map<NewSlot, std::vector<Interval>> arriving_in_new_layers;
+
+  for (const Placement& placement : moving) {
+    const Element& clip = *model.find(placement.id);
+    Interval interval{clip.id, static_cast<Time>(placement.start),
+                      static_cast<Time>(placement.start + placement.duration)};
+    std::optional<LayerId> layer = destination_layer(model, clip, placement);
+    for (TrackId track : clip.source_tracks) {
+      leaving[{clip.layer, track}].push_back(clip.id);
+      if (layer)
+        arriving[{*layer, track}].push_back(interval);
+      else
+        arriving_in_new_layers[{placement.layer, track}].push_back(interval);
+    }
+  }
+
+  for (const auto& [slot, intervals] : arriving) {
+    TrackIndex scratch;
+    TrackIndex* index = model.track_index(slot.first, slot.second);
+    auto conflict = (index ? index : &scratch)->check_replacement(leaving[slot], intervals);
+    if (conflict)
+      return conflict;
+  }
+  for (const auto& [slot, intervals] : arriving_in_new_layers) {
+    TrackIndex scratch;
+    if (auto conflict = scratch.check_replacement({}, intervals))
+      return conflict;
+  }
+  return std::nullopt;
+}
+
+// The groups above the changed clips whose extent or layer follows them.
+void add_group_changes(const EditModel& model, Plan& plan) {
+  std::unordered_map<ElementId, const ElementChange*> moved;
+  std::vector<ElementId> groups;
+  ElementSet seen;
+  for (const ElementChange& change : plan.changes) {
+    moved[change.id] = &change;
+    for (ElementId parent = model.find(change.id)->parent; parent != kNoElement;
+         parent = model.find(parent)->parent) {
+      if (seen.insert(parent).second)
+        groups.push_back(parent);
+    }
+  }
+
+  for (ElementId group : groups) {
+    std::vector<ElementId> members = model.leaves(group);
+    if (members.empty())
+      continue;
+    Time start = kNoTime, end = 0;
+    std::uint32_t layer = UINT32_MAX;
+    for (ElementId leaf : members) {
+      auto found = moved.find(leaf);
+      const Element& clip = *model.find(leaf);
+      Time leaf_start = found != moved.end() ? found->second->start : clip.start;
+      Time leaf_end = found != moved.end() ? found->second->start + found->second->duration : clip.end();
+      std::uint32_t leaf_layer = found != moved.end() ? found->second->layer_priority
+                                                      : static_cast<std::uint32_t>(layer_of(model, clip));
+      start = std::min(start, leaf_start);
+      end = std::max(end, leaf_end);
+      layer = std::min(layer, leaf_layer);
+    }
+    Element now = *model.current(group);
+    if (now.start != start || now.duration != end - start || model.layer_priority_of(group) != layer)
+      plan.changes.push_back({group, start, 0, end - start, layer});
+  }
+}
+
+// The priorities the changes need that no layer has, and every one between
+// the highest layer and the highest need, so the stack stays without gaps.
+std::vector<std::uint32_t> missing_layers(const EditModel& model, const Plan& plan) {
+  std::set<std::uint32_t> missing;
+  if (plan.changes.empty())
+    return {};
+  std::uint32_t highest_needed = 0;
+  for (const ElementChange& change : plan.changes) {
+    highest_needed = std::max(highest_needed, change.layer_priority);
+    if (!model.layer_at(change.layer_priority))
+      missing.insert(change.layer_priority);
+  }
+  std::optional<std::uint32_t> highest = model.highest_layer_priority();
+  for (std::uint32_t priority = highest ? *highest + 1 : 0; priority < highest_needed; ++priority)
+    missing.insert(priority);
+  return {missing.begin(), missing.end()};
+}
+
+Proposal propose(const EditModel& model, const EditRequest& request) {
+  switch (request.mode) {
+    case EditMode::Normal:
+      return plan_move(model, request);
+    case EditMode::Ripple:
+      return plan_ripple(model, request);
+    case EditMode::Roll:
+      return plan_roll(model, request);
+    case EditMode::Trim:
+      return plan_trim(model, request);
+  }
+  return {{}, Refusal::UnknownElement};
+}
+
+}  // namespace
+
+Proposal plan_move(const EditModel& model, const EditRequest& request) {
+  if (request.edge != Edge::None)
+    return plan_trim(model, request);
+  return move_together(model, request, {});
+}
+
+Proposal plan_ripple(const EditModel& model, const EditRequest& request) {
+  switch (request.edge) {
+    case Edge::Start:
+      return plan_trim(model, request);
+    case Edge::End:
+      return ripple_end(model, request);
+    case Edge::None:
+      break;
+  }
+  ElementId top = model.toplevel(request.element);
+  return move_together(model, request, toplevels_from_except(model, model.current(top)->start, top));
+}
+
+Proposal plan_trim(const EditModel& model, const EditRequest& request) {
+  if (request.edge == Edge::None)
+    return {{}, Refusal::EdgeRequired};
+  const Element edited = *model.current(request.element);
+  Time position = snapped_position(model, request.position, request.snapping_distance,
+                                   as_set(model.leaves(request.element)));
+  return {trim_edge(model, edited, request.edge, signed_time(position)), Refusal::None};
+}
+
+Proposal plan_roll(const EditModel& model, const EditRequest& request) {
+  if (request.edge == Edge::None)
+    return {{}, Refusal::EdgeRequired};
+  const Element edited = *model.current(request.element);
+  bool at_start = request.edge == Edge::Start;
+  Time cut = at_start ? edited.start : edited.end();
+
+  ElementSet excluded = as_set(model.leaves(request.element));
+  std::vector<ElementId> neighbours;
+  for (ElementId owner : model.snap_targets().owners_at(cut, at_start ? TargetKind::End : TargetKind::Start)) {
+    if (!excluded.count(owner))
+      neighbours.push_back(owner);
+  }
+  excluded.insert(neighbours.begin(), neighbours.end());
+  TimeDiff position = signed_time(snapped_position(model, request.position, request.snapping_distance, excluded));
+
+  Proposal proposal{trim_edge(model, edited, request.edge, position), Refusal::None};
+  for (ElementId neighbour : neighbours) {
+    Placement placement = placement_of(model, *model.find(neighbour));
+    proposal.placements.push_back(at_start ? end_trimmed(placement, position)
+                                           : start_trimmed(placement, position));
+  }
+  return proposal;
+}
+
+namespace {
+
+// The common check of every proposal, and the plan it gives when it passes.
+PlanResult checked_plan(EditModel& model, const std::vector<Placement>& placements) {
+  PlanResult result;
+  std::vector<Placement> moving;
+  for (const Placement& placement : placements) {
+    const Element& clip = *model.find(placement.id);
+    if (unchanged(model, clip, placement))
+      continue;
+    if (Refusal refusal = placement_refusal(clip, placement); refusal != Refusal::None) {
+      result.refusal = refusal;
+      result.culprit = clip.id;
+      return result;
+    }
+    moving.push_back(placement);
+  }
+  if (auto conflict = overlap_conflict(model, moving)) {
+    result.refusal = Refusal::InvalidOverlap;
+    result.culprit = conflict->element;
+    result.conflict = conflict;
+    return result;
+  }
+
+  for (const Placement& placement : moving) {
+    result.plan.changes.push_back({placement.id, static_cast<Time>(placement.start),
+                                   static_cast<Time>(placement.inpoint), static_cast<Time>(placement.duration),
+                                   static_cast<std::uint32_t>(placement.layer)});
+  }
+  add_group_changes(model, result.plan);
+  result.plan.missing_layers = missing_layers(model, result.plan);
+  return result;
+}
+
+PlanResult refused(Refusal refusal, ElementId culprit) {
+  PlanResult result;
+  result.refusal = refusal;
+  result.culprit = culprit;
+  return result;
+}
+
+}  // namespace
+
+PlanResult plan_edit(EditModel& model, const EditRequest& request) {
+  if (!model.find(request.element))
+    return refused(Refusal::UnknownElement, kNoElement);
+  Proposal proposal = propose(model, request);
+  if (proposal.refusal != Refusal::None)
+    return refused(proposal.refusal, request.element);
+  return checked_plan(model, proposal.placements);
+}
+
+PlanResult plan_placement(EditModel& model, ElementId clip, Time start, Time inpoint, Time duration) {
+  const Element* element = model.find(clip);
+  if (!element || element->kind != ElementKind::Clip)
+    return refused(Refusal::UnknownElement, kNoElement);
+  Placement placement{clip, signed_time(start), signed_time(inpoint), signed_time(duration),
+                      layer_of(model, *element)};
+  return checked_plan(model, {placement});
+}
+
+}  // namespace vok::core

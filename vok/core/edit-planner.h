@@ -1,0 +1,151 @@
+// The edit planner: what an edit would do to every element it touches,
+// worked out and checked before anything changes.
+//
+// plan_edit takes an EditRequest (the arguments of vok_container_edit plus
+// the timeline's snapping distance) and returns either a Plan, the new
+// start, in-point, duration and layer priority of each affected clip and
+// group, or a refusal with its reason.  The modes are small functions
+// (plan_move, plan_ripple, plan_roll, plan_trim) that only propose new
+// placements; snapping is applied inside them, and one common check then
+// holds the proposal against non-negative times and layers, the clips'
+// max-durations and the overlap rule of every track index touched.
+//
+// The rules, as the editor sees them:
+// - NORMAL with no edge moves the edited element's toplevel (its outermost
+//   group, or itself) in time and, with a new layer priority, by the layer
+//   delta of the edited element; every member keeps its distances.
+//   NORMAL on an edge trims that edge.
+// - RIPPLE with no edge moves the toplevel like NORMAL and shifts every
+//   other toplevel that starts at or after the toplevel's old start by the
+//   same time and layer deltas, in every layer.  RIPPLE on the end edge
+//   moves the edited element's end (as TRIM) and shifts every other
+//   toplevel starting at or after the old end; the edited toplevel takes
+//   the layer delta.  RIPPLE on the start edge trims the start.
+// - ROLL moves one edge of the edited element and trims every clip, in any
+//   layer, whose opposite edge touched it, so the cut moves and nothing else.
+// - TRIM moves one edge and keeps the other; the in-point follows a start
+//   trim.  On a clip in a group it trims that clip only.  On a group, a
+//   start trim forward trims the members starting before the new start; a
+//   start trim backward extends the members starting at the group's start;
+//   an end trim moves the end of the members that end at the group's end.
+// - ROLL and TRIM ignore a new layer priority.
+// - Snapping: the edges that move (every leaf of a moved toplevel; the one
+//   moved edge of a trim or roll) snap onto other clips' edges and snap
+//   points; see snapping.h for ties.  A snapped move keeps in-points and
+//   durations; a snapped trim or roll puts the edge on the target.
+//
+// How the GObject layer calls it: build the request from the edit's
+// arguments (new_layer_priority -1 to keep the layers, snapping_distance 0
+// for the plain setters such as vok_timeline_element_set_start), call
+// plan_edit, and on a refusal return FALSE with the GError of error_code
+// (cast to VOKError); otherwise create Plan::missing_layers, set each change
+// on its object (children follow their clip) emitting each notification
+// once, then EditModel::apply.  Setters map to requests: set_start = NORMAL
+// NONE, set_duration = TRIM END at start + duration, trim = TRIM START,
+// roll_start / roll_end = ROLL, move_to_layer = NORMAL NONE at the current
+// start with the new layer priority; set_inpoint, and a duration that the
+// clip's duration limit cuts, go through plan_placement.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "vok/core/edit-model.h"
+#include "vok/core/edit-types.h"
+#include "vok/core/track-index.h"
+
+namespace vok::core {
+
+// Same values as VOKEditMode and VOKEdge.
+enum class EditMode { Normal = 0, Ripple = 1, Roll = 2, Trim = 3 };
+enum class Edge { Start = 0, End = 1, None = 2 };
+
+struct EditRequest {
+  ElementId element = kNoElement;
+  EditMode mode = EditMode::Normal;
+  Edge edge = Edge::None;
+  Time position = 0;
+  std::int64_t new_layer_priority = -1;  // -1 keeps the layers
+  Time snapping_distance = 0;            // 0: no snapping
+};
+
+struct ElementChange {
+  ElementId id = kNoElement;
+  Time start = 0;
+  Time inpoint = 0;
+  Time duration = 0;
+  std::uint32_t layer_priority = 0;
+};
+
+struct Plan {
+  // The clips whose placement changes, in the order they were proposed,
+  // then the groups whose extent or layer follows.
+  std::vector<ElementChange> changes;
+  // Layer priorities named by the changes that no layer has yet, and those
+  // between the highest layer and them, lowest first: the layers to create.
+  std::vector<std::uint32_t> missing_layers;
+
+  const ElementChange* change_of(ElementId id) const;
+};
+
+enum class Refusal {
+  None,
+  UnknownElement,            // the request names nothing in the model
+  EdgeRequired,              // ROLL and TRIM need EDGE_START or EDGE_END
+  NegativeTime,              // a start, in-point or duration below 0
+  NegativeLayer,             // a layer priority below 0
+  NotEnoughInternalContent,  // in-point + duration beyond the max-duration
+  InvalidOverlap,            // the overlap rule of a track
+};
+
+// The VOKError codes of refusals, with VOKError's values.
+enum class ErrorCode {
+  NegativeLayer = 4,
+  NegativeTime = 5,
+  NotEnoughInternalContent = 6,
+  InvalidOverlapInTrack = 7,
+};
+
+// The code a refusal is reported with; none for the refusals that are
+// programming errors of the caller (an unknown element, a missing edge).
+std::optional<ErrorCode> error_code(Refusal refusal);
+
+struct PlanResult {
+  Plan plan;
+  Refusal refusal = Refusal::None;
+  ElementId culprit = kNoElement;   // the element whose placement is refused
+  std::optional<Conflict> conflict;  // for InvalidOverlap
+
+  bool accepted() const { return refusal == Refusal::None; }
+};
+
+// Plans and checks the edit.  The model is used for trial placements in its
+// track indexes but is left exactly as it was found.
+PlanResult plan_edit(EditModel& model, const EditRequest& request);
+
+// The same check for a clip given new times in its layer, for the changes
+// that are no edit (an in-point, or a duration the clip's duration limit
+// cuts); the clip's own edges do not snap.
+PlanResult plan_placement(EditModel& model, ElementId clip, Time start, Time inpoint, Time duration);
+
+// What the modes propose before the common check: signed values, so that a
+// placement before 0 can be seen and refused.
+struct Placement {
+  ElementId id = kNoElement;
+  TimeDiff start = 0;
+  TimeDiff inpoint = 0;
+  TimeDiff duration = 0;
+  std::int64_t layer = 0;
+};
+
+struct Proposal {
+  std::vector<Placement> placements;  // clips only, at most one each
+  Refusal refusal = Refusal::None;
+};
+
+Proposal plan_move(const EditModel& model, const EditRequest& request);
+Proposal plan_ripple(const EditModel& model, const EditRequest& request);
+Proposal plan_roll(const EditModel& model, const EditRequest& request);
+Proposal plan_trim(const EditModel& model, const EditRequest& request);
+
+}  // namespace vok::core

@@ -1,0 +1,22 @@
+// The plain values the edit engine works in.  Times are nanoseconds, as
+// GstClockTime; ids are chosen by the caller (the GObject layer hands out
+// one per element, layer and track) and only compared.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+namespace vok::core {
+
+using Time = std::uint64_t;
+using TimeDiff = std::int64_t;
+using ElementId = std::uint64_t;
+using LayerId = std::uint64_t;
+using TrackId = std::uint64_t;
+
+// No time at all, like GST_CLOCK_TIME_NONE: an unlimited max-duration.
+inline constexpr Time kNoTime = std::numeric_limits<Time>::max();
+// Id 0 names nothing: no parent, no element.
+inline constexpr ElementId kNoElement = 0;
+
+}  // namespace vok::core

@@ -1,0 +1,98 @@
+#include "vok/core/snapping.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+namespace vok::core {
+
+void SnapTargets::add(Time time, ElementId owner, TargetKind kind) {
+  by_owner_[owner].push_back(targets_.emplace(time, Target{owner, kind}));
+}
+
+void SnapTargets::drop(ElementId owner, Which which) {
+  auto found = by_owner_.find(owner);
+  if (found == by_owner_.end())
+    return;
+  auto& entries = found->second;
+  auto dropped = [which](Map::iterator it) {
+    bool is_point = it->second.kind == TargetKind::Point;
+    return which == Which::All || (which == Which::Points) == is_point;
+  };
+  // Sort out the entries before erasing: an erased target can't be read.
+  auto kept_end = std::partition(entries.begin(), entries.end(), [&](Map::iterator it) { return !dropped(it); });
+  for (auto it = kept_end; it != entries.end(); ++it)
+    targets_.erase(*it);
+  entries.erase(kept_end, entries.end());
+  if (entries.empty())
+    by_owner_.erase(found);
+}
+
+void SnapTargets::set_edges(ElementId owner, Time start, Time end) {
+  drop(owner, Which::Edges);
+  add(start, owner, TargetKind::Start);
+  add(end, owner, TargetKind::End);
+}
+
+void SnapTargets::set_points(ElementId owner, const std::vector<Time>& times) {
+  drop(owner, Which::Points);
+  for (Time time : times)
+    add(time, owner, TargetKind::Point);
+}
+
+void SnapTargets::remove(ElementId owner) { drop(owner, Which::All); }
+
+std::vector<ElementId> SnapTargets::owners_at(Time time, TargetKind kind) const {
+  std::vector<ElementId> owners;
+  auto [first, last] = targets_.equal_range(time);
+  for (auto it = first; it != last; ++it) {
+    if (it->second.kind == kind)
+      owners.push_back(it->second.owner);
+  }
+  return owners;
+}
+
+std::optional<Time> SnapTargets::nearest(Time edge, Time distance, const ElementSet& excluded) const {
+  auto wanted = [&excluded](Map::const_iterator it) { return excluded.count(it->second.owner) == 0; };
+  Time lowest = edge > distance ? edge - distance : 0;
+  Time highest = kNoTime - edge > distance ? edge + distance : kNoTime;
+
+  std::optional<Time> before, after;
+  auto start = targets_.lower_bound(edge);
+  for (auto it = start; it != targets_.end() && it->first <= highest; ++it) {
+    if (wanted(it)) {
+      after = it->first;
+      break;
+    }
+  }
+  for (auto it = start; it != targets_.begin();) {
+    --it;
+    if (it->first < lowest)
+      break;
+    if (wanted(it)) {
+      before = it->first;
+      break;
+    }
+  }
+  if (before && (!after || edge - *before <= *after - edge))
+    return before;
+  return after;
+}
+
+std::optional<Snap> snap_edges(const SnapTargets& targets, const std::vector<Time>& edges,
+                               Time distance, const ElementSet& excluded) {
+  if (distance == 0)
+    return std::nullopt;
+  std::optional<Snap> best;
+  for (Time edge : edges) {
+    auto target = targets.nearest(edge, distance, excluded);
+    if (!target)
+      continue;
+    Snap snap{edge, *target};
+    if (!best || std::abs(snap.shift()) < std::abs(best->shift()))
+      best = snap;
+  }
+  return best;
+}
+
+}  // namespace vok::core

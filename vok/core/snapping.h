@@ -1,0 +1,81 @@
+// Snapping: the edges an edit moves are pulled onto the nearest edge of
+// another clip, or onto a snap point (a marker mapped to timeline time),
+// when it lies within the snapping distance, the distance itself included.
+//
+// SnapTargets keeps every target of the timeline in one ordered index, each
+// with its owner, so a query costs O(log n) plus the targets of the moving
+// elements it has to step over.  The edit model (edit-model.h) owns one and
+// keeps it in step with the clips; the GObject layer never feeds it
+// directly but passes the timeline's "snapping-distance" with each edit
+// request, and tells the model about snappable markers
+// (EditModel::set_snap_points).
+//
+// Ties: the smallest shift wins; between equal shifts the edge listed
+// first wins (the planner lists the edited element's own edges first), and
+// for one edge the target before it wins over the one after it.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "vok/core/edit-types.h"
+
+namespace vok::core {
+
+enum class TargetKind {
+  Start,  // a clip's start
+  End,    // a clip's end
+  Point,  // a snap point, e.g. a marker
+};
+
+using ElementSet = std::unordered_set<ElementId>;
+
+class SnapTargets {
+ public:
+  // The owner's start and end edges, replacing the ones it had.
+  void set_edges(ElementId owner, Time start, Time end);
+  // The owner's snap points in timeline time, replacing the ones it had.
+  void set_points(ElementId owner, const std::vector<Time>& times);
+  // Forgets the owner's edges and points.
+  void remove(ElementId owner);
+
+  // The owners that have a target of this kind exactly at `time`.
+  std::vector<ElementId> owners_at(Time time, TargetKind kind) const;
+
+  // The target nearest to `edge` within `distance` whose owner is not
+  // excluded; the earlier one of two at the same distance.
+  std::optional<Time> nearest(Time edge, Time distance, const ElementSet& excluded) const;
+
+ private:
+  struct Target {
+    ElementId owner;
+    TargetKind kind;
+  };
+  using Map = std::multimap<Time, Target>;
+
+  enum class Which { Edges, Points, All };
+
+  void add(Time time, ElementId owner, TargetKind kind);
+  void drop(ElementId owner, Which which);
+
+  Map targets_;
+  // Where each owner's targets sit, to remove them without a search.
+  std::unordered_map<ElementId, std::vector<Map::iterator>> by_owner_;
+};
+
+struct Snap {
+  Time edge;    // the moved edge as asked for
+  Time target;  // where it lands
+  TimeDiff shift() const { return static_cast<TimeDiff>(target) - static_cast<TimeDiff>(edge); }
+};
+
+// The snap of the moved `edges` (in order of preference) against the
+// targets of everything not in `excluded`; nothing when the distance is 0
+// or no target is near enough.
+std::optional<Snap> snap_edges(const SnapTargets& targets, const std::vector<Time>& edges,
+                               Time distance, const ElementSet& excluded);
+
+}  // namespace vok::core

@@ -1,0 +1,197 @@
+#include "vok/core/track-index.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace vok::core {
+
+Relation relate(const Interval& a, const Interval& b) {
+  if (a.start == b.start)
+    return Relation::StartTogether;
+  const Interval& first = a.start < b.start ? a : b;
+  const Interval& second = a.start < b.start ? b : a;
+  if (second.start > first.end)
+    return Relation::Apart;
+  if (second.start == first.end)
+    return Relation::Touching;
+  if (second.end <= first.end)
+    return Relation::Inside;
+  return Relation::Partial;
+}
+
+bool operator==(const TransitionSpan& a, const TransitionSpan& b) {
+  return a.earlier == b.earlier && a.later == b.later && a.start == b.start && a.end == b.end;
+}
+
+namespace {
+
+// Two neighbours that break the rule between themselves.
+std::optional<Violation> pair_violation(const Interval& a, const Interval& b) {
+  switch (relate(a, b)) {
+    case Relation::StartTogether:
+      return Violation::StartTogether;
+    case Relation::Inside:
+      return Violation::Inside;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Three sources in start order, none inside another, all cover one instant
+// exactly when the last starts before the first ends.
+bool three_deep(const Interval& first, const Interval& last) { return last.start < first.end; }
+
+TransitionSpan span_between(const Interval& earlier, const Interval& later) {
+  return {earlier.id, later.id, later.start, earlier.end};
+}
+
+}  // namespace
+
+void TrackIndex::insert(const Interval& interval) {
+  by_start_.emplace(Key{interval.start, interval.id}, interval.end);
+  start_of_[interval.id] = interval.start;
+}
+
+void TrackIndex::erase(ElementId id) {
+  auto found = start_of_.find(id);
+  if (found == start_of_.end())
+    return;
+  by_start_.erase(Key{found->second, id});
+  start_of_.erase(found);
+}
+
+bool TrackIndex::contains(ElementId id) const { return start_of_.count(id) != 0; }
+
+Interval TrackIndex::interval_at(Map::const_iterator it) {
+  return {it->first.second, it->first.first, it->second};
+}
+
+std::optional<Interval> TrackIndex::find(ElementId id) const {
+  auto found = start_of_.find(id);
+  if (found == start_of_.end())
+    return std::nullopt;
+  return interval_at(by_start_.find(Key{found->second, id}));
+}
+
+std::optional<Interval> TrackIndex::previous(ElementId id) const {
+  auto found = start_of_.find(id);
+  if (found == start_of_.end())
+    return std::nullopt;
+  auto it = by_start_.find(Key{found->second, id});
+  if (it == by_start_.begin())
+    return std::nullopt;
+  return interval_at(std::prev(it));
+}
+
+std::optional<Interval> TrackIndex::next(ElementId id) const {
+  auto found = start_of_.find(id);
+  if (found == start_of_.end())
+    return std::nullopt;
+  auto it = std::next(by_start_.find(Key{found->second, id}));
+  if (it == by_start_.end())
+    return std::nullopt;
+  return interval_at(it);
+}
+
+// Looks at the two sources before and the two after `position`, leaving out
+// `skip` (the candidate's own entry), which is all the rule needs: with no
+// source inside another, ends grow with starts.
+std::optional<Conflict> TrackIndex::conflict_around(const Interval& x, Map::const_iterator position,
+                                                    ElementId skip) const {
+  // Nearest first on both sides.
+  Interval before[2], after[2];
+  std::size_t n_before = 0, n_after = 0;
+  for (auto it = position; it != by_start_.begin() && n_before < 2;) {
+    --it;
+    if (it->first.second != skip)
+      before[n_before++] = interval_at(it);
+  }
+  for (auto it = position; it != by_start_.end() && n_after < 2; ++it) {
+    if (it->first.second != skip)
+      after[n_after++] = interval_at(it);
+  }
+
+  if (n_before > 0) {
+    if (auto violation = pair_violation(x, before[0]))
+      return Conflict{*violation, x.id, before[0].id};
+  }
+  if (n_after > 0) {
+    if (auto violation = pair_violation(x, after[0]))
+      return Conflict{*violation, x.id, after[0].id};
+  }
+  if (n_before == 2 && three_deep(before[1], x))
+    return Conflict{Violation::ThreeDeep, x.id, before[1].id};
+  if (n_before > 0 && n_after > 0 && three_deep(before[0], after[0]))
+    return Conflict{Violation::ThreeDeep, x.id, before[0].id};
+  if (n_after == 2 && three_deep(x, after[1]))
+    return Conflict{Violation::ThreeDeep, x.id, after[1].id};
+  return std::nullopt;
+}
+
+std::optional<Conflict> TrackIndex::check(const Interval& candidate) const {
+  return conflict_around(candidate, by_start_.lower_bound(Key{candidate.start, candidate.id}),
+                         candidate.id);
+}
+
+std::optional<Conflict> TrackIndex::check_replacement(const std::vector<ElementId>& leaving,
+                                                      const std::vector<Interval>& arriving) {
+  std::vector<Interval> left;
+  for (ElementId id : leaving) {
+    if (auto interval = find(id)) {
+      left.push_back(*interval);
+      erase(id);
+    }
+  }
+  for (const Interval& interval : arriving)
+    insert(interval);
+
+  std::optional<Conflict> conflict;
+  for (const Interval& interval : arriving) {
+    conflict = check(interval);
+    if (conflict)
+      break;
+  }
+
+  for (const Interval& interval : arriving)
+    erase(interval.id);
+  for (const Interval& interval : left)
+    insert(interval);
+  return conflict;
+}
+
+std::vector<TransitionSpan> TrackIndex::transition_spans() const {
+  std::vector<TransitionSpan> spans;
+  for (auto it = by_start_.begin(); it != by_start_.end() && std::next(it) != by_start_.end(); ++it) {
+    Interval earlier = interval_at(it), later = interval_at(std::next(it));
+    if (relate(earlier, later) == Relation::Partial)
+      spans.push_back(span_between(earlier, later));
+  }
+  return spans;
+}
+
+std::vector<TransitionSpan> TrackIndex::spans_of(ElementId id) const {
+  std::vector<TransitionSpan> spans;
+  auto self = find(id);
+  if (!self)
+    return spans;
+  if (auto before = previous(id); before && relate(*before, *self) == Relation::Partial)
+    spans.push_back(span_between(*before, *self));
+  if (auto after = next(id); after && relate(*self, *after) == Relation::Partial)
+    spans.push_back(span_between(*self, *after));
+  return spans;
+}
+
+std::vector<Interval> TrackIndex::overlapping(Time start, Time end) const {
+  // At most two sources that start before `start` can still cover it.
+  auto it = by_start_.lower_bound(Key{start, kNoElement});
+  for (int i = 0; i < 2 && it != by_start_.begin(); ++i)
+    --it;
+  std::vector<Interval> found;
+  for (; it != by_start_.end() && it->first.first < end; ++it) {
+    if (it->second > start)
+      found.push_back(interval_at(it));
+  }
+  return found;
+}
+
+}  // namespace vok::core

@@ -1,0 +1,116 @@
+// TrackIndex: the sources of one layer in one track, ordered by start.
+//
+// It holds the overlap rule that every edit must keep, answers neighbour
+// and overlap queries in O(log n) and lists the spans that automatic
+// transitions cover.  Only sources count: effects and transitions never
+// enter an index.
+//
+// How the GObject layer uses it: the edit model (edit-model.h) keeps one
+// index per (layer, track) pair and updates it; the library reads it for
+// checks of a single placement (`check`, e.g. vok_clip_add_child_to_track
+// or a clip joining a layer) and for the transition spans of a layer
+// (`transition_spans` when the auto-transition flag is switched on,
+// `spans_of` for the pairs around a moved clip).
+#pragma once
+
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "vok/core/edit-types.h"
+
+namespace vok::core {
+
+// The half-open stretch [start, end) that one source covers.
+struct Interval {
+  ElementId id = kNoElement;
+  Time start = 0;
+  Time end = 0;
+};
+
+// How two intervals a and b lie, whichever comes first:
+enum class Relation {
+  Apart,          // [a  )    [b  )
+  Touching,       // [a  )[b  )        touching is not overlapping
+  Partial,        // [a   [b  a)  b)   the only overlap allowed
+  StartTogether,  // [a   )
+                  // [b     )
+  Inside,         // [a [b  b)  a)     also [a [b  a)b) with equal ends
+};
+
+Relation relate(const Interval& a, const Interval& b);
+
+// Why a placement breaks the overlap rule.
+enum class Violation {
+  StartTogether,  // two sources start at the same instant
+  Inside,         // one source lies wholly inside another
+  ThreeDeep,      // [a    a)        some instant is covered by three
+                  //   [b    b)
+                  //     [c    c)
+};
+
+struct Conflict {
+  Violation violation;
+  ElementId element;  // the source being placed
+  ElementId other;    // a source it clashes with
+};
+
+// The stretch two partly overlapping sources share: [later start, earlier end).
+struct TransitionSpan {
+  ElementId earlier = kNoElement;
+  ElementId later = kNoElement;
+  Time start = 0;
+  Time end = 0;
+};
+
+bool operator==(const TransitionSpan& a, const TransitionSpan& b);
+
+class TrackIndex {
+ public:
+  // The id must not be in the index yet.
+  void insert(const Interval& interval);
+  void erase(ElementId id);
+
+  bool contains(ElementId id) const;
+  std::optional<Interval> find(ElementId id) const;
+  std::size_t size() const { return by_start_.size(); }
+  bool empty() const { return by_start_.empty(); }
+
+  // Neighbours in start order.
+  std::optional<Interval> previous(ElementId id) const;
+  std::optional<Interval> next(ElementId id) const;
+
+  // Would the candidate break the rule, replacing the source of the same id
+  // if there is one?  Only the neighbours around it are looked at: the
+  // rest of the index is valid by construction.
+  std::optional<Conflict> check(const Interval& candidate) const;
+
+  // The same for a set of sources at once: `leaving` are taken out (they
+  // move to another track or layer, or are replaced), `arriving` are put in,
+  // and each arrival is checked against the resulting order.  The index is
+  // left exactly as it was.
+  std::optional<Conflict> check_replacement(const std::vector<ElementId>& leaving,
+                                            const std::vector<Interval>& arriving);
+
+  // Every partial overlap of neighbours, in start order.
+  std::vector<TransitionSpan> transition_spans() const;
+  // The (at most two) spans the source shares with its neighbours.
+  std::vector<TransitionSpan> spans_of(ElementId id) const;
+
+  // The sources that overlap [start, end) (touching excluded), in start order.
+  std::vector<Interval> overlapping(Time start, Time end) const;
+
+ private:
+  using Key = std::pair<Time, ElementId>;
+  using Map = std::map<Key, Time>;  // (start, id) -> end
+
+  static Interval interval_at(Map::const_iterator it);
+  std::optional<Conflict> conflict_around(const Interval& x, Map::const_iterator position,
+                                          ElementId skip) const;
+
+  Map by_start_;
+  std::unordered_map<ElementId, Time> start_of_;
+};
+
+}  // namespace vok::core
