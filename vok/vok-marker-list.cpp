@@ -15,6 +15,7 @@
  * malformed or a marker refuses one of its metas.
  */
 #include "vok-marker-list.h"
+#include "vok-marker-list-private.h"
 #include "vok-marker-private.h"
 #include "vok-meta-container-private.h"
 #include "vok-meta-text.h"
@@ -250,6 +251,45 @@ vok_marker_list_get_markers (VOKMarkerList *list)
   g_return_val_if_fail (VOK_IS_MARKER_LIST (list), NULL);
 
   return g_list_copy_deep (list->markers, (GCopyFunc) (void (*) (void)) g_object_ref, NULL);
+}
+
+static void
+append_snappable_positions (const VOKMetaContainer *container, const gchar *key, const GValue *value,
+    gpointer positions)
+{
+  if (!G_VALUE_HOLDS (value, VOK_TYPE_MARKER_LIST))
+    return;
+
+  VOKMarkerList *list = VOK_MARKER_LIST (g_value_get_object (value));
+  if (!list || !(list->flags & VOK_MARKER_FLAG_SNAPPABLE))
+    return;
+
+  for (GList *l = list->markers; l; l = l->next) {
+    GstClockTime position = _vok_marker_get_position (VOK_MARKER (l->data));
+    g_array_append_val ((GArray *) positions, position);
+  }
+}
+
+static gint
+compare_positions (gconstpointer a, gconstpointer b)
+{
+  GstClockTime first = *(const GstClockTime *) a;
+  GstClockTime second = *(const GstClockTime *) b;
+
+  return first < second ? -1 : first > second;
+}
+
+/* The positions, ascending, of the markers of every snappable marker list
+ * among @container's metas: what edits snap to, in the container's own
+ * time.  An array of GstClockTime for the caller. */
+GArray *
+_vok_marker_list_snappable_positions (const VOKMetaContainer *container)
+{
+  GArray *positions = g_array_new (FALSE, FALSE, sizeof (GstClockTime));
+
+  vok_meta_container_foreach (container, append_snappable_positions, positions);
+  g_array_sort (positions, compare_positions);
+  return positions;
 }
 
 static gchar *
