@@ -186,6 +186,22 @@ is_quoted (const gchar *text)
   return length >= 2 && text[0] == '"' && text[length - 1] == '"';
 }
 
+/* GStreamer unquotes "\000" to a NUL, which would end the run early and
+ * silently drop whatever follows it. */
+static gboolean
+has_nul_escape (const gchar *quoted)
+{
+  for (const gchar *c = quoted; *c; c++) {
+    if (*c != '\\')
+      continue;
+    if (c[1] == '0' && c[2] == '0' && c[3] == '0')
+      return TRUE;
+    if (c[1])
+      c++;
+  }
+  return FALSE;
+}
+
 /* The run of structures inside the quotes of a marker list's text. */
 static gchar *
 unquote (const gchar *text, GError **error)
@@ -194,6 +210,10 @@ unquote (const gchar *text, GError **error)
 
   if (!is_quoted (text)) {
     refuse (error, "a marker list's text must be quoted: \"%.*s\"", QUOTED_CONTEXT, text);
+    return NULL;
+  }
+  if (has_nul_escape (text)) {
+    refuse (error, "a marker list's text holds a NUL: \"%.*s\"", QUOTED_CONTEXT, text);
     return NULL;
   }
 

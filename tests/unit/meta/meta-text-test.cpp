@@ -267,7 +267,7 @@ TEST_P (MalformedMarkerLists, AreRefusedWithAReason)
 
 INSTANTIATE_TEST_SUITE_P (Runs, MalformedMarkerLists, ::testing::ValuesIn (malformed_runs));
 
-TEST (MarkerListText, MustBeQuoted)
+TEST (MarkerListText, MustBeOneWholeQuotedToken)
 {
   const char *const texts[] = {
     "marker-list, flags=(uint)0;",
@@ -276,6 +276,7 @@ TEST (MarkerListText, MustBeQuoted)
     "\"",
     "\"\\\"",
     "\"marker-list\\,\\ flags\\=\\(uint\\)0\\;\" \"junk\"",
+    "\"marker-list\\,\\ flags\\=\\(uint\\)0\\;\\000\\ junk\"",
   };
 
   for (const char *text : texts) {
