@@ -13,6 +13,7 @@
  * rather than doubled.
  */
 #include "vok-frame-positioner.h"
+#include "vok-frame-positioner-private.h"
 #include "vok-frame-composition-meta.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_frame_positioner_debug);
@@ -203,4 +204,31 @@ GstElement *
 vok_frame_positioner_new (void)
 {
   return GST_ELEMENT (g_object_new (VOK_TYPE_FRAME_POSITIONER, NULL));
+}
+
+static void
+content_pad_added_cb (GstElement *content, GstPad *pad, GstElement *positioner)
+{
+  GstPad *sinkpad = gst_element_get_static_pad (positioner, "sink");
+
+  if (GST_PAD_IS_SRC (pad) && !gst_pad_is_linked (sinkpad))
+    gst_pad_link (pad, sinkpad);
+  gst_object_unref (sinkpad);
+}
+
+GstElement *
+_vok_frame_positioner_wrap (GstElement *content)
+{
+  GstElement *bin = gst_bin_new (NULL);
+  GstElement *positioner = vok_frame_positioner_new ();
+
+  gst_bin_add_many (GST_BIN (bin), content, positioner, NULL);
+  if (!gst_element_link (content, positioner))
+    g_signal_connect_object (content, "pad-added", G_CALLBACK (content_pad_added_cb), positioner,
+        (GConnectFlags) 0);
+
+  GstPad *positioner_src = gst_element_get_static_pad (positioner, "src");
+  gst_element_add_pad (bin, gst_ghost_pad_new ("src", positioner_src));
+  gst_object_unref (positioner_src);
+  return bin;
 }

@@ -1,18 +1,57 @@
-/* VOKPipeline: a pipeline that plays or renders a timeline.
+/* VOKPipeline: a pipeline that previews or renders a timeline.
  *
- * The pipeline owns the timeline it is given (the timeline becomes one of
- * its children) and the sinks set on it.
+ * The pipeline holds one timeline, which gives it one src pad per track.
+ * Each track's stream is split by a tee into the outputs the mode asks for:
+ * the preview, a playsink showing video and playing audio through the
+ * "video-sink" and "audio-sink" elements, and the render, an encodebin
+ * that encodes to the output URI of vok_pipeline_set_render_settings with
+ * its encoding profile.  A track that no output takes (a second video track
+ * in preview, say) ends in a fakesink, so it never blocks the others.
+ *
+ * The mode can change only while the pipeline is stopped (NULL or READY);
+ * the outputs are rebuilt at each change.  The default mode is the full
+ * preview; rendering needs render settings first, and a smart render
+ * encodes every stream anew, as a plain render does.  The thumbnail functions grab the frame the preview shows.
+ *
+ * The pipeline owns the timeline (a child of the bin), the playsink and the
+ * render elements; the outputs are children of the pipeline only while the
+ * mode uses them.
  */
 #include "vok-pipeline.h"
+#include "vok-screenshot.h"
+
+#include <gst/pbutils/encoding-profile.h>
 
 GST_DEBUG_CATEGORY_STATIC (vok_pipeline_debug);
 #define GST_CAT_DEFAULT vok_pipeline_debug
 
+/* playsink flags: audio, video and software volume; no subtitles. */
+static const guint PLAY_FLAGS = 0x1 | 0x2 | 0x10;
+
+/* The outputs of one track: a tee and, per output used, a queue into it. */
 typedef struct {
-  VOKTimeline *timeline;        /* the timeline played; owned through the bin */
-  GstElement *audio_sink;       /* sink for audio tracks; owned */
-  GstElement *video_sink;       /* sink for video tracks; owned */
-  VOKPipelineFlags mode;        /* what the pipeline does with the timeline */
+  GstPad *track_pad;        /* the timeline's pad of the track; owned */
+  VOKTrackType type;        /* what the track carries */
+  GstElement *tee;          /* splits the stream; a child of the pipeline */
+  GList *tee_pads;          /* the tee's request pads of the current mode; owned */
+  GList *branch_elements;   /* queues and fakesinks of the current mode; children */
+  GList *taken_pads;        /* TakenPad: request pads taken from the outputs */
+} TrackOutput;
+
+/* A request pad taken from an output element, to be handed back. */
+typedef struct {
+  GstElement *owner;        /* the playsink or encodebin; not owned */
+  GstPad *pad;              /* owned */
+} TakenPad;
+
+typedef struct {
+  VOKTimeline *timeline;         /* the timeline played; a child of the bin */
+  VOKPipelineFlags mode;         /* outputs in use */
+  GstElement *playsink;          /* preview output; owned, a child while previewing */
+  GstElement *encodebin;         /* render encoder; owned, a child while rendering */
+  GstElement *urisink;           /* render destination; owned, a child while rendering */
+  GstEncodingProfile *profile;   /* render profile; owned */
+  GList *outputs;                /* TrackOutput of each track pad */
 } VOKPipelinePrivate;
 
 enum {
@@ -31,33 +70,295 @@ G_DEFINE_TYPE_WITH_CODE (VOKPipeline, vok_pipeline, GST_TYPE_PIPELINE,
     GST_DEBUG_CATEGORY_INIT (vok_pipeline_debug, "vokpipeline", 0, "vok pipelines"))
 
 static VOKPipelinePrivate *
-get_priv (VOKPipeline *self)
+get_priv (VOKPipeline *pipeline)
 {
-  return (VOKPipelinePrivate *) vok_pipeline_get_instance_private (self);
+  return (VOKPipelinePrivate *) vok_pipeline_get_instance_private (pipeline);
+}
+
+static gboolean
+is_stopped (VOKPipeline *self)
+{
+  GstState state, pending;
+
+  gst_element_get_state (GST_ELEMENT (self), &state, &pending, 0);
+  return state <= GST_STATE_READY && pending <= GST_STATE_READY;
+}
+
+/* Adds or removes @element as a child as @wanted says. */
+static void
+keep_child (VOKPipeline *self, GstElement *element, gboolean wanted)
+{
+  gboolean is_child = GST_OBJECT_PARENT (element) == GST_OBJECT (self);
+
+  if (wanted && !is_child)
+    gst_bin_add (GST_BIN (self), element);
+  else if (!wanted && is_child) {
+    gst_element_set_state (element, GST_STATE_NULL);
+    gst_bin_remove (GST_BIN (self), element);
+  }
+}
+
+/* --- Track pads and their outputs ------------------------------------- */
+
+static VOKTrackType
+track_type_of_pad (GstPad *pad)
+{
+  GstPad *target = gst_ghost_pad_get_target (GST_GHOST_PAD (pad));
+  VOKTrackType type = VOK_TRACK_TYPE_UNKNOWN;
+
+  if (target) {
+    GstObject *track = gst_pad_get_parent (target);
+    if (VOK_IS_TRACK (track))
+      type = vok_track_get_track_type (VOK_TRACK (track));
+    gst_clear_object (&track);
+    gst_object_unref (target);
+  }
+  return type;
+}
+
+/* Links a new queue from the tee of @output into @sinkpad. */
+static gboolean
+link_branch (VOKPipeline *self, TrackOutput *output, GstPad *sinkpad)
+{
+  GstElement *queue = gst_element_factory_make ("queue", NULL);
+
+  gst_bin_add (GST_BIN (self), queue);
+  output->branch_elements = g_list_prepend (output->branch_elements, queue);
+  gst_element_sync_state_with_parent (queue);
+
+  GstPad *tee_pad = gst_element_request_pad_simple (output->tee, "src_%u");
+  output->tee_pads = g_list_prepend (output->tee_pads, tee_pad);
+  GstPad *queue_sink = gst_element_get_static_pad (queue, "sink");
+  GstPad *queue_src = gst_element_get_static_pad (queue, "src");
+  gboolean linked = GST_PAD_LINK_SUCCESSFUL (gst_pad_link (tee_pad, queue_sink)) &&
+      GST_PAD_LINK_SUCCESSFUL (gst_pad_link (queue_src, sinkpad));
+  gst_object_unref (queue_sink);
+  gst_object_unref (queue_src);
+  if (!linked)
+    GST_WARNING_OBJECT (self, "could not link %" GST_PTR_FORMAT " to %" GST_PTR_FORMAT,
+        output->track_pad, sinkpad);
+  return linked;
 }
 
 static void
-replace_sink (GstElement **slot, GstElement *sink)
+link_to_fakesink (VOKPipeline *self, TrackOutput *output)
 {
-  if (sink)
-    gst_object_ref_sink (sink);
-  if (*slot)
-    gst_object_unref (*slot);
-  *slot = sink;
+  GstElement *sink = gst_element_factory_make ("fakesink", NULL);
+
+  g_object_set (sink, "sync", FALSE, "async", FALSE, NULL);
+  gst_bin_add (GST_BIN (self), sink);
+  output->branch_elements = g_list_prepend (output->branch_elements, sink);
+  GstPad *sinkpad = gst_element_get_static_pad (sink, "sink");
+  link_branch (self, output, sinkpad);
+  gst_object_unref (sinkpad);
 }
+
+/* Takes a request pad of @owner for @output; NULL when it has none to give. */
+static GstPad *
+take_pad (TrackOutput *output, GstElement *owner, GstPad *pad)
+{
+  if (!pad)
+    return NULL;
+  TakenPad *taken = g_new (TakenPad, 1);
+  taken->owner = owner;
+  taken->pad = pad;
+  output->taken_pads = g_list_prepend (output->taken_pads, taken);
+  return pad;
+}
+
+static GstPad *
+preview_pad (VOKPipeline *self, TrackOutput *output)
+{
+  VOKPipelinePrivate *priv = get_priv (self);
+  const gchar *name;
+
+  if (output->type == VOK_TRACK_TYPE_AUDIO && (priv->mode & VOK_PIPELINE_FLAG_AUDIO_PREVIEW))
+    name = "audio_sink";
+  else if (output->type == VOK_TRACK_TYPE_VIDEO && (priv->mode & VOK_PIPELINE_FLAG_VIDEO_PREVIEW))
+    name = "video_sink";
+  else
+    return NULL;
+
+  /* playsink has one pad of each kind; a second track of a kind gets none. */
+  GstPad *existing = gst_element_get_static_pad (priv->playsink, name);
+  if (existing) {
+    gst_object_unref (existing);
+    return NULL;
+  }
+  return take_pad (output, priv->playsink, gst_element_request_pad_simple (priv->playsink, name));
+}
+
+static GstPad *
+render_pad (VOKPipeline *self, TrackOutput *output)
+{
+  VOKPipelinePrivate *priv = get_priv (self);
+  GstPad *pad = NULL;
+
+  if (!(priv->mode & (VOK_PIPELINE_FLAG_RENDER | VOK_PIPELINE_FLAG_SMART_RENDER)) || !priv->encodebin)
+    return NULL;
+  const gchar *media = output->type == VOK_TRACK_TYPE_AUDIO ? "audio/x-raw" : "video/x-raw";
+  GstCaps *caps = gst_caps_new_empty_simple (media);
+  g_signal_emit_by_name (priv->encodebin, "request-pad", caps, &pad);
+  gst_caps_unref (caps);
+  return take_pad (output, priv->encodebin, pad);
+}
+
+static void
+link_output (VOKPipeline *self, TrackOutput *output)
+{
+  gboolean used = FALSE;
+
+  if (GstPad *pad = preview_pad (self, output))
+    used |= link_branch (self, output, pad);
+  if (GstPad *pad = render_pad (self, output))
+    used |= link_branch (self, output, pad);
+  if (!used)
+    link_to_fakesink (self, output);
+}
+
+static void
+release_taken_pad (gpointer data)
+{
+  TakenPad *taken = (TakenPad *) data;
+
+  gst_element_release_request_pad (taken->owner, taken->pad);
+  gst_object_unref (taken->pad);
+  g_free (taken);
+}
+
+static void
+remove_child (gpointer element, gpointer pipeline)
+{
+  gst_element_set_state (GST_ELEMENT (element), GST_STATE_NULL);
+  gst_bin_remove (GST_BIN (pipeline), GST_ELEMENT (element));
+}
+
+static void
+unlink_output (VOKPipeline *self, TrackOutput *output)
+{
+  g_list_free_full (g_steal_pointer (&output->taken_pads), release_taken_pad);
+  for (GList *l = output->tee_pads; l; l = l->next) {
+    gst_element_release_request_pad (output->tee, GST_PAD (l->data));
+    gst_object_unref (l->data);
+  }
+  g_clear_pointer (&output->tee_pads, g_list_free);
+  g_list_foreach (output->branch_elements, remove_child, self);
+  g_clear_pointer (&output->branch_elements, g_list_free);
+}
+
+static void
+relink_outputs (VOKPipeline *self)
+{
+  VOKPipelinePrivate *priv = get_priv (self);
+
+  for (GList *l = priv->outputs; l; l = l->next)
+    unlink_output (self, (TrackOutput *) l->data);
+  keep_child (self, priv->playsink, (priv->mode & VOK_PIPELINE_FLAG_FULL_PREVIEW) != 0);
+  gboolean rendering = (priv->mode & (VOK_PIPELINE_FLAG_RENDER | VOK_PIPELINE_FLAG_SMART_RENDER)) &&
+      priv->encodebin;
+  if (priv->encodebin) {
+    gboolean was_rendering = GST_OBJECT_PARENT (priv->encodebin) == GST_OBJECT (self);
+    keep_child (self, priv->encodebin, rendering);
+    keep_child (self, priv->urisink, rendering);
+    if (rendering && !was_rendering)
+      gst_element_link (priv->encodebin, priv->urisink);
+  }
+  for (GList *l = priv->outputs; l; l = l->next)
+    link_output (self, (TrackOutput *) l->data);
+}
+
+static void
+track_pad_added_cb (GstElement *timeline, GstPad *pad, VOKPipeline *self)
+{
+  VOKPipelinePrivate *priv = get_priv (self);
+
+  if (GST_PAD_DIRECTION (pad) != GST_PAD_SRC)
+    return;
+  TrackOutput *output = g_new0 (TrackOutput, 1);
+  output->track_pad = GST_PAD (gst_object_ref (pad));
+  output->type = track_type_of_pad (pad);
+  output->tee = gst_element_factory_make ("tee", NULL);
+  gst_bin_add (GST_BIN (self), output->tee);
+  gst_element_sync_state_with_parent (output->tee);
+  GstPad *tee_sink = gst_element_get_static_pad (output->tee, "sink");
+  gst_pad_link (pad, tee_sink);
+  gst_object_unref (tee_sink);
+  priv->outputs = g_list_append (priv->outputs, output);
+  GST_DEBUG_OBJECT (self, "new track pad %" GST_PTR_FORMAT, pad);
+  link_output (self, output);
+}
+
+static void
+free_output (VOKPipeline *self, TrackOutput *output)
+{
+  unlink_output (self, output);
+  gst_element_set_state (output->tee, GST_STATE_NULL);
+  gst_bin_remove (GST_BIN (self), output->tee);
+  gst_object_unref (output->track_pad);
+  g_free (output);
+}
+
+static void
+track_pad_removed_cb (GstElement *timeline, GstPad *pad, VOKPipeline *self)
+{
+  VOKPipelinePrivate *priv = get_priv (self);
+
+  for (GList *l = priv->outputs; l; l = l->next) {
+    TrackOutput *output = (TrackOutput *) l->data;
+    if (output->track_pad == pad) {
+      priv->outputs = g_list_delete_link (priv->outputs, l);
+      free_output (self, output);
+      return;
+    }
+  }
+}
+
+static void
+expose_existing_pad (const GValue *item, gpointer self)
+{
+  track_pad_added_cb (NULL, GST_PAD (g_value_get_object (item)), VOK_PIPELINE (self));
+}
+
+/* --- Thumbnails ------------------------------------------------------- */
+
+static GstCaps *
+sized_caps (GstCaps *caps, gint width, gint height)
+{
+  if (width > 0)
+    gst_caps_set_simple (caps, "width", G_TYPE_INT, width, NULL);
+  if (height > 0)
+    gst_caps_set_simple (caps, "height", G_TYPE_INT, height, NULL);
+  return caps;
+}
+
+static gboolean
+write_sample (GstSample *sample, const gchar *location, GError **error)
+{
+  GstMapInfo map;
+  GstBuffer *buffer = gst_sample_get_buffer (sample);
+
+  if (!buffer || !gst_buffer_map (buffer, &map, GST_MAP_READ)) {
+    g_set_error (error, GST_CORE_ERROR, GST_CORE_ERROR_FAILED, "The grabbed frame is empty");
+    return FALSE;
+  }
+  gboolean written = g_file_set_contents (location, (const gchar *) map.data, map.size, error);
+  gst_buffer_unmap (buffer, &map);
+  return written;
+}
+
+/* --- GObject ---------------------------------------------------------- */
 
 static void
 vok_pipeline_set_property (GObject *object, guint property_id, const GValue *value, GParamSpec *pspec)
 {
   VOKPipeline *self = VOK_PIPELINE (object);
-  VOKPipelinePrivate *priv = get_priv (self);
 
   switch (property_id) {
     case PROP_AUDIO_SINK:
-      replace_sink (&priv->audio_sink, GST_ELEMENT (g_value_get_object (value)));
+      g_object_set_property (G_OBJECT (get_priv (self)->playsink), "audio-sink", value);
       break;
     case PROP_VIDEO_SINK:
-      replace_sink (&priv->video_sink, GST_ELEMENT (g_value_get_object (value)));
+      g_object_set_property (G_OBJECT (get_priv (self)->playsink), "video-sink", value);
       break;
     case PROP_TIMELINE:
       vok_pipeline_set_timeline (self, VOK_TIMELINE (g_value_get_object (value)));
@@ -77,10 +378,10 @@ vok_pipeline_get_property (GObject *object, guint property_id, GValue *value, GP
 
   switch (property_id) {
     case PROP_AUDIO_SINK:
-      g_value_set_object (value, priv->audio_sink);
+      g_object_get_property (G_OBJECT (priv->playsink), "audio-sink", value);
       break;
     case PROP_VIDEO_SINK:
-      g_value_set_object (value, priv->video_sink);
+      g_object_get_property (G_OBJECT (priv->playsink), "video-sink", value);
       break;
     case PROP_TIMELINE:
       g_value_set_object (value, priv->timeline);
@@ -96,12 +397,22 @@ vok_pipeline_get_property (GObject *object, guint property_id, GValue *value, GP
 static void
 vok_pipeline_dispose (GObject *object)
 {
-  VOKPipelinePrivate *priv = get_priv (VOK_PIPELINE (object));
+  VOKPipeline *self = VOK_PIPELINE (object);
+  VOKPipelinePrivate *priv = get_priv (self);
 
-  replace_sink (&priv->audio_sink, NULL);
-  replace_sink (&priv->video_sink, NULL);
-  priv->timeline = NULL;
+  while (priv->outputs) {
+    TrackOutput *output = (TrackOutput *) priv->outputs->data;
+    priv->outputs = g_list_delete_link (priv->outputs, priv->outputs);
+    free_output (self, output);
+  }
+  if (priv->timeline)
+    g_signal_handlers_disconnect_by_data (priv->timeline, self);
   G_OBJECT_CLASS (vok_pipeline_parent_class)->dispose (object);
+  priv->timeline = NULL;
+  gst_clear_object (&priv->playsink);
+  gst_clear_object (&priv->encodebin);
+  gst_clear_object (&priv->urisink);
+  g_clear_object (&priv->profile);
 }
 
 static void
@@ -115,28 +426,30 @@ vok_pipeline_class_init (VOKPipelineClass *klass)
 
   /**
    * VOKPipeline:audio-sink:
-   * The sink that previews audio tracks.
+   * The element the preview plays audio through; NULL for the default.
    */
-  properties[PROP_AUDIO_SINK] = g_param_spec_object ("audio-sink", "Audio sink", "Sink for audio previews",
-      GST_TYPE_ELEMENT, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+  properties[PROP_AUDIO_SINK] = g_param_spec_object ("audio-sink", "Audio sink",
+      "Element the preview plays audio through", GST_TYPE_ELEMENT,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
   /**
    * VOKPipeline:video-sink:
-   * The sink that previews video tracks.
+   * The element the preview shows video on; NULL for the default.
    */
-  properties[PROP_VIDEO_SINK] = g_param_spec_object ("video-sink", "Video sink", "Sink for video previews",
-      GST_TYPE_ELEMENT, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+  properties[PROP_VIDEO_SINK] = g_param_spec_object ("video-sink", "Video sink",
+      "Element the preview shows video on", GST_TYPE_ELEMENT,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
   /**
    * VOKPipeline:timeline:
-   * The timeline the pipeline plays; set once.
+   * The timeline played; it can be set once.
    */
   properties[PROP_TIMELINE] = g_param_spec_object ("timeline", "Timeline", "The timeline played",
       VOK_TYPE_TIMELINE, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
   /**
    * VOKPipeline:mode:
-   * Whether the pipeline previews, renders or both.
+   * The outputs in use: preview of audio and video, render.
    */
-  properties[PROP_MODE] = g_param_spec_flags ("mode", "Mode", "Preview or render", VOK_TYPE_PIPELINE_FLAGS,
-      VOK_PIPELINE_FLAG_FULL_PREVIEW,
+  properties[PROP_MODE] = g_param_spec_flags ("mode", "Mode", "Outputs in use",
+      VOK_TYPE_PIPELINE_FLAGS, VOK_PIPELINE_FLAG_FULL_PREVIEW,
       (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
   g_object_class_install_properties (object_class, N_PROPERTIES, properties);
 }
@@ -144,8 +457,16 @@ vok_pipeline_class_init (VOKPipelineClass *klass)
 static void
 vok_pipeline_init (VOKPipeline *self)
 {
-  get_priv (self)->mode = VOK_PIPELINE_FLAG_FULL_PREVIEW;
+  VOKPipelinePrivate *priv = get_priv (self);
+
+  priv->mode = VOK_PIPELINE_FLAG_FULL_PREVIEW;
+  priv->playsink = gst_element_factory_make ("playsink", "internal-sinks");
+  gst_object_ref_sink (priv->playsink);
+  g_object_set (priv->playsink, "flags", PLAY_FLAGS, NULL);
+  keep_child (self, priv->playsink, TRUE);
 }
+
+/* --- API -------------------------------------------------------------- */
 
 VOKPipeline *
 vok_pipeline_new (void)
@@ -160,9 +481,17 @@ vok_pipeline_set_timeline (VOKPipeline *pipeline, VOKTimeline *timeline)
   g_return_val_if_fail (VOK_IS_TIMELINE (timeline), FALSE);
 
   VOKPipelinePrivate *priv = get_priv (pipeline);
-  if (priv->timeline || !gst_bin_add (GST_BIN (pipeline), GST_ELEMENT (timeline)))
+  if (priv->timeline || !gst_bin_add (GST_BIN (pipeline), GST_ELEMENT (timeline))) {
+    GST_WARNING_OBJECT (pipeline, "refusing timeline %" GST_PTR_FORMAT, timeline);
     return FALSE;
+  }
   priv->timeline = timeline;
+
+  GstIterator *pads = gst_element_iterate_src_pads (GST_ELEMENT (timeline));
+  gst_iterator_foreach (pads, expose_existing_pad, pipeline);
+  gst_iterator_free (pads);
+  g_signal_connect (timeline, "pad-added", G_CALLBACK (track_pad_added_cb), pipeline);
+  g_signal_connect (timeline, "pad-removed", G_CALLBACK (track_pad_removed_cb), pipeline);
   g_object_notify_by_pspec (G_OBJECT (pipeline), properties[PROP_TIMELINE]);
   return TRUE;
 }
@@ -171,17 +500,116 @@ gboolean
 vok_pipeline_set_mode (VOKPipeline *pipeline, VOKPipelineFlags mode)
 {
   g_return_val_if_fail (VOK_IS_PIPELINE (pipeline), FALSE);
+
   VOKPipelinePrivate *priv = get_priv (pipeline);
-  if (priv->mode != mode) {
-    priv->mode = mode;
-    g_object_notify_by_pspec (G_OBJECT (pipeline), properties[PROP_MODE]);
+  if (!is_stopped (pipeline)) {
+    GST_WARNING_OBJECT (pipeline, "the mode can only change while stopped");
+    return FALSE;
   }
+  if ((mode & (VOK_PIPELINE_FLAG_RENDER | VOK_PIPELINE_FLAG_SMART_RENDER)) && !priv->encodebin) {
+    GST_WARNING_OBJECT (pipeline, "rendering needs render settings first");
+    return FALSE;
+  }
+  if (priv->mode == mode)
+    return TRUE;
+  priv->mode = mode;
+  relink_outputs (pipeline);
+  g_object_notify_by_pspec (G_OBJECT (pipeline), properties[PROP_MODE]);
   return TRUE;
 }
 
 VOKPipelineFlags
 vok_pipeline_get_mode (VOKPipeline *pipeline)
 {
-  g_return_val_if_fail (VOK_IS_PIPELINE (pipeline), VOK_PIPELINE_FLAG_FULL_PREVIEW);
+  g_return_val_if_fail (VOK_IS_PIPELINE (pipeline), (VOKPipelineFlags) 0);
   return get_priv (pipeline)->mode;
+}
+
+gboolean
+vok_pipeline_set_render_settings (VOKPipeline *pipeline, const gchar *output_uri,
+    GstEncodingProfile *profile)
+{
+  g_return_val_if_fail (VOK_IS_PIPELINE (pipeline), FALSE);
+  g_return_val_if_fail (output_uri != NULL && GST_IS_ENCODING_PROFILE (profile), FALSE);
+
+  VOKPipelinePrivate *priv = get_priv (pipeline);
+  if (!is_stopped (pipeline)) {
+    GST_WARNING_OBJECT (pipeline, "render settings can only change while stopped");
+    return FALSE;
+  }
+  GError *error = NULL;
+  GstElement *urisink = gst_element_make_from_uri (GST_URI_SINK, output_uri, "urisink", &error);
+  if (!urisink) {
+    GST_WARNING_OBJECT (pipeline, "no sink for %s: %s", output_uri, error->message);
+    g_clear_error (&error);
+    return FALSE;
+  }
+  GstElement *encodebin = gst_element_factory_make ("encodebin", "internal-encodebin");
+  if (!encodebin) {
+    gst_object_unref (urisink);
+    return FALSE;
+  }
+  g_object_set (encodebin, "profile", profile, NULL);
+
+  /* Outputs hold pads of the old encodebin: drop them before replacing it. */
+  for (GList *l = priv->outputs; l; l = l->next)
+    unlink_output (pipeline, (TrackOutput *) l->data);
+  if (priv->encodebin) {
+    keep_child (pipeline, priv->encodebin, FALSE);
+    keep_child (pipeline, priv->urisink, FALSE);
+  }
+  gst_object_replace ((GstObject **) &priv->encodebin, GST_OBJECT (gst_object_ref_sink (encodebin)));
+  gst_object_unref (encodebin);
+  gst_object_replace ((GstObject **) &priv->urisink, GST_OBJECT (gst_object_ref_sink (urisink)));
+  gst_object_unref (urisink);
+  g_clear_object (&priv->profile);
+  priv->profile = GST_ENCODING_PROFILE (g_object_ref (profile));
+  relink_outputs (pipeline);
+  return TRUE;
+}
+
+GstSample *
+vok_pipeline_get_thumbnail (VOKPipeline *pipeline, GstCaps *caps)
+{
+  g_return_val_if_fail (VOK_IS_PIPELINE (pipeline), NULL);
+  g_return_val_if_fail (GST_IS_CAPS (caps), NULL);
+
+  VOKPipelinePrivate *priv = get_priv (pipeline);
+  if (!(priv->mode & VOK_PIPELINE_FLAG_VIDEO_PREVIEW)) {
+    GST_INFO_OBJECT (pipeline, "no preview to grab a frame from");
+    return NULL;
+  }
+  return vok_play_sink_convert_frame (priv->playsink, caps);
+}
+
+GstSample *
+vok_pipeline_get_thumbnail_rgb24 (VOKPipeline *pipeline, gint width, gint height)
+{
+  GstCaps *caps = sized_caps (gst_caps_new_simple ("video/x-raw", "format", G_TYPE_STRING, "RGB",
+      NULL), width, height);
+  GstSample *sample = vok_pipeline_get_thumbnail (pipeline, caps);
+  gst_caps_unref (caps);
+  return sample;
+}
+
+gboolean
+vok_pipeline_save_thumbnail (VOKPipeline *pipeline, gint width, gint height, const gchar *format,
+    const gchar *location, GError **error)
+{
+  g_return_val_if_fail (format != NULL && location != NULL, FALSE);
+
+  GstCaps *caps = gst_caps_from_string (format);
+  if (!caps) {
+    g_set_error (error, GST_CORE_ERROR, GST_CORE_ERROR_NEGOTIATION, "Unknown format %s", format);
+    return FALSE;
+  }
+  GstSample *sample = vok_pipeline_get_thumbnail (pipeline, sized_caps (caps, width, height));
+  gst_caps_unref (caps);
+  if (!sample) {
+    g_set_error (error, GST_CORE_ERROR, GST_CORE_ERROR_FAILED, "No frame to grab");
+    return FALSE;
+  }
+  gboolean saved = write_sample (sample, location, error);
+  gst_sample_unref (sample);
+  return saved;
 }

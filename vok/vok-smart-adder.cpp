@@ -3,7 +3,15 @@
  * A bin around one audiomixer.  Every stream that plays at a given time in
  * the track reaches the mixer through a request pad "sink_%u" of the bin;
  * the mixer's pads convert format, rate and channels, so inputs need not
- * match.  The mixed audio leaves through the bin's "src" pad.  A request pad
+ * match.  The mixed audio leaves through the bin's "src" pad.
+ *
+ * Each input plays at the gain of its layer, the layer's float meta
+ * "volume" (1.0 without one).  The layer is found when the input's segment
+ * passes: upstream through ghost pads to the engine object feeding it (the
+ * first element with an unsigned "priority"), then the track element of
+ * the track behind that object, then its layer.  The engine starts every
+ * stack with a new segment, so a changed volume applies from the next
+ * change of what plays.  A request pad
  * is handed back with gst_element_release_request_pad, or simply dropped:
  * the bin releases whatever pads are left when it is disposed.
  *
@@ -13,6 +21,8 @@
  */
 #include "vok-smart-adder.h"
 #include "vok-mixer-bin-private.h"
+#include "vok-meta-container.h"
+#include "vok-timeline.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_smart_adder_debug);
 #define GST_CAT_DEFAULT vok_smart_adder_debug
@@ -28,11 +38,107 @@ static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink_%u",
 static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src",
     GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS ("audio/x-raw"));
 
+static const gfloat DEFAULT_VOLUME = 1.0f;
+
+static gboolean
+has_priority (GstObject *object)
+{
+  GParamSpec *pspec = g_object_class_find_property (G_OBJECT_GET_CLASS (object), "priority");
+  return pspec && pspec->value_type == G_TYPE_UINT;
+}
+
+/* The internal pad of a ghost pad leads on to the ghost's own peer. */
+static GstPad *
+next_upstream_pad (GstPad *peer)
+{
+  GstObject *parent = GST_OBJECT_PARENT (peer);
+
+  if (GST_IS_GHOST_PAD (peer) || !GST_IS_PROXY_PAD (peer) || !GST_IS_GHOST_PAD (parent))
+    return NULL;
+  return gst_pad_get_peer (GST_PAD (parent));
+}
+
+/* The engine object whose output reaches @pad; a new reference or NULL. */
+static GstObject *
+feeding_object (GstPad *pad)
+{
+  GstPad *peer = gst_pad_get_peer (pad);
+
+  while (peer) {
+    GstPad *further = next_upstream_pad (peer);
+    if (!further)
+      break;
+    gst_object_unref (peer);
+    peer = further;
+  }
+  GstObject *object = peer ? gst_object_get_parent (GST_OBJECT (peer)) : NULL;
+  gst_clear_object (&peer);
+  while (object && !has_priority (object)) {
+    GstObject *parent = gst_object_get_parent (object);
+    gst_object_unref (object);
+    object = parent;
+  }
+  return object;
+}
+
+static VOKLayer *
+layer_of_object (VOKTrack *track, GstObject *object)
+{
+  VOKTimeline *timeline = vok_track_get_timeline (track);
+  VOKLayer *layer = NULL;
+  GList *elements = vok_track_get_elements (track);
+
+  for (GList *l = elements; l && timeline && !layer; l = l->next) {
+    VOKTrackElement *element = VOK_TRACK_ELEMENT (l->data);
+    if (GST_OBJECT (vok_track_element_get_ruzobject (element)) == object)
+      layer = vok_timeline_get_layer (timeline,
+          vok_timeline_element_get_layer_priority (VOK_TIMELINE_ELEMENT (element)));
+  }
+  g_list_free_full (elements, g_object_unref);
+  return layer;
+}
+
+static gfloat
+input_volume (VOKSmartAdder *self, GstPad *pad)
+{
+  VOKTrack *track = ((VOKSmartAdderPrivate *) vok_smart_adder_get_instance_private (self))->track;
+  GstObject *object = track ? feeding_object (pad) : NULL;
+  VOKLayer *layer = object ? layer_of_object (track, object) : NULL;
+  gfloat volume = DEFAULT_VOLUME;
+
+  if (layer && !vok_meta_container_get_float (VOK_META_CONTAINER (layer), "volume", &volume))
+    volume = DEFAULT_VOLUME;
+  GST_LOG_OBJECT (self, "%" GST_PTR_FORMAT " fed by %" GST_PTR_FORMAT " plays at %f", pad, object, volume);
+  if (layer)
+    g_object_unref (layer);
+  gst_clear_object (&object);
+  return volume;
+}
+
+static GstPadProbeReturn
+apply_layer_volume (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
+{
+  if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) != GST_EVENT_SEGMENT)
+    return GST_PAD_PROBE_OK;
+
+  GstObject *adder = gst_object_get_parent (GST_OBJECT (pad));
+  GstPad *mixer_pad = gst_ghost_pad_get_target (GST_GHOST_PAD (pad));
+  if (adder && mixer_pad)
+    g_object_set (mixer_pad, "volume", (gdouble) input_volume (VOK_SMART_ADDER (adder), pad), NULL);
+  gst_clear_object (&mixer_pad);
+  gst_clear_object (&adder);
+  return GST_PAD_PROBE_OK;
+}
+
 static GstPad *
 vok_smart_adder_request_new_pad (GstElement *element, GstPadTemplate *templ,
     const gchar *name, const GstCaps *caps)
 {
-  return _vok_mixer_bin_request_pad (element, VOK_SMART_ADDER (element)->adder, templ);
+  GstPad *pad = _vok_mixer_bin_request_pad (element, VOK_SMART_ADDER (element)->adder, templ);
+
+  if (pad)
+    gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, apply_layer_volume, NULL, NULL);
+  return pad;
 }
 
 static void

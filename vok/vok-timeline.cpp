@@ -15,6 +15,7 @@
 #include "vok-layer-private.h"
 #include "vok-clip-private.h"
 #include "vok-track-private.h"
+#include "vok-track-output-private.h"
 #include "vok-audio-track.h"
 #include "vok-video-track.h"
 #include "vok-project.h"
@@ -135,6 +136,7 @@ take_out_track (VOKTimeline *self, VOKTrack *track)
 {
   _vok_track_take_all_elements (track);
   _vok_track_set_timeline (track, NULL);
+  _vok_timeline_hide_track (self, track);
   self->tracks = g_list_remove (self->tracks, track);
 }
 
@@ -356,6 +358,7 @@ vok_timeline_add_track (VOKTimeline *timeline, VOKTrack *track)
   }
   timeline->tracks = g_list_append (timeline->tracks, track);
   _vok_track_set_timeline (track, timeline);
+  _vok_timeline_expose_track (timeline, track);
   g_signal_emit (timeline, signals[SIGNAL_TRACK_ADDED], 0, track);
 
   for (GList *l = timeline->layers; l; l = l->next)

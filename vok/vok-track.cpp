@@ -9,6 +9,7 @@
  */
 #include "vok-track.h"
 #include "vok-track-private.h"
+#include "vok-track-output-private.h"
 #include "vok-track-element-private.h"
 #include "vok-timeline-element-private.h"
 #include "vok-timeline-private.h"
@@ -170,10 +171,12 @@ vok_track_constructed (GObject *object)
 
   G_OBJECT_CLASS (vok_track_parent_class)->constructed (object);
   priv->composition = gst_element_factory_make ("ruzcomposition", NULL);
-  if (priv->composition)
+  if (priv->composition) {
     gst_bin_add (GST_BIN (object), priv->composition);
-  else
+    _vok_track_output_build (VOK_TRACK (object), priv->composition);
+  } else {
     GST_WARNING_OBJECT (object, "no engine composition available");
+  }
 }
 
 static void

@@ -517,6 +517,38 @@ GST_START_TEST (test_vok_timeline_remove_layer)
 }
 GST_END_TEST;
 
+GST_START_TEST (test_vok_pipeline_change_state)
+{
+  GstState state;
+  VOKAsset *asset;
+  VOKLayer *layer;
+  VOKTimeline *timeline;
+  VOKPipeline *pipeline;
+
+  vok_init ();
+
+  layer = vok_layer_new ();
+  timeline = vok_timeline_new_audio_video ();
+  fail_unless (vok_timeline_add_layer (timeline, layer));
+
+  pipeline = vok_test_create_pipeline (timeline);
+
+  asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+  vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  gst_object_unref (asset);
+  vok_timeline_commit (timeline);
+  ASSERT_SET_STATE (pipeline, GST_STATE_PLAYING, GST_STATE_CHANGE_ASYNC);
+  fail_unless (gst_element_get_state (GST_ELEMENT (pipeline), &state, NULL,
+          GST_CLOCK_TIME_NONE) == GST_STATE_CHANGE_SUCCESS);
+  fail_unless (state == GST_STATE_PLAYING);
+  ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
+
+  gst_object_unref (pipeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 GST_START_TEST (test_vok_timeline_element_name)
 {
   vok_init ();
@@ -586,6 +618,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_vok_timeline_add_layer_first);
   tcase_add_test (tc_chain, test_vok_timeline_remove_track);
   tcase_add_test (tc_chain, test_vok_timeline_remove_layer);
+  tcase_add_test (tc_chain, test_vok_pipeline_change_state);
   tcase_add_test (tc_chain, test_vok_timeline_element_name);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/basic");
