@@ -304,14 +304,17 @@ adopt_times (VOKClip *clip, VOKTimelineElement *child)
     _vok_timeline_element_notify_time (child, field);
 }
 
+/* Where @sibling sits among the children other than @child. */
 static gint
-last_effect_position (VOKClip *clip, gpointer except)
+position_among_others (VOKClip *clip, gpointer sibling, gpointer child)
 {
-  gint position = -1, i = 0;
-  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next, i++)
-    if (l->data != except && is_effect (l->data))
-      position = i;
-  return position;
+  gint i = 0;
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next) {
+    if (l->data == sibling)
+      return i;
+    i += l->data != child;
+  }
+  return -1;
 }
 
 static void place_effect (VOKClip *clip, VOKTrackElement *effect);
@@ -335,8 +338,7 @@ child_was_added (VOKContainer *container, VOKTimelineElement *element)
   VOKClip *clip = VOK_CLIP (container);
 
   adopt_times (clip, element);
-  if (is_effect (element))
-    _vok_container_move_child (container, element, last_effect_position (clip, element) + 1);
+  _vok_container_move_child (container, element, is_effect (element) ? (gint) count_effects (clip) - 1 : -1);
   restack (clip);
   if (is_effect (element) && !track_of (element) && VOK_TIMELINE_ELEMENT_TIMELINE (clip))
     place_effect (clip, VOK_TRACK_ELEMENT (element));
@@ -381,7 +383,7 @@ place_with_copies (VOKClip *clip, VOKTrackElement *child, GList *tracks)
     vok_track_add_element (VOK_TRACK (t->data), copy);
     vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (copy));
     _vok_container_move_child (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (copy),
-        g_list_index (VOK_CONTAINER_CHILDREN (clip), child) + 1);
+        position_among_others (clip, child, copy) + 1);
   }
   _vok_clip_update_children_priorities (clip);
 }

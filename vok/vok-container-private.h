@@ -6,8 +6,8 @@
 
 G_BEGIN_DECLS
 
-/* Puts @child at @position of the children list (-1: the end) without
- * signals; the list stays the container's to keep sorted. */
+/* Puts @child at @position among the other children (-1: the end),
+ * without signals; the list stays the container's to keep sorted. */
 void _vok_container_move_child (VOKContainer *container, VOKTimelineElement *child, gint position);
 
 G_END_DECLS

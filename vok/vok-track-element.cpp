@@ -382,6 +382,24 @@ vok_track_element_init (VOKTrackElement *self)
   self->priv->bindings = g_hash_table_new_full (g_str_hash, g_str_equal, g_free, gst_object_unref);
 }
 
+/* The copy's bindings read the same control sources. */
+static void
+copy_bindings (VOKTrackElement *self, VOKTrackElement *copy)
+{
+  GHashTableIter iter;
+  gpointer name, binding;
+
+  g_hash_table_iter_init (&iter, self->priv->bindings);
+  while (g_hash_table_iter_next (&iter, &name, &binding)) {
+    GstControlSource *source;
+    gboolean absolute;
+    g_object_get (binding, "control-source", &source, "absolute", &absolute, NULL);
+    vok_track_element_set_control_source (copy, source, (const gchar *) name,
+        absolute ? "direct-absolute" : "direct");
+    gst_object_unref (source);
+  }
+}
+
 VOKTrackElement *
 _vok_track_element_copy (VOKTrackElement *self)
 {
@@ -427,6 +445,7 @@ _vok_track_element_copy (VOKTrackElement *self)
     g_value_unset (&value);
     g_object_unref (target);
   }
+  copy_bindings (self, copy);
   return copy;
 }
 

@@ -263,6 +263,84 @@ GST_START_TEST (test_clip_find_track_element)
 }
 GST_END_TEST;
 
+GST_START_TEST (test_effects_priorities)
+{
+  vok_init ();
+
+  VOKClip *clip = VOK_CLIP (vok_test_clip_new ());
+  VOKTrack *audio_track = VOK_TRACK (vok_audio_track_new ());
+  VOKTrack *video_track = VOK_TRACK (vok_video_track_new ());
+  VOKTimeline *timeline = vok_timeline_new ();
+  fail_unless (vok_timeline_add_track (timeline, audio_track));
+  fail_unless (vok_timeline_add_track (timeline, video_track));
+
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKLayer *layer1 = vok_timeline_append_layer (timeline);
+  vok_layer_add_clip (layer, clip);
+
+  VOKTrackElement *effect = VOK_TRACK_ELEMENT (vok_effect_new ("agingtv"));
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect)));
+  VOKTrackElement *effect1 = VOK_TRACK_ELEMENT (vok_effect_new ("agingtv"));
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect1)));
+  VOKTrackElement *effect2 = VOK_TRACK_ELEMENT (vok_effect_new ("agingtv"));
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect2)));
+
+  fail_unless_equals_int (MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 0, _PRIORITY (effect));
+  fail_unless_equals_int (MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 1, _PRIORITY (effect1));
+  fail_unless_equals_int (MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 2, _PRIORITY (effect2));
+
+  fail_unless (vok_clip_set_top_effect_index (clip, VOK_BASE_EFFECT (effect), 2));
+  fail_unless_equals_int (MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 2, _PRIORITY (effect));
+  fail_unless_equals_int (MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 0, _PRIORITY (effect1));
+  fail_unless_equals_int (MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 1, _PRIORITY (effect2));
+
+  fail_unless (vok_clip_set_top_effect_index (clip, VOK_BASE_EFFECT (effect), 0));
+  fail_unless_equals_int (MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 0, _PRIORITY (effect));
+  fail_unless_equals_int (MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 1, _PRIORITY (effect1));
+  fail_unless_equals_int (MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 2, _PRIORITY (effect2));
+
+  fail_unless (vok_clip_move_to_layer (clip, layer1));
+  fail_unless_equals_int (LAYER_HEIGHT + MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 0, _PRIORITY (effect));
+  fail_unless_equals_int (LAYER_HEIGHT + MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 1, _PRIORITY (effect1));
+  fail_unless_equals_int (LAYER_HEIGHT + MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 2, _PRIORITY (effect2));
+
+  fail_unless (vok_clip_set_top_effect_index (clip, VOK_BASE_EFFECT (effect), 2));
+  fail_unless_equals_int (LAYER_HEIGHT + MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 2, _PRIORITY (effect));
+  fail_unless_equals_int (LAYER_HEIGHT + MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 0, _PRIORITY (effect1));
+  fail_unless_equals_int (LAYER_HEIGHT + MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 1, _PRIORITY (effect2));
+
+  fail_unless (vok_clip_set_top_effect_index (clip, VOK_BASE_EFFECT (effect), 0));
+  fail_unless_equals_int (LAYER_HEIGHT + MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 0, _PRIORITY (effect));
+  fail_unless_equals_int (LAYER_HEIGHT + MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 1, _PRIORITY (effect1));
+  fail_unless_equals_int (LAYER_HEIGHT + MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 2, _PRIORITY (effect2));
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_not_enough_internal_content_for_core)
+{
+  GError *error = NULL;
+
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, "max-duration=30", NULL);
+  fail_unless (asset != NULL);
+
+  fail_if (vok_layer_add_asset_full (layer, asset, 0, 31, 10, VOK_TRACK_TYPE_UNKNOWN, &error));
+  require_vok_error (error, VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT);
+
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -275,6 +353,8 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_object_properties);
   tcase_add_test (tc_chain, test_clip_refcount_remove_child);
   tcase_add_test (tc_chain, test_clip_find_track_element);
+  tcase_add_test (tc_chain, test_effects_priorities);
+  tcase_add_test (tc_chain, test_not_enough_internal_content_for_core);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/clip");
 }

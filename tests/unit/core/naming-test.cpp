@@ -18,6 +18,8 @@ struct ParseCase {
   uint64_t number;
 };
 
+void PrintTo (const ParseCase &c, std::ostream *os) { *os << c.name; }
+
 class ParseName : public testing::TestWithParam<ParseCase> {};
 
 TEST_P (ParseName, SplitsLettersFromTheTrailingNumber)

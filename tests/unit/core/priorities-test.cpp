@@ -10,6 +10,8 @@ struct StackCase {
   std::vector<uint32_t> expected;
 };
 
+void PrintTo (const StackCase &c, std::ostream *os) { *os << c.what; }
+
 class StackClips : public testing::TestWithParam<StackCase> {};
 
 TEST_P (StackClips, StacksByStartAddingHeights)
@@ -28,6 +30,11 @@ INSTANTIATE_TEST_SUITE_P (Layers, StackClips, testing::Values (
 struct ElementCase {
   uint32_t layer, clip, level, expected;
 };
+
+void PrintTo (const ElementCase &c, std::ostream *os)
+{
+  *os << "layer " << c.layer << " clip " << c.clip << " level " << c.level;
+}
 
 class TrackElementPriority : public testing::TestWithParam<ElementCase> {};
 
@@ -49,6 +56,8 @@ struct MoveCase {
   const char *what;
   uint32_t priority, from, to, expected;
 };
+
+void PrintTo (const MoveCase &c, std::ostream *os) { *os << c.what; }
 
 class MovedLayer : public testing::TestWithParam<MoveCase> {};
 
