@@ -35,7 +35,6 @@ enum {
   SIGNAL_LAYER_ADDED,
   SIGNAL_LAYER_REMOVED,
   SIGNAL_SELECT_TRACKS_FOR_OBJECT,
-  SIGNAL_COMMITED,
   N_SIGNALS
 };
 
@@ -220,14 +219,6 @@ vok_timeline_class_init (VOKTimelineClass *klass)
   signals[SIGNAL_SELECT_TRACKS_FOR_OBJECT] = g_signal_new ("select-tracks-for-object", G_TYPE_FROM_CLASS (klass),
       G_SIGNAL_RUN_LAST, 0, first_answer, NULL, NULL, G_TYPE_PTR_ARRAY, 2, VOK_TYPE_CLIP,
       VOK_TYPE_TRACK_ELEMENT);
-  /**
-   * VOKTimeline::commited:
-   * @timeline: the timeline
-   *
-   * Emitted once a commit has reached every track.
-   */
-  signals[SIGNAL_COMMITED] = g_signal_new ("commited", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST, 0, NULL,
-      NULL, NULL, G_TYPE_NONE, 0);
 }
 
 static void
@@ -428,6 +419,5 @@ vok_timeline_commit (VOKTimeline *timeline)
   gboolean committed = FALSE;
   for (GList *l = timeline->tracks; l; l = l->next)
     committed |= vok_track_commit (VOK_TRACK (l->data));
-  g_signal_emit (timeline, signals[SIGNAL_COMMITED], 0);
   return committed;
 }

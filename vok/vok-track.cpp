@@ -39,7 +39,6 @@ static GParamSpec *properties[N_PROPERTIES];
 enum {
   SIGNAL_TRACK_ELEMENT_ADDED,
   SIGNAL_TRACK_ELEMENT_REMOVED,
-  SIGNAL_COMMITED,
   N_SIGNALS
 };
 
@@ -233,14 +232,6 @@ vok_track_class_init (VOKTrackClass *klass)
    */
   signals[SIGNAL_TRACK_ELEMENT_REMOVED] = g_signal_new ("track-element-removed", G_TYPE_FROM_CLASS (klass),
       G_SIGNAL_RUN_FIRST, 0, NULL, NULL, NULL, G_TYPE_NONE, 1, VOK_TYPE_TRACK_ELEMENT);
-  /**
-   * VOKTrack::commited:
-   * @track: the track
-   *
-   * Emitted once the engine has taken the track's committed changes.
-   */
-  signals[SIGNAL_COMMITED] = g_signal_new ("commited", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST, 0, NULL,
-      NULL, NULL, G_TYPE_NONE, 0);
 }
 
 static void

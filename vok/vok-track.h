@@ -17,6 +17,7 @@ struct _VOKTrackClass {
   gpointer _vok_reserved[8];
 };
 
+/* Takes over @caps. */
 VOKTrack *vok_track_new (VOKTrackType type, GstCaps *caps);
 
 gboolean vok_track_add_element (VOKTrack *track, VOKTrackElement *object);
