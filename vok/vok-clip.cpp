@@ -226,10 +226,10 @@ apply_time (const std::vector<VOKTimelineElement *> &plan, VOKTimeField field, G
 }
 
 static gboolean
-set_time_full (VOKClip *clip, VOKTimeField field, GstClockTime value, GError **error)
+set_time (VOKClip *clip, VOKTimeField field, GstClockTime value)
 {
   std::vector<VOKTimelineElement *> plan = plan_time (clip, field);
-  if (!check_time (clip, field, value, error))
+  if (!check_time (clip, field, value, NULL))
     return FALSE;
   apply_time (plan, field, value);
   if (field == VOK_TIME_START)
@@ -240,25 +240,25 @@ set_time_full (VOKClip *clip, VOKTimeField field, GstClockTime value, GError **e
 static gboolean
 set_start (VOKTimelineElement *self, GstClockTime start)
 {
-  return set_time_full (VOK_CLIP (self), VOK_TIME_START, start, NULL);
+  return set_time (VOK_CLIP (self), VOK_TIME_START, start);
 }
 
 static gboolean
 set_inpoint (VOKTimelineElement *self, GstClockTime inpoint)
 {
-  return set_time_full (VOK_CLIP (self), VOK_TIME_INPOINT, inpoint, NULL);
+  return set_time (VOK_CLIP (self), VOK_TIME_INPOINT, inpoint);
 }
 
 static gboolean
 set_duration (VOKTimelineElement *self, GstClockTime duration)
 {
-  return set_time_full (VOK_CLIP (self), VOK_TIME_DURATION, duration, NULL);
+  return set_time (VOK_CLIP (self), VOK_TIME_DURATION, duration);
 }
 
 static gboolean
 set_max_duration (VOKTimelineElement *self, GstClockTime max_duration)
 {
-  return set_time_full (VOK_CLIP (self), VOK_TIME_MAX_DURATION, max_duration, NULL);
+  return set_time (VOK_CLIP (self), VOK_TIME_MAX_DURATION, max_duration);
 }
 
 gboolean
