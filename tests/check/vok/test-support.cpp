@@ -1,6 +1,6 @@
 /* Self-test of the test support: the URIs it builds, the destruction check,
- * the children-property multiset comparison and the texts that failing
- * require_* macros report.  A check that must fail runs in a forked child
+ * children-property arrays and their multiset comparison, binding comparison
+ * and the texts that failing require_* macros report.  A check that must fail runs in a forked child
  * under a runner of its own, and the message it reported is compared here. */
 #include "test-utils.h"
 
@@ -186,6 +186,76 @@ GST_START_TEST (test_property_lists_match)
 }
 GST_END_TEST;
 
+/* The video sources of two clips, their "alpha" bound; made before the fork. */
+static VOKTrackElement *video_sources[2];
+
+static VOKClip *
+add_test_clip (VOKLayer *layer, GstClockTime start)
+{
+  VOKClip *clip = VOK_CLIP (vok_test_clip_new ());
+
+  g_object_set (clip, "start", start, "duration", 10 * GST_SECOND, NULL);
+  fail_unless (vok_layer_add_clip (layer, clip));
+  return clip;
+}
+
+static VOKTrackElement *
+bound_video_source (VOKClip *clip)
+{
+  GList *sources = vok_clip_find_track_elements (clip, NULL, VOK_TRACK_TYPE_VIDEO, G_TYPE_NONE);
+  fail_unless_equals_int (g_list_length (sources), 1);
+  VOKTrackElement *source = VOK_TRACK_ELEMENT (sources->data);
+  g_list_free_full (sources, gst_object_unref);
+
+  GstControlSource *control = gst_interpolation_control_source_new ();
+  g_object_set (control, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (control), 0, 0.25);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (control), GST_SECOND, 1.0);
+  fail_unless (vok_track_element_set_control_source (source, control, "alpha", "direct"));
+  gst_object_unref (control);
+  return source;
+}
+
+GST_START_TEST (test_children_properties_and_bindings)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKClip *clips[] = {add_test_clip (layer, 0), add_test_clip (layer, 20 * GST_SECOND)};
+
+  /* A clip lists the children properties of all its children. */
+  guint clip_count = 0, children_count = 0;
+  GParamSpec **clip_props = append_children_properties (NULL, clips[0], &clip_count);
+  GParamSpec **children_props = NULL;
+  for (GList *tmp = VOK_CONTAINER_CHILDREN (clips[0]); tmp; tmp = tmp->next)
+    children_props = append_children_properties (children_props, tmp->data, &children_count);
+  fail_unless (clip_count > 0);
+  require_property_lists_match (clip_props, clip_count, children_props, children_count);
+  free_children_properties (clip_props, clip_count);
+  free_children_properties (children_props, children_count);
+
+  for (guint i = 0; i < G_N_ELEMENTS (clips); i++)
+    video_sources[i] = bound_video_source (clips[i]);
+  require_equal_bindings (video_sources[0], video_sources[1]);
+
+  GstControlBinding *binding = vok_track_element_get_control_binding (video_sources[1], "alpha");
+  GstControlSource *control;
+  g_object_get (binding, "control-source", &control, NULL);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (control), 2 * GST_SECOND, 0.5);
+  gst_object_unref (control);
+
+  gchar *expected = g_strdup_printf ("Found too many timed values for property 'alpha' for %s",
+                                     VOK_TIMELINE_ELEMENT_NAME (video_sources[1]));
+  require_failure ([] (int) { require_equal_bindings (video_sources[0], video_sources[1]); },
+                   expected);
+  g_free (expected);
+
+  gst_object_unref (timeline);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 /* A test clip at 0, in-point 0, 1 s long, unbounded; made before the fork. */
 static VOKTimelineElement *probe;
 
@@ -225,6 +295,7 @@ main (int argc, char **argv)
   tcase_add_test (tc, test_uris);
   tcase_add_test (tc, test_check_destroyed);
   tcase_add_test (tc, test_property_lists_match);
+  tcase_add_test (tc, test_children_properties_and_bindings);
   tcase_add_test (tc, test_failure_texts);
 
   return gst_check_run_suite (suite, "vok", "tests/check/vok/test-support");
