@@ -8,10 +8,12 @@
  * its encoding profile.  A track that no output takes (a second video track
  * in preview, say) ends in a fakesink, so it never blocks the others.
  *
- * The mode can change only while the pipeline is stopped (NULL or READY);
- * the outputs are rebuilt at each change.  The default mode is the full
- * preview; rendering needs render settings first, and a smart render
- * encodes every stream anew, as a plain render does.  The thumbnail functions grab the frame the preview shows.
+ * Going from READY to PAUSED commits the timeline, so that playback starts
+ * from the timeline as it was edited.  The mode can change only while the
+ * pipeline is stopped (NULL or READY); the outputs are rebuilt at each
+ * change.  The default mode is the full preview; rendering needs render
+ * settings first, and a smart render encodes every stream anew, as a plain
+ * render does.  The thumbnail functions grab the frame the preview shows.
  *
  * The pipeline owns the timeline (a child of the bin), the playsink and the
  * render elements; the outputs are children of the pipeline only while the
@@ -415,6 +417,17 @@ vok_pipeline_dispose (GObject *object)
   g_clear_object (&priv->profile);
 }
 
+/* What was edited before playing starts is what plays. */
+static GstStateChangeReturn
+vok_pipeline_change_state (GstElement *element, GstStateChange transition)
+{
+  VOKPipelinePrivate *priv = get_priv (VOK_PIPELINE (element));
+
+  if (transition == GST_STATE_CHANGE_READY_TO_PAUSED && priv->timeline)
+    vok_timeline_commit (priv->timeline);
+  return GST_ELEMENT_CLASS (vok_pipeline_parent_class)->change_state (element, transition);
+}
+
 static void
 vok_pipeline_class_init (VOKPipelineClass *klass)
 {
@@ -423,6 +436,7 @@ vok_pipeline_class_init (VOKPipelineClass *klass)
   object_class->set_property = vok_pipeline_set_property;
   object_class->get_property = vok_pipeline_get_property;
   object_class->dispose = vok_pipeline_dispose;
+  GST_ELEMENT_CLASS (klass)->change_state = vok_pipeline_change_state;
 
   /**
    * VOKPipeline:audio-sink:

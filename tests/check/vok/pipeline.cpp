@@ -1,0 +1,233 @@
+/* The vok pipeline's render and thumbnail outputs: a rendered file holds the
+ * timeline's streams for its whole duration, and a grabbed frame shows the
+ * pixels the timeline plays. */
+#include "test-utils.h"
+
+#include <gst/pbutils/pbutils.h>
+#include <glib/gstdio.h>
+
+#define FRAME_DURATION (GST_SECOND / 30)
+#define SMPTE_PATTERN 0
+
+/* Runs @pipeline until a message of type @wanted; an error fails the test. */
+static void
+run_until (VOKPipeline *pipeline, GstMessageType wanted)
+{
+  GstBus *bus = gst_pipeline_get_bus (GST_PIPELINE (pipeline));
+  GstMessage *message = gst_bus_timed_pop_filtered (bus, 60 * GST_SECOND,
+      (GstMessageType) (wanted | GST_MESSAGE_ERROR));
+
+  fail_unless (message != NULL, "no %s within a minute", gst_message_type_get_name (wanted));
+  if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_ERROR) {
+    GError *error = NULL;
+    gst_message_parse_error (message, &error, NULL);
+    fail_unless (FALSE, "error from %s: %s", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
+  }
+  gst_message_unref (message);
+  gst_object_unref (bus);
+}
+
+static VOKClip *
+add_test_clip (VOKLayer *layer, GstClockTime start, GstClockTime duration, gint pattern)
+{
+  VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+  VOKClip *clip = vok_layer_add_asset (layer, asset, start, 0, duration, VOK_TRACK_TYPE_UNKNOWN);
+
+  gst_object_unref (asset);
+  fail_unless (clip != NULL);
+  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "pattern", pattern, NULL);
+  return clip;
+}
+
+static VOKTrackElement *
+video_source_of (VOKClip *clip)
+{
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    if (VOK_IS_VIDEO_SOURCE (l->data))
+      return VOK_TRACK_ELEMENT (l->data);
+  fail_unless (FALSE, "no video source in %s", VOK_TIMELINE_ELEMENT_NAME (clip));
+  return NULL;
+}
+
+/* Fades @clip's video out between @from and @to, in the clip's own time. */
+static void
+fade_out (VOKClip *clip, GstClockTime from, GstClockTime to)
+{
+  GstControlSource *fade = gst_interpolation_control_source_new ();
+  GstTimedValueControlSource *values = GST_TIMED_VALUE_CONTROL_SOURCE (fade);
+
+  g_object_set (fade, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
+  gst_timed_value_control_source_set (values, from, 1.0);
+  gst_timed_value_control_source_set (values, to, 0.0);
+  fail_unless (vok_track_element_set_control_source (video_source_of (clip), fade, "alpha", "direct"));
+  gst_object_unref (fade);
+}
+
+static GstEncodingProfile *
+ogg_profile (void)
+{
+  GstCaps *caps = gst_caps_from_string ("application/ogg");
+  GstEncodingContainerProfile *container = gst_encoding_container_profile_new ("ogg", NULL, caps, NULL);
+  gst_caps_unref (caps);
+
+  caps = gst_caps_from_string ("video/x-theora");
+  gst_encoding_container_profile_add_profile (container,
+      GST_ENCODING_PROFILE (gst_encoding_video_profile_new (caps, NULL, NULL, 0)));
+  gst_caps_unref (caps);
+  caps = gst_caps_from_string ("audio/x-vorbis");
+  gst_encoding_container_profile_add_profile (container,
+      GST_ENCODING_PROFILE (gst_encoding_audio_profile_new (caps, NULL, NULL, 0)));
+  gst_caps_unref (caps);
+  return GST_ENCODING_PROFILE (container);
+}
+
+static guint
+count_streams (GstDiscovererInfo *info, GType type)
+{
+  GList *streams = gst_discoverer_info_get_streams (info, type);
+  guint n = g_list_length (streams);
+
+  gst_discoverer_stream_info_list_free (streams);
+  return n;
+}
+
+/* Two clips on two layers, the top one fading out over their overlap,
+ * rendered to Ogg: the file holds one video and one audio stream lasting
+ * the timeline's 1.5 s, to the frame. */
+GST_START_TEST (test_render_timeline)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *top = vok_timeline_append_layer (timeline);
+  VOKLayer *bottom = vok_timeline_append_layer (timeline);
+  VOKClip *first = add_test_clip (top, 0, GST_SECOND, SMPTE_PATTERN);
+  add_test_clip (bottom, GST_SECOND / 2, GST_SECOND, SMPTE_PATTERN);
+  fade_out (first, GST_SECOND / 2, GST_SECOND);
+
+  VOKPipeline *pipeline = vok_pipeline_new ();
+  fail_unless (vok_pipeline_set_timeline (pipeline, timeline));
+  gchar *location = g_build_filename (g_get_tmp_dir (), "render.ogg", NULL);
+  gchar *uri = gst_filename_to_uri (location, NULL);
+  GstEncodingProfile *profile = ogg_profile ();
+  fail_unless (vok_pipeline_set_render_settings (pipeline, uri, profile));
+  g_object_unref (profile);
+  fail_unless (vok_pipeline_set_mode (pipeline, VOK_PIPELINE_FLAG_RENDER));
+  fail_unless_equals_int (vok_pipeline_get_mode (pipeline), VOK_PIPELINE_FLAG_RENDER);
+
+  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+  run_until (pipeline, GST_MESSAGE_EOS);
+  ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
+  gst_object_unref (pipeline);
+
+  GstDiscoverer *discoverer = gst_discoverer_new (10 * GST_SECOND, NULL);
+  GstDiscovererInfo *info = gst_discoverer_discover_uri (discoverer, uri, NULL);
+  fail_unless (info != NULL);
+  fail_unless_equals_int (gst_discoverer_info_get_result (info), GST_DISCOVERER_OK);
+  fail_unless_equals_int (count_streams (info, GST_TYPE_DISCOVERER_VIDEO_INFO), 1);
+  fail_unless_equals_int (count_streams (info, GST_TYPE_DISCOVERER_AUDIO_INFO), 1);
+  GstClockTime duration = gst_discoverer_info_get_duration (info);
+  fail_unless (duration + FRAME_DURATION > 3 * GST_SECOND / 2 && duration < 3 * GST_SECOND / 2 + FRAME_DURATION,
+      "rendered %" GST_TIME_FORMAT " instead of 1.5 s", GST_TIME_ARGS (duration));
+  gst_discoverer_info_unref (info);
+  g_object_unref (discoverer);
+
+  g_unlink (location);
+  g_free (location);
+  g_free (uri);
+  vok_deinit ();
+}
+GST_END_TEST;
+
+typedef struct {
+  guint8 r, g, b;
+} Rgb;
+
+/* The top bars of the SMPTE pattern, left to right. */
+static const Rgb smpte_bars[] = {
+  { 255, 255, 255 }, { 255, 255, 0 }, { 0, 255, 255 }, { 0, 255, 0 },
+  { 255, 0, 255 }, { 255, 0, 0 }, { 0, 0, 255 },
+};
+
+static void
+require_smpte_bars (GstSample *sample, gint width, gint height)
+{
+  GstVideoInfo vinfo;
+  GstVideoFrame frame;
+
+  fail_unless (gst_video_info_from_caps (&vinfo, gst_sample_get_caps (sample)));
+  fail_unless_equals_int (GST_VIDEO_INFO_FORMAT (&vinfo), GST_VIDEO_FORMAT_RGB);
+  fail_unless_equals_int (GST_VIDEO_INFO_WIDTH (&vinfo), width);
+  fail_unless_equals_int (GST_VIDEO_INFO_HEIGHT (&vinfo), height);
+  fail_unless (gst_video_frame_map (&frame, &vinfo, gst_sample_get_buffer (sample), GST_MAP_READ));
+
+  const guint8 *row = (const guint8 *) GST_VIDEO_FRAME_PLANE_DATA (&frame, 0) +
+      height / 4 * GST_VIDEO_FRAME_PLANE_STRIDE (&frame, 0);
+  for (guint bar = 0; bar < G_N_ELEMENTS (smpte_bars); bar++) {
+    gint x = (gint) ((2 * bar + 1) * width / (2 * G_N_ELEMENTS (smpte_bars)));
+    const guint8 *pixel = row + 3 * x;
+    const Rgb &expected = smpte_bars[bar];
+    fail_unless (ABS (pixel[0] - expected.r) <= 8 && ABS (pixel[1] - expected.g) <= 8 &&
+        ABS (pixel[2] - expected.b) <= 8, "bar %u at x %d is %u/%u/%u instead of %u/%u/%u", bar, x,
+        pixel[0], pixel[1], pixel[2], expected.r, expected.g, expected.b);
+  }
+  gst_video_frame_unmap (&frame);
+}
+
+/* A paused preview of the SMPTE pattern: the grabbed frames show its bars,
+ * at the frame's own size and scaled, and a saved thumbnail is a PNG file. */
+GST_START_TEST (test_thumbnail)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  add_test_clip (vok_timeline_append_layer (timeline), 0, GST_SECOND, SMPTE_PATTERN);
+  VOKPipeline *pipeline = vok_test_create_pipeline (timeline);
+
+  fail_unless (vok_pipeline_get_thumbnail_rgb24 (pipeline, -1, -1) == NULL);
+  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
+  run_until (pipeline, GST_MESSAGE_ASYNC_DONE);
+
+  GstSample *sample = vok_pipeline_get_thumbnail_rgb24 (pipeline, -1, -1);
+  fail_unless (sample != NULL);
+  GstVideoInfo vinfo;
+  fail_unless (gst_video_info_from_caps (&vinfo, gst_sample_get_caps (sample)));
+  require_smpte_bars (sample, GST_VIDEO_INFO_WIDTH (&vinfo), GST_VIDEO_INFO_HEIGHT (&vinfo));
+  gst_sample_unref (sample);
+
+  sample = vok_pipeline_get_thumbnail_rgb24 (pipeline, 140, 100);
+  fail_unless (sample != NULL);
+  require_smpte_bars (sample, 140, 100);
+  gst_sample_unref (sample);
+
+  gchar *location = g_build_filename (g_get_tmp_dir (), "thumbnail.png", NULL);
+  GError *error = NULL;
+  fail_unless (vok_pipeline_save_thumbnail (pipeline, 64, 48, "image/png", location, &error));
+  fail_unless (error == NULL);
+  gchar *contents;
+  gsize length;
+  fail_unless (g_file_get_contents (location, &contents, &length, NULL));
+  fail_unless (length > 8 && memcmp (contents, "\x89PNG", 4) == 0);
+  g_free (contents);
+  g_unlink (location);
+  g_free (location);
+
+  ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
+  gst_object_unref (pipeline);
+  vok_deinit ();
+}
+GST_END_TEST;
+
+static Suite *
+pipeline_suite (void)
+{
+  Suite *s = suite_create ("vok pipeline");
+  TCase *tc = tcase_create ("pipeline");
+
+  suite_add_tcase (s, tc);
+  tcase_add_test (tc, test_render_timeline);
+  tcase_add_test (tc, test_thumbnail);
+  return s;
+}
+
+GST_CHECK_MAIN (pipeline);
