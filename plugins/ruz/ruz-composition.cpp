@@ -182,6 +182,7 @@ enter_stack (RuzComposition * comp, RuzObject * object)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
 
+  gst_element_set_locked_state (GST_ELEMENT (object), FALSE);
   /* The bin takes the reference the composition holds. */
   GST_BIN_CLASS (ruz_composition_parent_class)->add_element (GST_BIN (comp),
       GST_ELEMENT (object));
@@ -205,6 +206,8 @@ unlink_output (GstElement * object)
 static void
 leave_stack (RuzComposition * comp, RuzObject * object)
 {
+  /* A state change of the bin running meanwhile must not revive it. */
+  gst_element_set_locked_state (GST_ELEMENT (object), TRUE);
   gst_element_set_state (GST_ELEMENT (object), GST_STATE_NULL);
   unlink_output (GST_ELEMENT (object));
   if (RUZ_IS_OPERATION (object))

@@ -1,0 +1,150 @@
+// Table tests of the stack builder: the stretches a composition plays and
+// the tree each one wires.
+#include "ruz-stack.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ruz::Placement;
+using ruz::Time;
+
+constexpr Time s = 1000000000;  // one second
+
+Placement source(Time start, Time stop, uint32_t priority) {
+  Placement p;
+  p.start = start;
+  p.stop = stop;
+  p.priority = priority;
+  return p;
+}
+
+Placement operation(Time start, Time stop, uint32_t priority, int inputs) {
+  Placement p = source(start, stop, priority);
+  p.inputs = inputs;
+  return p;
+}
+
+// A tree written as "object(input,input)", objects by index.
+std::string describe(const ruz::StackNode& node) {
+  std::string text = std::to_string(node.object);
+  if (node.inputs.empty()) return text;
+  text += "(";
+  for (size_t i = 0; i < node.inputs.size(); ++i)
+    text += (i ? "," : "") + describe(node.inputs[i]);
+  return text + ")";
+}
+
+struct Stretch {
+  Time start, stop;
+  std::string tree;  // "" for a gap
+
+  bool operator==(const Stretch& o) const {
+    return start == o.start && stop == o.stop && tree == o.tree;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const Stretch& st) {
+  return os << "[" << st.start / s << "s-" << st.stop / s << "s " << st.tree << "]";
+}
+
+// Walks the composition from its start the way playback does.
+std::vector<Stretch> stretches(const std::vector<Placement>& objects) {
+  std::vector<Stretch> result;
+  const ruz::Extent extent = ruz::composition_extent(objects);
+  for (Time p = extent.start; p < extent.stop;) {
+    const ruz::Stack stack = ruz::stack_at(objects, p);
+    const Time stop = std::min(stack.stop, extent.stop);
+    result.push_back({p, stop, stack.empty() ? "" : describe(stack.tree.front())});
+    p = stop;
+  }
+  return result;
+}
+
+struct Case {
+  const char* name;
+  std::vector<Placement> objects;
+  std::vector<Stretch> expected;
+};
+
+class StackTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(StackTable, PlaysTheExpectedStretches) {
+  EXPECT_EQ(stretches(GetParam().objects), GetParam().expected);
+}
+
+Placement expandable(Placement p) {
+  p.expandable = true;
+  return p;
+}
+
+Placement inactive(Placement p) {
+  p.active = false;
+  return p;
+}
+
+const Case cases[] = {
+    {"back_to_back", {source(0, 1 * s, 1), source(1 * s, 2 * s, 1)},
+     {{0, 1 * s, "0"}, {1 * s, 2 * s, "1"}}},
+    // A lower source starting under a higher one still starts a stretch.
+    {"one_under_another", {source(0, 2 * s, 1), source(1 * s, 3 * s, 2)},
+     {{0, 1 * s, "0"}, {1 * s, 2 * s, "0"}, {2 * s, 3 * s, "1"}}},
+    // A hidden object's stop does not end the stack above it.
+    {"one_above_another", {source(0, 2 * s, 2), source(1 * s, 3 * s, 1)},
+     {{0, 1 * s, "0"}, {1 * s, 3 * s, "1"}}},
+    {"gap", {source(0, 1 * s, 1), source(2 * s, 3 * s, 1)},
+     {{0, 1 * s, "0"}, {1 * s, 2 * s, ""}, {2 * s, 3 * s, "1"}}},
+    {"operation_in_the_middle",
+     {source(0, 3 * s, 1), operation(1 * s, 2 * s, 0, 1)},
+     {{0, 1 * s, "0"}, {1 * s, 2 * s, "1(0)"}, {2 * s, 3 * s, "0"}}},
+    {"pyramid",
+     {source(0, 10 * s, 2), operation(4 * s, 6 * s, 1, 1), operation(2 * s, 8 * s, 0, 1)},
+     {{0, 2 * s, "0"}, {2 * s, 4 * s, "2(0)"}, {4 * s, 6 * s, "2(1(0))"},
+      {6 * s, 8 * s, "2(0)"}, {8 * s, 10 * s, "0"}}},
+    {"mixer_over_an_overlap",
+     {source(0, 4 * s, 3), source(2 * s, 6 * s, 2), operation(2 * s, 4 * s, 1, -1)},
+     {{0, 2 * s, "0"}, {2 * s, 4 * s, "2(1,0)"}, {4 * s, 6 * s, "1"}}},
+    // An operation left without input drops out.
+    {"operation_alone", {operation(1 * s, 2 * s, 0, 1)}, {{1 * s, 2 * s, ""}}},
+    {"inactive_objects_do_not_play",
+     {source(0, 2 * s, 2), inactive(source(0, 2 * s, 1))}, {{0, 2 * s, "0"}}},
+    {"three_stretches_under_an_effect",
+     {operation(0, 12 * s, 1, 1), operation(3 * s, 7 * s, 2, 1), source(3 * s, 7 * s, 3),
+      source(0, 3 * s, 2), source(7 * s, 12 * s, 2)},
+     {{0, 3 * s, "0(3)"}, {3 * s, 7 * s, "0(1(2))"}, {7 * s, 12 * s, "0(4)"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Compositions, StackTable, ::testing::ValuesIn(cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ExtentCase {
+  const char* name;
+  std::vector<Placement> objects;
+  Time start, stop;
+};
+
+class ExtentTable : public ::testing::TestWithParam<ExtentCase> {};
+
+TEST_P(ExtentTable, SpansTheChildren) {
+  const ruz::Extent extent = ruz::composition_extent(GetParam().objects);
+  EXPECT_EQ(extent.start, GetParam().start);
+  EXPECT_EQ(extent.stop, GetParam().stop);
+}
+
+const ExtentCase extent_cases[] = {
+    {"empty", {}, 0, 0},
+    {"earliest_start_latest_stop", {source(1 * s, 2 * s, 1), source(3 * s, 5 * s, 1)}, 1 * s, 5 * s},
+    // An expandable child counts for the start, not for the stop.
+    {"expandable_counts_for_start",
+     {expandable(source(0, 5 * s, 1000)), source(1 * s, 2 * s, 1)}, 0, 2 * s},
+    {"only_expandable", {expandable(source(0, 2 * s, 1))}, 0, 0},
+    {"operation_alone", {operation(1 * s, 2 * s, 0, 1)}, 1 * s, 2 * s},
+};
+
+INSTANTIATE_TEST_SUITE_P(Compositions, ExtentTable, ::testing::ValuesIn(extent_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
