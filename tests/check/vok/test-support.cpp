@@ -256,8 +256,10 @@ GST_START_TEST (test_children_properties_and_bindings)
 }
 GST_END_TEST;
 
-/* A test clip at 0, in-point 0, 1 s long, unbounded; made before the fork. */
+/* A test clip at 0, in-point 0, 1 s long, unbounded and in no layer, and a
+ * layer of a timeline; made before the fork. */
 static VOKTimelineElement *probe;
+static VOKLayer *some_layer;
 
 GST_START_TEST (test_failure_texts)
 {
@@ -278,6 +280,16 @@ GST_START_TEST (test_failure_texts)
                    "Setting the inpoint of probe(probe) to 7 * ((GstClockTimeDiff)(1000000 * "
                    "(1000L))) did not fail as expected");
 
+  /* Objects print through GStreamer's own format, NULL included. */
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  some_layer = vok_timeline_append_layer (timeline);
+  gchar *expected = g_strdup_printf (
+      "clip probe belongs to layer 0 (timeline (NULL)) rather than layer 0 (timeline <%s>)",
+      GST_OBJECT_NAME (timeline));
+  require_failure ([] (int) { require_clip_in_layer (probe, some_layer); }, expected);
+  g_free (expected);
+
+  gst_object_unref (timeline);
   g_object_unref (probe);
   vok_deinit ();
 }
