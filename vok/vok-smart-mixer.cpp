@@ -33,6 +33,7 @@ struct _VOKSmartMixer {
   GstBin parent;
 
   GstElement *compositor;   /* the mixing element; a child, plus our own reference */
+  GstPad *srcpad;           /* the bin's "src"; owned by the bin */
 };
 
 G_DEFINE_TYPE (VOKSmartMixer, vok_smart_mixer, GST_TYPE_BIN)
@@ -80,11 +81,56 @@ samples_selected_cb (GstElement *compositor, GstSegment *segment, GstClockTime p
   gst_element_foreach_sink_pad (compositor, apply_frame_layout, NULL);
 }
 
+/* Inputs are offered what the output must be first, in I420 before
+ * anything else: a source that produces the output's size, rate and a
+ * cheap format spares the compositor a conversion of every frame.  Any
+ * other input still goes, converted. */
+static GstCaps *
+preferred_input_caps (VOKSmartMixer *self, GstPad *input, GstCaps *filter)
+{
+  GstCaps *output = gst_pad_peer_query_caps (self->srcpad, NULL);
+  GstCaps *i420 = gst_caps_new_simple ("video/x-raw", "format", G_TYPE_STRING, "I420", NULL);
+  GstCaps *caps = gst_caps_intersect (output, i420);
+  GstPad *mixer_pad = gst_ghost_pad_get_target (GST_GHOST_PAD (input));
+
+  caps = gst_caps_merge (caps, output);
+  if (mixer_pad) {
+    caps = gst_caps_merge (caps, gst_pad_query_caps (mixer_pad, NULL));
+    gst_object_unref (mixer_pad);
+  }
+  gst_caps_unref (i420);
+  if (filter) {
+    GstCaps *filtered = gst_caps_intersect_full (filter, caps, GST_CAPS_INTERSECT_FIRST);
+    gst_caps_unref (caps);
+    caps = filtered;
+  }
+  return caps;
+}
+
+static GstPadProbeReturn
+answer_caps_query (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
+{
+  GstQuery *query = GST_PAD_PROBE_INFO_QUERY (info);
+
+  if (GST_QUERY_TYPE (query) != GST_QUERY_CAPS)
+    return GST_PAD_PROBE_OK;
+  GstCaps *filter;
+  gst_query_parse_caps (query, &filter);
+  GstCaps *caps = preferred_input_caps (VOK_SMART_MIXER (user_data), pad, filter);
+  gst_query_set_caps_result (query, caps);
+  gst_caps_unref (caps);
+  return GST_PAD_PROBE_HANDLED;
+}
+
 static GstPad *
 vok_smart_mixer_request_new_pad (GstElement *element, GstPadTemplate *templ,
     const gchar *name, const GstCaps *caps)
 {
-  return _vok_mixer_bin_request_pad (element, VOK_SMART_MIXER (element)->compositor, templ);
+  GstPad *pad = _vok_mixer_bin_request_pad (element, VOK_SMART_MIXER (element)->compositor, templ);
+
+  if (pad)
+    gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, answer_caps_query, element, NULL);
+  return pad;
 }
 
 static void
@@ -133,7 +179,7 @@ vok_smart_mixer_init (VOKSmartMixer *self)
   g_object_set (compositor, "background", BACKGROUND_BLACK, "emit-signals", TRUE, NULL);
   g_signal_connect (compositor, "samples-selected", G_CALLBACK (samples_selected_cb), NULL);
   self->compositor = GST_ELEMENT (gst_object_ref (compositor));
-  _vok_mixer_bin_add_mixer (GST_BIN (self), compositor);
+  self->srcpad = _vok_mixer_bin_add_mixer (GST_BIN (self), compositor);
 }
 
 GstElement *
