@@ -1,6 +1,6 @@
-/* The vok pipeline's render and thumbnail outputs: a rendered file holds the
- * timeline's streams for its whole duration, and a grabbed frame shows the
- * pixels the timeline plays. */
+/* The vok pipeline's outputs: a rendered file holds the timeline's streams
+ * for its whole duration, a grabbed frame shows the pixels the timeline
+ * plays, and each layer's audio plays at the layer's volume. */
 #include "test-utils.h"
 
 #include <gst/pbutils/pbutils.h>
@@ -218,6 +218,61 @@ GST_START_TEST (test_thumbnail)
 }
 GST_END_TEST;
 
+/* The loudest sample that reaches @sink. */
+static void
+track_peak (GstElement *sink, GstBuffer *buffer, GstPad *pad, gfloat *peak)
+{
+  GstMapInfo map;
+
+  fail_unless (gst_buffer_map (buffer, &map, GST_MAP_READ));
+  const gfloat *samples = (const gfloat *) map.data;
+  for (gsize i = 0; i < map.size / sizeof (gfloat); i++)
+    *peak = MAX (*peak, ABS (samples[i]));
+  gst_buffer_unmap (buffer, &map);
+}
+
+/* audiotestsrc's default amplitude. */
+#define TONE_AMPLITUDE 0.8f
+
+/* A layer plays its clips at its "volume" meta; without one at full gain. */
+GST_START_TEST (test_layer_volume)
+{
+  static const struct {
+    gboolean has_meta;
+    gfloat volume;
+  } volumes[] = { { FALSE, 1.0f }, { TRUE, 0.5f }, { TRUE, 1.5f }, { TRUE, 0.0f } };
+
+  vok_init ();
+  for (const auto &v : volumes) {
+    VOKTimeline *timeline = vok_timeline_new ();
+    VOKPipeline *pipeline = vok_pipeline_new ();
+    fail_unless (vok_pipeline_set_timeline (pipeline, timeline));
+    fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_audio_track_new ())));
+    VOKLayer *layer = vok_timeline_append_layer (timeline);
+    if (v.has_meta)
+      fail_unless (vok_meta_container_set_float (VOK_META_CONTAINER (layer), "volume", v.volume));
+    add_test_clip (layer, 0, GST_SECOND / 4, SMPTE_PATTERN);
+
+    gfloat peak = 0.0f;
+    GstElement *sink = gst_parse_bin_from_description (
+        "audioconvert ! audio/x-raw,format=F32LE ! fakesink name=peak signal-handoffs=true sync=false",
+        TRUE, NULL);
+    GstElement *fakesink = gst_bin_get_by_name (GST_BIN (sink), "peak");
+    g_signal_connect (fakesink, "handoff", G_CALLBACK (track_peak), &peak);
+    gst_object_unref (fakesink);
+    g_object_set (pipeline, "audio-sink", sink, NULL);
+
+    fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+    run_until (pipeline, GST_MESSAGE_EOS);
+    ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
+    gst_object_unref (pipeline);
+
+    fail_unless (ABS (peak - TONE_AMPLITUDE * v.volume) < 0.01f, "peak %f at volume %f", peak, v.volume);
+  }
+  vok_deinit ();
+}
+GST_END_TEST;
+
 static Suite *
 pipeline_suite (void)
 {
@@ -227,6 +282,7 @@ pipeline_suite (void)
   suite_add_tcase (s, tc);
   tcase_add_test (tc, test_render_timeline);
   tcase_add_test (tc, test_thumbnail);
+  tcase_add_test (tc, test_layer_volume);
   return s;
 }
 
