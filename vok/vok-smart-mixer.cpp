@@ -11,6 +11,10 @@
  * the meta keeps the pad's previous layout.  Uncovered areas are
  * black.
  *
+ * Quality-of-service events stop at the bin: the compositor's handling of
+ * them divides by its output frame rate, which it forgets while the engine
+ * switches stacks.
+ *
  * Request pads are released with gst_element_release_request_pad or simply
  * dropped; the bin releases what is left when it is disposed.  The bin owns
  * the compositor, as a child and with a reference of its own.
@@ -122,6 +126,14 @@ answer_caps_query (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
   return GST_PAD_PROBE_HANDLED;
 }
 
+static GstPadProbeReturn
+drop_qos (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
+{
+  if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_QOS)
+    return GST_PAD_PROBE_DROP;
+  return GST_PAD_PROBE_OK;
+}
+
 static GstPad *
 vok_smart_mixer_request_new_pad (GstElement *element, GstPadTemplate *templ,
     const gchar *name, const GstCaps *caps)
@@ -180,6 +192,7 @@ vok_smart_mixer_init (VOKSmartMixer *self)
   g_signal_connect (compositor, "samples-selected", G_CALLBACK (samples_selected_cb), NULL);
   self->compositor = GST_ELEMENT (gst_object_ref (compositor));
   self->srcpad = _vok_mixer_bin_add_mixer (GST_BIN (self), compositor);
+  gst_pad_add_probe (self->srcpad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, drop_qos, NULL, NULL);
 }
 
 GstElement *
