@@ -54,6 +54,7 @@ typedef struct
   ActionType type;
   guint stack_id;               /* the stack that ended, for ACTION_NEXT_STACK */
   gboolean changed;             /* the commit's result, for ACTION_COMMITED */
+  gboolean restacked;           /* the commit restarted the stacks, for ACTION_COMMITED */
 } Action;
 
 typedef struct
@@ -68,6 +69,7 @@ typedef struct
   GstClockTime extent_start;    /* the extent of the last commit */
   GstClockTime extent_stop;
   gboolean drop_tags;           /* keep tag events inside */
+  gboolean touched;             /* children were added or removed since the last commit */
 
   /* Output state, under the object lock; the streaming threads use it. */
   OutputState output;
@@ -114,13 +116,14 @@ static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src",
 
 static void
 queue_action (RuzComposition * comp, ActionType type, guint stack_id,
-    gboolean changed)
+    gboolean changed, gboolean restacked)
 {
   Action *action = g_new0 (Action, 1);
 
   action->type = type;
   action->stack_id = stack_id;
   action->changed = changed;
+  action->restacked = restacked;
   g_async_queue_push (PRIV (comp)->actions, action);
 }
 
@@ -203,12 +206,18 @@ unlink_output (GstElement * object)
   gst_object_unref (src);
 }
 
+/* Stops an object while its links still stand, so it never pushes into
+ * nothing; a state change of the bin running meanwhile must not revive it. */
+static void
+stop_member (RuzObject * object)
+{
+  gst_element_set_locked_state (GST_ELEMENT (object), TRUE);
+  gst_element_set_state (GST_ELEMENT (object), GST_STATE_NULL);
+}
+
 static void
 leave_stack (RuzComposition * comp, RuzObject * object)
 {
-  /* A state change of the bin running meanwhile must not revive it. */
-  gst_element_set_locked_state (GST_ELEMENT (object), TRUE);
-  gst_element_set_state (GST_ELEMENT (object), GST_STATE_NULL);
   unlink_output (GST_ELEMENT (object));
   if (RUZ_IS_OPERATION (object))
     ruz_operation_release_inputs (RUZ_OPERATION (object));
@@ -226,11 +235,15 @@ teardown_stack (RuzComposition * comp)
   priv->output = OUTPUT_IDLE;
   GST_OBJECT_UNLOCK (comp);
 
+  gst_pad_stop_task (priv->srcpad);
+  for (GList * l = priv->stack_members; l; l = l->next)
+    stop_member (RUZ_OBJECT (l->data));
   gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), NULL);
   for (GList * l = priv->stack_members; l; l = l->next)
     leave_stack (comp, RUZ_OBJECT (l->data));
   g_list_free (priv->stack_members);
   priv->stack_members = NULL;
+  GST_LOG_OBJECT (comp, "stack torn down");
 }
 
 static void
@@ -271,22 +284,33 @@ ensure_stream_start (RuzComposition * comp)
   }
 }
 
-/* Nothing left to play: end the stream where the position lies. */
+/* Nothing left to play: the src pad's own task ends the stream where the
+ * position lies, since a paused sink holds whoever pushes the end. */
 static void
-push_end_of_stream (RuzComposition * comp, GstClockTime position)
+push_end_of_stream (gpointer data)
 {
+  RuzComposition *comp = RUZ_COMPOSITION (data);
   RuzCompositionPrivate *priv = PRIV (comp);
   GstSegment segment;
 
   ensure_stream_start (comp);
   gst_segment_init (&segment, GST_FORMAT_TIME);
-  segment.start = segment.time = segment.position = position;
   GST_OBJECT_LOCK (comp);
+  segment.start = segment.time = segment.position = priv->stack_start;
   segment.base = priv->base;
-  priv->output = OUTPUT_DONE;
   GST_OBJECT_UNLOCK (comp);
   gst_pad_push_event (priv->srcpad, gst_event_new_segment (&segment));
   gst_pad_push_event (priv->srcpad, gst_event_new_eos ());
+  gst_pad_pause_task (priv->srcpad);
+}
+
+static void
+end_stream (RuzComposition * comp)
+{
+  GST_OBJECT_LOCK (comp);
+  PRIV (comp)->output = OUTPUT_DONE;
+  GST_OBJECT_UNLOCK (comp);
+  gst_pad_start_task (PRIV (comp)->srcpad, push_end_of_stream, comp, NULL);
 }
 
 static void
@@ -332,7 +356,7 @@ setup_stack (RuzComposition * comp, GstClockTime position)
 
   if (stack.empty ()) {
     if (position >= priv->extent_stop) {
-      push_end_of_stream (comp, position);
+      end_stream (comp);
     } else {
       GST_ELEMENT_ERROR (comp, STREAM, FAILED, (NULL),
           ("Nothing to play at %" GST_TIME_FORMAT " and no default source",
@@ -351,6 +375,7 @@ setup_stack (RuzComposition * comp, GstClockTime position)
 
   for (GList * l = priv->stack_members; l; l = l->next)
     gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
+  GST_LOG_OBJECT (comp, "stack %u playing", priv->stack_id);
   push_own_seek (comp, position, stack.stop, seqnum);
 }
 
@@ -365,9 +390,18 @@ clamp_position (RuzCompositionPrivate * priv, GstClockTime position)
   return position;
 }
 
+/* Downstream flushes only come before a stack is torn down, so from then
+ * on the stack's output is dropped: a flushing src pad would refuse its
+ * caps and make the content fail negotiation. */
 static void
 flush_downstream (RuzComposition * comp, gboolean start, guint32 seqnum)
 {
+  if (start) {
+    GST_OBJECT_LOCK (comp);
+    PRIV (comp)->output = OUTPUT_IDLE;
+    GST_OBJECT_UNLOCK (comp);
+  }
+
   GstEvent *event = start ? gst_event_new_flush_start () :
       gst_event_new_flush_stop (TRUE);
 
@@ -544,6 +578,11 @@ filter_stack_event (RuzComposition * comp, GstEvent * event, gboolean * ended)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
 
+  if (priv->output == OUTPUT_IDLE) {
+    gst_event_unref (event);
+    return NULL;
+  }
+
   switch (GST_EVENT_TYPE (event)) {
     case GST_EVENT_FLUSH_START:
       break;
@@ -563,6 +602,7 @@ filter_stack_event (RuzComposition * comp, GstEvent * event, gboolean * ended)
           || (priv->output == OUTPUT_AWAITING_FLUSH
               && gst_event_get_seqnum (event) == priv->seek_seqnum)) {
         priv->output = OUTPUT_STREAMING;
+        GST_LOG_OBJECT (comp, "stack %u streams", priv->stack_id);
         return outgoing_segment (comp, event);
       }
       break;
@@ -570,6 +610,7 @@ filter_stack_event (RuzComposition * comp, GstEvent * event, gboolean * ended)
       if (priv->output != OUTPUT_STREAMING)
         break;
       priv->output = OUTPUT_DONE;
+      GST_LOG_OBJECT (comp, "stack %u ended", priv->stack_id);
       if (priv->stack_is_last)
         return event;
       *ended = TRUE;
@@ -601,7 +642,7 @@ internal_event (GstPad * pad, GstObject * parent, GstEvent * event)
   GST_OBJECT_UNLOCK (comp);
 
   if (ended)
-    queue_action (comp, ACTION_NEXT_STACK, stack_id, FALSE);
+    queue_action (comp, ACTION_NEXT_STACK, stack_id, FALSE, FALSE);
   if (!event)
     return TRUE;
   return gst_pad_push_event (priv->srcpad, event);
@@ -669,7 +710,7 @@ ruz_composition_add_element (GstBin * bin, GstElement * element)
       && !g_list_find (priv->pending_adds, element)) {
     priv->pending_adds = g_list_append (priv->pending_adds,
         gst_object_ref_sink (element));
-    added = TRUE;
+    priv->touched = added = TRUE;
   }
   g_rec_mutex_unlock (&priv->stack_lock);
   return added;
@@ -692,6 +733,7 @@ ruz_composition_remove_element (GstBin * bin, GstElement * element)
   } else {
     removed = FALSE;
   }
+  priv->touched |= removed;
   g_rec_mutex_unlock (&priv->stack_lock);
   return removed;
 }
@@ -744,11 +786,15 @@ ruz_composition_commit (RuzObject * object, gboolean recurse)
 {
   RuzComposition *comp = RUZ_COMPOSITION (object);
   RuzCompositionPrivate *priv = PRIV (comp);
-  gboolean changed;
+  gboolean changed, committed, restacked;
 
   g_rec_mutex_lock (&priv->stack_lock);
   changed = commit_children (priv, recurse);
-  if (changed && priv->running) {
+  /* Cancelled additions change nothing, but the commit took them. */
+  committed = changed || priv->touched;
+  priv->touched = FALSE;
+  restacked = changed && priv->running;
+  if (restacked) {
     GstClockTime position = replay_position (comp);
     guint32 seqnum = gst_util_seqnum_next ();
 
@@ -765,8 +811,8 @@ ruz_composition_commit (RuzObject * object, gboolean recurse)
   }
   g_rec_mutex_unlock (&priv->stack_lock);
 
-  queue_action (comp, ACTION_COMMITED, 0, changed);
-  return changed;
+  queue_action (comp, ACTION_COMMITED, 0, committed, restacked);
+  return committed;
 }
 
 /* ---- states ---- */
@@ -826,6 +872,24 @@ ruz_composition_change_state (GstElement * element, GstStateChange transition)
 
 /* ---- the worker ---- */
 
+/* After a restart, "commited" waits until downstream knows where it is
+ * again, so that a position query then reflects the commit.  Bounded: a
+ * stack that never delivers must not hold the commits back. */
+static void
+wait_downstream_positioned (RuzComposition * comp)
+{
+  GstPad *peer = gst_pad_get_peer (PRIV (comp)->srcpad);
+  gint64 deadline = g_get_monotonic_time () + 2 * G_USEC_PER_SEC;
+  gint64 position;
+
+  if (!peer)
+    return;
+  while (!gst_pad_query_position (peer, GST_FORMAT_TIME, &position)
+      && g_get_monotonic_time () < deadline)
+    g_usleep (1000);
+  gst_object_unref (peer);
+}
+
 static gpointer
 worker_loop (gpointer data)
 {
@@ -843,6 +907,8 @@ worker_loop (gpointer data)
         next_stack (comp, action->stack_id);
         break;
       case ACTION_COMMITED:
+        if (action->restacked)
+          wait_downstream_positioned (comp);
         g_signal_emit (comp, signals[SIGNAL_COMMITED], 0, action->changed);
         break;
     }
