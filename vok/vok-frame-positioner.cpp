@@ -15,6 +15,7 @@
 #include "vok-frame-positioner.h"
 #include "vok-frame-positioner-private.h"
 #include "vok-frame-composition-meta.h"
+#include "vok-mixer-bin-private.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_frame_positioner_debug);
 #define GST_CAT_DEFAULT vok_frame_positioner_debug
@@ -64,21 +65,11 @@ sync_controlled_values (VOKFramePositioner *self, GstBuffer *buffer)
 static guint
 engine_priority (VOKFramePositioner *self)
 {
-  GstObject *ancestor = gst_object_get_parent (GST_OBJECT (self));
+  GstObject *object = _vok_engine_object_around (gst_object_get_parent (GST_OBJECT (self)));
+  guint priority = object ? _vok_engine_priority (object) : G_MAXUINT;
 
-  while (ancestor) {
-    GParamSpec *pspec = g_object_class_find_property (G_OBJECT_GET_CLASS (ancestor), "priority");
-    if (pspec && pspec->value_type == G_TYPE_UINT) {
-      guint priority;
-      g_object_get (ancestor, "priority", &priority, NULL);
-      gst_object_unref (ancestor);
-      return priority;
-    }
-    GstObject *parent = gst_object_get_parent (ancestor);
-    gst_object_unref (ancestor);
-    ancestor = parent;
-  }
-  return G_MAXUINT;
+  gst_clear_object (&object);
+  return priority;
 }
 
 static GstFlowReturn
@@ -99,7 +90,7 @@ vok_frame_positioner_transform_ip (GstBaseTransform *trans, GstBuffer *buffer)
   meta->value_4 = self->height;
   meta->value_5 = self->alpha;
   GST_OBJECT_UNLOCK (self);
-  meta->int_value = G_MAXINT - (gint) MIN (engine_priority (self), (guint) G_MAXINT);
+  meta->int_value = _vok_stacking_order (engine_priority (self));
   return GST_FLOW_OK;
 }
 

@@ -23,6 +23,21 @@ GstPad *_vok_mixer_bin_request_pad (GstElement *bin, GstElement *mixer, GstPadTe
 /* Removes the bin's @pad and releases the mixer pad behind it. */
 void _vok_mixer_bin_release_pad (GstElement *bin, GstElement *mixer, GstPad *pad);
 
+/* The engine object that holds @object: @object itself or its nearest
+ * ancestor with an unsigned "priority".  Takes the reference passed in;
+ * returns a reference or NULL. */
+GstObject *_vok_engine_object_around (GstObject *object);
+
+/* The engine object whose output reaches the mixing bin's @input, found
+ * upstream through ghost pads; a new reference or NULL. */
+GstObject *_vok_mixer_bin_feeding_object (GstPad *input);
+
+/* The engine's priority of @object (smaller lies above). */
+guint _vok_engine_priority (GstObject *object);
+
+/* The compositor stacking order of what plays at @priority: higher on top. */
+gint _vok_stacking_order (guint priority);
+
 G_END_DECLS
 
 #endif /* VOK_MIXER_BIN_PRIVATE_H */

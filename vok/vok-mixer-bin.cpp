@@ -64,3 +64,64 @@ _vok_mixer_bin_release_pad (GstElement *bin, GstElement *mixer, GstPad *pad)
   gst_pad_set_active (pad, FALSE);
   gst_element_remove_pad (bin, pad);
 }
+
+static gboolean
+has_engine_priority (GstObject *object)
+{
+  GParamSpec *pspec = g_object_class_find_property (G_OBJECT_GET_CLASS (object), "priority");
+  return pspec && pspec->value_type == G_TYPE_UINT;
+}
+
+GstObject *
+_vok_engine_object_around (GstObject *object)
+{
+  while (object && !has_engine_priority (object)) {
+    GstObject *parent = gst_object_get_parent (object);
+    gst_object_unref (object);
+    object = parent;
+  }
+  return object;
+}
+
+/* The internal pad of a ghost pad leads on to the ghost's own peer. */
+static GstPad *
+next_upstream_pad (GstPad *peer)
+{
+  GstObject *parent = GST_OBJECT_PARENT (peer);
+
+  if (GST_IS_GHOST_PAD (peer) || !GST_IS_PROXY_PAD (peer) || !GST_IS_GHOST_PAD (parent))
+    return NULL;
+  return gst_pad_get_peer (GST_PAD (parent));
+}
+
+GstObject *
+_vok_mixer_bin_feeding_object (GstPad *input)
+{
+  GstPad *peer = gst_pad_get_peer (input);
+
+  while (peer) {
+    GstPad *further = next_upstream_pad (peer);
+    if (!further)
+      break;
+    gst_object_unref (peer);
+    peer = further;
+  }
+  GstObject *element = peer ? gst_object_get_parent (GST_OBJECT (peer)) : NULL;
+  gst_clear_object (&peer);
+  return _vok_engine_object_around (element);
+}
+
+guint
+_vok_engine_priority (GstObject *object)
+{
+  guint priority;
+
+  g_object_get (object, "priority", &priority, NULL);
+  return priority;
+}
+
+gint
+_vok_stacking_order (guint priority)
+{
+  return G_MAXINT - (gint) MIN (priority, (guint) G_MAXINT);
+}

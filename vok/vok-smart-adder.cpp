@@ -40,47 +40,6 @@ static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src",
 
 static const gfloat DEFAULT_VOLUME = 1.0f;
 
-static gboolean
-has_priority (GstObject *object)
-{
-  GParamSpec *pspec = g_object_class_find_property (G_OBJECT_GET_CLASS (object), "priority");
-  return pspec && pspec->value_type == G_TYPE_UINT;
-}
-
-/* The internal pad of a ghost pad leads on to the ghost's own peer. */
-static GstPad *
-next_upstream_pad (GstPad *peer)
-{
-  GstObject *parent = GST_OBJECT_PARENT (peer);
-
-  if (GST_IS_GHOST_PAD (peer) || !GST_IS_PROXY_PAD (peer) || !GST_IS_GHOST_PAD (parent))
-    return NULL;
-  return gst_pad_get_peer (GST_PAD (parent));
-}
-
-/* The engine object whose output reaches @pad; a new reference or NULL. */
-static GstObject *
-feeding_object (GstPad *pad)
-{
-  GstPad *peer = gst_pad_get_peer (pad);
-
-  while (peer) {
-    GstPad *further = next_upstream_pad (peer);
-    if (!further)
-      break;
-    gst_object_unref (peer);
-    peer = further;
-  }
-  GstObject *object = peer ? gst_object_get_parent (GST_OBJECT (peer)) : NULL;
-  gst_clear_object (&peer);
-  while (object && !has_priority (object)) {
-    GstObject *parent = gst_object_get_parent (object);
-    gst_object_unref (object);
-    object = parent;
-  }
-  return object;
-}
-
 static VOKLayer *
 layer_of_object (VOKTrack *track, GstObject *object)
 {
@@ -102,7 +61,7 @@ static gfloat
 input_volume (VOKSmartAdder *self, GstPad *pad)
 {
   VOKTrack *track = ((VOKSmartAdderPrivate *) vok_smart_adder_get_instance_private (self))->track;
-  GstObject *object = track ? feeding_object (pad) : NULL;
+  GstObject *object = track ? _vok_mixer_bin_feeding_object (pad) : NULL;
   VOKLayer *layer = object ? layer_of_object (track, object) : NULL;
   gfloat volume = DEFAULT_VOLUME;
 

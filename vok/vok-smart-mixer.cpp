@@ -8,7 +8,10 @@
  * compositor pad (position, size, opacity, stacking order, blend operator),
  * so a layout change lands exactly on the frame that carries it.  A frame
  * without a size of its own is scaled to fill the output; a frame without
- * the meta keeps the pad's previous layout.  Uncovered areas are
+ * the meta keeps the pad's previous layout.  Before its first frame, an
+ * input is stacked by the priority of the engine object feeding it (found
+ * when its segment passes), so that streams without the meta, such as a
+ * transition's output, still lie where their layer does.  Uncovered areas are
  * black.
  *
  * Quality-of-service events stop at the bin: the compositor's handling of
@@ -127,6 +130,21 @@ answer_caps_query (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
 }
 
 static GstPadProbeReturn
+stack_by_feeding_object (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
+{
+  if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) != GST_EVENT_SEGMENT)
+    return GST_PAD_PROBE_OK;
+
+  GstObject *object = _vok_mixer_bin_feeding_object (pad);
+  GstPad *mixer_pad = gst_ghost_pad_get_target (GST_GHOST_PAD (pad));
+  if (object && mixer_pad)
+    g_object_set (mixer_pad, "zorder", (guint) _vok_stacking_order (_vok_engine_priority (object)), NULL);
+  gst_clear_object (&mixer_pad);
+  gst_clear_object (&object);
+  return GST_PAD_PROBE_OK;
+}
+
+static GstPadProbeReturn
 drop_qos (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
 {
   if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_QOS)
@@ -140,8 +158,10 @@ vok_smart_mixer_request_new_pad (GstElement *element, GstPadTemplate *templ,
 {
   GstPad *pad = _vok_mixer_bin_request_pad (element, VOK_SMART_MIXER (element)->compositor, templ);
 
-  if (pad)
+  if (pad) {
     gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, answer_caps_query, element, NULL);
+    gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, stack_by_feeding_object, NULL, NULL);
+  }
   return pad;
 }
 

@@ -76,11 +76,12 @@ typedef struct {
 } Probe;
 
 /* A test source of @pattern and size with @frames frames, stamped by a
- * positioner, in an object of @priority feeding a new request pad of
- * @mixer; returns the positioner. */
+ * positioner (unless not @positioned), in an object of @priority feeding a
+ * new request pad of @mixer; returns the positioner, or the identity that
+ * stands in its place. */
 static GstElement *
 add_source (GstElement *pipeline, GstElement *mixer, const gchar *pattern, gint width,
-    gint height, gint frames, guint priority)
+    gint height, gint frames, guint priority, gboolean positioned = TRUE)
 {
   gchar *description = g_strdup_printf ("videotestsrc pattern=%s num-buffers=%d ! "
       "capsfilter caps=video/x-raw,format=RGBA,width=%d,height=%d,framerate=30/1", pattern, frames,
@@ -90,7 +91,7 @@ add_source (GstElement *pipeline, GstElement *mixer, const gchar *pattern, gint 
   g_free (description);
   fail_unless (error == NULL, "%s", error ? error->message : "");
 
-  GstElement *positioner = vok_frame_positioner_new ();
+  GstElement *positioner = positioned ? vok_frame_positioner_new () : gst_element_factory_make ("identity", NULL);
   GstElement *object = GST_ELEMENT (g_object_new (priority_bin_get_type (), "priority", priority, NULL));
   gst_bin_add_many (GST_BIN (object), source, positioner, NULL);
   fail_unless (gst_element_link (source, positioner));
@@ -261,6 +262,37 @@ GST_START_TEST (test_layout_follows_frames)
 }
 GST_END_TEST;
 
+/* Streams without the meta lie by the priority of the object feeding them,
+ * whichever input came first. */
+GST_START_TEST (test_stacking_without_meta)
+{
+  static const struct {
+    guint blue_priority;
+    Rgb seen;
+  } cases[] = { { BOTTOM_PRIORITY - 1, BLUE }, { BOTTOM_PRIORITY + 1, RED } };
+
+  for (const auto &c : cases) {
+    for (gboolean blue_first : { (gboolean) TRUE, (gboolean) FALSE }) {
+      GList *frames = NULL;
+      GstElement *mixer;
+      GstElement *pipeline = mixer_pipeline (&mixer, &frames);
+      for (gint i = 0; i < 2; i++) {
+        if ((i == 0) == blue_first)
+          add_source (pipeline, mixer, "blue", OUT_WIDTH, OUT_HEIGHT, 1, c.blue_priority, FALSE);
+        else
+          add_source (pipeline, mixer, "red", OUT_WIDTH, OUT_HEIGHT, 1, BOTTOM_PRIORITY, FALSE);
+      }
+      play_to_end (pipeline);
+      gst_object_unref (pipeline);
+
+      fail_unless_equals_int (g_list_length (frames), 1);
+      require_pixel (GST_BUFFER (frames->data), { 10, 10, c.seen });
+      g_list_free_full (frames, (GDestroyNotify) gst_buffer_unref);
+    }
+  }
+}
+GST_END_TEST;
+
 /* Request pads may be released explicitly or left to the bin's disposal. */
 GST_START_TEST (test_request_pads)
 {
@@ -289,6 +321,7 @@ smart_mixer_suite (void)
   suite_add_tcase (s, tc);
   tcase_add_test (tc, test_frame_layouts);
   tcase_add_test (tc, test_layout_follows_frames);
+  tcase_add_test (tc, test_stacking_without_meta);
   tcase_add_test (tc, test_request_pads);
   return s;
 }
