@@ -27,3 +27,17 @@ static void
 vok_audio_test_source_init (VOKAudioTestSource *self)
 {
 }
+
+void
+vok_audio_test_source_set_freq (VOKAudioTestSource *self, gdouble freq)
+{
+  g_return_if_fail (VOK_IS_AUDIO_TEST_SOURCE (self));
+  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (self), "freq", freq, NULL);
+}
+
+void
+vok_audio_test_source_set_volume (VOKAudioTestSource *self, gdouble volume)
+{
+  g_return_if_fail (VOK_IS_AUDIO_TEST_SOURCE (self));
+  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (self), "volume", volume, NULL);
+}

@@ -15,6 +15,9 @@ struct _VOKAudioTestSourceClass {
   gpointer _vok_reserved[8];
 };
 
+void vok_audio_test_source_set_freq (VOKAudioTestSource *self, gdouble freq);
+void vok_audio_test_source_set_volume (VOKAudioTestSource *self, gdouble volume);
+
 G_END_DECLS
 
 #endif /* VOK_AUDIO_TEST_SOURCE_H */

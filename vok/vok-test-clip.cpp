@@ -105,3 +105,15 @@ vok_test_clip_new (void)
 {
   return VOK_TEST_CLIP (g_object_new (VOK_TYPE_TEST_CLIP, NULL));
 }
+
+/* The pattern goes to the video children the clip has. */
+void
+vok_test_clip_set_vpattern (VOKTestClip *self, VOKVideoTestPattern vpattern)
+{
+  g_return_if_fail (VOK_IS_TEST_CLIP (self));
+
+  for (GList *l = VOK_CONTAINER_CHILDREN (self); l; l = l->next)
+    if (VOK_IS_VIDEO_TEST_SOURCE (l->data))
+      vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (l->data), "pattern", (gint) vpattern,
+          NULL);
+}
