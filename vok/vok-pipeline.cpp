@@ -52,7 +52,6 @@ typedef struct {
   GstElement *playsink;          /* preview output; owned, a child while previewing */
   GstElement *encodebin;         /* render encoder; owned, a child while rendering */
   GstElement *urisink;           /* render destination; owned, a child while rendering */
-  GstEncodingProfile *profile;   /* render profile; owned */
   GList *outputs;                /* TrackOutput of each track pad */
 } VOKPipelinePrivate;
 
@@ -414,7 +413,6 @@ vok_pipeline_dispose (GObject *object)
   gst_clear_object (&priv->playsink);
   gst_clear_object (&priv->encodebin);
   gst_clear_object (&priv->urisink);
-  g_clear_object (&priv->profile);
 }
 
 /* What was edited before playing starts is what plays. */
@@ -576,8 +574,6 @@ vok_pipeline_set_render_settings (VOKPipeline *pipeline, const gchar *output_uri
   gst_object_unref (encodebin);
   gst_object_replace ((GstObject **) &priv->urisink, GST_OBJECT (gst_object_ref_sink (urisink)));
   gst_object_unref (urisink);
-  g_clear_object (&priv->profile);
-  priv->profile = GST_ENCODING_PROFILE (g_object_ref (profile));
   relink_outputs (pipeline);
   return TRUE;
 }
