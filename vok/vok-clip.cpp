@@ -21,6 +21,9 @@
 #include "vok-track-private.h"
 #include "vok-layer-private.h"
 #include "vok-timeline-private.h"
+#include "vok-timeline-edit-model-private.h"
+#include "vok-source.h"
+#include "vok-source-clip.h"
 #include "vok-base-effect.h"
 #include "vok-extractable.h"
 #include "vok-layer.h"
@@ -225,13 +228,25 @@ apply_time (const std::vector<VOKTimelineElement *> &plan, VOKTimeField field, G
     _vok_timeline_element_notify_time (element, field);
 }
 
+/* A new start or duration must keep the overlap rule in the clip's tracks. */
+static gboolean
+check_overlap (VOKClip *clip, VOKTimeField field, GstClockTime value)
+{
+  if ((field != VOK_TIME_START && field != VOK_TIME_DURATION) || !_vok_edit_model_holds (clip))
+    return TRUE;
+  vok::core::Element candidate = _vok_edit_model_describe (clip);
+  (field == VOK_TIME_START ? candidate.start : candidate.duration) = value;
+  return _vok_edit_model_check (VOK_TIMELINE_ELEMENT_TIMELINE (clip), candidate, NULL);
+}
+
 static gboolean
 set_time (VOKClip *clip, VOKTimeField field, GstClockTime value)
 {
   std::vector<VOKTimelineElement *> plan = plan_time (clip, field);
-  if (!check_time (clip, field, value, NULL))
+  if (!check_time (clip, field, value, NULL) || !check_overlap (clip, field, value))
     return FALSE;
   apply_time (plan, field, value);
+  _vok_edit_model_sync_clip (clip);
   if (field == VOK_TIME_START)
     restack (clip);
   return TRUE;
@@ -340,6 +355,7 @@ child_was_added (VOKContainer *container, VOKTimelineElement *element)
   adopt_times (clip, element);
   _vok_container_move_child (container, element, is_effect (element) ? (gint) count_effects (clip) - 1 : -1);
   restack (clip);
+  _vok_edit_model_sync_clip (clip);
   if (is_effect (element) && !track_of (element) && VOK_TIMELINE_ELEMENT_TIMELINE (clip))
     place_effect (clip, VOK_TRACK_ELEMENT (element));
 }
@@ -366,9 +382,22 @@ child_was_removed (VOKContainer *container, VOKTimelineElement *element)
 
   take_out_of_track (clip, VOK_TRACK_ELEMENT (element));
   restack (clip);
+  _vok_edit_model_sync_clip (clip);
 }
 
 /* Placement into tracks. */
+
+/* Tracks that can take @child: a source only where it keeps the overlap
+ * rule; a new list. */
+static GList *
+tracks_keeping_overlap_rule (VOKClip *clip, VOKTrackElement *child, GList *tracks)
+{
+  GList *kept = NULL;
+  for (GList *t = tracks; t; t = t->next)
+    if (!VOK_IS_SOURCE (child) || _vok_edit_model_check_source (clip, VOK_TRACK (t->data), NULL))
+      kept = g_list_append (kept, t->data);
+  return kept;
+}
 
 /* @child goes to the first track, a copy of it to each further one; the
  * copy enters its track before the clip, so that it is not placed again. */
@@ -392,7 +421,9 @@ static void
 place_selected (VOKClip *clip, VOKTrackElement *child, GList *defaults)
 {
   GList *chosen = _vok_timeline_select_tracks (VOK_TIMELINE_ELEMENT_TIMELINE (clip), clip, child, defaults);
-  place_with_copies (clip, child, chosen);
+  GList *possible = tracks_keeping_overlap_rule (clip, child, chosen);
+  place_with_copies (clip, child, possible);
+  g_list_free (possible);
   g_list_free (chosen);
 }
 
@@ -445,6 +476,7 @@ _vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline)
 {
   _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), timeline);
   _vok_timeline_add_element (timeline, VOK_TIMELINE_ELEMENT (clip));
+  _vok_edit_model_sync_clip (clip);
   place_core_children (clip, timeline);
 
   GList *effects = trackless_effects (clip);
@@ -462,8 +494,10 @@ _vok_clip_leave_timeline (VOKClip *clip)
     if (track_of (l->data))
       _vok_track_take_element (track_of (l->data), VOK_TRACK_ELEMENT (l->data));
   _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), NULL);
-  if (timeline)
-    _vok_timeline_remove_element (timeline, VOK_TIMELINE_ELEMENT (clip));
+  if (!timeline)
+    return;
+  _vok_edit_model_remove_clip (timeline, clip);
+  _vok_timeline_remove_element (timeline, VOK_TIMELINE_ELEMENT (clip));
 }
 
 void
@@ -503,6 +537,7 @@ _vok_clip_set_layer (VOKClip *clip, VOKLayer *layer)
     return;
   priv->layer = layer;
   _vok_clip_update_children_priorities (clip);
+  _vok_edit_model_sync_clip (clip);
   g_object_notify_by_pspec (G_OBJECT (clip), properties[PROP_LAYER]);
 }
 
@@ -512,10 +547,35 @@ _vok_clip_peek_layer (VOKClip *clip)
   return get_priv (clip)->layer;
 }
 
+/* The tracks a clip new to the timeline would put its sources in: its
+ * core children go to every track of their type unless a handler chooses.
+ * Only source clips bring sources. */
+static std::vector<vok::core::TrackId>
+predicted_source_tracks (VOKClip *clip, VOKTimeline *timeline)
+{
+  std::vector<vok::core::TrackId> tracks;
+  if (!VOK_IS_SOURCE_CLIP (clip) || _vok_timeline_has_track_selector (timeline))
+    return tracks;
+  for (VOKTrackType type : media_types) {
+    if (!(get_priv (clip)->supported_formats & type))
+      continue;
+    GList *of_type = _vok_timeline_tracks_of_type (timeline, type);
+    for (GList *t = of_type; t; t = t->next)
+      tracks.push_back (_vok_edit_model_id (t->data));
+    g_list_free (of_type);
+  }
+  return tracks;
+}
+
 gboolean
 _vok_clip_can_join_layer (VOKClip *clip, VOKLayer *layer, GError **error)
 {
-  return TRUE;
+  VOKTimeline *timeline = layer->timeline;
+  if (!timeline)
+    return TRUE;
+  std::vector<vok::core::TrackId> tracks = VOK_TIMELINE_ELEMENT_TIMELINE (clip) == timeline
+      ? _vok_edit_model_describe (clip).source_tracks : predicted_source_tracks (clip, timeline);
+  return _vok_edit_model_check_join (timeline, clip, layer, tracks, error);
 }
 
 /* Object. */

@@ -12,6 +12,7 @@
 #include "vok-meta-container.h"
 #include "vok-clip-private.h"
 #include "vok-timeline-private.h"
+#include "vok-timeline-edit-model-private.h"
 #include "vok-timeline-element-private.h"
 #include "vok-asset.h"
 #include "vok-timeline.h"
@@ -68,13 +69,17 @@ _vok_layer_restack (VOKLayer *layer)
 void
 _vok_layer_set_timeline (VOKLayer *layer, VOKTimeline *timeline)
 {
-  if (layer->timeline)
+  if (layer->timeline) {
     for (GList *l = layer->priv->clips; l; l = l->next)
       _vok_clip_leave_timeline (VOK_CLIP (l->data));
+    _vok_edit_model_remove_layer (layer->timeline, layer);
+  }
   layer->timeline = timeline;
-  if (timeline)
-    for (GList *l = layer->priv->clips; l; l = l->next)
-      _vok_clip_join_timeline (VOK_CLIP (l->data), timeline);
+  if (!timeline)
+    return;
+  _vok_edit_model_add_layer (timeline, layer);
+  for (GList *l = layer->priv->clips; l; l = l->next)
+    _vok_clip_join_timeline (VOK_CLIP (l->data), timeline);
 }
 
 void
@@ -324,6 +329,7 @@ vok_layer_set_priority (VOKLayer *layer, guint priority)
   if (layer->priv->priority == priority)
     return;
   layer->priv->priority = priority;
+  _vok_edit_model_update_layer (layer);
   for (GList *l = layer->priv->clips; l; l = l->next)
     _vok_clip_update_children_priorities (VOK_CLIP (l->data));
   if (layer->timeline)

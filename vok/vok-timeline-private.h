@@ -17,6 +17,9 @@ void _vok_timeline_remove_element (VOKTimeline *timeline, VOKTimelineElement *el
 GList *_vok_timeline_select_tracks (VOKTimeline *timeline, VOKClip *clip, VOKTrackElement *object,
                                     GList *defaults);
 
+/* Whether a "select-tracks-for-object" handler chooses the tracks. */
+gboolean _vok_timeline_has_track_selector (VOKTimeline *timeline);
+
 /* Tracks of the timeline carrying @type, in the order added; a new list of
  * borrowed tracks. */
 GList *_vok_timeline_tracks_of_type (VOKTimeline *timeline, VOKTrackType type);

@@ -10,6 +10,7 @@
  */
 #include "vok-timeline.h"
 #include "vok-timeline-private.h"
+#include "vok-timeline-edit-model-private.h"
 #include "vok-meta-container.h"
 #include "vok-timeline-element-private.h"
 #include "vok-layer-private.h"
@@ -27,6 +28,7 @@ GST_DEBUG_CATEGORY_STATIC (vok_timeline_debug);
 struct _VOKTimelinePrivate {
   GHashTable *elements;         /* set of VOKTimelineElement held; owned */
   GList *groups;                /* VOKGroup of the timeline; owned */
+  vok::core::EditModel *edit_model; /* plain picture of layers, clips and sources; owned */
 };
 
 enum {
@@ -61,6 +63,12 @@ _vok_timeline_add_element (VOKTimeline *timeline, VOKTimelineElement *element)
     g_hash_table_add (timeline->priv->elements, g_object_ref (element));
 }
 
+vok::core::EditModel &
+_vok_timeline_get_edit_model (VOKTimeline *timeline)
+{
+  return *timeline->priv->edit_model;
+}
+
 void
 _vok_timeline_remove_element (VOKTimeline *timeline, VOKTimelineElement *element)
 {
@@ -77,10 +85,16 @@ _vok_timeline_tracks_of_type (VOKTimeline *timeline, VOKTrackType type)
   return result;
 }
 
+gboolean
+_vok_timeline_has_track_selector (VOKTimeline *timeline)
+{
+  return g_signal_has_handler_pending (timeline, signals[SIGNAL_SELECT_TRACKS_FOR_OBJECT], 0, FALSE);
+}
+
 GList *
 _vok_timeline_select_tracks (VOKTimeline *timeline, VOKClip *clip, VOKTrackElement *object, GList *defaults)
 {
-  if (!g_signal_has_handler_pending (timeline, signals[SIGNAL_SELECT_TRACKS_FOR_OBJECT], 0, FALSE))
+  if (!_vok_timeline_has_track_selector (timeline))
     return g_list_copy (defaults);
 
   GPtrArray *chosen = NULL;
@@ -164,6 +178,7 @@ static void
 vok_timeline_finalize (GObject *object)
 {
   g_hash_table_unref (VOK_TIMELINE (object)->priv->elements);
+  delete VOK_TIMELINE (object)->priv->edit_model;
   G_OBJECT_CLASS (vok_timeline_parent_class)->finalize (object);
 }
 
@@ -226,6 +241,7 @@ vok_timeline_init (VOKTimeline *self)
 {
   self->priv = (VOKTimelinePrivate *) vok_timeline_get_instance_private (self);
   self->priv->elements = g_hash_table_new_full (NULL, NULL, g_object_unref, NULL);
+  self->priv->edit_model = new vok::core::EditModel ();
 }
 
 VOKTimeline *

@@ -13,8 +13,10 @@
 #include "vok-track-element-private.h"
 #include "vok-timeline-element-private.h"
 #include "vok-timeline-private.h"
+#include "vok-timeline-edit-model-private.h"
 #include "vok-clip.h"
 #include "vok-base-effect.h"
+#include "vok-source.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_track_debug);
 #define GST_CAT_DEFAULT vok_track_debug
@@ -84,6 +86,25 @@ _vok_track_set_timeline (VOKTrack *track, VOKTimeline *timeline)
     join_timeline (VOK_TRACK_ELEMENT (l->data), timeline);
 }
 
+/* The timeline's edit model follows the sources of clips. */
+static void
+sync_parent_clip (VOKTrackElement *object)
+{
+  VOKTimelineElement *parent = VOK_TIMELINE_ELEMENT_PARENT (object);
+  if (VOK_IS_CLIP (parent))
+    _vok_edit_model_sync_clip (VOK_CLIP (parent));
+}
+
+/* A source of a clip may enter only where it keeps the overlap rule. */
+static gboolean
+keeps_overlap_rule (VOKTrack *track, VOKTrackElement *object, GError **error)
+{
+  VOKTimelineElement *parent = VOK_TIMELINE_ELEMENT_PARENT (object);
+  if (!VOK_IS_SOURCE (object) || !VOK_IS_CLIP (parent))
+    return TRUE;
+  return _vok_edit_model_check_source (VOK_CLIP (parent), track, error);
+}
+
 void
 _vok_track_take_element (VOKTrack *track, VOKTrackElement *object)
 {
@@ -95,6 +116,7 @@ _vok_track_take_element (VOKTrack *track, VOKTrackElement *object)
     gst_bin_remove (GST_BIN (priv->composition), ruzobject);
   leave_timeline (object, priv->timeline);
   _vok_track_element_set_track (object, NULL);
+  sync_parent_clip (object);
   g_signal_emit (track, signals[SIGNAL_TRACK_ELEMENT_REMOVED], 0, object);
   g_object_unref (object);
 }
@@ -267,6 +289,10 @@ vok_track_add_element_full (VOKTrack *track, VOKTrackElement *object, GError **e
     g_object_unref (object);
     return FALSE;
   }
+  if (!keeps_overlap_rule (track, object, error)) {
+    g_object_unref (object);
+    return FALSE;
+  }
 
   priv->elements = g_list_append (priv->elements, object);
   if (vok_track_element_get_track_type (object) == VOK_TRACK_TYPE_UNKNOWN)
@@ -276,6 +302,7 @@ vok_track_add_element_full (VOKTrack *track, VOKTrackElement *object, GError **e
   if (ruzobject && priv->composition)
     gst_bin_add (GST_BIN (priv->composition), ruzobject);
   join_timeline (object, priv->timeline);
+  sync_parent_clip (object);
   g_signal_emit (track, signals[SIGNAL_TRACK_ELEMENT_ADDED], 0, object);
   return TRUE;
 }
