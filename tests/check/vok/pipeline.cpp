@@ -273,6 +273,39 @@ GST_START_TEST (test_layer_volume)
 }
 GST_END_TEST;
 
+/* Outputs change only while stopped, a render needs its settings first, and
+ * a track that no output takes (none at all, or a second video track in
+ * preview) still plays to the end. */
+GST_START_TEST (test_modes)
+{
+  static const struct {
+    VOKPipelineFlags mode;
+    gint video_tracks;
+  } plays[] = { { (VOKPipelineFlags) 0, 1 }, { VOK_PIPELINE_FLAG_FULL_PREVIEW, 2 },
+                { VOK_PIPELINE_FLAG_VIDEO_PREVIEW, 1 } };
+
+  vok_init ();
+  for (const auto &p : plays) {
+    VOKTimeline *timeline = vok_timeline_new_audio_video ();
+    for (gint i = 1; i < p.video_tracks; i++)
+      fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+    add_test_clip (vok_timeline_append_layer (timeline), 0, GST_SECOND / 10, SMPTE_PATTERN);
+    VOKPipeline *pipeline = vok_test_create_pipeline (timeline);
+
+    fail_if (vok_pipeline_set_mode (pipeline, VOK_PIPELINE_FLAG_RENDER));
+    fail_unless_equals_int (vok_pipeline_get_mode (pipeline), VOK_PIPELINE_FLAG_FULL_PREVIEW);
+    fail_unless (vok_pipeline_set_mode (pipeline, p.mode));
+    fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+    run_until (pipeline, GST_MESSAGE_EOS);
+    fail_if (vok_pipeline_set_mode (pipeline, VOK_PIPELINE_FLAG_FULL_PREVIEW));
+    fail_unless_equals_int (vok_pipeline_get_mode (pipeline), p.mode);
+    ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
+    gst_object_unref (pipeline);
+  }
+  vok_deinit ();
+}
+GST_END_TEST;
+
 static Suite *
 pipeline_suite (void)
 {
@@ -283,6 +316,7 @@ pipeline_suite (void)
   tcase_add_test (tc, test_render_timeline);
   tcase_add_test (tc, test_thumbnail);
   tcase_add_test (tc, test_layer_volume);
+  tcase_add_test (tc, test_modes);
   return s;
 }
 
