@@ -29,6 +29,11 @@ void _vok_clip_fill_new_track (VOKClip *clip, VOKTrack *track);
 /* Gives each child the engine priority of its level in the clip. */
 void _vok_clip_update_children_priorities (VOKClip *clip);
 
+/* Puts an accepted edit's times on the clip and its children, without
+ * checks, notifying each changed value once; the caller restacks and
+ * syncs the edit model. */
+void _vok_clip_write_times (VOKClip *clip, GstClockTime start, GstClockTime inpoint, GstClockTime duration);
+
 /* Start, in-point and duration of a clip just made from an asset. */
 gboolean _vok_clip_set_initial_times (VOKClip *clip, GstClockTime start, GstClockTime inpoint,
                                       GstClockTime duration, GError **error);

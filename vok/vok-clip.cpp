@@ -252,6 +252,21 @@ set_time (VOKClip *clip, VOKTimeField field, GstClockTime value)
   return TRUE;
 }
 
+void
+_vok_clip_write_times (VOKClip *clip, GstClockTime start, GstClockTime inpoint, GstClockTime duration)
+{
+  const std::pair<VOKTimeField, GstClockTime> values[] = {
+      {VOK_TIME_START, start}, {VOK_TIME_INPOINT, inpoint}, {VOK_TIME_DURATION, duration}};
+  std::vector<std::pair<VOKTimelineElement *, VOKTimeField>> changed;
+
+  for (const auto &[field, value] : values)
+    for (VOKTimelineElement *element : plan_time (clip, field))
+      if (_vok_timeline_element_write_time (element, field, value))
+        changed.emplace_back (element, field);
+  for (const auto &[element, field] : changed)
+    _vok_timeline_element_notify_time (element, field);
+}
+
 static gboolean
 set_start (VOKTimelineElement *self, GstClockTime start)
 {

@@ -189,3 +189,12 @@ vok_container_get_children (VOKContainer *container, gboolean recursive)
   }
   return result;
 }
+
+gboolean
+vok_container_edit (VOKContainer *container, GList *layers, gint new_layer_priority, VOKEditMode mode,
+                    VOKEdge edge, guint64 position)
+{
+  g_return_val_if_fail (VOK_IS_CONTAINER (container), FALSE);
+  return vok_timeline_element_edit (VOK_TIMELINE_ELEMENT (container), layers, new_layer_priority, mode, edge,
+      position);
+}

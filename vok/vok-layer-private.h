@@ -21,6 +21,9 @@ void _vok_layer_restack (VOKLayer *layer);
  * their tracks. */
 gboolean _vok_layer_move_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip, GError **error);
 
+/* The same move within one timeline, already checked by an edit plan. */
+void _vok_layer_transfer_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip);
+
 G_END_DECLS
 
 #endif /* VOK_LAYER_PRIVATE_H */

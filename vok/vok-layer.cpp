@@ -260,6 +260,13 @@ _vok_layer_move_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip, GError **erro
 
   if (!_vok_clip_can_join_layer (clip, to, error))
     return FALSE;
+  _vok_layer_transfer_clip (from, to, clip);
+  return TRUE;
+}
+
+void
+_vok_layer_transfer_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip)
+{
   from->priv->clips = g_list_remove (from->priv->clips, clip);
   to->priv->clips = g_list_append (to->priv->clips, clip);
   _vok_clip_set_layer (clip, to);
@@ -267,7 +274,6 @@ _vok_layer_move_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip, GError **erro
   _vok_layer_restack (to);
   g_signal_emit (from, signals[SIGNAL_CLIP_REMOVED], 0, clip);
   g_signal_emit (to, signals[SIGNAL_CLIP_ADDED], 0, clip);
-  return TRUE;
 }
 
 gboolean

@@ -14,6 +14,7 @@
  */
 #include "vok-timeline-element.h"
 #include "vok-timeline-element-private.h"
+#include "vok-edit-private.h"
 #include "vok-meta-container.h"
 #include "vok-private.h"
 #include "vok-timeline.h"
@@ -504,6 +505,46 @@ vok_timeline_element_get_layer_priority (VOKTimelineElement *self)
 {
   g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), VOK_TIMELINE_ELEMENT_NO_LAYER_PRIORITY);
   return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->get_layer_priority (self);
+}
+
+/* Edits move or trim the element and whatever its mode takes along, in its
+ * timeline, snapping within the timeline's "snapping-distance". */
+
+gboolean
+vok_timeline_element_edit_full (VOKTimelineElement *self, gint64 new_layer_priority, VOKEditMode mode,
+                                VOKEdge edge, guint64 position, GError **error)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
+  g_return_val_if_fail (GST_CLOCK_TIME_IS_VALID (position), FALSE);
+  g_return_val_if_fail (error == NULL || *error == NULL, FALSE);
+  return _vok_edit (self, new_layer_priority, mode, edge, position, error);
+}
+
+/* @layers is kept for the callers that pass it; edits find their layers
+ * by priority. */
+gboolean
+vok_timeline_element_edit (VOKTimelineElement *self, GList *layers, gint64 new_layer_priority, VOKEditMode mode,
+                           VOKEdge edge, guint64 position)
+{
+  return vok_timeline_element_edit_full (self, new_layer_priority, mode, edge, position, NULL);
+}
+
+gboolean
+vok_timeline_element_trim (VOKTimelineElement *self, GstClockTime start)
+{
+  return vok_timeline_element_edit_full (self, -1, VOK_EDIT_MODE_TRIM, VOK_EDGE_START, start, NULL);
+}
+
+gboolean
+vok_timeline_element_roll_start (VOKTimelineElement *self, GstClockTime start)
+{
+  return vok_timeline_element_edit_full (self, -1, VOK_EDIT_MODE_ROLL, VOK_EDGE_START, start, NULL);
+}
+
+gboolean
+vok_timeline_element_roll_end (VOKTimelineElement *self, GstClockTime end)
+{
+  return vok_timeline_element_edit_full (self, -1, VOK_EDIT_MODE_ROLL, VOK_EDGE_END, end, NULL);
 }
 
 gboolean

@@ -97,6 +97,14 @@ gboolean vok_timeline_element_set_timeline (VOKTimelineElement *self, VOKTimelin
 VOKTimeline *vok_timeline_element_get_timeline (VOKTimelineElement *self);
 guint32 vok_timeline_element_get_layer_priority (VOKTimelineElement *self);
 
+gboolean vok_timeline_element_edit (VOKTimelineElement *self, GList *layers, gint64 new_layer_priority,
+                                    VOKEditMode mode, VOKEdge edge, guint64 position);
+gboolean vok_timeline_element_edit_full (VOKTimelineElement *self, gint64 new_layer_priority, VOKEditMode mode,
+                                         VOKEdge edge, guint64 position, GError **error);
+gboolean vok_timeline_element_trim (VOKTimelineElement *self, GstClockTime start);
+gboolean vok_timeline_element_roll_start (VOKTimelineElement *self, GstClockTime start);
+gboolean vok_timeline_element_roll_end (VOKTimelineElement *self, GstClockTime end);
+
 gboolean vok_timeline_element_set_name (VOKTimelineElement *self, const gchar *name);
 gchar *vok_timeline_element_get_name (VOKTimelineElement *self);
 

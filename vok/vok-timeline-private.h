@@ -24,6 +24,9 @@ gboolean _vok_timeline_has_track_selector (VOKTimeline *timeline);
  * borrowed tracks. */
 GList *_vok_timeline_tracks_of_type (VOKTimeline *timeline, VOKTrackType type);
 
+/* The "snapping-distance" edits of the timeline's elements snap within. */
+GstClockTime _vok_timeline_get_snapping_distance (VOKTimeline *timeline);
+
 /* Keeps the layers sorted after a layer's priority changed. */
 void _vok_timeline_resort_layers (VOKTimeline *timeline);
 

@@ -29,7 +29,16 @@ struct _VOKTimelinePrivate {
   GHashTable *elements;         /* set of VOKTimelineElement held; owned */
   GList *groups;                /* VOKGroup of the timeline; owned */
   vok::core::EditModel *edit_model; /* plain picture of layers, clips and sources; owned */
+  GstClockTime snapping_distance; /* how near an edited edge snaps; 0: never */
 };
+
+enum {
+  PROP_0,
+  PROP_SNAPPING_DISTANCE,
+  N_PROPERTIES
+};
+
+static GParamSpec *properties[N_PROPERTIES];
 
 enum {
   SIGNAL_TRACK_ADDED,
@@ -56,17 +65,17 @@ vok_timeline_extractable_init (VOKExtractableInterface *iface)
   iface->asset_type = VOK_TYPE_PROJECT;
 }
 
+vok::core::EditModel &
+_vok_timeline_get_edit_model (VOKTimeline *timeline)
+{
+  return *timeline->priv->edit_model;
+}
+
 void
 _vok_timeline_add_element (VOKTimeline *timeline, VOKTimelineElement *element)
 {
   if (!g_hash_table_contains (timeline->priv->elements, element))
     g_hash_table_add (timeline->priv->elements, g_object_ref (element));
-}
-
-vok::core::EditModel &
-_vok_timeline_get_edit_model (VOKTimeline *timeline)
-{
-  return *timeline->priv->edit_model;
 }
 
 void
@@ -182,6 +191,41 @@ vok_timeline_finalize (GObject *object)
   G_OBJECT_CLASS (vok_timeline_parent_class)->finalize (object);
 }
 
+GstClockTime
+_vok_timeline_get_snapping_distance (VOKTimeline *timeline)
+{
+  return timeline->priv->snapping_distance;
+}
+
+static void
+vok_timeline_set_property (GObject *object, guint property_id, const GValue *value, GParamSpec *pspec)
+{
+  VOKTimelinePrivate *priv = VOK_TIMELINE (object)->priv;
+
+  switch (property_id) {
+    case PROP_SNAPPING_DISTANCE:
+      if (priv->snapping_distance == g_value_get_uint64 (value))
+        break;
+      priv->snapping_distance = g_value_get_uint64 (value);
+      g_object_notify_by_pspec (object, pspec);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
+}
+
+static void
+vok_timeline_get_property (GObject *object, guint property_id, GValue *value, GParamSpec *pspec)
+{
+  switch (property_id) {
+    case PROP_SNAPPING_DISTANCE:
+      g_value_set_uint64 (value, VOK_TIMELINE (object)->priv->snapping_distance);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
+}
+
 static void
 vok_timeline_class_init (VOKTimelineClass *klass)
 {
@@ -189,6 +233,19 @@ vok_timeline_class_init (VOKTimelineClass *klass)
 
   object_class->dispose = vok_timeline_dispose;
   object_class->finalize = vok_timeline_finalize;
+  object_class->set_property = vok_timeline_set_property;
+  object_class->get_property = vok_timeline_get_property;
+
+  /**
+   * VOKTimeline:snapping-distance:
+   * How near, in nanoseconds and inclusive, an edited edge must come to
+   * another clip's edge or a snappable marker to land on it; 0 disables
+   * snapping.
+   */
+  properties[PROP_SNAPPING_DISTANCE] = g_param_spec_uint64 ("snapping-distance", "Snapping distance",
+      "Distance within which edited edges snap", 0, G_MAXUINT64, 0,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  g_object_class_install_properties (object_class, N_PROPERTIES, properties);
 
   /**
    * VOKTimeline::track-added:

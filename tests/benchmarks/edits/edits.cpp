@@ -1,0 +1,70 @@
+/* Per-move times of NORMAL and RIPPLE edits in layers of 1,000, 10,000 and
+ * 100,000 clips.  A NORMAL move should cost the same whatever the layer's
+ * size; a RIPPLE move should grow with the clips it shifts alone. */
+#include <vok/vok.h>
+
+#define CLIP_DURATION 1000
+#define CLIP_SPACING 2000
+#define N_NORMAL_MOVES 200
+#define N_RIPPLE_MOVES 20
+
+/* @n clips of CLIP_DURATION, CLIP_SPACING apart, in one layer of a
+ * one-track timeline; the middle clip comes back in @middle. */
+static VOKTimeline *
+filled_timeline (VOKAsset *asset, guint n, VOKClip **middle)
+{
+  VOKTimeline *timeline = vok_timeline_new ();
+  vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ()));
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  for (guint i = 0; i < n; i++) {
+    VOKClip *clip = vok_layer_add_asset (layer, asset, (guint64) i * CLIP_SPACING, 0, CLIP_DURATION,
+        VOK_TRACK_TYPE_UNKNOWN);
+    if (i == n / 2)
+      *middle = clip;
+  }
+  return timeline;
+}
+
+/* The mean time of @n_moves edits of @clip, back and forth by @step
+ * around its start. */
+static GstClockTime
+mean_move (VOKClip *clip, VOKEditMode mode, guint n_moves, guint64 step)
+{
+  guint64 home = VOK_TIMELINE_ELEMENT_START (clip);
+  GstClockTime total = 0;
+  guint refused = 0;
+  for (guint i = 0; i < n_moves; i++) {
+    guint64 position = i % 2 ? home : home + step;
+    GstClockTime before = gst_util_get_timestamp ();
+    refused += !vok_container_edit (VOK_CONTAINER (clip), NULL, -1, mode, VOK_EDGE_NONE, position);
+    total += gst_util_get_timestamp () - before;
+  }
+  if (refused)
+    gst_printerr ("%u of %u moves refused\n", refused, n_moves);
+  return total / n_moves;
+}
+
+int
+main (int argc, char **argv)
+{
+  static const guint sizes[] = {1000, 10000, 100000};
+
+  gst_init (&argc, &argv);
+  vok_init ();
+  VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+
+  gst_print ("%8s %18s %18s %14s\n", "clips", "normal move", "ripple move", "ripple shifts");
+  for (guint n : sizes) {
+    VOKClip *middle = NULL;
+    VOKTimeline *timeline = filled_timeline (asset, n, &middle);
+    GstClockTime normal = mean_move (middle, VOK_EDIT_MODE_NORMAL, N_NORMAL_MOVES, CLIP_DURATION / 2);
+    GstClockTime ripple = mean_move (middle, VOK_EDIT_MODE_RIPPLE, N_RIPPLE_MOVES, CLIP_DURATION / 2);
+    gst_print ("%8u %" GST_TIME_FORMAT " %" GST_TIME_FORMAT " %14u\n", n, GST_TIME_ARGS (normal),
+        GST_TIME_ARGS (ripple), n - n / 2);
+    gst_object_unref (timeline);
+  }
+
+  gst_object_unref (asset);
+  vok_deinit ();
+  return 0;
+}

@@ -1,0 +1,15 @@
+/* The edits of timeline elements: planned over the timeline's edit model,
+ * checked, then applied to the objects.  C++ only. */
+#ifndef VOK_EDIT_PRIVATE_H
+#define VOK_EDIT_PRIVATE_H
+
+#include "vok-timeline-element.h"
+
+/* Edits @element (a clip, or the clip of a track element) in its timeline,
+ * snapping within the timeline's "snapping-distance".  A refused edit
+ * changes nothing, emits nothing, returns FALSE and sets @error when the
+ * refusal has a VOKError code. */
+gboolean _vok_edit (VOKTimelineElement *element, gint64 new_layer_priority, VOKEditMode mode, VOKEdge edge,
+                    guint64 position, GError **error);
+
+#endif /* VOK_EDIT_PRIVATE_H */
