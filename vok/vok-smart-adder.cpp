@@ -11,9 +11,11 @@
  * first element with an unsigned "priority"), then the track element of
  * the track behind that object, then its layer.  The engine starts every
  * stack with a new segment, so a changed volume applies from the next
- * change of what plays.  A request pad
- * is handed back with gst_element_release_request_pad, or simply dropped:
- * the bin releases whatever pads are left when it is disposed.
+ * change of what plays.
+ *
+ * A request pad is handed back with gst_element_release_request_pad, or
+ * simply dropped: the bin releases whatever pads are left when it is
+ * disposed.
  *
  * The bin owns the mixer (as a child, plus a reference of its own so that
  * pads released during disposal still find it); it does not own the track

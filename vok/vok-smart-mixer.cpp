@@ -11,8 +11,9 @@
  * the meta keeps the pad's previous layout.  Before its first frame, an
  * input is stacked by the priority of the engine object feeding it (found
  * when its segment passes), so that streams without the meta, such as a
- * transition's output, still lie where their layer does.  Uncovered areas are
- * black.
+ * transition's output, still lie where their layer does.  Uncovered areas
+ * are black.  Inputs are offered the output's size and rate, in I420 first,
+ * so that sources produce what the compositor needs without conversion.
  *
  * Quality-of-service events stop at the bin: the compositor's handling of
  * them divides by its output frame rate, which it forgets while the engine
