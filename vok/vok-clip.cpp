@@ -22,6 +22,7 @@
 #include "vok-layer-private.h"
 #include "vok-timeline-private.h"
 #include "vok-timeline-edit-model-private.h"
+#include "vok-children-properties-private.h"
 #include "vok-source.h"
 #include "vok-source-clip.h"
 #include "vok-base-effect.h"
@@ -368,6 +369,7 @@ child_was_added (VOKContainer *container, VOKTimelineElement *element)
   VOKClip *clip = VOK_CLIP (container);
 
   adopt_times (clip, element);
+  _vok_children_properties_mirror (VOK_TIMELINE_ELEMENT (clip), element);
   _vok_container_move_child (container, element, is_effect (element) ? (gint) count_effects (clip) - 1 : -1);
   restack (clip);
   _vok_edit_model_sync_clip (clip);
@@ -396,6 +398,7 @@ child_was_removed (VOKContainer *container, VOKTimelineElement *element)
   VOKClip *clip = VOK_CLIP (container);
 
   take_out_of_track (clip, VOK_TRACK_ELEMENT (element));
+  _vok_children_properties_unmirror (VOK_TIMELINE_ELEMENT (clip), element);
   restack (clip);
   _vok_edit_model_sync_clip (clip);
 }
@@ -638,6 +641,9 @@ vok_clip_class_init (VOKClipClass *klass)
   element_class->set_duration = set_duration;
   element_class->set_max_duration = set_max_duration;
   element_class->get_layer_priority = get_layer_priority;
+  /* A clip mirrors its children's properties in its own registry. */
+  element_class->list_children_properties = _vok_children_properties_list;
+  element_class->lookup_child = _vok_children_properties_lookup;
   container_class->add_child = add_child;
   container_class->child_was_added = child_was_added;
   container_class->child_was_removed = child_was_removed;

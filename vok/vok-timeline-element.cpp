@@ -14,6 +14,7 @@
  */
 #include "vok-timeline-element.h"
 #include "vok-timeline-element-private.h"
+#include "vok-children-properties-private.h"
 #include "vok-edit-private.h"
 #include "vok-meta-container.h"
 #include "vok-private.h"
@@ -21,9 +22,9 @@
 #include "vok-track-element-private.h"
 #include "core/naming.h"
 
-#include <gobject/gvaluecollector.h>
 
 #include <mutex>
+#include <new>
 
 GST_DEBUG_CATEGORY_STATIC (vok_timeline_element_debug);
 #define GST_CAT_DEFAULT vok_timeline_element_debug
@@ -45,9 +46,26 @@ static GParamSpec *properties[N_PROPERTIES];
 
 static const int time_property[] = {PROP_START, PROP_INPOINT, PROP_DURATION, PROP_MAX_DURATION};
 
+typedef struct {
+  VOKChildProperties children_properties; /* the exposed properties of inner objects; owned */
+} VOKTimelineElementPrivate;
+
 G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKTimelineElement, vok_timeline_element, G_TYPE_INITIALLY_UNOWNED,
+    G_ADD_PRIVATE (VOKTimelineElement)
     G_IMPLEMENT_INTERFACE (VOK_TYPE_META_CONTAINER, NULL)
     GST_DEBUG_CATEGORY_INIT (vok_timeline_element_debug, "voktimelineelement", 0, "vok timeline elements"))
+
+static VOKTimelineElementPrivate *
+get_priv (VOKTimelineElement *self)
+{
+  return (VOKTimelineElementPrivate *) vok_timeline_element_get_instance_private (self);
+}
+
+VOKChildProperties &
+_vok_timeline_element_children_properties (VOKTimelineElement *self)
+{
+  return get_priv (self)->children_properties;
+}
 
 /* Automatic names are handed out process-wide. */
 static std::mutex names_lock;
@@ -196,14 +214,13 @@ default_get_layer_priority (VOKTimelineElement *self)
 static GParamSpec **
 default_list_children_properties (VOKTimelineElement *self, guint *n_properties)
 {
-  *n_properties = 0;
-  return NULL;
+  return _vok_children_properties_list (self, n_properties);
 }
 
 static gboolean
 default_lookup_child (VOKTimelineElement *self, const gchar *prop_name, GObject **child, GParamSpec **pspec)
 {
-  return FALSE;
+  return _vok_children_properties_lookup (self, prop_name, child, pspec);
 }
 
 static void
@@ -293,6 +310,8 @@ vok_timeline_element_finalize (GObject *object)
 {
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (object);
 
+  _vok_children_properties_clear (self);
+  get_priv (self)->children_properties.~VOKChildProperties ();
   g_free (self->name);
   G_OBJECT_CLASS (vok_timeline_element_parent_class)->finalize (object);
 }
@@ -368,11 +387,13 @@ vok_timeline_element_class_init (VOKTimelineElementClass *klass)
       VOK_TYPE_TIMELINE, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
 
   g_object_class_install_properties (object_class, N_PROPERTIES, properties);
+  _vok_children_properties_install_signals (object_class);
 }
 
 static void
 vok_timeline_element_init (VOKTimelineElement *self)
 {
+  new (&get_priv (self)->children_properties) VOKChildProperties ();
   self->max_duration = GST_CLOCK_TIME_NONE;
 }
 
@@ -568,111 +589,4 @@ vok_timeline_element_get_name (VOKTimelineElement *self)
 {
   g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), NULL);
   return g_strdup (self->name);
-}
-
-GParamSpec **
-vok_timeline_element_list_children_properties (VOKTimelineElement *self, guint *n_properties)
-{
-  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), NULL);
-  g_return_val_if_fail (n_properties != NULL, NULL);
-  return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->list_children_properties (self, n_properties);
-}
-
-gboolean
-vok_timeline_element_lookup_child (VOKTimelineElement *self, const gchar *prop_name, GObject **child,
-                                   GParamSpec **pspec)
-{
-  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
-  g_return_val_if_fail (prop_name != NULL, FALSE);
-  return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->lookup_child (self, prop_name, child, pspec);
-}
-
-gboolean
-vok_timeline_element_set_child_property (VOKTimelineElement *self, const gchar *property_name,
-                                         const GValue *value)
-{
-  GObject *child;
-  GParamSpec *pspec;
-
-  if (!vok_timeline_element_lookup_child (self, property_name, &child, &pspec))
-    return FALSE;
-  g_object_set_property (child, pspec->name, value);
-  g_object_unref (child);
-  g_param_spec_unref (pspec);
-  return TRUE;
-}
-
-gboolean
-vok_timeline_element_get_child_property (VOKTimelineElement *self, const gchar *property_name, GValue *value)
-{
-  GObject *child;
-  GParamSpec *pspec;
-
-  if (!vok_timeline_element_lookup_child (self, property_name, &child, &pspec))
-    return FALSE;
-  if (!G_IS_VALUE (value))
-    g_value_init (value, pspec->value_type);
-  g_object_get_property (child, pspec->name, value);
-  g_object_unref (child);
-  g_param_spec_unref (pspec);
-  return TRUE;
-}
-
-void
-vok_timeline_element_set_child_properties (VOKTimelineElement *self, const gchar *first_property_name, ...)
-{
-  va_list args;
-
-  g_return_if_fail (VOK_IS_TIMELINE_ELEMENT (self));
-  va_start (args, first_property_name);
-  for (const gchar *name = first_property_name; name; name = va_arg (args, const gchar *)) {
-    GObject *child;
-    GParamSpec *pspec;
-    gchar *error = NULL;
-    GValue value = G_VALUE_INIT;
-
-    if (!vok_timeline_element_lookup_child (self, name, &child, &pspec)) {
-      GST_WARNING_OBJECT (self, "no children property %s", name);
-      break;
-    }
-    G_VALUE_COLLECT_INIT (&value, pspec->value_type, args, G_VALUE_NOCOPY_CONTENTS, &error);
-    if (error) {
-      GST_WARNING_OBJECT (self, "cannot collect %s: %s", name, error);
-      g_free (error);
-      g_object_unref (child);
-      g_param_spec_unref (pspec);
-      break;
-    }
-    g_object_set_property (child, pspec->name, &value);
-    g_value_unset (&value);
-    g_object_unref (child);
-    g_param_spec_unref (pspec);
-  }
-  va_end (args);
-}
-
-void
-vok_timeline_element_get_child_properties (VOKTimelineElement *self, const gchar *first_property_name, ...)
-{
-  va_list args;
-
-  g_return_if_fail (VOK_IS_TIMELINE_ELEMENT (self));
-  va_start (args, first_property_name);
-  for (const gchar *name = first_property_name; name; name = va_arg (args, const gchar *)) {
-    GValue value = G_VALUE_INIT;
-    gchar *error = NULL;
-
-    if (!vok_timeline_element_get_child_property (self, name, &value)) {
-      GST_WARNING_OBJECT (self, "no children property %s", name);
-      break;
-    }
-    G_VALUE_LCOPY (&value, args, 0, &error);
-    g_value_unset (&value);
-    if (error) {
-      GST_WARNING_OBJECT (self, "cannot copy %s: %s", name, error);
-      g_free (error);
-      break;
-    }
-  }
-  va_end (args);
 }

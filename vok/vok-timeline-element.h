@@ -115,6 +115,13 @@ gboolean vok_timeline_element_set_child_property (VOKTimelineElement *self, cons
                                                   const GValue *value);
 gboolean vok_timeline_element_get_child_property (VOKTimelineElement *self, const gchar *property_name,
                                                   GValue *value);
+gboolean vok_timeline_element_set_child_property_full (VOKTimelineElement *self, const gchar *property_name,
+                                                       const GValue *value, GError **error);
+void vok_timeline_element_set_child_property_by_pspec (VOKTimelineElement *self, GParamSpec *pspec,
+                                                       const GValue *value);
+void vok_timeline_element_get_child_property_by_pspec (VOKTimelineElement *self, GParamSpec *pspec, GValue *value);
+gboolean vok_timeline_element_add_child_property (VOKTimelineElement *self, GParamSpec *pspec, GObject *child);
+gboolean vok_timeline_element_remove_child_property (VOKTimelineElement *self, GParamSpec *pspec);
 void vok_timeline_element_set_child_properties (VOKTimelineElement *self, const gchar *first_property_name, ...)
     G_GNUC_NULL_TERMINATED;
 void vok_timeline_element_get_child_properties (VOKTimelineElement *self, const gchar *first_property_name, ...)

@@ -17,6 +17,7 @@
 #include "vok-track-element.h"
 #include "vok-track-element-private.h"
 #include "vok-timeline-element-private.h"
+#include "vok-children-properties-private.h"
 #include "vok-clip.h"
 #include "vok-track.h"
 #include "vok-video-source.h"
@@ -36,7 +37,6 @@ struct _VOKTrackElementPrivate {
   VOKTrackType track_type;      /* kind of media the element handles */
   gboolean has_internal_source; /* whether its content has an in-point of its own */
   gboolean core;                /* made by its clip from the clip's asset */
-  GHashTable *children_props;   /* GParamSpec -> GObject owning it; both owned */
   GHashTable *bindings;         /* property name -> GstControlBinding; owned */
 };
 
@@ -105,7 +105,7 @@ add_children_properties_of (VOKTrackElement *self, GstElement *element)
 
   for (guint i = 0; i < n; i++)
     if (is_content_property (specs[i]))
-      g_hash_table_insert (self->priv->children_props, g_param_spec_ref (specs[i]), gst_object_ref (element));
+      _vok_children_properties_add (VOK_TIMELINE_ELEMENT (self), specs[i], G_OBJECT (element));
   g_free (specs);
 }
 
@@ -194,53 +194,6 @@ get_layer_priority (VOKTimelineElement *self)
   return vok_timeline_element_get_layer_priority (self->parent);
 }
 
-static gboolean
-find_child_property (VOKTrackElement *self, const gchar *prop_name, GObject **child, GParamSpec **pspec)
-{
-  const gchar *sep = strstr (prop_name, "::");
-  const gchar *bare = sep ? sep + 2 : prop_name;
-  GHashTableIter iter;
-  gpointer key, value;
-
-  g_hash_table_iter_init (&iter, self->priv->children_props);
-  while (g_hash_table_iter_next (&iter, &key, &value)) {
-    GParamSpec *spec = G_PARAM_SPEC (key);
-    if (!g_str_equal (spec->name, bare))
-      continue;
-    if (sep && strncmp (G_OBJECT_TYPE_NAME (value), prop_name, sep - prop_name) != 0 &&
-        strncmp (g_type_name (spec->owner_type), prop_name, sep - prop_name) != 0)
-      continue;
-    if (child)
-      *child = G_OBJECT (g_object_ref (value));
-    if (pspec)
-      *pspec = g_param_spec_ref (spec);
-    return TRUE;
-  }
-  return FALSE;
-}
-
-static gboolean
-lookup_child (VOKTimelineElement *self, const gchar *prop_name, GObject **child, GParamSpec **pspec)
-{
-  return find_child_property (VOK_TRACK_ELEMENT (self), prop_name, child, pspec);
-}
-
-static GParamSpec **
-list_children_properties (VOKTimelineElement *self, guint *n_properties)
-{
-  GHashTable *props = VOK_TRACK_ELEMENT (self)->priv->children_props;
-  GParamSpec **specs = g_new0 (GParamSpec *, g_hash_table_size (props) + 1);
-  GHashTableIter iter;
-  gpointer key;
-  guint n = 0;
-
-  g_hash_table_iter_init (&iter, props);
-  while (g_hash_table_iter_next (&iter, &key, NULL))
-    specs[n++] = g_param_spec_ref (G_PARAM_SPEC (key));
-  *n_properties = n;
-  return specs;
-}
-
 static void
 vok_track_element_set_property (GObject *object, guint property_id, const GValue *value, GParamSpec *pspec)
 {
@@ -300,7 +253,7 @@ vok_track_element_dispose (GObject *object)
   VOKTrackElementPrivate *priv = VOK_TRACK_ELEMENT (object)->priv;
 
   g_hash_table_remove_all (priv->bindings);
-  g_hash_table_remove_all (priv->children_props);
+  _vok_children_properties_clear (VOK_TIMELINE_ELEMENT (object));
   if (priv->ruzobject) {
     gst_object_unref (priv->ruzobject);
     priv->ruzobject = NULL;
@@ -317,7 +270,6 @@ vok_track_element_finalize (GObject *object)
   VOKTrackElementPrivate *priv = VOK_TRACK_ELEMENT (object)->priv;
 
   g_hash_table_unref (priv->bindings);
-  g_hash_table_unref (priv->children_props);
   G_OBJECT_CLASS (vok_track_element_parent_class)->finalize (object);
 }
 
@@ -337,8 +289,6 @@ vok_track_element_class_init (VOKTrackElementClass *klass)
   element_class->set_inpoint = set_inpoint;
   element_class->set_parent = set_parent;
   element_class->get_layer_priority = get_layer_priority;
-  element_class->lookup_child = lookup_child;
-  element_class->list_children_properties = list_children_properties;
 
   /**
    * VOKTrackElement:active:
@@ -377,8 +327,6 @@ vok_track_element_init (VOKTrackElement *self)
   self->priv = (VOKTrackElementPrivate *) vok_track_element_get_instance_private (self);
   self->active = TRUE;
   self->priv->track_type = VOK_TRACK_TYPE_UNKNOWN;
-  self->priv->children_props =
-      g_hash_table_new_full (NULL, NULL, (GDestroyNotify) g_param_spec_unref, gst_object_unref);
   self->priv->bindings = g_hash_table_new_full (g_str_hash, g_str_equal, g_free, gst_object_unref);
 }
 
@@ -430,21 +378,7 @@ _vok_track_element_copy (VOKTrackElement *self)
   copy->priv->has_internal_source = self->priv->has_internal_source;
   copy->priv->core = self->priv->core;
 
-  GHashTableIter iter;
-  gpointer key, owner;
-  g_hash_table_iter_init (&iter, self->priv->children_props);
-  while (g_hash_table_iter_next (&iter, &key, &owner)) {
-    GParamSpec *spec = G_PARAM_SPEC (key);
-    GObject *target;
-    if (!find_child_property (copy, spec->name, &target, NULL))
-      continue;
-    GValue value = G_VALUE_INIT;
-    g_value_init (&value, spec->value_type);
-    g_object_get_property (G_OBJECT (owner), spec->name, &value);
-    g_object_set_property (target, spec->name, &value);
-    g_value_unset (&value);
-    g_object_unref (target);
-  }
+  _vok_children_properties_copy_values (VOK_TIMELINE_ELEMENT (self), VOK_TIMELINE_ELEMENT (copy));
   copy_bindings (self, copy);
   return copy;
 }
@@ -549,7 +483,7 @@ vok_track_element_set_control_source (VOKTrackElement *object, GstControlSource 
     GST_WARNING_OBJECT (object, "unknown binding type %s", binding_type);
     return FALSE;
   }
-  if (!find_child_property (object, property_name, &child, &pspec))
+  if (!vok_timeline_element_lookup_child (VOK_TIMELINE_ELEMENT (object), property_name, &child, &pspec))
     return FALSE;
 
   vok_track_element_remove_control_binding (object, pspec->name);

@@ -341,6 +341,217 @@ GST_START_TEST (test_not_enough_internal_content_for_core)
 }
 GST_END_TEST;
 
+GST_START_TEST (test_children_properties_contain)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKClip *clip = VOK_CLIP (vok_test_clip_new ());
+  require_set_ok (duration, clip, 50);
+  fail_unless (vok_layer_add_clip (layer, clip));
+
+  guint num_clips_props;
+  GParamSpec **clips_child_props =
+      vok_timeline_element_list_children_properties (VOK_TIMELINE_ELEMENT (clip), &num_clips_props);
+  fail_unless (clips_child_props != NULL);
+  fail_unless (num_clips_props != 0);
+  fail_unless (VOK_CONTAINER_CHILDREN (clip) != NULL);
+
+  GParamSpec **childrens_child_props = NULL;
+  guint num_childrens_props = 0;
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    childrens_child_props = append_children_properties (childrens_child_props, l->data, &num_childrens_props);
+
+  require_property_lists_match (clips_child_props, num_clips_props, childrens_child_props, num_childrens_props);
+
+  free_children_properties (clips_child_props, num_clips_props);
+  free_children_properties (childrens_child_props, num_childrens_props);
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+typedef struct {
+  GObject *child;
+  GParamSpec *property;
+  guint num_calls;
+} ChildPropChangeData;
+
+static void
+_prop_changed_cb (VOKTimelineElement *element, GObject *child, GParamSpec *property, ChildPropChangeData *data)
+{
+  data->num_calls++;
+  data->property = property;
+  data->child = child;
+}
+
+static gboolean
+_has_child_property (VOKTimelineElement *element, GParamSpec *property)
+{
+  gboolean has_prop = FALSE;
+  guint num_props;
+  GParamSpec **props = vok_timeline_element_list_children_properties (element, &num_props);
+
+  for (guint i = 0; i < num_props; i++) {
+    if (props[i] == property)
+      has_prop = TRUE;
+    g_param_spec_unref (props[i]);
+  }
+  g_free (props);
+  return has_prop;
+}
+
+#define require_prop_change_data(element, data, num, prop, ch)                                          \
+  G_STMT_START {                                                                                      \
+    fail_unless ((data).num_calls == (num), "%s: num calls to callback (%u) not the expected %u",    \
+                 VOK_TIMELINE_ELEMENT_NAME (element), (data).num_calls, (guint) (num));              \
+    fail_unless ((data).property == (prop), "%s: property %s is not the expected property %s",        \
+                 VOK_TIMELINE_ELEMENT_NAME (element), (data).property ? (data).property->name : NULL, \
+                 (prop) ? ((GParamSpec *) (prop))->name : NULL);                                      \
+    fail_unless ((data).child == (GObject *) (ch), "%s: child %s is not the expected child %s",       \
+                 VOK_TIMELINE_ELEMENT_NAME (element),                                                \
+                 (data).child ? GST_OBJECT_NAME ((data).child) : NULL,                                \
+                 (ch) ? GST_OBJECT_NAME (ch) : NULL);                                                 \
+  } G_STMT_END
+
+#define require_int_child_property(element, prop, prop_name, expected)                 \
+  G_STMT_START {                                                                      \
+    GValue _value = G_VALUE_INIT;                                                     \
+    g_value_init (&_value, G_TYPE_INT);                                               \
+    vok_timeline_element_get_child_property_by_pspec (VOK_TIMELINE_ELEMENT (element), \
+                                                      prop, &_value);                 \
+    fail_unless_equals_int (g_value_get_int (&_value), expected);                     \
+    g_value_unset (&_value);                                                          \
+    g_value_init (&_value, G_TYPE_INT);                                               \
+    fail_unless (vok_timeline_element_get_child_property (VOK_TIMELINE_ELEMENT (element), \
+                                                          prop_name, &_value));       \
+    fail_unless_equals_int (g_value_get_int (&_value), expected);                     \
+    g_value_unset (&_value);                                                          \
+  } G_STMT_END
+
+GST_START_TEST (test_children_properties_change)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKTimelineElement *clip = VOK_TIMELINE_ELEMENT (vok_test_clip_new ());
+  require_set_ok (duration, clip, 50);
+  fail_unless (vok_layer_add_clip (layer, VOK_CLIP (clip)));
+  fail_unless (VOK_CONTAINER_CHILDREN (clip) != NULL);
+  VOKTimelineElement *child = VOK_TIMELINE_ELEMENT (VOK_CONTAINER_CHILDREN (clip)->data);
+
+  GObject *sub_child = G_OBJECT (gst_element_factory_make ("fakesink", "sub-child"));
+  fail_unless (sub_child != NULL);
+  gst_object_ref_sink (sub_child);
+  GParamSpec *prop1 = g_object_class_find_property (G_OBJECT_GET_CLASS (sub_child), "num-buffers");
+  fail_unless (prop1 != NULL);
+  GParamSpec *prop2 = g_object_class_find_property (G_OBJECT_GET_CLASS (sub_child), "dump");
+  fail_unless (prop2 != NULL);
+  GParamSpec *prop3 = g_object_class_find_property (G_OBJECT_GET_CLASS (sub_child), "silent");
+  fail_unless (prop3 != NULL);
+
+  ChildPropChangeData clip_add_data = {NULL, NULL, 0}, clip_remove_data = {NULL, NULL, 0},
+                      clip_notify_data = {NULL, NULL, 0}, child_add_data = {NULL, NULL, 0},
+                      child_remove_data = {NULL, NULL, 0}, child_notify_data = {NULL, NULL, 0};
+  g_signal_connect (clip, "child-property-added", G_CALLBACK (_prop_changed_cb), &clip_add_data);
+  g_signal_connect (clip, "child-property-removed", G_CALLBACK (_prop_changed_cb), &clip_remove_data);
+  g_signal_connect (clip, "deep-notify", G_CALLBACK (_prop_changed_cb), &clip_notify_data);
+  g_signal_connect (child, "child-property-added", G_CALLBACK (_prop_changed_cb), &child_add_data);
+  g_signal_connect (child, "child-property-removed", G_CALLBACK (_prop_changed_cb), &child_remove_data);
+  g_signal_connect (child, "deep-notify", G_CALLBACK (_prop_changed_cb), &child_notify_data);
+
+/* The six records, each as count, property and sub-object. */
+#define require_records(n1, p1, c1, n2, p2, c2, n3, p3, c3, n4, p4, c4, n5, p5, c5, n6, p6, c6) \
+  G_STMT_START {                                                                            \
+    require_prop_change_data (clip, clip_add_data, n1, p1, c1);                             \
+    require_prop_change_data (clip, clip_remove_data, n2, p2, c2);                          \
+    require_prop_change_data (clip, clip_notify_data, n3, p3, c3);                          \
+    require_prop_change_data (child, child_add_data, n4, p4, c4);                           \
+    require_prop_change_data (child, child_remove_data, n5, p5, c5);                        \
+    require_prop_change_data (child, child_notify_data, n6, p6, c6);                        \
+  } G_STMT_END
+
+  /* Step A: a property added to the child reaches the clip. */
+  fail_unless (vok_timeline_element_add_child_property (child, prop1, sub_child));
+  fail_unless (_has_child_property (child, prop1));
+  fail_unless (_has_child_property (clip, prop1));
+  require_records (1, prop1, sub_child, 0, NULL, NULL, 0, NULL, NULL, 1, prop1, sub_child, 0, NULL, NULL, 0, NULL, NULL);
+
+  /* Step B */
+  fail_unless (vok_timeline_element_add_child_property (child, prop2, sub_child));
+  fail_unless (_has_child_property (child, prop2));
+  fail_unless (_has_child_property (clip, prop2));
+  require_records (2, prop2, sub_child, 0, NULL, NULL, 0, NULL, NULL, 2, prop2, sub_child, 0, NULL, NULL, 0, NULL, NULL);
+
+  /* Step C: one added to the clip stays the clip's. */
+  fail_unless (vok_timeline_element_add_child_property (clip, prop3, sub_child));
+  fail_if (_has_child_property (child, prop3));
+  fail_unless (_has_child_property (clip, prop3));
+  require_records (3, prop3, sub_child, 0, NULL, NULL, 0, NULL, NULL, 2, prop2, sub_child, 0, NULL, NULL, 0, NULL, NULL);
+
+  /* Step D: a change on the sub-child itself. */
+  g_object_set (sub_child, "num-buffers", 100, NULL);
+  require_records (3, prop3, sub_child, 0, NULL, NULL, 1, prop1, sub_child, 2, prop2, sub_child, 0, NULL, NULL, 1, prop1, sub_child);
+  require_int_child_property (clip, prop1, "GstFakeSink::num-buffers", 100);
+  require_int_child_property (child, prop1, "GstFakeSink::num-buffers", 100);
+
+  /* Step E: through the clip, by specification. */
+  gint num_buffs;
+  GValue value = G_VALUE_INIT;
+  g_value_init (&value, G_TYPE_INT);
+  g_value_set_int (&value, 79);
+  vok_timeline_element_set_child_property_by_pspec (clip, prop1, &value);
+  g_value_unset (&value);
+  require_records (3, prop3, sub_child, 0, NULL, NULL, 2, prop1, sub_child, 2, prop2, sub_child, 0, NULL, NULL, 2, prop1, sub_child);
+  require_int_child_property (clip, prop1, "GstFakeSink::num-buffers", 79);
+  require_int_child_property (child, prop1, "GstFakeSink::num-buffers", 79);
+  g_object_get (sub_child, "num-buffers", &num_buffs, NULL);
+  fail_unless_equals_int (num_buffs, 79);
+
+  /* Step F: through the child, by type-qualified name. */
+  g_value_init (&value, G_TYPE_INT);
+  g_value_set_int (&value, 97);
+  fail_unless (vok_timeline_element_set_child_property (child, "GstFakeSink::num-buffers", &value));
+  g_value_unset (&value);
+  require_records (3, prop3, sub_child, 0, NULL, NULL, 3, prop1, sub_child, 2, prop2, sub_child, 0, NULL, NULL, 3, prop1, sub_child);
+  require_int_child_property (clip, prop1, "GstFakeSink::num-buffers", 97);
+  require_int_child_property (child, prop1, "GstFakeSink::num-buffers", 97);
+  g_object_get (sub_child, "num-buffers", &num_buffs, NULL);
+  fail_unless_equals_int (num_buffs, 97);
+
+  /* Step G: removed from the child, the clip loses it too. */
+  fail_unless (vok_timeline_element_remove_child_property (child, prop2));
+  require_records (3, prop3, sub_child, 1, prop2, sub_child, 3, prop1, sub_child, 2, prop2, sub_child, 1, prop2,
+      sub_child, 3, prop1, sub_child);
+  fail_if (_has_child_property (child, prop2));
+  fail_if (_has_child_property (clip, prop2));
+
+  /* Step H: removed from the clip, the child keeps it. */
+  fail_unless (vok_timeline_element_remove_child_property (clip, prop1));
+  require_records (3, prop3, sub_child, 2, prop1, sub_child, 3, prop1, sub_child, 2, prop2, sub_child, 1, prop2,
+      sub_child, 3, prop1, sub_child);
+  fail_unless (_has_child_property (child, prop1));
+  fail_if (_has_child_property (clip, prop1));
+
+  /* Step I: the clip, no longer listing it, stays silent. */
+  fail_unless (vok_timeline_element_remove_child_property (child, prop1));
+  require_records (3, prop3, sub_child, 2, prop1, sub_child, 3, prop1, sub_child, 2, prop2, sub_child, 2, prop1,
+      sub_child, 3, prop1, sub_child);
+  fail_if (_has_child_property (child, prop1));
+  fail_if (_has_child_property (clip, prop1));
+
+#undef require_records
+
+  gst_object_unref (sub_child);
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -355,6 +566,8 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_clip_find_track_element);
   tcase_add_test (tc_chain, test_effects_priorities);
   tcase_add_test (tc_chain, test_not_enough_internal_content_for_core);
+  tcase_add_test (tc_chain, test_children_properties_contain);
+  tcase_add_test (tc_chain, test_children_properties_change);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/clip");
 }

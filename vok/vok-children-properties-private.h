@@ -1,0 +1,53 @@
+/* Children properties: properties of objects inside a timeline element
+ * that the element exposes as its own.
+ *
+ * Each element keeps a registry of (specification, owning object) pairs
+ * in the order added; the same specification may come several times, with
+ * different owners.  The element holds a reference to each owner and
+ * re-emits the owner's notifications as its "deep-notify".  A clip mirrors
+ * the registries of its children. */
+#ifndef VOK_CHILDREN_PROPERTIES_PRIVATE_H
+#define VOK_CHILDREN_PROPERTIES_PRIVATE_H
+
+#include "vok-timeline-element.h"
+
+#include <vector>
+
+struct VOKChildProperty {
+  GParamSpec *pspec;            /* owned */
+  GObject *owner;               /* the object having the property; owned */
+  gulong notify_handler;        /* the owner's "notify::" relayed as "deep-notify" */
+};
+
+/* One element's registry, owned by the element. */
+using VOKChildProperties = std::vector<VOKChildProperty *>;
+
+/* Installed by VOKTimelineElement's class. */
+void _vok_children_properties_install_signals (GObjectClass *klass);
+
+/* Drops every entry without signals, at the element's end. */
+void _vok_children_properties_clear (VOKTimelineElement *self);
+
+/* The element's own registry (defined with the element's private data). */
+VOKChildProperties &_vok_timeline_element_children_properties (VOKTimelineElement *self);
+
+/* The registry-backed implementations of the class's lookup_child and
+ * list_children_properties. */
+gboolean _vok_children_properties_lookup (VOKTimelineElement *self, const gchar *prop_name, GObject **child,
+                                          GParamSpec **pspec);
+GParamSpec **_vok_children_properties_list (VOKTimelineElement *self, guint *n_properties);
+
+/* Adds or removes the entry (@pspec, @owner); FALSE when it is already
+ * there or missing.  Emits "child-property-added" / "-removed". */
+gboolean _vok_children_properties_add (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner);
+gboolean _vok_children_properties_remove (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner);
+
+/* A clip taking in or letting go of every children property of @child. */
+void _vok_children_properties_mirror (VOKTimelineElement *clip, VOKTimelineElement *child);
+void _vok_children_properties_unmirror (VOKTimelineElement *clip, VOKTimelineElement *child);
+
+/* Gives @copy's entries the values of the matching entries of @original
+ * (same specification at the same place). */
+void _vok_children_properties_copy_values (VOKTimelineElement *original, VOKTimelineElement *copy);
+
+#endif /* VOK_CHILDREN_PROPERTIES_PRIVATE_H */

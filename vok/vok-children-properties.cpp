@@ -1,0 +1,414 @@
+/* Children properties of timeline elements: the registry behind
+ * vok_timeline_element_list_children_properties and its companions.
+ *
+ * A property is named "prop" or "Type::prop", Type being the owner's type
+ * or the type that defines the property; the first matching entry wins.
+ * Every change of a registered property, however made, reaches the element
+ * as one "deep-notify" per entry naming it, so a clip and its child each
+ * emit once.
+ */
+#include "vok-children-properties-private.h"
+#include "vok-clip.h"
+#include "vok-types.h"
+
+#include <gobject/gvaluecollector.h>
+#include <string.h>
+
+GST_DEBUG_CATEGORY_STATIC (vok_children_properties_debug);
+#define GST_CAT_DEFAULT vok_children_properties_debug
+
+enum {
+  SIGNAL_CHILD_PROPERTY_ADDED,
+  SIGNAL_CHILD_PROPERTY_REMOVED,
+  SIGNAL_DEEP_NOTIFY,
+  N_SIGNALS
+};
+
+static guint signals[N_SIGNALS];
+
+void
+_vok_children_properties_install_signals (GObjectClass *klass)
+{
+  GST_DEBUG_CATEGORY_INIT (vok_children_properties_debug, "vokchildrenproperties", 0,
+      "vok children properties");
+
+  /**
+   * VOKTimelineElement::child-property-added:
+   * @element: the element
+   * @prop_object: the object owning the property
+   * @prop: the specification now exposed as a children property
+   */
+  signals[SIGNAL_CHILD_PROPERTY_ADDED] = g_signal_new ("child-property-added", G_TYPE_FROM_CLASS (klass),
+      G_SIGNAL_RUN_FIRST, 0, NULL, NULL, NULL, G_TYPE_NONE, 2, G_TYPE_OBJECT, G_TYPE_PARAM);
+  /**
+   * VOKTimelineElement::child-property-removed:
+   * @element: the element
+   * @prop_object: the object owning the property
+   * @prop: the specification no longer exposed
+   */
+  signals[SIGNAL_CHILD_PROPERTY_REMOVED] = g_signal_new ("child-property-removed", G_TYPE_FROM_CLASS (klass),
+      G_SIGNAL_RUN_FIRST, 0, NULL, NULL, NULL, G_TYPE_NONE, 2, G_TYPE_OBJECT, G_TYPE_PARAM);
+  /**
+   * VOKTimelineElement::deep-notify:
+   * @element: the element
+   * @prop_object: the object whose property changed
+   * @prop: the specification of the changed property
+   *
+   * Emitted once per change of one of the element's children properties,
+   * with the property's name as detail.
+   */
+  signals[SIGNAL_DEEP_NOTIFY] = g_signal_new ("deep-notify", G_TYPE_FROM_CLASS (klass),
+      (GSignalFlags) (G_SIGNAL_RUN_FIRST | G_SIGNAL_DETAILED | G_SIGNAL_NO_RECURSE | G_SIGNAL_NO_HOOKS), 0, NULL,
+      NULL, NULL, G_TYPE_NONE, 2, G_TYPE_OBJECT, G_TYPE_PARAM);
+}
+
+static void
+relay_notify (GObject *owner, GParamSpec *pspec, gpointer element)
+{
+  g_signal_emit (element, signals[SIGNAL_DEEP_NOTIFY], g_quark_from_string (pspec->name), owner, pspec);
+}
+
+static VOKChildProperty *
+new_entry (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner)
+{
+  gchar *detailed = g_strconcat ("notify::", pspec->name, NULL);
+  VOKChildProperty *entry = new VOKChildProperty {g_param_spec_ref (pspec), G_OBJECT (g_object_ref (owner)), 0};
+  entry->notify_handler = g_signal_connect (owner, detailed, G_CALLBACK (relay_notify), self);
+  g_free (detailed);
+  return entry;
+}
+
+static void
+free_entry (VOKChildProperty *entry)
+{
+  g_signal_handler_disconnect (entry->owner, entry->notify_handler);
+  g_object_unref (entry->owner);
+  g_param_spec_unref (entry->pspec);
+  delete entry;
+}
+
+void
+_vok_children_properties_clear (VOKTimelineElement *self)
+{
+  VOKChildProperties &entries = _vok_timeline_element_children_properties (self);
+  for (VOKChildProperty *entry : entries)
+    free_entry (entry);
+  entries.clear ();
+}
+
+static VOKChildProperties::iterator
+find_entry (VOKChildProperties &entries, GParamSpec *pspec, GObject *owner)
+{
+  for (auto it = entries.begin (); it != entries.end (); ++it)
+    if ((*it)->pspec == pspec && (!owner || (*it)->owner == owner))
+      return it;
+  return entries.end ();
+}
+
+static gboolean
+name_matches (const VOKChildProperty *entry, const gchar *prop_name)
+{
+  const gchar *sep = strstr (prop_name, "::");
+  if (!sep)
+    return g_str_equal (entry->pspec->name, prop_name);
+  if (!g_str_equal (entry->pspec->name, sep + 2))
+    return FALSE;
+  gsize type_length = sep - prop_name;
+  auto type_is = [&] (const gchar *type) {
+    return strlen (type) == type_length && strncmp (type, prop_name, type_length) == 0;
+  };
+  return type_is (G_OBJECT_TYPE_NAME (entry->owner)) || type_is (g_type_name (entry->pspec->owner_type));
+}
+
+gboolean
+_vok_children_properties_lookup (VOKTimelineElement *self, const gchar *prop_name, GObject **child,
+                                 GParamSpec **pspec)
+{
+  for (VOKChildProperty *entry : _vok_timeline_element_children_properties (self)) {
+    if (!name_matches (entry, prop_name))
+      continue;
+    if (child)
+      *child = G_OBJECT (g_object_ref (entry->owner));
+    if (pspec)
+      *pspec = g_param_spec_ref (entry->pspec);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+GParamSpec **
+_vok_children_properties_list (VOKTimelineElement *self, guint *n_properties)
+{
+  VOKChildProperties &entries = _vok_timeline_element_children_properties (self);
+  GParamSpec **specs = g_new0 (GParamSpec *, entries.size () + 1);
+  guint n = 0;
+
+  for (VOKChildProperty *entry : entries)
+    specs[n++] = g_param_spec_ref (entry->pspec);
+  *n_properties = n;
+  return specs;
+}
+
+gboolean
+_vok_children_properties_add (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner)
+{
+  VOKChildProperties &entries = _vok_timeline_element_children_properties (self);
+  if (find_entry (entries, pspec, owner) != entries.end ())
+    return FALSE;
+  entries.push_back (new_entry (self, pspec, owner));
+  g_signal_emit (self, signals[SIGNAL_CHILD_PROPERTY_ADDED], 0, owner, pspec);
+  return TRUE;
+}
+
+gboolean
+_vok_children_properties_remove (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner)
+{
+  VOKChildProperties &entries = _vok_timeline_element_children_properties (self);
+  auto found = find_entry (entries, pspec, owner);
+  if (found == entries.end ())
+    return FALSE;
+  VOKChildProperty *entry = *found;
+  entries.erase (found);
+  g_signal_emit (self, signals[SIGNAL_CHILD_PROPERTY_REMOVED], 0, entry->owner, entry->pspec);
+  free_entry (entry);
+  return TRUE;
+}
+
+void
+_vok_children_properties_mirror (VOKTimelineElement *clip, VOKTimelineElement *child)
+{
+  /* Walk a copy: handlers may change the child's registry. */
+  VOKChildProperties entries = _vok_timeline_element_children_properties (child);
+  for (VOKChildProperty *entry : entries)
+    _vok_children_properties_add (clip, entry->pspec, entry->owner);
+}
+
+void
+_vok_children_properties_unmirror (VOKTimelineElement *clip, VOKTimelineElement *child)
+{
+  VOKChildProperties entries = _vok_timeline_element_children_properties (child);
+  for (VOKChildProperty *entry : entries)
+    _vok_children_properties_remove (clip, entry->pspec, entry->owner);
+}
+
+void
+_vok_children_properties_copy_values (VOKTimelineElement *original, VOKTimelineElement *copy)
+{
+  VOKChildProperties &from = _vok_timeline_element_children_properties (original);
+  VOKChildProperties &to = _vok_timeline_element_children_properties (copy);
+
+  for (gsize i = 0; i < from.size () && i < to.size (); i++) {
+    GParamSpec *pspec = from[i]->pspec;
+    if (to[i]->pspec != pspec)
+      continue;
+    GValue value = G_VALUE_INIT;
+    g_value_init (&value, pspec->value_type);
+    g_object_get_property (from[i]->owner, pspec->name, &value);
+    g_object_set_property (to[i]->owner, pspec->name, &value);
+    g_value_unset (&value);
+  }
+}
+
+/* The public API. */
+
+static VOKClip *
+parent_clip (VOKTimelineElement *self)
+{
+  return VOK_IS_CLIP (self->parent) ? VOK_CLIP (self->parent) : NULL;
+}
+
+gboolean
+vok_timeline_element_add_child_property (VOKTimelineElement *self, GParamSpec *pspec, GObject *child)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
+  g_return_val_if_fail (G_IS_PARAM_SPEC (pspec), FALSE);
+  g_return_val_if_fail (G_IS_OBJECT (child), FALSE);
+
+  if (!_vok_children_properties_add (self, pspec, child))
+    return FALSE;
+  if (VOKClip *clip = parent_clip (self))
+    _vok_children_properties_add (VOK_TIMELINE_ELEMENT (clip), pspec, child);
+  return TRUE;
+}
+
+gboolean
+vok_timeline_element_remove_child_property (VOKTimelineElement *self, GParamSpec *pspec)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
+  g_return_val_if_fail (G_IS_PARAM_SPEC (pspec), FALSE);
+
+  VOKChildProperties &entries = _vok_timeline_element_children_properties (self);
+  auto found = find_entry (entries, pspec, NULL);
+  if (found == entries.end ())
+    return FALSE;
+  GObject *owner = G_OBJECT (g_object_ref ((*found)->owner));
+  _vok_children_properties_remove (self, pspec, owner);
+  if (VOKClip *clip = parent_clip (self))
+    _vok_children_properties_remove (VOK_TIMELINE_ELEMENT (clip), pspec, owner);
+  g_object_unref (owner);
+  return TRUE;
+}
+
+GParamSpec **
+vok_timeline_element_list_children_properties (VOKTimelineElement *self, guint *n_properties)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), NULL);
+  g_return_val_if_fail (n_properties != NULL, NULL);
+  return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->list_children_properties (self, n_properties);
+}
+
+gboolean
+vok_timeline_element_lookup_child (VOKTimelineElement *self, const gchar *prop_name, GObject **child,
+                                   GParamSpec **pspec)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
+  g_return_val_if_fail (prop_name != NULL, FALSE);
+  return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->lookup_child (self, prop_name, child, pspec);
+}
+
+static VOKChildProperty *
+entry_of_pspec (VOKTimelineElement *self, GParamSpec *pspec)
+{
+  VOKChildProperties &entries = _vok_timeline_element_children_properties (self);
+  auto found = find_entry (entries, pspec, NULL);
+  return found == entries.end () ? NULL : *found;
+}
+
+void
+vok_timeline_element_set_child_property_by_pspec (VOKTimelineElement *self, GParamSpec *pspec, const GValue *value)
+{
+  g_return_if_fail (VOK_IS_TIMELINE_ELEMENT (self));
+  g_return_if_fail (G_IS_PARAM_SPEC (pspec));
+
+  VOKChildProperty *entry = entry_of_pspec (self, pspec);
+  if (!entry) {
+    GST_INFO_OBJECT (self, "no children property %s", pspec->name);
+    return;
+  }
+  g_object_set_property (entry->owner, pspec->name, value);
+}
+
+void
+vok_timeline_element_get_child_property_by_pspec (VOKTimelineElement *self, GParamSpec *pspec, GValue *value)
+{
+  g_return_if_fail (VOK_IS_TIMELINE_ELEMENT (self));
+  g_return_if_fail (G_IS_PARAM_SPEC (pspec));
+
+  VOKChildProperty *entry = entry_of_pspec (self, pspec);
+  if (!entry) {
+    GST_INFO_OBJECT (self, "no children property %s", pspec->name);
+    return;
+  }
+  if (!G_IS_VALUE (value))
+    g_value_init (value, pspec->value_type);
+  g_object_get_property (entry->owner, pspec->name, value);
+}
+
+gboolean
+vok_timeline_element_set_child_property_full (VOKTimelineElement *self, const gchar *property_name,
+                                              const GValue *value, GError **error)
+{
+  GObject *child;
+  GParamSpec *pspec;
+
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
+  g_return_val_if_fail (property_name != NULL && G_IS_VALUE (value), FALSE);
+
+  if (!vok_timeline_element_lookup_child (self, property_name, &child, &pspec)) {
+    GST_INFO_OBJECT (self, "no children property %s", property_name);
+    return FALSE;
+  }
+  gboolean settable = g_value_type_transformable (G_VALUE_TYPE (value), pspec->value_type);
+  if (settable)
+    g_object_set_property (child, pspec->name, value);
+  else
+    GST_INFO_OBJECT (self, "a %s cannot set %s", G_VALUE_TYPE_NAME (value), property_name);
+  g_object_unref (child);
+  g_param_spec_unref (pspec);
+  return settable;
+}
+
+gboolean
+vok_timeline_element_set_child_property (VOKTimelineElement *self, const gchar *property_name, const GValue *value)
+{
+  return vok_timeline_element_set_child_property_full (self, property_name, value, NULL);
+}
+
+gboolean
+vok_timeline_element_get_child_property (VOKTimelineElement *self, const gchar *property_name, GValue *value)
+{
+  GObject *child;
+  GParamSpec *pspec;
+
+  g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
+  g_return_val_if_fail (property_name != NULL, FALSE);
+
+  if (!vok_timeline_element_lookup_child (self, property_name, &child, &pspec))
+    return FALSE;
+  if (!G_IS_VALUE (value))
+    g_value_init (value, pspec->value_type);
+  g_object_get_property (child, pspec->name, value);
+  g_object_unref (child);
+  g_param_spec_unref (pspec);
+  return TRUE;
+}
+
+/* A varargs list can't be walked past a value of unknown type: at the
+ * first unknown name the rest is left alone. */
+void
+vok_timeline_element_set_child_properties (VOKTimelineElement *self, const gchar *first_property_name, ...)
+{
+  va_list args;
+
+  g_return_if_fail (VOK_IS_TIMELINE_ELEMENT (self));
+  va_start (args, first_property_name);
+  for (const gchar *name = first_property_name; name; name = va_arg (args, const gchar *)) {
+    GObject *child;
+    GParamSpec *pspec;
+    gchar *error = NULL;
+    GValue value = G_VALUE_INIT;
+
+    if (!vok_timeline_element_lookup_child (self, name, &child, &pspec)) {
+      GST_DEBUG_OBJECT (self, "no children property %s, leaving the rest of the list", name);
+      break;
+    }
+    G_VALUE_COLLECT_INIT (&value, pspec->value_type, args, G_VALUE_NOCOPY_CONTENTS, &error);
+    if (!error)
+      g_object_set_property (child, pspec->name, &value);
+    g_value_unset (&value);
+    g_object_unref (child);
+    g_param_spec_unref (pspec);
+    if (error) {
+      GST_DEBUG_OBJECT (self, "cannot collect %s: %s", name, error);
+      g_free (error);
+      break;
+    }
+  }
+  va_end (args);
+}
+
+void
+vok_timeline_element_get_child_properties (VOKTimelineElement *self, const gchar *first_property_name, ...)
+{
+  va_list args;
+
+  g_return_if_fail (VOK_IS_TIMELINE_ELEMENT (self));
+  va_start (args, first_property_name);
+  for (const gchar *name = first_property_name; name; name = va_arg (args, const gchar *)) {
+    GValue value = G_VALUE_INIT;
+    gchar *error = NULL;
+
+    if (!vok_timeline_element_get_child_property (self, name, &value)) {
+      GST_DEBUG_OBJECT (self, "no children property %s, leaving the rest of the list", name);
+      break;
+    }
+    G_VALUE_LCOPY (&value, args, 0, &error);
+    g_value_unset (&value);
+    if (error) {
+      GST_DEBUG_OBJECT (self, "cannot copy %s: %s", name, error);
+      g_free (error);
+      break;
+    }
+  }
+  va_end (args);
+}
