@@ -186,7 +186,9 @@ GST_START_TEST (test_property_lists_match)
 }
 GST_END_TEST;
 
-/* The video sources of two clips, their "alpha" bound; made before the fork. */
+/* Two clips and their video sources, whose "alpha" gets bound; made before
+ * the fork. */
+static VOKClip *clips[2];
 static VOKTrackElement *video_sources[2];
 
 static VOKClip *
@@ -222,7 +224,8 @@ GST_START_TEST (test_children_properties_and_bindings)
 
   VOKTimeline *timeline = vok_timeline_new_audio_video ();
   VOKLayer *layer = vok_timeline_append_layer (timeline);
-  VOKClip *clips[] = {add_test_clip (layer, 0), add_test_clip (layer, 20 * GST_SECOND)};
+  clips[0] = add_test_clip (layer, 0);
+  clips[1] = add_test_clip (layer, 20 * GST_SECOND);
 
   /* A clip lists the children properties of all its children. */
   guint clip_count = 0, children_count = 0;
@@ -235,6 +238,15 @@ GST_START_TEST (test_children_properties_and_bindings)
   free_children_properties (clip_props, clip_count);
   free_children_properties (children_props, children_count);
 
+  require_equal_children_properties (clips[0], clips[1]);
+  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clips[1]), "alpha", 0.5, NULL);
+  gchar *expected = g_strdup_printf (
+      "Child property 'alpha' for %s does not match that for %s (1 vs 0.5)",
+      VOK_TIMELINE_ELEMENT_NAME (clips[0]), VOK_TIMELINE_ELEMENT_NAME (clips[1]));
+  require_failure ([] (int) { require_equal_children_properties (clips[0], clips[1]); },
+                   expected);
+  g_free (expected);
+
   for (guint i = 0; i < G_N_ELEMENTS (clips); i++)
     video_sources[i] = bound_video_source (clips[i]);
   require_equal_bindings (video_sources[0], video_sources[1]);
@@ -245,8 +257,8 @@ GST_START_TEST (test_children_properties_and_bindings)
   gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (control), 2 * GST_SECOND, 0.5);
   gst_object_unref (control);
 
-  gchar *expected = g_strdup_printf ("Found too many timed values for property 'alpha' for %s",
-                                     VOK_TIMELINE_ELEMENT_NAME (video_sources[1]));
+  expected = g_strdup_printf ("Found too many timed values for property 'alpha' for %s",
+                              VOK_TIMELINE_ELEMENT_NAME (video_sources[1]));
   require_failure ([] (int) { require_equal_bindings (video_sources[0], video_sources[1]); },
                    expected);
   g_free (expected);
