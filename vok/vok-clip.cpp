@@ -22,6 +22,8 @@
 #include "vok-layer-private.h"
 #include "vok-timeline-private.h"
 #include "vok-timeline-edit-model-private.h"
+#include "vok-edit-private.h"
+#include "vok-group-private.h"
 #include "vok-children-properties-private.h"
 #include "vok-source.h"
 #include "vok-source-clip.h"
@@ -250,6 +252,7 @@ set_time (VOKClip *clip, VOKTimeField field, GstClockTime value)
   _vok_edit_model_sync_clip (clip);
   if (field == VOK_TIME_START)
     restack (clip);
+  _vok_group_refresh_parent_of (VOK_TIMELINE_ELEMENT (clip));
   return TRUE;
 }
 
@@ -271,6 +274,9 @@ _vok_clip_write_times (VOKClip *clip, GstClockTime start, GstClockTime inpoint, 
 static gboolean
 set_start (VOKTimelineElement *self, GstClockTime start)
 {
+  /* A member's start moves its whole group. */
+  if (VOK_IS_GROUP (self->parent))
+    return _vok_edit (self, -1, VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, start, FALSE, NULL);
   return set_time (VOK_CLIP (self), VOK_TIME_START, start);
 }
 
@@ -697,6 +703,11 @@ vok_clip_move_to_layer_full (VOKClip *clip, VOKLayer *layer, GError **error)
     return TRUE;
   if (!current)
     return FALSE;
+  /* A member takes its whole group along, by the same number of layers. */
+  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
+  if (VOK_IS_GROUP (self->parent) && layer->timeline == self->timeline)
+    return _vok_edit (self, vok_layer_get_priority (layer), VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, self->start,
+        FALSE, error);
   return _vok_layer_move_clip (current, layer, clip, error);
 }
 

@@ -9,6 +9,7 @@
 #include "vok-container.h"
 #include "vok-container-private.h"
 #include "vok-timeline-element-private.h"
+#include "vok-group-private.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_container_debug);
 #define GST_CAT_DEFAULT vok_container_debug
@@ -197,4 +198,35 @@ vok_container_edit (VOKContainer *container, GList *layers, gint new_layer_prior
   g_return_val_if_fail (VOK_IS_CONTAINER (container), FALSE);
   return vok_timeline_element_edit (VOK_TIMELINE_ELEMENT (container), layers, new_layer_priority, mode, edge,
       position);
+}
+
+/**
+ * vok_container_group:
+ * @containers: (element-type VOKContainer): clips and groups of one timeline
+ *
+ * Returns: (transfer none): a new group of @containers, held by their
+ * timeline, or NULL when they cannot be grouped.
+ */
+VOKContainer *
+vok_container_group (GList *containers)
+{
+  g_return_val_if_fail (containers != NULL, NULL);
+  return VOK_CONTAINER (_vok_group_gather (containers));
+}
+
+/**
+ * vok_container_ungroup:
+ * @container: a group
+ * @recursive: unused: only the group itself is dissolved
+ *
+ * Returns: (transfer full) (element-type VOKTimelineElement): the group's
+ * direct children.
+ */
+GList *
+vok_container_ungroup (VOKContainer *container, gboolean recursive)
+{
+  g_return_val_if_fail (VOK_IS_CONTAINER (container), NULL);
+  if (!VOK_IS_GROUP (container))
+    return NULL;
+  return _vok_group_dissolve (VOK_GROUP (container));
 }

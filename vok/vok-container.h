@@ -56,6 +56,8 @@ GType vok_container_get_type (void);
 gboolean vok_container_add (VOKContainer *container, VOKTimelineElement *child);
 gboolean vok_container_remove (VOKContainer *container, VOKTimelineElement *child);
 GList *vok_container_get_children (VOKContainer *container, gboolean recursive);
+VOKContainer *vok_container_group (GList *containers);
+GList *vok_container_ungroup (VOKContainer *container, gboolean recursive);
 gboolean vok_container_edit (VOKContainer *container, GList *layers, gint new_layer_priority, VOKEditMode mode,
                              VOKEdge edge, guint64 position);
 

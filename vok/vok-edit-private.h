@@ -5,11 +5,12 @@
 
 #include "vok-timeline-element.h"
 
-/* Edits @element (a clip, or the clip of a track element) in its timeline,
- * snapping within the timeline's "snapping-distance".  A refused edit
- * changes nothing, emits nothing, returns FALSE and sets @error when the
- * refusal has a VOKError code. */
+/* Edits @element (a clip, a group, or the clip of a track element) in its
+ * timeline, snapping within the timeline's "snapping-distance" when @snap
+ * (the edit calls; the plain setters do not snap).  A refused edit changes
+ * nothing, emits nothing, returns FALSE and sets @error when the refusal
+ * has a VOKError code. */
 gboolean _vok_edit (VOKTimelineElement *element, gint64 new_layer_priority, VOKEditMode mode, VOKEdge edge,
-                    guint64 position, GError **error);
+                    guint64 position, gboolean snap, GError **error);
 
 #endif /* VOK_EDIT_PRIVATE_H */

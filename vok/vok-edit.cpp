@@ -9,6 +9,7 @@
  */
 #include "vok-edit-private.h"
 #include "vok-clip-private.h"
+#include "vok-group-private.h"
 #include "vok-layer-private.h"
 #include "vok-marker-list-private.h"
 #include "vok-timeline-edit-model-private.h"
@@ -100,6 +101,17 @@ create_layers (VOKTimeline *timeline, const std::vector<std::uint32_t> &prioriti
   }
 }
 
+/* Groups take their extent from their members once all have moved. */
+static void
+refresh_groups (const vok::core::Plan &plan)
+{
+  for (const vok::core::ElementChange &change : plan.changes) {
+    gpointer object = _vok_edit_model_object (change.id);
+    if (VOK_IS_GROUP (object))
+      _vok_group_refresh (VOK_GROUP (object));
+  }
+}
+
 static void
 apply_plan (VOKTimeline *timeline, const vok::core::Plan &plan)
 {
@@ -121,11 +133,12 @@ apply_plan (VOKTimeline *timeline, const vok::core::Plan &plan)
   }
   for (VOKLayer *layer : touched)
     _vok_layer_restack (layer);
+  refresh_groups (plan);
 }
 
 gboolean
 _vok_edit (VOKTimelineElement *element, gint64 new_layer_priority, VOKEditMode mode, VOKEdge edge,
-           guint64 position, GError **error)
+           guint64 position, gboolean snap, GError **error)
 {
   ensure_debug_category ();
   element = edited_element (element);
@@ -141,7 +154,7 @@ _vok_edit (VOKTimelineElement *element, gint64 new_layer_priority, VOKEditMode m
   request.edge = (vok::core::Edge) edge;
   request.position = position;
   request.new_layer_priority = new_layer_priority < 0 ? -1 : new_layer_priority;
-  request.snapping_distance = _vok_timeline_get_snapping_distance (timeline);
+  request.snapping_distance = snap ? _vok_timeline_get_snapping_distance (timeline) : 0;
   if (request.snapping_distance)
     sync_snap_points (timeline);
 

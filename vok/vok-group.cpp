@@ -1,9 +1,26 @@
 /* VOKGroup: a container that moves several clips and groups together.
  *
- * A group holds clips and other groups that belong to one timeline.
+ * A group holds clips and other groups of one timeline.  Its extent follows
+ * from its members: it starts with the earliest member and ends with the
+ * latest, its in-point is 0, its height is the number of layers its clips
+ * span and its priority, like its layer priority, the smallest layer
+ * priority among them.  Moving a group, or the start of any member, moves
+ * the whole outermost group; trimming a group trims the members at its
+ * edges.  Every such change is an edit planned over the timeline's edit
+ * model, where the group mirrors its membership, so a refused change
+ * leaves every member as it was.
+ *
+ * A group belongs to the timeline of its first member, which sinks it and
+ * holds it twice (its group list and its elements); the group owns its
+ * children.
  */
 #include "vok-group.h"
+#include "vok-group-private.h"
 #include "vok-clip.h"
+#include "vok-edit-private.h"
+#include "vok-timeline-edit-model-private.h"
+#include "vok-timeline-element-private.h"
+#include "vok-timeline-private.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_group_debug);
 #define GST_CAT_DEFAULT vok_group_debug
@@ -11,25 +28,235 @@ GST_DEBUG_CATEGORY_STATIC (vok_group_debug);
 G_DEFINE_TYPE_WITH_CODE (VOKGroup, vok_group, VOK_TYPE_CONTAINER,
     GST_DEBUG_CATEGORY_INIT (vok_group_debug, "vokgroup", 0, "vok groups"))
 
+/* Membership in the edit model. */
+
+static vok::core::EditModel *
+model_of (VOKGroup *group)
+{
+  VOKTimeline *timeline = VOK_TIMELINE_ELEMENT_TIMELINE (group);
+  return timeline ? &_vok_timeline_get_edit_model (timeline) : NULL;
+}
+
+/* The group joins its members' timeline, which takes it over, and enters
+ * the timeline's model with its members. */
+static void
+join_timeline (VOKGroup *group, VOKTimeline *timeline)
+{
+  _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (group), timeline);
+  _vok_timeline_add_group (timeline, group);
+  vok::core::Element element;
+  element.id = _vok_edit_model_id (group);
+  element.kind = vok::core::ElementKind::Group;
+  model_of (group)->add (element);
+  for (GList *l = VOK_CONTAINER_CHILDREN (group); l; l = l->next)
+    model_of (group)->set_parent (_vok_edit_model_id (l->data), element.id);
+}
+
+/* Extent. */
+
+struct Extent {
+  GstClockTime start = GST_CLOCK_TIME_NONE;
+  GstClockTime end = 0;
+  guint32 lowest_layer = G_MAXUINT32;
+  guint32 highest_layer = 0;
+};
+
+static void
+widen (Extent &extent, VOKTimelineElement *element)
+{
+  if (VOK_IS_GROUP (element)) {
+    for (GList *l = VOK_CONTAINER_CHILDREN (element); l; l = l->next)
+      widen (extent, VOK_TIMELINE_ELEMENT (l->data));
+    return;
+  }
+  extent.start = MIN (extent.start, element->start);
+  extent.end = MAX (extent.end, element->start + element->duration);
+  guint32 layer = vok_timeline_element_get_layer_priority (element);
+  if (layer == VOK_TIMELINE_ELEMENT_NO_LAYER_PRIORITY)
+    return;
+  extent.lowest_layer = MIN (extent.lowest_layer, layer);
+  extent.highest_layer = MAX (extent.highest_layer, layer);
+}
+
+static void
+write_extent (VOKGroup *group, const Extent &extent)
+{
+  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (group);
+  GstClockTime start = GST_CLOCK_TIME_IS_VALID (extent.start) ? extent.start : 0;
+  const std::pair<VOKTimeField, GstClockTime> values[] = {
+      {VOK_TIME_START, start}, {VOK_TIME_INPOINT, 0}, {VOK_TIME_DURATION, extent.end - start}};
+  std::vector<VOKTimeField> changed;
+
+  for (const auto &[field, value] : values)
+    if (_vok_timeline_element_write_time (self, field, value))
+      changed.push_back (field);
+  gboolean layered = extent.lowest_layer <= extent.highest_layer;
+  VOK_CONTAINER_HEIGHT (group) = layered ? extent.highest_layer - extent.lowest_layer + 1 : 0;
+  if (layered)
+    _vok_timeline_element_write_priority (self, extent.lowest_layer);
+  for (VOKTimeField field : changed)
+    _vok_timeline_element_notify_time (self, field);
+}
+
+void
+_vok_group_refresh (VOKGroup *group)
+{
+  Extent extent;
+  for (GList *l = VOK_CONTAINER_CHILDREN (group); l; l = l->next)
+    widen (extent, VOK_TIMELINE_ELEMENT (l->data));
+  write_extent (group, extent);
+  _vok_group_refresh_parent_of (VOK_TIMELINE_ELEMENT (group));
+}
+
+void
+_vok_group_refresh_parent_of (VOKTimelineElement *element)
+{
+  if (VOK_IS_GROUP (element->parent))
+    _vok_group_refresh (VOK_GROUP (element->parent));
+}
+
+/* Children. */
+
+static gboolean
+contains (VOKTimelineElement *element, VOKTimelineElement *maybe_inside)
+{
+  for (VOKTimelineElement *above = maybe_inside; above; above = above->parent)
+    if (above == element)
+      return TRUE;
+  return FALSE;
+}
+
 static gboolean
 add_child (VOKContainer *container, VOKTimelineElement *element)
 {
-  return VOK_IS_CLIP (element) || VOK_IS_GROUP (element);
+  VOKTimeline *mine = VOK_TIMELINE_ELEMENT_TIMELINE (container), *theirs = element->timeline;
+
+  if (!VOK_IS_CLIP (element) && !VOK_IS_GROUP (element))
+    return FALSE;
+  if (contains (element, VOK_TIMELINE_ELEMENT (container)))
+    return FALSE;
+  return !mine || !theirs || mine == theirs;
+}
+
+static void
+child_was_added (VOKContainer *container, VOKTimelineElement *element)
+{
+  VOKGroup *group = VOK_GROUP (container);
+  VOKTimeline *timeline = element->timeline;
+
+  if (timeline && !VOK_TIMELINE_ELEMENT_TIMELINE (group))
+    join_timeline (group, timeline);
+  else if (model_of (group))
+    model_of (group)->set_parent (_vok_edit_model_id (element), _vok_edit_model_id (group));
+  _vok_group_refresh (group);
+}
+
+static void
+child_was_removed (VOKContainer *container, VOKTimelineElement *element)
+{
+  VOKGroup *group = VOK_GROUP (container);
+
+  if (model_of (group))
+    model_of (group)->set_parent (_vok_edit_model_id (element), vok::core::kNoElement);
+  _vok_group_refresh (group);
+}
+
+/* Times: every change is an edit of the whole group. */
+
+static gboolean
+set_start (VOKTimelineElement *self, GstClockTime start)
+{
+  return _vok_edit (self, -1, VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, start, FALSE, NULL);
+}
+
+static gboolean
+set_duration (VOKTimelineElement *self, GstClockTime duration)
+{
+  return _vok_edit (self, -1, VOK_EDIT_MODE_TRIM, VOK_EDGE_END, self->start + duration, FALSE, NULL);
+}
+
+/* A group uses no content of its own. */
+static gboolean
+set_inpoint (VOKTimelineElement *self, GstClockTime inpoint)
+{
+  return inpoint == 0;
+}
+
+static gboolean
+set_max_duration (VOKTimelineElement *self, GstClockTime max_duration)
+{
+  return !GST_CLOCK_TIME_IS_VALID (max_duration);
+}
+
+static guint32
+get_layer_priority (VOKTimelineElement *self)
+{
+  Extent extent;
+  widen (extent, self);
+  return extent.lowest_layer <= extent.highest_layer ? extent.lowest_layer : VOK_TIMELINE_ELEMENT_NO_LAYER_PRIORITY;
 }
 
 static void
 vok_group_class_init (VOKGroupClass *klass)
 {
-  VOK_CONTAINER_CLASS (klass)->add_child = add_child;
+  VOKTimelineElementClass *element_class = VOK_TIMELINE_ELEMENT_CLASS (klass);
+  VOKContainerClass *container_class = VOK_CONTAINER_CLASS (klass);
+
+  element_class->set_start = set_start;
+  element_class->set_inpoint = set_inpoint;
+  element_class->set_duration = set_duration;
+  element_class->set_max_duration = set_max_duration;
+  element_class->get_layer_priority = get_layer_priority;
+  container_class->add_child = add_child;
+  container_class->child_was_added = child_was_added;
+  container_class->child_was_removed = child_was_removed;
 }
 
 static void
 vok_group_init (VOKGroup *self)
 {
+  VOK_CONTAINER_HEIGHT (self) = 0;
 }
 
 VOKGroup *
 vok_group_new (void)
 {
   return VOK_GROUP (g_object_new (VOK_TYPE_GROUP, NULL));
+}
+
+VOKGroup *
+_vok_group_gather (GList *elements)
+{
+  VOKGroup *group = VOK_GROUP (g_object_ref_sink (vok_group_new ()));
+
+  for (GList *l = elements; l; l = l->next) {
+    if (!vok_container_add (VOK_CONTAINER (group), VOK_TIMELINE_ELEMENT (l->data))) {
+      GST_INFO ("%s cannot join the group", VOK_TIMELINE_ELEMENT_NAME (l->data));
+      g_list_free_full (_vok_group_dissolve (group), g_object_unref);
+      g_object_unref (group);
+      return NULL;
+    }
+  }
+  /* Outside a timeline the caller keeps the group. */
+  if (VOK_TIMELINE_ELEMENT_TIMELINE (group))
+    g_object_unref (group);
+  return group;
+}
+
+GList *
+_vok_group_dissolve (VOKGroup *group)
+{
+  GList *children = g_list_copy_deep (VOK_CONTAINER_CHILDREN (group), (GCopyFunc) g_object_ref, NULL);
+  VOKTimeline *timeline = VOK_TIMELINE_ELEMENT_TIMELINE (group);
+
+  g_object_ref (group);
+  for (GList *l = children; l; l = l->next)
+    vok_container_remove (VOK_CONTAINER (group), VOK_TIMELINE_ELEMENT (l->data));
+  if (timeline) {
+    _vok_timeline_get_edit_model (timeline).remove (_vok_edit_model_id (group));
+    _vok_timeline_remove_group (timeline, group);
+    _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (group), NULL);
+  }
+  g_object_unref (group);
+  return children;
 }

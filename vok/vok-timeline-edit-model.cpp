@@ -9,6 +9,7 @@
 #include "vok-timeline-edit-model-private.h"
 #include "vok-clip-private.h"
 #include "vok-source.h"
+#include "vok-group.h"
 #include "vok-types.h"
 
 #include <algorithm>
@@ -96,6 +97,8 @@ _vok_edit_model_describe (VOKClip *clip)
   element.max_duration = GST_CLOCK_TIME_IS_VALID (self->max_duration) ? self->max_duration : vok::core::kNoTime;
   element.layer = _vok_edit_model_id (_vok_clip_peek_layer (clip));
   element.source_tracks = source_tracks_of (clip);
+  if (VOK_IS_GROUP (self->parent))
+    element.parent = _vok_edit_model_id (self->parent);
   return element;
 }
 

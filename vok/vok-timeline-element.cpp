@@ -538,7 +538,7 @@ vok_timeline_element_edit_full (VOKTimelineElement *self, gint64 new_layer_prior
   g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
   g_return_val_if_fail (GST_CLOCK_TIME_IS_VALID (position), FALSE);
   g_return_val_if_fail (error == NULL || *error == NULL, FALSE);
-  return _vok_edit (self, new_layer_priority, mode, edge, position, error);
+  return _vok_edit (self, new_layer_priority, mode, edge, position, TRUE, error);
 }
 
 /* @layers is kept for the callers that pass it; edits find their layers

@@ -3,6 +3,7 @@
 #define VOK_TIMELINE_PRIVATE_H
 
 #include "vok-timeline.h"
+#include "vok-group.h"
 
 G_BEGIN_DECLS
 
@@ -23,6 +24,11 @@ gboolean _vok_timeline_has_track_selector (VOKTimeline *timeline);
 /* Tracks of the timeline carrying @type, in the order added; a new list of
  * borrowed tracks. */
 GList *_vok_timeline_tracks_of_type (VOKTimeline *timeline, VOKTrackType type);
+
+/* The groups made of the timeline's elements; the timeline holds each
+ * twice, in its group list and among its elements. */
+void _vok_timeline_add_group (VOKTimeline *timeline, VOKGroup *group);
+void _vok_timeline_remove_group (VOKTimeline *timeline, VOKGroup *group);
 
 /* The "snapping-distance" edits of the timeline's elements snap within. */
 GstClockTime _vok_timeline_get_snapping_distance (VOKTimeline *timeline);

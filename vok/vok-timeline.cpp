@@ -84,6 +84,24 @@ _vok_timeline_remove_element (VOKTimeline *timeline, VOKTimelineElement *element
   g_hash_table_remove (timeline->priv->elements, element);
 }
 
+void
+_vok_timeline_add_group (VOKTimeline *timeline, VOKGroup *group)
+{
+  timeline->priv->groups = g_list_append (timeline->priv->groups, g_object_ref_sink (group));
+  _vok_timeline_add_element (timeline, VOK_TIMELINE_ELEMENT (group));
+}
+
+void
+_vok_timeline_remove_group (VOKTimeline *timeline, VOKGroup *group)
+{
+  GList *link = g_list_find (timeline->priv->groups, group);
+  if (!link)
+    return;
+  timeline->priv->groups = g_list_delete_link (timeline->priv->groups, link);
+  _vok_timeline_remove_element (timeline, VOK_TIMELINE_ELEMENT (group));
+  g_object_unref (group);
+}
+
 GList *
 _vok_timeline_tracks_of_type (VOKTimeline *timeline, VOKTrackType type)
 {
