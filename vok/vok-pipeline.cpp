@@ -1,7 +1,8 @@
 /* VOKPipeline: a pipeline that previews or renders a timeline.
  *
  * The pipeline holds one timeline, which gives it one src pad per track.
- * Each track's stream is split by a tee into the outputs the mode asks for:
+ * Each track's stream is split by a tee into the outputs the mode asks for
+ * (each behind a queue of its own when there are two):
  * the preview, a playsink showing video and playing audio through the
  * "video-sink" and "audio-sink" elements, and the render, an encodebin
  * that encodes to the output URI of vok_pipeline_set_render_settings with
@@ -117,24 +118,45 @@ track_type_of_pad (GstPad *pad)
   return type;
 }
 
-/* Links a new queue from the tee of @output into @sinkpad. */
-static gboolean
-link_branch (VOKPipeline *self, TrackOutput *output, GstPad *sinkpad)
+/* A queue holds a serialized query until the data before it is gone, and
+ * a prerolled sink takes nothing more: an allocation query sent while the
+ * other output still needs data would stop the tee for good.  Queued
+ * branches answer it at once, proposing nothing. */
+static GstPadProbeReturn
+answer_allocation (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
 {
-  GstElement *queue = gst_element_factory_make ("queue", NULL);
+  if (GST_QUERY_TYPE (GST_PAD_PROBE_INFO_QUERY (info)) == GST_QUERY_ALLOCATION)
+    return GST_PAD_PROBE_HANDLED;
+  return GST_PAD_PROBE_OK;
+}
 
-  gst_bin_add (GST_BIN (self), queue);
-  output->branch_elements = g_list_prepend (output->branch_elements, queue);
-  gst_element_sync_state_with_parent (queue);
-
+/* Links a new pad of the tee of @output into @sinkpad, through a queue of
+ * its own when the tee feeds more than one output: each output then runs
+ * in a thread of its own, so a sink that waits (a preview keeping time)
+ * does not hold up the others.  A single output needs none; the track's
+ * mixer already streams from a thread of its own. */
+static gboolean
+link_branch (VOKPipeline *self, TrackOutput *output, GstPad *sinkpad, gboolean queued)
+{
   GstPad *tee_pad = gst_element_request_pad_simple (output->tee, "src_%u");
   output->tee_pads = g_list_prepend (output->tee_pads, tee_pad);
-  GstPad *queue_sink = gst_element_get_static_pad (queue, "sink");
-  GstPad *queue_src = gst_element_get_static_pad (queue, "src");
-  gboolean linked = GST_PAD_LINK_SUCCESSFUL (gst_pad_link (tee_pad, queue_sink)) &&
-      GST_PAD_LINK_SUCCESSFUL (gst_pad_link (queue_src, sinkpad));
-  gst_object_unref (queue_sink);
-  gst_object_unref (queue_src);
+  GstPad *branch_sink = GST_PAD (gst_object_ref (sinkpad));
+
+  if (queued) {
+    GstElement *queue = gst_element_factory_make ("queue", NULL);
+    gst_bin_add (GST_BIN (self), queue);
+    output->branch_elements = g_list_prepend (output->branch_elements, queue);
+    gst_element_sync_state_with_parent (queue);
+    GstPad *queue_src = gst_element_get_static_pad (queue, "src");
+    gst_pad_link (queue_src, sinkpad);
+    gst_object_unref (queue_src);
+    gst_object_unref (branch_sink);
+    branch_sink = gst_element_get_static_pad (queue, "sink");
+    gst_pad_add_probe (branch_sink, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, answer_allocation, NULL, NULL);
+  }
+  gboolean linked = GST_PAD_LINK_SUCCESSFUL (gst_pad_link (tee_pad, branch_sink)) &&
+      gst_pad_is_linked (sinkpad);
+  gst_object_unref (branch_sink);
   if (!linked)
     GST_WARNING_OBJECT (self, "could not link %" GST_PTR_FORMAT " to %" GST_PTR_FORMAT,
         output->track_pad, sinkpad);
@@ -150,7 +172,7 @@ link_to_fakesink (VOKPipeline *self, TrackOutput *output)
   gst_bin_add (GST_BIN (self), sink);
   output->branch_elements = g_list_prepend (output->branch_elements, sink);
   GstPad *sinkpad = gst_element_get_static_pad (sink, "sink");
-  link_branch (self, output, sinkpad);
+  link_branch (self, output, sinkpad, FALSE);
   gst_object_unref (sinkpad);
 }
 
@@ -207,12 +229,14 @@ render_pad (VOKPipeline *self, TrackOutput *output)
 static void
 link_output (VOKPipeline *self, TrackOutput *output)
 {
+  GstPad *pads[] = { preview_pad (self, output), render_pad (self, output) };
+  gboolean queued = pads[0] && pads[1];
   gboolean used = FALSE;
 
-  if (GstPad *pad = preview_pad (self, output))
-    used |= link_branch (self, output, pad);
-  if (GstPad *pad = render_pad (self, output))
-    used |= link_branch (self, output, pad);
+  for (GstPad *pad : pads) {
+    if (pad)
+      used |= link_branch (self, output, pad, queued);
+  }
   if (!used)
     link_to_fakesink (self, output);
 }

@@ -306,6 +306,43 @@ GST_START_TEST (test_modes)
 }
 GST_END_TEST;
 
+/* Previewing and rendering at once: both outputs take every track, and the
+ * preview's clock does not hold up the file. */
+GST_START_TEST (test_preview_while_rendering)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  add_test_clip (vok_timeline_append_layer (timeline), 0, GST_SECOND / 2, SMPTE_PATTERN);
+  VOKPipeline *pipeline = vok_test_create_pipeline (timeline);
+  gchar *location = g_build_filename (g_get_tmp_dir (), "preview-render.ogg", NULL);
+  gchar *uri = gst_filename_to_uri (location, NULL);
+  GstEncodingProfile *profile = ogg_profile ();
+  fail_unless (vok_pipeline_set_render_settings (pipeline, uri, profile));
+  g_object_unref (profile);
+  fail_unless (vok_pipeline_set_mode (pipeline,
+      (VOKPipelineFlags) (VOK_PIPELINE_FLAG_FULL_PREVIEW | VOK_PIPELINE_FLAG_RENDER)));
+
+  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+  run_until (pipeline, GST_MESSAGE_EOS);
+  ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
+  gst_object_unref (pipeline);
+
+  GstDiscoverer *discoverer = gst_discoverer_new (10 * GST_SECOND, NULL);
+  GstDiscovererInfo *info = gst_discoverer_discover_uri (discoverer, uri, NULL);
+  fail_unless (info != NULL);
+  fail_unless_equals_int (count_streams (info, GST_TYPE_DISCOVERER_VIDEO_INFO), 1);
+  fail_unless_equals_int (count_streams (info, GST_TYPE_DISCOVERER_AUDIO_INFO), 1);
+  gst_discoverer_info_unref (info);
+  g_object_unref (discoverer);
+
+  g_unlink (location);
+  g_free (location);
+  g_free (uri);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 static Suite *
 pipeline_suite (void)
 {
@@ -317,6 +354,7 @@ pipeline_suite (void)
   tcase_add_test (tc, test_thumbnail);
   tcase_add_test (tc, test_layer_volume);
   tcase_add_test (tc, test_modes);
+  tcase_add_test (tc, test_preview_while_rendering);
   return s;
 }
 
