@@ -79,6 +79,8 @@ typedef struct
   GstClockTime stack_stop;
   gboolean stack_is_last;       /* the current stack ends the composition */
   gboolean stream_started;      /* a stream-start went out since READY */
+  gboolean negotiated;          /* the current stack's caps reached the src pad */
+  GCond negotiated_cond;        /* signalled with the object lock when it does */
   GstClockTime base;            /* running time of the stacks played since the last flush */
   GstClockTime position;        /* stream time of the last buffer sent */
   GstSegment segment;           /* the last segment sent */
@@ -336,6 +338,22 @@ push_own_seek (RuzComposition * comp, GstClockTime start, GstClockTime stop,
 
 /* ---- stacks ---- */
 
+/* Some sources (videotestsrc) forget a seek that comes before their caps,
+ * so the stack's seek waits for them; bounded, for content that never
+ * negotiates. */
+static void
+wait_negotiated (RuzComposition * comp)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gint64 deadline = g_get_monotonic_time () + 2 * G_USEC_PER_SEC;
+
+  GST_OBJECT_LOCK (comp);
+  while (!priv->negotiated
+      && g_cond_wait_until (&priv->negotiated_cond, GST_OBJECT_GET_LOCK (comp),
+          deadline));
+  GST_OBJECT_UNLOCK (comp);
+}
+
 static void
 setup_stack (RuzComposition * comp, GstClockTime position)
 {
@@ -347,6 +365,7 @@ setup_stack (RuzComposition * comp, GstClockTime position)
 
   GST_OBJECT_LOCK (comp);
   priv->output = OUTPUT_AWAITING_FLUSH;
+  priv->negotiated = FALSE;
   priv->stack_id++;
   priv->seek_seqnum = seqnum;
   priv->stack_start = priv->position = position;
@@ -376,6 +395,7 @@ setup_stack (RuzComposition * comp, GstClockTime position)
   for (GList * l = priv->stack_members; l; l = l->next)
     gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
   GST_LOG_OBJECT (comp, "stack %u playing", priv->stack_id);
+  wait_negotiated (comp);
   push_own_seek (comp, position, stack.stop, seqnum);
 }
 
@@ -596,6 +616,8 @@ filter_stack_event (RuzComposition * comp, GstEvent * event, gboolean * ended)
       priv->stream_started = TRUE;
       return event;
     case GST_EVENT_CAPS:
+      priv->negotiated = TRUE;
+      g_cond_broadcast (&priv->negotiated_cond);
       return event;
     case GST_EVENT_SEGMENT:
       if (priv->output == OUTPUT_AWAITING_SEGMENT
@@ -973,6 +995,7 @@ ruz_composition_finalize (GObject * object)
     free_action (action);
   g_async_queue_unref (priv->actions);
   g_rec_mutex_clear (&priv->stack_lock);
+  g_cond_clear (&priv->negotiated_cond);
   G_OBJECT_CLASS (ruz_composition_parent_class)->finalize (object);
 }
 
@@ -1060,6 +1083,7 @@ ruz_composition_init (RuzComposition * comp)
   GstPad *internal;
 
   g_rec_mutex_init (&priv->stack_lock);
+  g_cond_init (&priv->negotiated_cond);
   priv->drop_tags = TRUE;
   gst_segment_init (&priv->segment, GST_FORMAT_TIME);
 

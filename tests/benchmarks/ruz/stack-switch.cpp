@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     const double single = play(make_composition(1, n * kSourceLength));
     std::printf("%6u %11.3fs %11.3fs %8.2f %13.1f us\n", n, composed, single,
                 composed / single, (composed - single) / (n - 1) * 1e6);
+    std::fflush(stdout);
   }
   gst_deinit();
   return 0;
