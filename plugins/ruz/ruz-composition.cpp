@@ -36,7 +36,8 @@ GST_DEBUG_CATEGORY_STATIC (ruz_composition_debug);
 typedef enum
 {
   OUTPUT_IDLE,                  /* no stack: nothing passes */
-  OUTPUT_AWAITING_FLUSH,        /* the stack's seek is on its way: drop pre-roll data */
+  OUTPUT_AWAITING_FLUSH,        /* the stack's seek is on its way: pre-roll data waits */
+  OUTPUT_FLUSHING,              /* the seek's flush is under way */
   OUTPUT_AWAITING_SEGMENT,      /* the seek flushed: its segment comes next */
   OUTPUT_STREAMING,             /* the stack's data passes */
   OUTPUT_DONE                   /* the stack ended */
@@ -80,7 +81,7 @@ typedef struct
   gboolean stack_is_last;       /* the current stack ends the composition */
   gboolean stream_started;      /* a stream-start went out since READY */
   gboolean negotiated;          /* the current stack's caps reached the src pad */
-  GCond negotiated_cond;        /* signalled with the object lock when it does */
+  GCond output_cond;            /* signalled with the object lock on output changes */
   GstClockTime base;            /* running time of the stacks played since the last flush */
   GstClockTime position;        /* stream time of the last buffer sent */
   GstSegment segment;           /* the last segment sent */
@@ -127,6 +128,14 @@ queue_action (RuzComposition * comp, ActionType type, guint stack_id,
   action->changed = changed;
   action->restacked = restacked;
   g_async_queue_push (PRIV (comp)->actions, action);
+}
+
+/* With the object lock held. */
+static void
+set_output (RuzCompositionPrivate * priv, OutputState output)
+{
+  priv->output = output;
+  g_cond_broadcast (&priv->output_cond);
 }
 
 /* ---- the objects as the stack builder sees them ---- */
@@ -234,7 +243,7 @@ teardown_stack (RuzComposition * comp)
   RuzCompositionPrivate *priv = PRIV (comp);
 
   GST_OBJECT_LOCK (comp);
-  priv->output = OUTPUT_IDLE;
+  set_output (priv, OUTPUT_IDLE);
   GST_OBJECT_UNLOCK (comp);
 
   gst_pad_stop_task (priv->srcpad);
@@ -310,7 +319,7 @@ static void
 end_stream (RuzComposition * comp)
 {
   GST_OBJECT_LOCK (comp);
-  PRIV (comp)->output = OUTPUT_DONE;
+  set_output (PRIV (comp), OUTPUT_DONE);
   GST_OBJECT_UNLOCK (comp);
   gst_pad_start_task (PRIV (comp)->srcpad, push_end_of_stream, comp, NULL);
 }
@@ -349,7 +358,7 @@ wait_negotiated (RuzComposition * comp)
 
   GST_OBJECT_LOCK (comp);
   while (!priv->negotiated
-      && g_cond_wait_until (&priv->negotiated_cond, GST_OBJECT_GET_LOCK (comp),
+      && g_cond_wait_until (&priv->output_cond, GST_OBJECT_GET_LOCK (comp),
           deadline));
   GST_OBJECT_UNLOCK (comp);
 }
@@ -364,7 +373,7 @@ setup_stack (RuzComposition * comp, GstClockTime position)
   guint32 seqnum = gst_util_seqnum_next ();
 
   GST_OBJECT_LOCK (comp);
-  priv->output = OUTPUT_AWAITING_FLUSH;
+  set_output (priv, OUTPUT_AWAITING_FLUSH);
   priv->negotiated = FALSE;
   priv->stack_id++;
   priv->seek_seqnum = seqnum;
@@ -418,7 +427,7 @@ flush_downstream (RuzComposition * comp, gboolean start, guint32 seqnum)
 {
   if (start) {
     GST_OBJECT_LOCK (comp);
-    PRIV (comp)->output = OUTPUT_IDLE;
+    set_output (PRIV (comp), OUTPUT_IDLE);
     GST_OBJECT_UNLOCK (comp);
   }
 
@@ -510,6 +519,31 @@ handle_application_seek (RuzComposition * comp, GstEvent * event)
   return TRUE;
 }
 
+/* Downstream running time counts the stacks played before, the stack's own
+ * does not: quality reports must not make the content think it is late. */
+static GstEvent *
+qos_in_stack_time (RuzComposition * comp, GstEvent * event)
+{
+  GstQOSType type;
+  gdouble proportion;
+  GstClockTimeDiff diff;
+  GstClockTime timestamp, base;
+  GstEvent *translated;
+
+  gst_event_parse_qos (event, &type, &proportion, &diff, &timestamp);
+  GST_OBJECT_LOCK (comp);
+  base = PRIV (comp)->base;
+  GST_OBJECT_UNLOCK (comp);
+  if (!GST_CLOCK_TIME_IS_VALID (timestamp) || timestamp < base) {
+    gst_event_unref (event);
+    return NULL;
+  }
+  translated = gst_event_new_qos (type, proportion, diff, timestamp - base);
+  gst_event_set_seqnum (translated, gst_event_get_seqnum (event));
+  gst_event_unref (event);
+  return translated;
+}
+
 static gboolean
 src_event (GstPad * pad, GstObject * parent, GstEvent * event)
 {
@@ -517,6 +551,10 @@ src_event (GstPad * pad, GstObject * parent, GstEvent * event)
   RuzCompositionPrivate *priv = PRIV (comp);
   gboolean own;
 
+  if (GST_EVENT_TYPE (event) == GST_EVENT_QOS) {
+    event = qos_in_stack_time (comp, event);
+    return event ? gst_pad_event_default (pad, parent, event) : TRUE;
+  }
   if (GST_EVENT_TYPE (event) != GST_EVENT_SEEK)
     return gst_pad_event_default (pad, parent, event);
 
@@ -605,10 +643,13 @@ filter_stack_event (RuzComposition * comp, GstEvent * event, gboolean * ended)
 
   switch (GST_EVENT_TYPE (event)) {
     case GST_EVENT_FLUSH_START:
+      if (priv->output == OUTPUT_AWAITING_FLUSH)
+        set_output (priv, OUTPUT_FLUSHING);
       break;
     case GST_EVENT_FLUSH_STOP:
-      if (priv->output == OUTPUT_AWAITING_FLUSH)
-        priv->output = OUTPUT_AWAITING_SEGMENT;
+      if (priv->output == OUTPUT_AWAITING_FLUSH
+          || priv->output == OUTPUT_FLUSHING)
+        set_output (priv, OUTPUT_AWAITING_SEGMENT);
       break;
     case GST_EVENT_STREAM_START:
       if (priv->stream_started)
@@ -617,13 +658,13 @@ filter_stack_event (RuzComposition * comp, GstEvent * event, gboolean * ended)
       return event;
     case GST_EVENT_CAPS:
       priv->negotiated = TRUE;
-      g_cond_broadcast (&priv->negotiated_cond);
+      g_cond_broadcast (&priv->output_cond);
       return event;
     case GST_EVENT_SEGMENT:
       if (priv->output == OUTPUT_AWAITING_SEGMENT
           || (priv->output == OUTPUT_AWAITING_FLUSH
               && gst_event_get_seqnum (event) == priv->seek_seqnum)) {
-        priv->output = OUTPUT_STREAMING;
+        set_output (priv, OUTPUT_STREAMING);
         GST_LOG_OBJECT (comp, "stack %u streams", priv->stack_id);
         return outgoing_segment (comp, event);
       }
@@ -631,7 +672,7 @@ filter_stack_event (RuzComposition * comp, GstEvent * event, gboolean * ended)
     case GST_EVENT_EOS:
       if (priv->output != OUTPUT_STREAMING)
         break;
-      priv->output = OUTPUT_DONE;
+      set_output (priv, OUTPUT_DONE);
       GST_LOG_OBJECT (comp, "stack %u ended", priv->stack_id);
       if (priv->stack_is_last)
         return event;
@@ -670,33 +711,49 @@ internal_event (GstPad * pad, GstObject * parent, GstEvent * event)
   return gst_pad_push_event (priv->srcpad, event);
 }
 
-static gboolean
-passes (RuzComposition * comp, GstBuffer * buffer)
+/* Whether data of the stack goes downstream.  Before the stack's seek
+ * flushed, its streaming thread waits here: content running ahead on its
+ * own (a demuxer to its end) would not seek back as well. */
+static GstFlowReturn
+admit (RuzComposition * comp, GstBuffer * buffer)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
-  gboolean streaming;
+  GstFlowReturn ret = GST_FLOW_OK;
 
   GST_OBJECT_LOCK (comp);
-  streaming = priv->output == OUTPUT_STREAMING;
-  if (streaming && buffer && GST_BUFFER_PTS_IS_VALID (buffer)) {
-    GstClockTime position = gst_segment_to_stream_time (&priv->segment,
-        GST_FORMAT_TIME, GST_BUFFER_PTS (buffer));
+  while (priv->output == OUTPUT_AWAITING_FLUSH)
+    g_cond_wait (&priv->output_cond, GST_OBJECT_GET_LOCK (comp));
+  switch (priv->output) {
+    case OUTPUT_STREAMING:
+      if (buffer && GST_BUFFER_PTS_IS_VALID (buffer)) {
+        GstClockTime position = gst_segment_to_stream_time (&priv->segment,
+            GST_FORMAT_TIME, GST_BUFFER_PTS (buffer));
 
-    if (GST_CLOCK_TIME_IS_VALID (position))
-      priv->position = position;
+        if (GST_CLOCK_TIME_IS_VALID (position))
+          priv->position = position;
+      }
+      break;
+    case OUTPUT_IDLE:
+    case OUTPUT_FLUSHING:
+      ret = GST_FLOW_FLUSHING;
+      break;
+    default:
+      ret = GST_FLOW_CUSTOM_SUCCESS;
+      break;
   }
   GST_OBJECT_UNLOCK (comp);
-  return streaming;
+  return ret;
 }
 
 static GstFlowReturn
 internal_chain (GstPad * pad, GstObject * parent, GstBuffer * buffer)
 {
   RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
+  GstFlowReturn ret = admit (comp, buffer);
 
-  if (!passes (comp, buffer)) {
+  if (ret != GST_FLOW_OK) {
     gst_buffer_unref (buffer);
-    return GST_FLOW_OK;
+    return ret == GST_FLOW_CUSTOM_SUCCESS ? GST_FLOW_OK : ret;
   }
   return gst_pad_push (PRIV (comp)->srcpad, buffer);
 }
@@ -705,10 +762,11 @@ static GstFlowReturn
 internal_chain_list (GstPad * pad, GstObject * parent, GstBufferList * list)
 {
   RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
+  GstFlowReturn ret = admit (comp, gst_buffer_list_get (list, 0));
 
-  if (!passes (comp, gst_buffer_list_get (list, 0))) {
+  if (ret != GST_FLOW_OK) {
     gst_buffer_list_unref (list);
-    return GST_FLOW_OK;
+    return ret == GST_FLOW_CUSTOM_SUCCESS ? GST_FLOW_OK : ret;
   }
   return gst_pad_push_list (PRIV (comp)->srcpad, list);
 }
@@ -995,7 +1053,7 @@ ruz_composition_finalize (GObject * object)
     free_action (action);
   g_async_queue_unref (priv->actions);
   g_rec_mutex_clear (&priv->stack_lock);
-  g_cond_clear (&priv->negotiated_cond);
+  g_cond_clear (&priv->output_cond);
   G_OBJECT_CLASS (ruz_composition_parent_class)->finalize (object);
 }
 
@@ -1083,7 +1141,7 @@ ruz_composition_init (RuzComposition * comp)
   GstPad *internal;
 
   g_rec_mutex_init (&priv->stack_lock);
-  g_cond_init (&priv->negotiated_cond);
+  g_cond_init (&priv->output_cond);
   priv->drop_tags = TRUE;
   gst_segment_init (&priv->segment, GST_FORMAT_TIME);
 
