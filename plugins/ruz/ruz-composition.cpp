@@ -438,12 +438,23 @@ flush_downstream (RuzComposition * comp, gboolean start, guint32 seqnum)
   gst_pad_push_event (PRIV (comp)->srcpad, event);
 }
 
+/* A restart, in two halves so that a commit can apply its changes while
+ * no stack stands: downstream sees one flush around it. */
 static void
-reset_running_time (RuzComposition * comp)
+stop_for_restart (RuzComposition * comp, guint32 seqnum)
 {
+  flush_downstream (comp, TRUE, seqnum);
+  teardown_stack (comp);
+}
+
+static void
+restart_at (RuzComposition * comp, GstClockTime position, guint32 seqnum)
+{
+  flush_downstream (comp, FALSE, seqnum);
   GST_OBJECT_LOCK (comp);
   PRIV (comp)->base = 0;
   GST_OBJECT_UNLOCK (comp);
+  setup_stack (comp, clamp_position (PRIV (comp), position));
 }
 
 static GstClockTime
@@ -510,11 +521,8 @@ handle_application_seek (RuzComposition * comp, GstEvent * event)
     start = current_position (comp);
 
   /* Every seek restarts the stacks, so downstream always sees the flush. */
-  flush_downstream (comp, TRUE, seqnum);
-  teardown_stack (comp);
-  flush_downstream (comp, FALSE, seqnum);
-  reset_running_time (comp);
-  setup_stack (comp, clamp_position (priv, start));
+  stop_for_restart (comp, seqnum);
+  restart_at (comp, start, seqnum);
   g_rec_mutex_unlock (&priv->stack_lock);
   return TRUE;
 }
@@ -878,13 +886,10 @@ ruz_composition_commit (RuzObject * object, gboolean recurse)
     GstClockTime position = replay_position (comp);
     guint32 seqnum = gst_util_seqnum_next ();
 
-    flush_downstream (comp, TRUE, seqnum);
-    teardown_stack (comp);
+    stop_for_restart (comp, seqnum);
     apply_membership (priv);
     update_extent (comp);
-    flush_downstream (comp, FALSE, seqnum);
-    reset_running_time (comp);
-    setup_stack (comp, clamp_position (priv, position));
+    restart_at (comp, position, seqnum);
   } else {
     apply_membership (priv);
     update_extent (comp);
