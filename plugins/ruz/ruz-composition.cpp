@@ -67,6 +67,7 @@ typedef struct
   GRecMutex stack_lock;         /* serialises commits, seeks, stack switches and state changes */
   gboolean running;             /* between READY->PAUSED and PAUSED->READY */
   GList *stack_members;         /* objects of the current stack, bin children; not owned */
+  gchar *stack_signature;       /* the current stack's tree and end, to tell whether a commit changes it */
   GstClockTime extent_start;    /* the extent of the last commit */
   GstClockTime extent_stop;
   gboolean drop_tags;           /* keep tag events inside */
@@ -347,6 +348,28 @@ push_own_seek (RuzComposition * comp, GstClockTime start, GstClockTime stop,
 
 /* ---- stacks ---- */
 
+static void
+describe_tree (GString * text, const ruz::StackNode & node,
+    const std::vector<RuzObject *> &objects)
+{
+  g_string_append_printf (text, "%p(", (gpointer) objects[node.object]);
+  for (const ruz::StackNode & input : node.inputs)
+    describe_tree (text, input, objects);
+  g_string_append_c (text, ')');
+}
+
+static gchar *
+stack_signature (const ruz::Stack & stack,
+    const std::vector<RuzObject *> &objects)
+{
+  GString *text = g_string_new (NULL);
+
+  if (!stack.empty ())
+    describe_tree (text, stack.tree.front (), objects);
+  g_string_append_printf (text, "-%" G_GUINT64_FORMAT, stack.stop);
+  return g_string_free (text, FALSE);
+}
+
 /* Some sources (videotestsrc) forget a seek that comes before their caps,
  * so the stack's seek waits for them; bounded, for content that never
  * negotiates. */
@@ -371,6 +394,9 @@ setup_stack (RuzComposition * comp, GstClockTime position)
   std::vector<ruz::Placement> placed = placements (priv, objects);
   ruz::Stack stack = ruz::stack_at (placed, position);
   guint32 seqnum = gst_util_seqnum_next ();
+
+  g_free (priv->stack_signature);
+  priv->stack_signature = stack_signature (stack, objects);
 
   GST_OBJECT_LOCK (comp);
   set_output (priv, OUTPUT_AWAITING_FLUSH);
@@ -826,8 +852,11 @@ ruz_composition_remove_element (GstBin * bin, GstElement * element)
   return removed;
 }
 
+/* Commits every child; returns whether anything changed and, in @moved,
+ * the committed children whose own times changed. */
 static gboolean
-commit_children (RuzCompositionPrivate * priv, gboolean recurse)
+commit_children (RuzCompositionPrivate * priv, gboolean recurse,
+    GList ** moved)
 {
   gboolean changed = priv->pending_adds || priv->pending_removals;
   GList *all = g_list_concat (g_list_copy (priv->objects),
@@ -838,9 +867,39 @@ commit_children (RuzCompositionPrivate * priv, gboolean recurse)
 
     g_signal_emit_by_name (l->data, "commit", recurse, &child_changed);
     changed |= child_changed;
+    if (child_changed)
+      *moved = g_list_prepend (*moved, l->data);
   }
   g_list_free (all);
   return changed;
+}
+
+static gboolean
+touches_stack (RuzCompositionPrivate * priv, GList * objects)
+{
+  for (GList * l = objects; l; l = l->next)
+    if (g_list_find (priv->stack_members, l->data))
+      return TRUE;
+  return FALSE;
+}
+
+/* After a commit that left the playing stack's own objects alone: whether
+ * the stack at the playhead is still the one that plays. */
+static gboolean
+stack_still_plays (RuzComposition * comp, GstClockTime position)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  std::vector<RuzObject *> objects;
+  std::vector<ruz::Placement> placed = placements (priv, objects);
+  gchar *signature;
+  gboolean same;
+
+  if (position >= priv->extent_stop || position < priv->extent_start)
+    return FALSE;
+  signature = stack_signature (ruz::stack_at (placed, position), objects);
+  same = !g_strcmp0 (signature, priv->stack_signature);
+  g_free (signature);
+  return same;
 }
 
 static void
@@ -869,31 +928,43 @@ replay_position (RuzComposition * comp)
   return position;
 }
 
+/* A commit while playing restarts the stacks only when the stack at the
+ * playhead changes; then downstream sees one flush around the change. */
 static gboolean
 ruz_composition_commit (RuzObject * object, gboolean recurse)
 {
   RuzComposition *comp = RUZ_COMPOSITION (object);
   RuzCompositionPrivate *priv = PRIV (comp);
-  gboolean changed, committed, restacked;
+  gboolean changed, committed, restacked = FALSE;
+  GList *moved = NULL;
 
   g_rec_mutex_lock (&priv->stack_lock);
-  changed = commit_children (priv, recurse);
+  changed = commit_children (priv, recurse, &moved);
   /* Cancelled additions change nothing, but the commit took them. */
   committed = changed || priv->touched;
   priv->touched = FALSE;
-  restacked = changed && priv->running;
-  if (restacked) {
+
+  if (changed && priv->running) {
     GstClockTime position = replay_position (comp);
     guint32 seqnum = gst_util_seqnum_next ();
 
-    stop_for_restart (comp, seqnum);
+    restacked = touches_stack (priv, moved)
+        || touches_stack (priv, priv->pending_removals);
+    if (restacked)
+      stop_for_restart (comp, seqnum);
     apply_membership (priv);
     update_extent (comp);
-    restart_at (comp, position, seqnum);
+    if (!restacked && !stack_still_plays (comp, position)) {
+      stop_for_restart (comp, seqnum);
+      restacked = TRUE;
+    }
+    if (restacked)
+      restart_at (comp, position, seqnum);
   } else {
     apply_membership (priv);
     update_extent (comp);
   }
+  g_list_free (moved);
   g_rec_mutex_unlock (&priv->stack_lock);
 
   queue_action (comp, ACTION_COMMITED, 0, committed, restacked);
@@ -1057,6 +1128,7 @@ ruz_composition_finalize (GObject * object)
   while (Action * action = (Action *) g_async_queue_try_pop (priv->actions))
     free_action (action);
   g_async_queue_unref (priv->actions);
+  g_free (priv->stack_signature);
   g_rec_mutex_clear (&priv->stack_lock);
   g_cond_clear (&priv->output_cond);
   G_OBJECT_CLASS (ruz_composition_parent_class)->finalize (object);
