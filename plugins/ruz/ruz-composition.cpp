@@ -36,7 +36,8 @@ GST_DEBUG_CATEGORY_STATIC (ruz_composition_debug);
 typedef enum
 {
   OUTPUT_IDLE,                  /* no stack: nothing passes */
-  OUTPUT_AWAITING_FLUSH,        /* the stack's seek is on its way: drop pre-roll data */
+  OUTPUT_AWAITING_FLUSH,        /* the stack's seek is on its way: pre-roll data waits */
+  OUTPUT_FLUSHING,              /* the seek's flush is under way */
   OUTPUT_AWAITING_SEGMENT,      /* the seek flushed: its segment comes next */
   OUTPUT_STREAMING,             /* the stack's data passes */
   OUTPUT_DONE                   /* the stack ended */
@@ -66,6 +67,7 @@ typedef struct
   GRecMutex stack_lock;         /* serialises commits, seeks, stack switches and state changes */
   gboolean running;             /* between READY->PAUSED and PAUSED->READY */
   GList *stack_members;         /* objects of the current stack, bin children; not owned */
+  gchar *stack_signature;       /* the current stack's tree and end, to tell whether a commit changes it */
   GstClockTime extent_start;    /* the extent of the last commit */
   GstClockTime extent_stop;
   gboolean drop_tags;           /* keep tag events inside */
@@ -79,6 +81,8 @@ typedef struct
   GstClockTime stack_stop;
   gboolean stack_is_last;       /* the current stack ends the composition */
   gboolean stream_started;      /* a stream-start went out since READY */
+  gboolean negotiated;          /* the current stack's caps reached the src pad */
+  GCond output_cond;            /* signalled with the object lock on output changes */
   GstClockTime base;            /* running time of the stacks played since the last flush */
   GstClockTime position;        /* stream time of the last buffer sent */
   GstSegment segment;           /* the last segment sent */
@@ -125,6 +129,14 @@ queue_action (RuzComposition * comp, ActionType type, guint stack_id,
   action->changed = changed;
   action->restacked = restacked;
   g_async_queue_push (PRIV (comp)->actions, action);
+}
+
+/* With the object lock held. */
+static void
+set_output (RuzCompositionPrivate * priv, OutputState output)
+{
+  priv->output = output;
+  g_cond_broadcast (&priv->output_cond);
 }
 
 /* ---- the objects as the stack builder sees them ---- */
@@ -232,7 +244,7 @@ teardown_stack (RuzComposition * comp)
   RuzCompositionPrivate *priv = PRIV (comp);
 
   GST_OBJECT_LOCK (comp);
-  priv->output = OUTPUT_IDLE;
+  set_output (priv, OUTPUT_IDLE);
   GST_OBJECT_UNLOCK (comp);
 
   gst_pad_stop_task (priv->srcpad);
@@ -308,7 +320,7 @@ static void
 end_stream (RuzComposition * comp)
 {
   GST_OBJECT_LOCK (comp);
-  PRIV (comp)->output = OUTPUT_DONE;
+  set_output (PRIV (comp), OUTPUT_DONE);
   GST_OBJECT_UNLOCK (comp);
   gst_pad_start_task (PRIV (comp)->srcpad, push_end_of_stream, comp, NULL);
 }
@@ -337,6 +349,44 @@ push_own_seek (RuzComposition * comp, GstClockTime start, GstClockTime stop,
 /* ---- stacks ---- */
 
 static void
+describe_tree (GString * text, const ruz::StackNode & node,
+    const std::vector<RuzObject *> &objects)
+{
+  g_string_append_printf (text, "%p(", (gpointer) objects[node.object]);
+  for (const ruz::StackNode & input : node.inputs)
+    describe_tree (text, input, objects);
+  g_string_append_c (text, ')');
+}
+
+static gchar *
+stack_signature (const ruz::Stack & stack,
+    const std::vector<RuzObject *> &objects)
+{
+  GString *text = g_string_new (NULL);
+
+  if (!stack.empty ())
+    describe_tree (text, stack.tree.front (), objects);
+  g_string_append_printf (text, "-%" G_GUINT64_FORMAT, stack.stop);
+  return g_string_free (text, FALSE);
+}
+
+/* Some sources (videotestsrc) forget a seek that comes before their caps,
+ * so the stack's seek waits for them; bounded, for content that never
+ * negotiates. */
+static void
+wait_negotiated (RuzComposition * comp)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gint64 deadline = g_get_monotonic_time () + 2 * G_USEC_PER_SEC;
+
+  GST_OBJECT_LOCK (comp);
+  while (!priv->negotiated
+      && g_cond_wait_until (&priv->output_cond, GST_OBJECT_GET_LOCK (comp),
+          deadline));
+  GST_OBJECT_UNLOCK (comp);
+}
+
+static void
 setup_stack (RuzComposition * comp, GstClockTime position)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
@@ -345,8 +395,12 @@ setup_stack (RuzComposition * comp, GstClockTime position)
   ruz::Stack stack = ruz::stack_at (placed, position);
   guint32 seqnum = gst_util_seqnum_next ();
 
+  g_free (priv->stack_signature);
+  priv->stack_signature = stack_signature (stack, objects);
+
   GST_OBJECT_LOCK (comp);
-  priv->output = OUTPUT_AWAITING_FLUSH;
+  set_output (priv, OUTPUT_AWAITING_FLUSH);
+  priv->negotiated = FALSE;
   priv->stack_id++;
   priv->seek_seqnum = seqnum;
   priv->stack_start = priv->position = position;
@@ -376,6 +430,7 @@ setup_stack (RuzComposition * comp, GstClockTime position)
   for (GList * l = priv->stack_members; l; l = l->next)
     gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
   GST_LOG_OBJECT (comp, "stack %u playing", priv->stack_id);
+  wait_negotiated (comp);
   push_own_seek (comp, position, stack.stop, seqnum);
 }
 
@@ -398,7 +453,7 @@ flush_downstream (RuzComposition * comp, gboolean start, guint32 seqnum)
 {
   if (start) {
     GST_OBJECT_LOCK (comp);
-    PRIV (comp)->output = OUTPUT_IDLE;
+    set_output (PRIV (comp), OUTPUT_IDLE);
     GST_OBJECT_UNLOCK (comp);
   }
 
@@ -409,12 +464,23 @@ flush_downstream (RuzComposition * comp, gboolean start, guint32 seqnum)
   gst_pad_push_event (PRIV (comp)->srcpad, event);
 }
 
+/* A restart, in two halves so that a commit can apply its changes while
+ * no stack stands: downstream sees one flush around it. */
 static void
-reset_running_time (RuzComposition * comp)
+stop_for_restart (RuzComposition * comp, guint32 seqnum)
 {
+  flush_downstream (comp, TRUE, seqnum);
+  teardown_stack (comp);
+}
+
+static void
+restart_at (RuzComposition * comp, GstClockTime position, guint32 seqnum)
+{
+  flush_downstream (comp, FALSE, seqnum);
   GST_OBJECT_LOCK (comp);
   PRIV (comp)->base = 0;
   GST_OBJECT_UNLOCK (comp);
+  setup_stack (comp, clamp_position (PRIV (comp), position));
 }
 
 static GstClockTime
@@ -481,13 +547,35 @@ handle_application_seek (RuzComposition * comp, GstEvent * event)
     start = current_position (comp);
 
   /* Every seek restarts the stacks, so downstream always sees the flush. */
-  flush_downstream (comp, TRUE, seqnum);
-  teardown_stack (comp);
-  flush_downstream (comp, FALSE, seqnum);
-  reset_running_time (comp);
-  setup_stack (comp, clamp_position (priv, start));
+  stop_for_restart (comp, seqnum);
+  restart_at (comp, start, seqnum);
   g_rec_mutex_unlock (&priv->stack_lock);
   return TRUE;
+}
+
+/* Downstream running time counts the stacks played before, the stack's own
+ * does not: quality reports must not make the content think it is late. */
+static GstEvent *
+qos_in_stack_time (RuzComposition * comp, GstEvent * event)
+{
+  GstQOSType type;
+  gdouble proportion;
+  GstClockTimeDiff diff;
+  GstClockTime timestamp, base;
+  GstEvent *translated;
+
+  gst_event_parse_qos (event, &type, &proportion, &diff, &timestamp);
+  GST_OBJECT_LOCK (comp);
+  base = PRIV (comp)->base;
+  GST_OBJECT_UNLOCK (comp);
+  if (!GST_CLOCK_TIME_IS_VALID (timestamp) || timestamp < base) {
+    gst_event_unref (event);
+    return NULL;
+  }
+  translated = gst_event_new_qos (type, proportion, diff, timestamp - base);
+  gst_event_set_seqnum (translated, gst_event_get_seqnum (event));
+  gst_event_unref (event);
+  return translated;
 }
 
 static gboolean
@@ -497,6 +585,10 @@ src_event (GstPad * pad, GstObject * parent, GstEvent * event)
   RuzCompositionPrivate *priv = PRIV (comp);
   gboolean own;
 
+  if (GST_EVENT_TYPE (event) == GST_EVENT_QOS) {
+    event = qos_in_stack_time (comp, event);
+    return event ? gst_pad_event_default (pad, parent, event) : TRUE;
+  }
   if (GST_EVENT_TYPE (event) != GST_EVENT_SEEK)
     return gst_pad_event_default (pad, parent, event);
 
@@ -585,10 +677,13 @@ filter_stack_event (RuzComposition * comp, GstEvent * event, gboolean * ended)
 
   switch (GST_EVENT_TYPE (event)) {
     case GST_EVENT_FLUSH_START:
+      if (priv->output == OUTPUT_AWAITING_FLUSH)
+        set_output (priv, OUTPUT_FLUSHING);
       break;
     case GST_EVENT_FLUSH_STOP:
-      if (priv->output == OUTPUT_AWAITING_FLUSH)
-        priv->output = OUTPUT_AWAITING_SEGMENT;
+      if (priv->output == OUTPUT_AWAITING_FLUSH
+          || priv->output == OUTPUT_FLUSHING)
+        set_output (priv, OUTPUT_AWAITING_SEGMENT);
       break;
     case GST_EVENT_STREAM_START:
       if (priv->stream_started)
@@ -596,12 +691,14 @@ filter_stack_event (RuzComposition * comp, GstEvent * event, gboolean * ended)
       priv->stream_started = TRUE;
       return event;
     case GST_EVENT_CAPS:
+      priv->negotiated = TRUE;
+      g_cond_broadcast (&priv->output_cond);
       return event;
     case GST_EVENT_SEGMENT:
       if (priv->output == OUTPUT_AWAITING_SEGMENT
           || (priv->output == OUTPUT_AWAITING_FLUSH
               && gst_event_get_seqnum (event) == priv->seek_seqnum)) {
-        priv->output = OUTPUT_STREAMING;
+        set_output (priv, OUTPUT_STREAMING);
         GST_LOG_OBJECT (comp, "stack %u streams", priv->stack_id);
         return outgoing_segment (comp, event);
       }
@@ -609,7 +706,7 @@ filter_stack_event (RuzComposition * comp, GstEvent * event, gboolean * ended)
     case GST_EVENT_EOS:
       if (priv->output != OUTPUT_STREAMING)
         break;
-      priv->output = OUTPUT_DONE;
+      set_output (priv, OUTPUT_DONE);
       GST_LOG_OBJECT (comp, "stack %u ended", priv->stack_id);
       if (priv->stack_is_last)
         return event;
@@ -648,33 +745,49 @@ internal_event (GstPad * pad, GstObject * parent, GstEvent * event)
   return gst_pad_push_event (priv->srcpad, event);
 }
 
-static gboolean
-passes (RuzComposition * comp, GstBuffer * buffer)
+/* Whether data of the stack goes downstream.  Before the stack's seek
+ * flushed, its streaming thread waits here: content running ahead on its
+ * own (a demuxer to its end) would not seek back as well. */
+static GstFlowReturn
+admit (RuzComposition * comp, GstBuffer * buffer)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
-  gboolean streaming;
+  GstFlowReturn ret = GST_FLOW_OK;
 
   GST_OBJECT_LOCK (comp);
-  streaming = priv->output == OUTPUT_STREAMING;
-  if (streaming && buffer && GST_BUFFER_PTS_IS_VALID (buffer)) {
-    GstClockTime position = gst_segment_to_stream_time (&priv->segment,
-        GST_FORMAT_TIME, GST_BUFFER_PTS (buffer));
+  while (priv->output == OUTPUT_AWAITING_FLUSH)
+    g_cond_wait (&priv->output_cond, GST_OBJECT_GET_LOCK (comp));
+  switch (priv->output) {
+    case OUTPUT_STREAMING:
+      if (buffer && GST_BUFFER_PTS_IS_VALID (buffer)) {
+        GstClockTime position = gst_segment_to_stream_time (&priv->segment,
+            GST_FORMAT_TIME, GST_BUFFER_PTS (buffer));
 
-    if (GST_CLOCK_TIME_IS_VALID (position))
-      priv->position = position;
+        if (GST_CLOCK_TIME_IS_VALID (position))
+          priv->position = position;
+      }
+      break;
+    case OUTPUT_IDLE:
+    case OUTPUT_FLUSHING:
+      ret = GST_FLOW_FLUSHING;
+      break;
+    default:
+      ret = GST_FLOW_CUSTOM_SUCCESS;
+      break;
   }
   GST_OBJECT_UNLOCK (comp);
-  return streaming;
+  return ret;
 }
 
 static GstFlowReturn
 internal_chain (GstPad * pad, GstObject * parent, GstBuffer * buffer)
 {
   RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
+  GstFlowReturn ret = admit (comp, buffer);
 
-  if (!passes (comp, buffer)) {
+  if (ret != GST_FLOW_OK) {
     gst_buffer_unref (buffer);
-    return GST_FLOW_OK;
+    return ret == GST_FLOW_CUSTOM_SUCCESS ? GST_FLOW_OK : ret;
   }
   return gst_pad_push (PRIV (comp)->srcpad, buffer);
 }
@@ -683,10 +796,11 @@ static GstFlowReturn
 internal_chain_list (GstPad * pad, GstObject * parent, GstBufferList * list)
 {
   RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
+  GstFlowReturn ret = admit (comp, gst_buffer_list_get (list, 0));
 
-  if (!passes (comp, gst_buffer_list_get (list, 0))) {
+  if (ret != GST_FLOW_OK) {
     gst_buffer_list_unref (list);
-    return GST_FLOW_OK;
+    return ret == GST_FLOW_CUSTOM_SUCCESS ? GST_FLOW_OK : ret;
   }
   return gst_pad_push_list (PRIV (comp)->srcpad, list);
 }
@@ -738,8 +852,11 @@ ruz_composition_remove_element (GstBin * bin, GstElement * element)
   return removed;
 }
 
+/* Commits every child; returns whether anything changed and, in @moved,
+ * the committed children whose own times changed. */
 static gboolean
-commit_children (RuzCompositionPrivate * priv, gboolean recurse)
+commit_children (RuzCompositionPrivate * priv, gboolean recurse,
+    GList ** moved)
 {
   gboolean changed = priv->pending_adds || priv->pending_removals;
   GList *all = g_list_concat (g_list_copy (priv->objects),
@@ -750,9 +867,39 @@ commit_children (RuzCompositionPrivate * priv, gboolean recurse)
 
     g_signal_emit_by_name (l->data, "commit", recurse, &child_changed);
     changed |= child_changed;
+    if (child_changed)
+      *moved = g_list_prepend (*moved, l->data);
   }
   g_list_free (all);
   return changed;
+}
+
+static gboolean
+touches_stack (RuzCompositionPrivate * priv, GList * objects)
+{
+  for (GList * l = objects; l; l = l->next)
+    if (g_list_find (priv->stack_members, l->data))
+      return TRUE;
+  return FALSE;
+}
+
+/* After a commit that left the playing stack's own objects alone: whether
+ * the stack at the playhead is still the one that plays. */
+static gboolean
+stack_still_plays (RuzComposition * comp, GstClockTime position)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  std::vector<RuzObject *> objects;
+  std::vector<ruz::Placement> placed = placements (priv, objects);
+  gchar *signature;
+  gboolean same;
+
+  if (position >= priv->extent_stop || position < priv->extent_start)
+    return FALSE;
+  signature = stack_signature (ruz::stack_at (placed, position), objects);
+  same = !g_strcmp0 (signature, priv->stack_signature);
+  g_free (signature);
+  return same;
 }
 
 static void
@@ -781,34 +928,43 @@ replay_position (RuzComposition * comp)
   return position;
 }
 
+/* A commit while playing restarts the stacks only when the stack at the
+ * playhead changes; then downstream sees one flush around the change. */
 static gboolean
 ruz_composition_commit (RuzObject * object, gboolean recurse)
 {
   RuzComposition *comp = RUZ_COMPOSITION (object);
   RuzCompositionPrivate *priv = PRIV (comp);
-  gboolean changed, committed, restacked;
+  gboolean changed, committed, restacked = FALSE;
+  GList *moved = NULL;
 
   g_rec_mutex_lock (&priv->stack_lock);
-  changed = commit_children (priv, recurse);
+  changed = commit_children (priv, recurse, &moved);
   /* Cancelled additions change nothing, but the commit took them. */
   committed = changed || priv->touched;
   priv->touched = FALSE;
-  restacked = changed && priv->running;
-  if (restacked) {
+
+  if (changed && priv->running) {
     GstClockTime position = replay_position (comp);
     guint32 seqnum = gst_util_seqnum_next ();
 
-    flush_downstream (comp, TRUE, seqnum);
-    teardown_stack (comp);
+    restacked = touches_stack (priv, moved)
+        || touches_stack (priv, priv->pending_removals);
+    if (restacked)
+      stop_for_restart (comp, seqnum);
     apply_membership (priv);
     update_extent (comp);
-    flush_downstream (comp, FALSE, seqnum);
-    reset_running_time (comp);
-    setup_stack (comp, clamp_position (priv, position));
+    if (!restacked && !stack_still_plays (comp, position)) {
+      stop_for_restart (comp, seqnum);
+      restacked = TRUE;
+    }
+    if (restacked)
+      restart_at (comp, position, seqnum);
   } else {
     apply_membership (priv);
     update_extent (comp);
   }
+  g_list_free (moved);
   g_rec_mutex_unlock (&priv->stack_lock);
 
   queue_action (comp, ACTION_COMMITED, 0, committed, restacked);
@@ -972,7 +1128,9 @@ ruz_composition_finalize (GObject * object)
   while (Action * action = (Action *) g_async_queue_try_pop (priv->actions))
     free_action (action);
   g_async_queue_unref (priv->actions);
+  g_free (priv->stack_signature);
   g_rec_mutex_clear (&priv->stack_lock);
+  g_cond_clear (&priv->output_cond);
   G_OBJECT_CLASS (ruz_composition_parent_class)->finalize (object);
 }
 
@@ -1060,6 +1218,7 @@ ruz_composition_init (RuzComposition * comp)
   GstPad *internal;
 
   g_rec_mutex_init (&priv->stack_lock);
+  g_cond_init (&priv->output_cond);
   priv->drop_tags = TRUE;
   gst_segment_init (&priv->segment, GST_FORMAT_TIME);
 
