@@ -171,6 +171,7 @@ link_to_fakesink (VOKPipeline *self, TrackOutput *output)
   g_object_set (sink, "sync", FALSE, "async", FALSE, NULL);
   gst_bin_add (GST_BIN (self), sink);
   output->branch_elements = g_list_prepend (output->branch_elements, sink);
+  gst_element_sync_state_with_parent (sink);
   GstPad *sinkpad = gst_element_get_static_pad (sink, "sink");
   link_branch (self, output, sinkpad, FALSE);
   gst_object_unref (sinkpad);
