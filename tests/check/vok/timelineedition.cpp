@@ -362,6 +362,182 @@ GST_START_TEST (test_timeline_edition_mode)
 }
 GST_END_TEST;
 
+/* @element and its children carry the times, and it lies in @layer. */
+#define require_element_times_deep_layer(element, start, inpoint, duration, layer) \
+  G_STMT_START {                                                                 \
+    require_element_times_deep (element, start, inpoint, duration);              \
+    require_layer_priority (element, layer);                                     \
+  } G_STMT_END
+
+/* A list reading c2, c1, c, as the group tests hand it over. */
+static GList *
+three_clips (VOKClip *c, VOKClip *c1, VOKClip *c2)
+{
+  return g_list_prepend (g_list_prepend (g_list_prepend (NULL, c), c1), c2);
+}
+
+GST_START_TEST (test_groups)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer, *layer1, *layer2, *layer3;
+  VOKAsset *asset;
+  VOKClip *c, *c1, *c2, *c3, *c4, *c5;
+  VOKContainer *group;
+  GList *clips;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_timeline_append_layer (timeline);
+  layer1 = vok_timeline_append_layer (timeline);
+  layer2 = vok_timeline_append_layer (timeline);
+  layer3 = vok_timeline_append_layer (timeline);
+  fail_unless_equals_int (vok_layer_get_priority (layer3), 3);
+  asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+
+  c = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  c1 = vok_layer_add_asset (layer1, asset, 10, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  c2 = vok_layer_add_asset (layer1, asset, 20, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  clips = three_clips (c, c1, c2);
+  group = vok_container_group (clips);
+  fail_unless (VOK_TIMELINE_ELEMENT_TIMELINE (group) == timeline);
+  g_list_free (clips);
+  fail_unless (VOK_IS_GROUP (group));
+  require_element_times_deep_layer (c, 0, 0, 10, 0);
+  require_element_times_deep_layer (c1, 10, 0, 10, 1);
+  require_element_times_deep_layer (c2, 20, 0, 10, 1);
+  require_element_times (group, 0, 0, 30);
+
+  c3 = vok_layer_add_asset (layer, asset, 30, 0, 20, VOK_TRACK_TYPE_UNKNOWN);
+  c4 = vok_layer_add_asset (layer1, asset, 40, 0, 20, VOK_TRACK_TYPE_UNKNOWN);
+  c5 = vok_layer_add_asset (layer2, asset, 50, 0, 20, VOK_TRACK_TYPE_UNKNOWN);
+  require_element_times_deep_layer (c3, 30, 0, 20, 0);
+  require_element_times_deep_layer (c4, 40, 0, 20, 1);
+  require_element_times_deep_layer (c5, 50, 0, 20, 2);
+  require_layer_priority (c, 0);
+  require_layer_priority (c1, 1);
+  require_layer_priority (c2, 1);
+
+  fail_unless (vok_container_edit (VOK_CONTAINER (c), NULL, -1, VOK_EDIT_MODE_RIPPLE, VOK_EDGE_NONE, 10) == TRUE);
+  require_element_times_deep_layer (c, 10, 0, 10, 0);
+  require_element_times_deep_layer (c1, 20, 0, 10, 1);
+  require_element_times_deep_layer (c2, 30, 0, 10, 1);
+  require_element_times_deep_layer (c3, 40, 0, 20, 0);
+  require_element_times_deep_layer (c4, 50, 0, 20, 1);
+  require_element_times_deep_layer (c5, 60, 0, 20, 2);
+
+  /* A pure layer move: c5 goes into the fourth layer. */
+  fail_unless (vok_container_edit (VOK_CONTAINER (c), NULL, 1, VOK_EDIT_MODE_RIPPLE, VOK_EDGE_NONE, 10) == TRUE);
+  require_element_times_deep_layer (c, 10, 0, 10, 1);
+  require_element_times_deep_layer (c1, 20, 0, 10, 2);
+  require_element_times_deep_layer (c2, 30, 0, 10, 2);
+  require_element_times_deep_layer (c3, 40, 0, 20, 1);
+  require_element_times_deep_layer (c4, 50, 0, 20, 2);
+  require_element_times_deep_layer (c5, 60, 0, 20, 3);
+
+  /* c1 would then wrap c2, its group mate in the same layer. */
+  fail_if (vok_container_edit (VOK_CONTAINER (c1), NULL, 2, VOK_EDIT_MODE_RIPPLE, VOK_EDGE_END, 40) == TRUE);
+  require_element_times_deep_layer (c, 10, 0, 10, 1);
+  require_element_times_deep_layer (c1, 20, 0, 10, 2);
+  require_element_times_deep_layer (c2, 30, 0, 10, 2);
+  require_element_times_deep_layer (c3, 40, 0, 20, 1);
+  require_element_times_deep_layer (c4, 50, 0, 20, 2);
+  require_element_times_deep_layer (c5, 60, 0, 20, 3);
+
+  fail_unless (vok_container_edit (VOK_CONTAINER (c), NULL, 0, VOK_EDIT_MODE_RIPPLE, VOK_EDGE_NONE, 0) == TRUE);
+  require_element_times_deep_layer (c, 0, 0, 10, 0);
+  require_element_times_deep_layer (c1, 10, 0, 10, 1);
+  require_element_times_deep_layer (c2, 20, 0, 10, 1);
+  require_element_times_deep_layer (c3, 30, 0, 20, 0);
+  require_element_times_deep_layer (c4, 40, 0, 20, 1);
+  require_element_times_deep_layer (c5, 50, 0, 20, 2);
+  require_element_times (group, 0, 0, 30);
+
+  fail_unless (vok_container_edit (VOK_CONTAINER (c), NULL, 0, VOK_EDIT_MODE_TRIM, VOK_EDGE_START, 5) == TRUE);
+  require_element_times_deep_layer (c, 5, 5, 5, 0);
+  require_element_times_deep_layer (c1, 10, 0, 10, 1);
+  require_element_times_deep_layer (c2, 20, 0, 10, 1);
+  require_element_times_deep_layer (c3, 30, 0, 20, 0);
+  require_element_times_deep_layer (c4, 40, 0, 20, 1);
+  require_element_times_deep_layer (c5, 50, 0, 20, 2);
+  require_element_times (group, 5, 0, 25);
+
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_snapping_groups)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer, *layer1, *layer2, *layer3;
+  VOKAsset *asset;
+  VOKClip *c, *c1, *c2, *c3, *c4, *c5;
+  VOKContainer *group;
+  GList *clips;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  g_object_set (timeline, "snapping-distance", (guint64) 3, NULL);
+  layer = vok_timeline_append_layer (timeline);
+  layer1 = vok_timeline_append_layer (timeline);
+  layer2 = vok_timeline_append_layer (timeline);
+  layer3 = vok_timeline_append_layer (timeline);
+  fail_unless_equals_int (vok_layer_get_priority (layer3), 3);
+  asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+
+  c = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  c1 = vok_layer_add_asset (layer1, asset, 10, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  c2 = vok_layer_add_asset (layer1, asset, 20, 0, 5, VOK_TRACK_TYPE_UNKNOWN);
+  clips = three_clips (c, c1, c2);
+  group = vok_container_group (clips);
+  fail_unless (VOK_TIMELINE_ELEMENT_TIMELINE (group) == timeline);
+  g_list_free (clips);
+  fail_unless (VOK_IS_GROUP (group));
+  require_element_times (c, 0, 0, 10);
+  require_element_times (c1, 10, 0, 10);
+  require_element_times (c2, 20, 0, 5);
+  require_element_times (group, 0, 0, 25);
+
+  c3 = vok_layer_add_asset (layer, asset, 30, 0, 20, VOK_TRACK_TYPE_UNKNOWN);
+  c4 = vok_layer_add_asset (layer1, asset, 40, 0, 20, VOK_TRACK_TYPE_UNKNOWN);
+  c5 = vok_layer_add_asset (layer2, asset, 50, 0, 20, VOK_TRACK_TYPE_UNKNOWN);
+  require_element_times (c3, 30, 0, 20);
+  require_element_times (c4, 40, 0, 20);
+  require_element_times (c5, 50, 0, 20);
+  require_layer_priority (c, 0);
+  require_layer_priority (c1, 1);
+  require_layer_priority (c2, 1);
+  require_layer_priority (c3, 0);
+  require_layer_priority (c4, 1);
+  require_layer_priority (c5, 2);
+
+  /* c2's end, in another layer, meets c3's start: the group moves by 5. */
+  fail_unless (vok_container_edit (VOK_CONTAINER (c), NULL, -1, VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, 3) == TRUE);
+  require_element_times_deep (c, 5, 0, 10);
+  require_element_times_deep (c1, 15, 0, 10);
+  require_element_times_deep (c2, 25, 0, 5);
+  require_element_times_deep (c3, 30, 0, 20);
+  require_element_times_deep (c4, 40, 0, 20);
+  require_element_times_deep (c5, 50, 0, 20);
+  require_element_times (group, 5, 0, 25);
+  require_layer_priority (c, 0);
+  require_layer_priority (c1, 1);
+  require_layer_priority (c2, 1);
+  require_layer_priority (c3, 0);
+  require_layer_priority (c4, 1);
+  require_layer_priority (c5, 2);
+
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 /* A snappable marker list holding @first and @second. */
 static VOKMarkerList *
 new_snappable_list (GstClockTime first, GstClockTime second)
@@ -450,6 +626,8 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_basic_timeline_edition);
   tcase_add_test (tc_chain, test_snapping);
   tcase_add_test (tc_chain, test_timeline_edition_mode);
+  tcase_add_test (tc_chain, test_groups);
+  tcase_add_test (tc_chain, test_snapping_groups);
   tcase_add_test (tc_chain, test_marker_snapping);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/timelineedition");
