@@ -36,8 +36,7 @@ GST_DEBUG_CATEGORY_STATIC (ruz_composition_debug);
 typedef enum
 {
   OUTPUT_IDLE,                  /* no stack: nothing passes */
-  OUTPUT_AWAITING_FLUSH,        /* the stack's seek is on its way: pre-roll data waits */
-  OUTPUT_FLUSHING,              /* the seek's flush is under way */
+  OUTPUT_AWAITING_FLUSH,        /* the stack's seek is on its way: drop pre-roll data */
   OUTPUT_AWAITING_SEGMENT,      /* the seek flushed: its segment comes next */
   OUTPUT_STREAMING,             /* the stack's data passes */
   OUTPUT_DONE                   /* the stack ended */
@@ -67,7 +66,6 @@ typedef struct
   GRecMutex stack_lock;         /* serialises commits, seeks, stack switches and state changes */
   gboolean running;             /* between READY->PAUSED and PAUSED->READY */
   GList *stack_members;         /* objects of the current stack, bin children; not owned */
-  gchar *stack_signature;       /* the current stack's tree and end, to tell whether a commit changes it */
   GstClockTime extent_start;    /* the extent of the last commit */
   GstClockTime extent_stop;
   gboolean drop_tags;           /* keep tag events inside */
@@ -81,8 +79,6 @@ typedef struct
   GstClockTime stack_stop;
   gboolean stack_is_last;       /* the current stack ends the composition */
   gboolean stream_started;      /* a stream-start went out since READY */
-  gboolean negotiated;          /* the current stack's caps reached the src pad */
-  GCond output_cond;            /* signalled with the object lock on output changes */
   GstClockTime base;            /* running time of the stacks played since the last flush */
   GstClockTime position;        /* stream time of the last buffer sent */
   GstSegment segment;           /* the last segment sent */
@@ -129,14 +125,6 @@ queue_action (RuzComposition * comp, ActionType type, guint stack_id,
   action->changed = changed;
   action->restacked = restacked;
   g_async_queue_push (PRIV (comp)->actions, action);
-}
-
-/* With the object lock held. */
-static void
-set_output (RuzCompositionPrivate * priv, OutputState output)
-{
-  priv->output = output;
-  g_cond_broadcast (&priv->output_cond);
 }
 
 /* ---- the objects as the stack builder sees them ---- */
@@ -244,7 +232,7 @@ teardown_stack (RuzComposition * comp)
   RuzCompositionPrivate *priv = PRIV (comp);
 
   GST_OBJECT_LOCK (comp);
-  set_output (priv, OUTPUT_IDLE);
+  priv->output = OUTPUT_IDLE;
   GST_OBJECT_UNLOCK (comp);
 
   gst_pad_stop_task (priv->srcpad);
@@ -320,7 +308,7 @@ static void
 end_stream (RuzComposition * comp)
 {
   GST_OBJECT_LOCK (comp);
-  set_output (PRIV (comp), OUTPUT_DONE);
+  PRIV (comp)->output = OUTPUT_DONE;
   GST_OBJECT_UNLOCK (comp);
   gst_pad_start_task (PRIV (comp)->srcpad, push_end_of_stream, comp, NULL);
 }
@@ -349,44 +337,6 @@ push_own_seek (RuzComposition * comp, GstClockTime start, GstClockTime stop,
 /* ---- stacks ---- */
 
 static void
-describe_tree (GString * text, const ruz::StackNode & node,
-    const std::vector<RuzObject *> &objects)
-{
-  g_string_append_printf (text, "%p(", (gpointer) objects[node.object]);
-  for (const ruz::StackNode & input : node.inputs)
-    describe_tree (text, input, objects);
-  g_string_append_c (text, ')');
-}
-
-static gchar *
-stack_signature (const ruz::Stack & stack,
-    const std::vector<RuzObject *> &objects)
-{
-  GString *text = g_string_new (NULL);
-
-  if (!stack.empty ())
-    describe_tree (text, stack.tree.front (), objects);
-  g_string_append_printf (text, "-%" G_GUINT64_FORMAT, stack.stop);
-  return g_string_free (text, FALSE);
-}
-
-/* Some sources (videotestsrc) forget a seek that comes before their caps,
- * so the stack's seek waits for them; bounded, for content that never
- * negotiates. */
-static void
-wait_negotiated (RuzComposition * comp)
-{
-  RuzCompositionPrivate *priv = PRIV (comp);
-  gint64 deadline = g_get_monotonic_time () + 2 * G_USEC_PER_SEC;
-
-  GST_OBJECT_LOCK (comp);
-  while (!priv->negotiated
-      && g_cond_wait_until (&priv->output_cond, GST_OBJECT_GET_LOCK (comp),
-          deadline));
-  GST_OBJECT_UNLOCK (comp);
-}
-
-static void
 setup_stack (RuzComposition * comp, GstClockTime position)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
@@ -395,12 +345,8 @@ setup_stack (RuzComposition * comp, GstClockTime position)
   ruz::Stack stack = ruz::stack_at (placed, position);
   guint32 seqnum = gst_util_seqnum_next ();
 
-  g_free (priv->stack_signature);
-  priv->stack_signature = stack_signature (stack, objects);
-
   GST_OBJECT_LOCK (comp);
-  set_output (priv, OUTPUT_AWAITING_FLUSH);
-  priv->negotiated = FALSE;
+  priv->output = OUTPUT_AWAITING_FLUSH;
   priv->stack_id++;
   priv->seek_seqnum = seqnum;
   priv->stack_start = priv->position = position;
@@ -430,7 +376,6 @@ setup_stack (RuzComposition * comp, GstClockTime position)
   for (GList * l = priv->stack_members; l; l = l->next)
     gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
   GST_LOG_OBJECT (comp, "stack %u playing", priv->stack_id);
-  wait_negotiated (comp);
   push_own_seek (comp, position, stack.stop, seqnum);
 }
 
@@ -453,7 +398,7 @@ flush_downstream (RuzComposition * comp, gboolean start, guint32 seqnum)
 {
   if (start) {
     GST_OBJECT_LOCK (comp);
-    set_output (PRIV (comp), OUTPUT_IDLE);
+    PRIV (comp)->output = OUTPUT_IDLE;
     GST_OBJECT_UNLOCK (comp);
   }
 
@@ -464,23 +409,12 @@ flush_downstream (RuzComposition * comp, gboolean start, guint32 seqnum)
   gst_pad_push_event (PRIV (comp)->srcpad, event);
 }
 
-/* A restart, in two halves so that a commit can apply its changes while
- * no stack stands: downstream sees one flush around it. */
 static void
-stop_for_restart (RuzComposition * comp, guint32 seqnum)
+reset_running_time (RuzComposition * comp)
 {
-  flush_downstream (comp, TRUE, seqnum);
-  teardown_stack (comp);
-}
-
-static void
-restart_at (RuzComposition * comp, GstClockTime position, guint32 seqnum)
-{
-  flush_downstream (comp, FALSE, seqnum);
   GST_OBJECT_LOCK (comp);
   PRIV (comp)->base = 0;
   GST_OBJECT_UNLOCK (comp);
-  setup_stack (comp, clamp_position (PRIV (comp), position));
 }
 
 static GstClockTime
@@ -547,35 +481,13 @@ handle_application_seek (RuzComposition * comp, GstEvent * event)
     start = current_position (comp);
 
   /* Every seek restarts the stacks, so downstream always sees the flush. */
-  stop_for_restart (comp, seqnum);
-  restart_at (comp, start, seqnum);
+  flush_downstream (comp, TRUE, seqnum);
+  teardown_stack (comp);
+  flush_downstream (comp, FALSE, seqnum);
+  reset_running_time (comp);
+  setup_stack (comp, clamp_position (priv, start));
   g_rec_mutex_unlock (&priv->stack_lock);
   return TRUE;
-}
-
-/* Downstream running time counts the stacks played before, the stack's own
- * does not: quality reports must not make the content think it is late. */
-static GstEvent *
-qos_in_stack_time (RuzComposition * comp, GstEvent * event)
-{
-  GstQOSType type;
-  gdouble proportion;
-  GstClockTimeDiff diff;
-  GstClockTime timestamp, base;
-  GstEvent *translated;
-
-  gst_event_parse_qos (event, &type, &proportion, &diff, &timestamp);
-  GST_OBJECT_LOCK (comp);
-  base = PRIV (comp)->base;
-  GST_OBJECT_UNLOCK (comp);
-  if (!GST_CLOCK_TIME_IS_VALID (timestamp) || timestamp < base) {
-    gst_event_unref (event);
-    return NULL;
-  }
-  translated = gst_event_new_qos (type, proportion, diff, timestamp - base);
-  gst_event_set_seqnum (translated, gst_event_get_seqnum (event));
-  gst_event_unref (event);
-  return translated;
 }
 
 static gboolean
@@ -585,10 +497,6 @@ src_event (GstPad * pad, GstObject * parent, GstEvent * event)
   RuzCompositionPrivate *priv = PRIV (comp);
   gboolean own;
 
-  if (GST_EVENT_TYPE (event) == GST_EVENT_QOS) {
-    event = qos_in_stack_time (comp, event);
-    return event ? gst_pad_event_default (pad, parent, event) : TRUE;
-  }
   if (GST_EVENT_TYPE (event) != GST_EVENT_SEEK)
     return gst_pad_event_default (pad, parent, event);
 
@@ -677,13 +585,10 @@ filter_stack_event (RuzComposition * comp, GstEvent * event, gboolean * ended)
 
   switch (GST_EVENT_TYPE (event)) {
     case GST_EVENT_FLUSH_START:
-      if (priv->output == OUTPUT_AWAITING_FLUSH)
-        set_output (priv, OUTPUT_FLUSHING);
       break;
     case GST_EVENT_FLUSH_STOP:
-      if (priv->output == OUTPUT_AWAITING_FLUSH
-          || priv->output == OUTPUT_FLUSHING)
-        set_output (priv, OUTPUT_AWAITING_SEGMENT);
+      if (priv->output == OUTPUT_AWAITING_FLUSH)
+        priv->output = OUTPUT_AWAITING_SEGMENT;
       break;
     case GST_EVENT_STREAM_START:
       if (priv->stream_started)
@@ -691,14 +596,12 @@ filter_stack_event (RuzComposition * comp, GstEvent * event, gboolean * ended)
       priv->stream_started = TRUE;
       return event;
     case GST_EVENT_CAPS:
-      priv->negotiated = TRUE;
-      g_cond_broadcast (&priv->output_cond);
       return event;
     case GST_EVENT_SEGMENT:
       if (priv->output == OUTPUT_AWAITING_SEGMENT
           || (priv->output == OUTPUT_AWAITING_FLUSH
               && gst_event_get_seqnum (event) == priv->seek_seqnum)) {
-        set_output (priv, OUTPUT_STREAMING);
+        priv->output = OUTPUT_STREAMING;
         GST_LOG_OBJECT (comp, "stack %u streams", priv->stack_id);
         return outgoing_segment (comp, event);
       }
@@ -706,7 +609,7 @@ filter_stack_event (RuzComposition * comp, GstEvent * event, gboolean * ended)
     case GST_EVENT_EOS:
       if (priv->output != OUTPUT_STREAMING)
         break;
-      set_output (priv, OUTPUT_DONE);
+      priv->output = OUTPUT_DONE;
       GST_LOG_OBJECT (comp, "stack %u ended", priv->stack_id);
       if (priv->stack_is_last)
         return event;
@@ -745,49 +648,33 @@ internal_event (GstPad * pad, GstObject * parent, GstEvent * event)
   return gst_pad_push_event (priv->srcpad, event);
 }
 
-/* Whether data of the stack goes downstream.  Before the stack's seek
- * flushed, its streaming thread waits here: content running ahead on its
- * own (a demuxer to its end) would not seek back as well. */
-static GstFlowReturn
-admit (RuzComposition * comp, GstBuffer * buffer)
+static gboolean
+passes (RuzComposition * comp, GstBuffer * buffer)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
-  GstFlowReturn ret = GST_FLOW_OK;
+  gboolean streaming;
 
   GST_OBJECT_LOCK (comp);
-  while (priv->output == OUTPUT_AWAITING_FLUSH)
-    g_cond_wait (&priv->output_cond, GST_OBJECT_GET_LOCK (comp));
-  switch (priv->output) {
-    case OUTPUT_STREAMING:
-      if (buffer && GST_BUFFER_PTS_IS_VALID (buffer)) {
-        GstClockTime position = gst_segment_to_stream_time (&priv->segment,
-            GST_FORMAT_TIME, GST_BUFFER_PTS (buffer));
+  streaming = priv->output == OUTPUT_STREAMING;
+  if (streaming && buffer && GST_BUFFER_PTS_IS_VALID (buffer)) {
+    GstClockTime position = gst_segment_to_stream_time (&priv->segment,
+        GST_FORMAT_TIME, GST_BUFFER_PTS (buffer));
 
-        if (GST_CLOCK_TIME_IS_VALID (position))
-          priv->position = position;
-      }
-      break;
-    case OUTPUT_IDLE:
-    case OUTPUT_FLUSHING:
-      ret = GST_FLOW_FLUSHING;
-      break;
-    default:
-      ret = GST_FLOW_CUSTOM_SUCCESS;
-      break;
+    if (GST_CLOCK_TIME_IS_VALID (position))
+      priv->position = position;
   }
   GST_OBJECT_UNLOCK (comp);
-  return ret;
+  return streaming;
 }
 
 static GstFlowReturn
 internal_chain (GstPad * pad, GstObject * parent, GstBuffer * buffer)
 {
   RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
-  GstFlowReturn ret = admit (comp, buffer);
 
-  if (ret != GST_FLOW_OK) {
+  if (!passes (comp, buffer)) {
     gst_buffer_unref (buffer);
-    return ret == GST_FLOW_CUSTOM_SUCCESS ? GST_FLOW_OK : ret;
+    return GST_FLOW_OK;
   }
   return gst_pad_push (PRIV (comp)->srcpad, buffer);
 }
@@ -796,11 +683,10 @@ static GstFlowReturn
 internal_chain_list (GstPad * pad, GstObject * parent, GstBufferList * list)
 {
   RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
-  GstFlowReturn ret = admit (comp, gst_buffer_list_get (list, 0));
 
-  if (ret != GST_FLOW_OK) {
+  if (!passes (comp, gst_buffer_list_get (list, 0))) {
     gst_buffer_list_unref (list);
-    return ret == GST_FLOW_CUSTOM_SUCCESS ? GST_FLOW_OK : ret;
+    return GST_FLOW_OK;
   }
   return gst_pad_push_list (PRIV (comp)->srcpad, list);
 }
@@ -852,11 +738,8 @@ ruz_composition_remove_element (GstBin * bin, GstElement * element)
   return removed;
 }
 
-/* Commits every child; returns whether anything changed and, in @moved,
- * the committed children whose own times changed. */
 static gboolean
-commit_children (RuzCompositionPrivate * priv, gboolean recurse,
-    GList ** moved)
+commit_children (RuzCompositionPrivate * priv, gboolean recurse)
 {
   gboolean changed = priv->pending_adds || priv->pending_removals;
   GList *all = g_list_concat (g_list_copy (priv->objects),
@@ -867,39 +750,9 @@ commit_children (RuzCompositionPrivate * priv, gboolean recurse,
 
     g_signal_emit_by_name (l->data, "commit", recurse, &child_changed);
     changed |= child_changed;
-    if (child_changed)
-      *moved = g_list_prepend (*moved, l->data);
   }
   g_list_free (all);
   return changed;
-}
-
-static gboolean
-touches_stack (RuzCompositionPrivate * priv, GList * objects)
-{
-  for (GList * l = objects; l; l = l->next)
-    if (g_list_find (priv->stack_members, l->data))
-      return TRUE;
-  return FALSE;
-}
-
-/* After a commit that left the playing stack's own objects alone: whether
- * the stack at the playhead is still the one that plays. */
-static gboolean
-stack_still_plays (RuzComposition * comp, GstClockTime position)
-{
-  RuzCompositionPrivate *priv = PRIV (comp);
-  std::vector<RuzObject *> objects;
-  std::vector<ruz::Placement> placed = placements (priv, objects);
-  gchar *signature;
-  gboolean same;
-
-  if (position >= priv->extent_stop || position < priv->extent_start)
-    return FALSE;
-  signature = stack_signature (ruz::stack_at (placed, position), objects);
-  same = !g_strcmp0 (signature, priv->stack_signature);
-  g_free (signature);
-  return same;
 }
 
 static void
@@ -928,43 +781,34 @@ replay_position (RuzComposition * comp)
   return position;
 }
 
-/* A commit while playing restarts the stacks only when the stack at the
- * playhead changes; then downstream sees one flush around the change. */
 static gboolean
 ruz_composition_commit (RuzObject * object, gboolean recurse)
 {
   RuzComposition *comp = RUZ_COMPOSITION (object);
   RuzCompositionPrivate *priv = PRIV (comp);
-  gboolean changed, committed, restacked = FALSE;
-  GList *moved = NULL;
+  gboolean changed, committed, restacked;
 
   g_rec_mutex_lock (&priv->stack_lock);
-  changed = commit_children (priv, recurse, &moved);
+  changed = commit_children (priv, recurse);
   /* Cancelled additions change nothing, but the commit took them. */
   committed = changed || priv->touched;
   priv->touched = FALSE;
-
-  if (changed && priv->running) {
+  restacked = changed && priv->running;
+  if (restacked) {
     GstClockTime position = replay_position (comp);
     guint32 seqnum = gst_util_seqnum_next ();
 
-    restacked = touches_stack (priv, moved)
-        || touches_stack (priv, priv->pending_removals);
-    if (restacked)
-      stop_for_restart (comp, seqnum);
+    flush_downstream (comp, TRUE, seqnum);
+    teardown_stack (comp);
     apply_membership (priv);
     update_extent (comp);
-    if (!restacked && !stack_still_plays (comp, position)) {
-      stop_for_restart (comp, seqnum);
-      restacked = TRUE;
-    }
-    if (restacked)
-      restart_at (comp, position, seqnum);
+    flush_downstream (comp, FALSE, seqnum);
+    reset_running_time (comp);
+    setup_stack (comp, clamp_position (priv, position));
   } else {
     apply_membership (priv);
     update_extent (comp);
   }
-  g_list_free (moved);
   g_rec_mutex_unlock (&priv->stack_lock);
 
   queue_action (comp, ACTION_COMMITED, 0, committed, restacked);
@@ -1128,9 +972,7 @@ ruz_composition_finalize (GObject * object)
   while (Action * action = (Action *) g_async_queue_try_pop (priv->actions))
     free_action (action);
   g_async_queue_unref (priv->actions);
-  g_free (priv->stack_signature);
   g_rec_mutex_clear (&priv->stack_lock);
-  g_cond_clear (&priv->output_cond);
   G_OBJECT_CLASS (ruz_composition_parent_class)->finalize (object);
 }
 
@@ -1218,7 +1060,6 @@ ruz_composition_init (RuzComposition * comp)
   GstPad *internal;
 
   g_rec_mutex_init (&priv->stack_lock);
-  g_cond_init (&priv->output_cond);
   priv->drop_tags = TRUE;
   gst_segment_init (&priv->segment, GST_FORMAT_TIME);
 
