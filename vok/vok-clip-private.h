@@ -26,6 +26,10 @@ void _vok_clip_leave_timeline (VOKClip *clip);
  * type follow it. */
 void _vok_clip_fill_new_track (VOKClip *clip, VOKTrack *track);
 
+/* A new core child of @type, made by the clip's class and added to the
+ * clip, in no track; NULL when the class makes none. */
+VOKTrackElement *_vok_clip_new_core_child (VOKClip *clip, VOKTrackType type);
+
 /* Gives each child the engine priority of its level in the clip. */
 void _vok_clip_update_children_priorities (VOKClip *clip);
 

@@ -27,6 +27,7 @@
 #include "vok-children-properties-private.h"
 #include "vok-source.h"
 #include "vok-source-clip.h"
+#include "vok-transition-clip-private.h"
 #include "vok-base-effect.h"
 #include "vok-extractable.h"
 #include "vok-layer.h"
@@ -461,8 +462,8 @@ place_effect (VOKClip *clip, VOKTrackElement *effect)
   g_list_free (defaults);
 }
 
-static VOKTrackElement *
-new_core_child (VOKClip *clip, VOKTrackType type)
+VOKTrackElement *
+_vok_clip_new_core_child (VOKClip *clip, VOKTrackType type)
 {
   VOKClipClass *klass = VOK_CLIP_GET_CLASS (clip);
   VOKTrackElement *child = klass->create_track_element ? klass->create_track_element (clip, type) : NULL;
@@ -477,9 +478,12 @@ new_core_child (VOKClip *clip, VOKTrackType type)
 
 static const VOKTrackType media_types[] = {VOK_TRACK_TYPE_AUDIO, VOK_TRACK_TYPE_VIDEO, VOK_TRACK_TYPE_TEXT};
 
+/* Automatic transitions get their one element from their layer. */
 static void
 place_core_children (VOKClip *clip, VOKTimeline *timeline)
 {
+  if (_vok_transition_clip_is_automatic (clip))
+    return;
   for (VOKTrackType type : media_types) {
     if (!(get_priv (clip)->supported_formats & type))
       continue;
@@ -487,7 +491,7 @@ place_core_children (VOKClip *clip, VOKTimeline *timeline)
     if (tracks) {
       VOKTrackElement *child = trackless_core_of_type (clip, type);
       if (!child)
-        child = new_core_child (clip, type);
+        child = _vok_clip_new_core_child (clip, type);
       if (child)
         place_selected (clip, child, tracks);
     }
@@ -529,11 +533,12 @@ _vok_clip_fill_new_track (VOKClip *clip, VOKTrack *track)
 {
   VOKTrackType type = vok_track_get_track_type (track);
 
-  if (!VOK_TIMELINE_ELEMENT_TIMELINE (clip) || !(get_priv (clip)->supported_formats & type))
+  if (!VOK_TIMELINE_ELEMENT_TIMELINE (clip) || !(get_priv (clip)->supported_formats & type) ||
+      _vok_transition_clip_is_automatic (clip))
     return;
   VOKTrackElement *child = trackless_core_of_type (clip, type);
   if (!child && !has_core_of_type (clip, type))
-    child = new_core_child (clip, type);
+    child = _vok_clip_new_core_child (clip, type);
   if (!child)
     return;
 

@@ -13,6 +13,8 @@
 #include "vok-clip-private.h"
 #include "vok-timeline-private.h"
 #include "vok-timeline-edit-model-private.h"
+#include "vok-auto-transitions-private.h"
+#include "vok-transition-clip.h"
 #include "vok-timeline-element-private.h"
 #include "vok-asset.h"
 #include "vok-timeline.h"
@@ -51,42 +53,79 @@ G_DEFINE_TYPE_WITH_CODE (VOKLayer, vok_layer, G_TYPE_INITIALLY_UNOWNED,
     G_IMPLEMENT_INTERFACE (VOK_TYPE_META_CONTAINER, NULL)
     GST_DEBUG_CATEGORY_INIT (vok_layer_debug, "voklayer", 0, "vok layers"))
 
+/* Transition clips sit above the clips they blend and take no stacking
+ * place of their own. */
 void
 _vok_layer_restack (VOKLayer *layer)
 {
+  std::vector<VOKClip *> clips;
   std::vector<vok::core::StackedClip> stacked;
-  for (GList *l = layer->priv->clips; l; l = l->next)
+  for (GList *l = layer->priv->clips; l; l = l->next) {
+    if (VOK_IS_TRANSITION_CLIP (l->data)) {
+      _vok_timeline_element_write_priority (VOK_TIMELINE_ELEMENT (l->data), 0);
+      _vok_clip_update_children_priorities (VOK_CLIP (l->data));
+      continue;
+    }
+    clips.push_back (VOK_CLIP (l->data));
     stacked.push_back ({VOK_TIMELINE_ELEMENT_START (l->data), VOK_CONTAINER_HEIGHT (l->data)});
+  }
 
   std::vector<uint32_t> priorities = vok::core::stack_clips (stacked);
-  size_t i = 0;
-  for (GList *l = layer->priv->clips; l; l = l->next, i++) {
-    _vok_timeline_element_write_priority (VOK_TIMELINE_ELEMENT (l->data), priorities[i]);
-    _vok_clip_update_children_priorities (VOK_CLIP (l->data));
+  for (size_t i = 0; i < clips.size (); i++) {
+    _vok_timeline_element_write_priority (VOK_TIMELINE_ELEMENT (clips[i]), priorities[i]);
+    _vok_clip_update_children_priorities (clips[i]);
   }
+}
+
+/* Calls @visit on each clip the layer holds when its turn comes: automatic
+ * transitions come and go while clips join, leave or get tracks. */
+static void
+for_each_clip (VOKLayer *layer, void (*visit) (VOKClip *clip, gpointer data), gpointer data)
+{
+  GList *snapshot = g_list_copy_deep (layer->priv->clips, (GCopyFunc) gst_object_ref, NULL);
+  for (GList *l = snapshot; l; l = l->next)
+    if (g_list_find (layer->priv->clips, l->data))
+      visit (VOK_CLIP (l->data), data);
+  g_list_free_full (snapshot, gst_object_unref);
+}
+
+static void
+leave_timeline (VOKClip *clip, gpointer unused)
+{
+  _vok_clip_leave_timeline (clip);
+}
+
+static void
+join_timeline (VOKClip *clip, gpointer timeline)
+{
+  if (VOK_TIMELINE_ELEMENT_TIMELINE (clip) != timeline)
+    _vok_clip_join_timeline (clip, VOK_TIMELINE (timeline));
+}
+
+static void
+fill_new_track (VOKClip *clip, gpointer track)
+{
+  _vok_clip_fill_new_track (clip, VOK_TRACK (track));
 }
 
 void
 _vok_layer_set_timeline (VOKLayer *layer, VOKTimeline *timeline)
 {
   if (layer->timeline) {
-    for (GList *l = layer->priv->clips; l; l = l->next)
-      _vok_clip_leave_timeline (VOK_CLIP (l->data));
+    for_each_clip (layer, leave_timeline, NULL);
     _vok_edit_model_remove_layer (layer->timeline, layer);
   }
   layer->timeline = timeline;
   if (!timeline)
     return;
   _vok_edit_model_add_layer (timeline, layer);
-  for (GList *l = layer->priv->clips; l; l = l->next)
-    _vok_clip_join_timeline (VOK_CLIP (l->data), timeline);
+  for_each_clip (layer, join_timeline, timeline);
 }
 
 void
 _vok_layer_fill_new_track (VOKLayer *layer, VOKTrack *track)
 {
-  for (GList *l = layer->priv->clips; l; l = l->next)
-    _vok_clip_fill_new_track (VOK_CLIP (l->data), track);
+  for_each_clip (layer, fill_new_track, track);
 }
 
 static void
@@ -297,11 +336,35 @@ vok_layer_remove_clip (VOKLayer *layer, VOKClip *clip)
   return TRUE;
 }
 
+/* Start order; at equal starts transition clips come first, the rest in
+ * the order added (the sort is stable). */
+static gint
+compare_start_transitions_first (gconstpointer a, gconstpointer b)
+{
+  GstClockTime start_a = VOK_TIMELINE_ELEMENT_START (a), start_b = VOK_TIMELINE_ELEMENT_START (b);
+  if (start_a != start_b)
+    return start_a < start_b ? -1 : 1;
+  return (gint) !VOK_IS_TRANSITION_CLIP ((gpointer) a) - (gint) !VOK_IS_TRANSITION_CLIP ((gpointer) b);
+}
+
 GList *
 vok_layer_get_clips (VOKLayer *layer)
 {
   g_return_val_if_fail (VOK_IS_LAYER (layer), NULL);
-  return g_list_copy_deep (layer->priv->clips, (GCopyFunc) gst_object_ref, NULL);
+  GList *clips = g_list_copy_deep (layer->priv->clips, (GCopyFunc) gst_object_ref, NULL);
+  return g_list_sort (clips, compare_start_transitions_first);
+}
+
+GList *
+vok_layer_get_clips_in_interval (VOKLayer *layer, GstClockTime start, GstClockTime end)
+{
+  g_return_val_if_fail (VOK_IS_LAYER (layer), NULL);
+
+  GList *found = NULL;
+  for (GList *l = layer->priv->clips; l; l = l->next)
+    if (VOK_TIMELINE_ELEMENT_START (l->data) < end && VOK_TIMELINE_ELEMENT_END (l->data) > start)
+      found = g_list_prepend (found, gst_object_ref (l->data));
+  return g_list_sort (g_list_reverse (found), compare_start_transitions_first);
 }
 
 gboolean
@@ -365,5 +428,6 @@ vok_layer_set_auto_transition (VOKLayer *layer, gboolean auto_transition)
   if (layer->priv->auto_transition == auto_transition)
     return;
   layer->priv->auto_transition = auto_transition;
+  _vok_auto_transitions_refresh_layer (layer);
   g_object_notify_by_pspec (G_OBJECT (layer), properties[PROP_AUTO_TRANSITION]);
 }

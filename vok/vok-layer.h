@@ -53,6 +53,7 @@ VOKClip *vok_layer_add_asset_full (VOKLayer *layer, VOKAsset *asset, GstClockTim
                                    GstClockTime duration, VOKTrackType track_types, GError **error);
 gboolean vok_layer_remove_clip (VOKLayer *layer, VOKClip *clip);
 GList *vok_layer_get_clips (VOKLayer *layer);
+GList *vok_layer_get_clips_in_interval (VOKLayer *layer, GstClockTime start, GstClockTime end);
 gboolean vok_layer_is_empty (VOKLayer *layer);
 GstClockTime vok_layer_get_duration (VOKLayer *layer);
 

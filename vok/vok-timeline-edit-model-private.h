@@ -36,7 +36,8 @@ gboolean _vok_edit_model_holds (VOKClip *clip);
 vok::core::Element _vok_edit_model_describe (VOKClip *clip);
 
 /* Adds or refreshes the clip after any change of its times, layer or
- * sources; does nothing for a clip the model does not hold. */
+ * sources, with its automatic transitions; does nothing for a clip the
+ * model does not hold.  Removing drops its transitions too. */
 void _vok_edit_model_sync_clip (VOKClip *clip);
 void _vok_edit_model_remove_clip (VOKTimeline *timeline, VOKClip *clip);
 

@@ -8,6 +8,8 @@
  */
 #include "vok-timeline-edit-model-private.h"
 #include "vok-clip-private.h"
+#include "vok-auto-transitions-private.h"
+#include "vok-transition-clip-private.h"
 #include "vok-source.h"
 #include "vok-group.h"
 #include "vok-types.h"
@@ -65,7 +67,7 @@ _vok_edit_model_holds (VOKClip *clip)
 {
   VOKTimeline *timeline = VOK_TIMELINE_ELEMENT_TIMELINE (clip);
   VOKLayer *layer = _vok_clip_peek_layer (clip);
-  return timeline && layer && layer->timeline == timeline;
+  return timeline && layer && layer->timeline == timeline && !_vok_transition_clip_is_automatic (clip);
 }
 
 static std::vector<vok::core::TrackId>
@@ -105,14 +107,17 @@ _vok_edit_model_describe (VOKClip *clip)
 void
 _vok_edit_model_sync_clip (VOKClip *clip)
 {
-  if (_vok_edit_model_holds (clip))
-    _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).add (_vok_edit_model_describe (clip));
+  if (!_vok_edit_model_holds (clip))
+    return;
+  _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).add (_vok_edit_model_describe (clip));
+  _vok_auto_transitions_update_clip (clip);
 }
 
 void
 _vok_edit_model_remove_clip (VOKTimeline *timeline, VOKClip *clip)
 {
   _vok_timeline_get_edit_model (timeline).remove (_vok_edit_model_id (clip));
+  _vok_auto_transitions_forget_clip (timeline, clip);
 }
 
 static const gchar *

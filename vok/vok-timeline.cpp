@@ -11,6 +11,7 @@
 #include "vok-timeline.h"
 #include "vok-timeline-private.h"
 #include "vok-timeline-edit-model-private.h"
+#include "vok-auto-transitions-private.h"
 #include "vok-meta-container.h"
 #include "vok-timeline-element-private.h"
 #include "vok-layer-private.h"
@@ -29,6 +30,8 @@ struct _VOKTimelinePrivate {
   GHashTable *elements;         /* set of VOKTimelineElement held; owned */
   GList *groups;                /* VOKGroup of the timeline; owned */
   vok::core::EditModel *edit_model; /* plain picture of layers, clips and sources; owned */
+  VOKAutoTransitions *auto_transitions; /* the layers' automatic transition clips; owned */
+  gboolean auto_transition;     /* given to every layer added */
   GstClockTime snapping_distance; /* how near an edited edge snaps; 0: never */
 };
 
@@ -69,6 +72,12 @@ vok::core::EditModel &
 _vok_timeline_get_edit_model (VOKTimeline *timeline)
 {
   return *timeline->priv->edit_model;
+}
+
+VOKAutoTransitions &
+_vok_timeline_get_auto_transitions (VOKTimeline *timeline)
+{
+  return *timeline->priv->auto_transitions;
 }
 
 void
@@ -206,6 +215,7 @@ vok_timeline_finalize (GObject *object)
 {
   g_hash_table_unref (VOK_TIMELINE (object)->priv->elements);
   delete VOK_TIMELINE (object)->priv->edit_model;
+  delete VOK_TIMELINE (object)->priv->auto_transitions;
   G_OBJECT_CLASS (vok_timeline_parent_class)->finalize (object);
 }
 
@@ -317,6 +327,7 @@ vok_timeline_init (VOKTimeline *self)
   self->priv = (VOKTimelinePrivate *) vok_timeline_get_instance_private (self);
   self->priv->elements = g_hash_table_new_full (NULL, NULL, g_object_unref, NULL);
   self->priv->edit_model = new vok::core::EditModel ();
+  self->priv->auto_transitions = new VOKAutoTransitions ();
 }
 
 VOKTimeline *
@@ -347,6 +358,8 @@ vok_timeline_add_layer (VOKTimeline *timeline, VOKLayer *layer)
     return FALSE;
   }
   timeline->layers = g_list_insert_sorted (timeline->layers, layer, compare_layer_priority);
+  if (timeline->priv->auto_transition)
+    vok_layer_set_auto_transition (layer, TRUE);
   _vok_layer_set_timeline (layer, timeline);
   g_signal_emit (timeline, signals[SIGNAL_LAYER_ADDED], 0, layer);
   return TRUE;
@@ -500,6 +513,23 @@ vok_timeline_get_duration (VOKTimeline *timeline)
   for (GList *l = timeline->layers; l; l = l->next)
     duration = MAX (duration, vok_layer_get_duration (VOK_LAYER (l->data)));
   return duration;
+}
+
+gboolean
+vok_timeline_get_auto_transition (VOKTimeline *timeline)
+{
+  g_return_val_if_fail (VOK_IS_TIMELINE (timeline), FALSE);
+  return timeline->priv->auto_transition;
+}
+
+/* Every layer takes the value, and so do the layers added later. */
+void
+vok_timeline_set_auto_transition (VOKTimeline *timeline, gboolean auto_transition)
+{
+  g_return_if_fail (VOK_IS_TIMELINE (timeline));
+  timeline->priv->auto_transition = !!auto_transition;
+  for (GList *l = timeline->layers; l; l = l->next)
+    vok_layer_set_auto_transition (VOK_LAYER (l->data), auto_transition);
 }
 
 gboolean

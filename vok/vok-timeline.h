@@ -65,6 +65,9 @@ GList *vok_timeline_get_groups (VOKTimeline *timeline);
 VOKTimelineElement *vok_timeline_get_element (VOKTimeline *timeline, const gchar *name);
 GstClockTime vok_timeline_get_duration (VOKTimeline *timeline);
 
+gboolean vok_timeline_get_auto_transition (VOKTimeline *timeline);
+void vok_timeline_set_auto_transition (VOKTimeline *timeline, gboolean auto_transition);
+
 gboolean vok_timeline_commit (VOKTimeline *timeline);
 
 G_DEFINE_AUTOPTR_CLEANUP_FUNC (VOKTimeline, gst_object_unref)

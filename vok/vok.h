@@ -20,6 +20,9 @@
 #include <vok/vok-base-effect.h>
 #include <vok/vok-effect.h>
 #include <vok/vok-transition.h>
+#include <vok/vok-video-transition.h>
+#include <vok/vok-audio-transition.h>
+#include <vok/vok-transition-clip.h>
 #include <vok/vok-track.h>
 #include <vok/vok-video-track.h>
 #include <vok/vok-audio-track.h>

@@ -1,0 +1,163 @@
+/* VOKTransitionClip: a clip that blends the clips it overlaps.
+ *
+ * Its core children are transitions: a VOKVideoTransition of the clip's
+ * "vtype" per video track, a VOKAudioTransition per audio track.  It takes
+ * no effects and brings no sources, so the overlap rule never sees it.
+ * Assets name it by the nick of its type ("crossfade", "bar-wipe-lr", ...;
+ * no id means a crossfade).
+ *
+ * Layers with automatic transitions make and drop these clips themselves
+ * (vok-auto-transitions.cpp); such a clip is marked automatic, stays out of
+ * the edit model and has its transition placed by the library.
+ */
+#include "vok-transition-clip.h"
+#include "vok-transition-clip-private.h"
+#include "vok-audio-transition.h"
+#include "vok-asset.h"
+#include "vok-extractable.h"
+#include "vok-video-transition.h"
+
+GST_DEBUG_CATEGORY_STATIC (vok_transition_clip_debug);
+#define GST_CAT_DEFAULT vok_transition_clip_debug
+
+struct _VOKTransitionClip {
+  VOKClip parent_instance;
+
+  VOKVideoStandardTransitionType vtype; /* the blend of its video transitions */
+  gboolean automatic;                   /* made and kept by its layer */
+};
+
+enum {
+  PROP_0,
+  PROP_VTYPE,
+  N_PROPERTIES
+};
+
+static GParamSpec *properties[N_PROPERTIES];
+
+static void vok_transition_clip_extractable_init (VOKExtractableInterface *iface);
+
+G_DEFINE_TYPE_WITH_CODE (VOKTransitionClip, vok_transition_clip, VOK_TYPE_CLIP,
+    G_IMPLEMENT_INTERFACE (VOK_TYPE_EXTRACTABLE, vok_transition_clip_extractable_init)
+    GST_DEBUG_CATEGORY_INIT (vok_transition_clip_debug, "voktransitionclip", 0, "vok transition clips"))
+
+/* The type a nick names; NONE for an unknown nick. */
+static VOKVideoStandardTransitionType
+type_of_nick (const gchar *nick)
+{
+  GEnumClass *types = G_ENUM_CLASS (g_type_class_ref (VOK_TYPE_VIDEO_STANDARD_TRANSITION_TYPE));
+  GEnumValue *value = g_enum_get_value_by_nick (types, nick && *nick ? nick : "crossfade");
+  VOKVideoStandardTransitionType type =
+      value ? (VOKVideoStandardTransitionType) value->value : VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE;
+  g_type_class_unref (types);
+  return type;
+}
+
+static gchar *
+check_id (GType type, const gchar *id, GError **error)
+{
+  if (type_of_nick (id) == VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE) {
+    g_set_error (error, VOK_ERROR, VOK_ERROR_ASSET_WRONG_ID, "no transition type \"%s\"", id);
+    return NULL;
+  }
+  return g_strdup (id && *id ? id : "crossfade");
+}
+
+static void
+set_asset (VOKExtractable *self, VOKAsset *asset)
+{
+  VOK_TRANSITION_CLIP (self)->vtype = type_of_nick (vok_asset_get_id (asset));
+}
+
+static void
+vok_transition_clip_extractable_init (VOKExtractableInterface *iface)
+{
+  iface->check_id = check_id;
+  iface->set_asset = set_asset;
+}
+
+static VOKTrackElement *
+create_track_element (VOKClip *clip, VOKTrackType type)
+{
+  if (type == VOK_TRACK_TYPE_AUDIO)
+    return VOK_TRACK_ELEMENT (vok_audio_transition_new ());
+  if (type != VOK_TRACK_TYPE_VIDEO)
+    return NULL;
+  VOKVideoTransition *transition = vok_video_transition_new ();
+  vok_video_transition_set_transition_type (transition, VOK_TRANSITION_CLIP (clip)->vtype);
+  return VOK_TRACK_ELEMENT (transition);
+}
+
+static void
+vok_transition_clip_set_property (GObject *object, guint property_id, const GValue *value, GParamSpec *pspec)
+{
+  switch (property_id) {
+    case PROP_VTYPE:
+      VOK_TRANSITION_CLIP (object)->vtype = (VOKVideoStandardTransitionType) g_value_get_enum (value);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
+}
+
+static void
+vok_transition_clip_get_property (GObject *object, guint property_id, GValue *value, GParamSpec *pspec)
+{
+  switch (property_id) {
+    case PROP_VTYPE:
+      g_value_set_enum (value, VOK_TRANSITION_CLIP (object)->vtype);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
+}
+
+static void
+vok_transition_clip_class_init (VOKTransitionClipClass *klass)
+{
+  GObjectClass *object_class = G_OBJECT_CLASS (klass);
+
+  object_class->set_property = vok_transition_clip_set_property;
+  object_class->get_property = vok_transition_clip_get_property;
+  VOK_CLIP_CLASS (klass)->create_track_element = create_track_element;
+  VOK_CLIP_CLASS (klass)->can_add_effects = FALSE;
+
+  /**
+   * VOKTransitionClip:vtype:
+   * The blend of the clip's video transitions made from now on.
+   */
+  properties[PROP_VTYPE] = g_param_spec_enum ("vtype", "Video transition type", "The blend of video transitions",
+      VOK_TYPE_VIDEO_STANDARD_TRANSITION_TYPE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_CONSTRUCT | G_PARAM_STATIC_STRINGS));
+  g_object_class_install_properties (object_class, N_PROPERTIES, properties);
+}
+
+static void
+vok_transition_clip_init (VOKTransitionClip *self)
+{
+}
+
+VOKTransitionClip *
+vok_transition_clip_new (VOKVideoStandardTransitionType vtype)
+{
+  return VOK_TRANSITION_CLIP (g_object_new (VOK_TYPE_TRANSITION_CLIP, "vtype", vtype, NULL));
+}
+
+VOKTransitionClip *
+vok_transition_clip_new_for_nick (const gchar *nick)
+{
+  VOKVideoStandardTransitionType type = type_of_nick (nick);
+  return type == VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE ? NULL : vok_transition_clip_new (type);
+}
+
+gboolean
+_vok_transition_clip_is_automatic (VOKClip *clip)
+{
+  return VOK_IS_TRANSITION_CLIP (clip) && VOK_TRANSITION_CLIP (clip)->automatic;
+}
+
+void
+_vok_transition_clip_set_automatic (VOKTransitionClip *clip)
+{
+  clip->automatic = TRUE;
+}

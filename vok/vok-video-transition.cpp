@@ -1,0 +1,247 @@
+/* VOKVideoTransition: blends two video streams over its duration.
+ *
+ * Its content is a bin with two inputs, "sink_0" (the outgoing picture)
+ * and "sink_1" (the incoming one), mixed by a compositor.  A crossfade
+ * raises the incoming picture's alpha from 0 to 1; a SMPTE wipe reveals it
+ * through a smptealpha mask of the standard's number, whose position runs
+ * from 1 to 0; a fade-in raises it like a crossfade over black, hiding the
+ * outgoing picture.  The curves span the element's duration and follow it
+ * when it changes.
+ */
+#include "vok-video-transition.h"
+
+#include <gst/controller/gstdirectcontrolbinding.h>
+#include <gst/controller/gstinterpolationcontrolsource.h>
+
+GST_DEBUG_CATEGORY_STATIC (vok_video_transition_debug);
+#define GST_CAT_DEFAULT vok_video_transition_debug
+
+struct _VOKVideoTransition {
+  VOKTransition parent_instance;
+
+  VOKVideoStandardTransitionType type; /* the blend made */
+  GstPad *outgoing_pad;                /* the compositor's input of the outgoing picture; owned */
+  GstPad *incoming_pad;                /* the compositor's input of the incoming picture; owned */
+  GstElement *mask;                    /* smptealpha on the incoming picture; owned by the content */
+  GstControlSource *curve;             /* drives the blend; owned */
+};
+
+enum {
+  PROP_0,
+  PROP_TRANSITION_TYPE,
+  N_PROPERTIES
+};
+
+static GParamSpec *properties[N_PROPERTIES];
+
+G_DEFINE_TYPE_WITH_CODE (VOKVideoTransition, vok_video_transition, VOK_TYPE_TRANSITION,
+    GST_DEBUG_CATEGORY_INIT (vok_video_transition_debug, "vokvideotransition", 0, "vok video transitions"))
+
+static gboolean
+is_wipe (VOKVideoStandardTransitionType type)
+{
+  return type != VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE && type != VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE &&
+         type != VOK_VIDEO_STANDARD_TRANSITION_TYPE_FADE_IN;
+}
+
+static void
+ghost_input (GstBin *bin, GstPad *target, const gchar *name)
+{
+  gst_element_add_pad (GST_ELEMENT (bin), gst_ghost_pad_new (name, target));
+}
+
+static GstElement *
+create_element (VOKTrackElement *element)
+{
+  VOKVideoTransition *self = VOK_VIDEO_TRANSITION (element);
+  GstElement *mixer = gst_element_factory_make ("compositor", NULL);
+  GstElement *mask = gst_element_factory_make ("smptealpha", NULL);
+  if (!mixer || !mask) {
+    GST_WARNING_OBJECT (self, "no compositor or smptealpha available");
+    if (mixer)
+      gst_object_unref (gst_object_ref_sink (mixer));
+    if (mask)
+      gst_object_unref (gst_object_ref_sink (mask));
+    return NULL;
+  }
+
+  GstBin *bin = GST_BIN (gst_bin_new (NULL));
+  gst_bin_add_many (bin, mixer, mask, NULL);
+  self->outgoing_pad = gst_element_request_pad_simple (mixer, "sink_%u");
+  self->incoming_pad = gst_element_request_pad_simple (mixer, "sink_%u");
+  GstPad *mask_src = gst_element_get_static_pad (mask, "src");
+  gst_pad_link (mask_src, self->incoming_pad);
+  gst_object_unref (mask_src);
+  self->mask = mask;
+
+  ghost_input (bin, self->outgoing_pad, "sink_0");
+  GstPad *mask_sink = gst_element_get_static_pad (mask, "sink");
+  ghost_input (bin, mask_sink, "sink_1");
+  gst_object_unref (mask_sink);
+  GstPad *src = gst_element_get_static_pad (mixer, "src");
+  gst_element_add_pad (GST_ELEMENT (bin), gst_ghost_pad_new ("src", src));
+  gst_object_unref (src);
+  return GST_ELEMENT (bin);
+}
+
+/* The blend's course from 0 to the duration. */
+static void
+shape_curve (VOKVideoTransition *self)
+{
+  GstTimedValueControlSource *curve = GST_TIMED_VALUE_CONTROL_SOURCE (self->curve);
+  GstClockTime duration = VOK_TIMELINE_ELEMENT_DURATION (self);
+  gboolean wipe = is_wipe (self->type);
+
+  gst_timed_value_control_source_unset_all (curve);
+  gst_timed_value_control_source_set (curve, 0, wipe ? 1.0 : 0.0);
+  gst_timed_value_control_source_set (curve, duration, wipe ? 0.0 : 1.0);
+}
+
+static void
+bind_curve (VOKVideoTransition *self)
+{
+  if (!self->incoming_pad)
+    return;
+  GstObject *driven = is_wipe (self->type) ? GST_OBJECT (self->mask) : GST_OBJECT (self->incoming_pad);
+  GstObject *fixed = is_wipe (self->type) ? GST_OBJECT (self->incoming_pad) : GST_OBJECT (self->mask);
+  const gchar *driven_property = is_wipe (self->type) ? "position" : "alpha";
+  const gchar *fixed_property = is_wipe (self->type) ? "alpha" : "position";
+
+  GstControlBinding *stale = gst_object_get_control_binding (fixed, fixed_property);
+  if (stale) {
+    gst_object_remove_control_binding (fixed, stale);
+    gst_object_unref (stale);
+  }
+  g_object_set (fixed, fixed_property, is_wipe (self->type) ? 1.0 : 0.0, NULL);
+  g_object_set (self->outgoing_pad, "alpha", self->type == VOK_VIDEO_STANDARD_TRANSITION_TYPE_FADE_IN ? 0.0 : 1.0,
+      NULL);
+  if (is_wipe (self->type))
+    g_object_set (self->mask, "type", (gint) self->type, NULL);
+  GstControlBinding *current = gst_object_get_control_binding (driven, driven_property);
+  if (current)
+    gst_object_unref (current);
+  else
+    gst_object_add_control_binding (driven, gst_direct_control_binding_new (driven, driven_property, self->curve));
+  shape_curve (self);
+}
+
+static void
+duration_changed (VOKVideoTransition *self)
+{
+  shape_curve (self);
+}
+
+static void
+vok_video_transition_set_property (GObject *object, guint property_id, const GValue *value, GParamSpec *pspec)
+{
+  switch (property_id) {
+    case PROP_TRANSITION_TYPE:
+      vok_video_transition_set_transition_type (VOK_VIDEO_TRANSITION (object),
+          (VOKVideoStandardTransitionType) g_value_get_enum (value));
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
+}
+
+static void
+vok_video_transition_get_property (GObject *object, guint property_id, GValue *value, GParamSpec *pspec)
+{
+  switch (property_id) {
+    case PROP_TRANSITION_TYPE:
+      g_value_set_enum (value, VOK_VIDEO_TRANSITION (object)->type);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
+}
+
+static void
+vok_video_transition_constructed (GObject *object)
+{
+  VOKVideoTransition *self = VOK_VIDEO_TRANSITION (object);
+
+  G_OBJECT_CLASS (vok_video_transition_parent_class)->constructed (object);
+  bind_curve (self);
+  g_signal_connect (self, "notify::duration", G_CALLBACK (duration_changed), NULL);
+}
+
+static void
+vok_video_transition_dispose (GObject *object)
+{
+  VOKVideoTransition *self = VOK_VIDEO_TRANSITION (object);
+
+  gst_clear_object (&self->outgoing_pad);
+  gst_clear_object (&self->incoming_pad);
+  self->mask = NULL;
+  G_OBJECT_CLASS (vok_video_transition_parent_class)->dispose (object);
+}
+
+static void
+vok_video_transition_finalize (GObject *object)
+{
+  gst_object_unref (VOK_VIDEO_TRANSITION (object)->curve);
+  G_OBJECT_CLASS (vok_video_transition_parent_class)->finalize (object);
+}
+
+static void
+vok_video_transition_class_init (VOKVideoTransitionClass *klass)
+{
+  GObjectClass *object_class = G_OBJECT_CLASS (klass);
+
+  object_class->set_property = vok_video_transition_set_property;
+  object_class->get_property = vok_video_transition_get_property;
+  object_class->constructed = vok_video_transition_constructed;
+  object_class->dispose = vok_video_transition_dispose;
+  object_class->finalize = vok_video_transition_finalize;
+  VOK_TRACK_ELEMENT_CLASS (klass)->create_element = create_element;
+
+  /**
+   * VOKVideoTransition:transition-type:
+   * The blend: a crossfade, a fade-in or a SMPTE wipe.
+   */
+  properties[PROP_TRANSITION_TYPE] = g_param_spec_enum ("transition-type", "Transition type", "The blend made",
+      VOK_TYPE_VIDEO_STANDARD_TRANSITION_TYPE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  g_object_class_install_properties (object_class, N_PROPERTIES, properties);
+}
+
+static void
+vok_video_transition_init (VOKVideoTransition *self)
+{
+  self->type = VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE;
+  self->curve = GST_CONTROL_SOURCE (gst_object_ref_sink (gst_interpolation_control_source_new ()));
+  g_object_set (self->curve, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
+  vok_track_element_set_track_type (VOK_TRACK_ELEMENT (self), VOK_TRACK_TYPE_VIDEO);
+}
+
+VOKVideoTransition *
+vok_video_transition_new (void)
+{
+  return VOK_VIDEO_TRANSITION (g_object_new (VOK_TYPE_VIDEO_TRANSITION, NULL));
+}
+
+gboolean
+vok_video_transition_set_transition_type (VOKVideoTransition *self, VOKVideoStandardTransitionType type)
+{
+  g_return_val_if_fail (VOK_IS_VIDEO_TRANSITION (self), FALSE);
+
+  GEnumClass *types = G_ENUM_CLASS (g_type_class_ref (VOK_TYPE_VIDEO_STANDARD_TRANSITION_TYPE));
+  gboolean known = g_enum_get_value (types, type) != NULL && type != VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE;
+  g_type_class_unref (types);
+  if (!known)
+    return FALSE;
+  if (self->type == type)
+    return TRUE;
+  self->type = type;
+  bind_curve (self);
+  g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_TRANSITION_TYPE]);
+  return TRUE;
+}
+
+VOKVideoStandardTransitionType
+vok_video_transition_get_transition_type (VOKVideoTransition *self)
+{
+  g_return_val_if_fail (VOK_IS_VIDEO_TRANSITION (self), VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE);
+  return self->type;
+}
