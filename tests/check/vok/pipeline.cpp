@@ -39,28 +39,16 @@ add_test_clip (VOKLayer *layer, GstClockTime start, GstClockTime duration, gint 
   return clip;
 }
 
-static VOKTrackElement *
-video_source_of (VOKClip *clip)
+static gboolean
+holds_transition (VOKLayer *layer)
 {
-  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
-    if (VOK_IS_VIDEO_SOURCE (l->data))
-      return VOK_TRACK_ELEMENT (l->data);
-  fail_unless (FALSE, "no video source in %s", VOK_TIMELINE_ELEMENT_NAME (clip));
-  return NULL;
-}
+  GList *clips = vok_layer_get_clips (layer);
+  gboolean found = FALSE;
 
-/* Fades @clip's video out between @from and @to, in the clip's own time. */
-static void
-fade_out (VOKClip *clip, GstClockTime from, GstClockTime to)
-{
-  GstControlSource *fade = gst_interpolation_control_source_new ();
-  GstTimedValueControlSource *values = GST_TIMED_VALUE_CONTROL_SOURCE (fade);
-
-  g_object_set (fade, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
-  gst_timed_value_control_source_set (values, from, 1.0);
-  gst_timed_value_control_source_set (values, to, 0.0);
-  fail_unless (vok_track_element_set_control_source (video_source_of (clip), fade, "alpha", "direct"));
-  gst_object_unref (fade);
+  for (GList *l = clips; l; l = l->next)
+    found |= VOK_IS_TRANSITION_CLIP (l->data);
+  g_list_free_full (clips, gst_object_unref);
+  return found;
 }
 
 static GstEncodingProfile *
@@ -91,19 +79,19 @@ count_streams (GstDiscovererInfo *info, GType type)
   return n;
 }
 
-/* Two clips on two layers, the top one fading out over their overlap,
- * rendered to Ogg: the file holds one video and one audio stream lasting
- * the timeline's 1.5 s, to the frame. */
+/* Two clips of one layer with a transition over their overlap, rendered to
+ * Ogg: the file holds one video and one audio stream lasting the
+ * timeline's 1.5 s, to the frame. */
 GST_START_TEST (test_render_timeline)
 {
   vok_init ();
 
   VOKTimeline *timeline = vok_timeline_new_audio_video ();
-  VOKLayer *top = vok_timeline_append_layer (timeline);
-  VOKLayer *bottom = vok_timeline_append_layer (timeline);
-  VOKClip *first = add_test_clip (top, 0, GST_SECOND, SMPTE_PATTERN);
-  add_test_clip (bottom, GST_SECOND / 2, GST_SECOND, SMPTE_PATTERN);
-  fade_out (first, GST_SECOND / 2, GST_SECOND);
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  vok_layer_set_auto_transition (layer, TRUE);
+  add_test_clip (layer, 0, GST_SECOND, SMPTE_PATTERN);
+  add_test_clip (layer, GST_SECOND / 2, GST_SECOND, VOK_VIDEO_TEST_PATTERN_RED);
+  fail_unless (holds_transition (layer));
 
   VOKPipeline *pipeline = vok_pipeline_new ();
   fail_unless (vok_pipeline_set_timeline (pipeline, timeline));
