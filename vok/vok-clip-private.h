@@ -33,6 +33,10 @@ VOKTrackElement *_vok_clip_new_core_child (VOKClip *clip, VOKTrackType type);
 /* Gives each child the engine priority of its level in the clip. */
 void _vok_clip_update_children_priorities (VOKClip *clip);
 
+/* Moves @child, with its track, from its clip into @clip, keeping its
+ * place among the effects or the core children; no signals. */
+void _vok_clip_take_child (VOKClip *clip, VOKTrackElement *child);
+
 /* Puts an accepted edit's times on the clip and its children, without
  * checks, notifying each changed value once; the caller restacks and
  * syncs the edit model. */

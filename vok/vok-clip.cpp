@@ -258,6 +258,25 @@ set_time (VOKClip *clip, VOKTimeField field, GstClockTime value)
 }
 
 void
+_vok_clip_take_child (VOKClip *clip, VOKTrackElement *child)
+{
+  VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (child);
+  VOKClip *from = VOK_CLIP (element->parent);
+
+  VOK_CONTAINER_CHILDREN (from) = g_list_remove (VOK_CONTAINER_CHILDREN (from), child);
+  _vok_children_properties_unmirror (VOK_TIMELINE_ELEMENT (from), element);
+  _vok_timeline_element_write_parent (element, NULL);
+  _vok_timeline_element_write_parent (element, VOK_TIMELINE_ELEMENT (clip));
+  VOK_CONTAINER_CHILDREN (clip) = g_list_append (VOK_CONTAINER_CHILDREN (clip), child);
+  _vok_container_move_child (VOK_CONTAINER (clip), element, is_effect (child) ? (gint) count_effects (clip) - 1 : -1);
+  _vok_children_properties_mirror (VOK_TIMELINE_ELEMENT (clip), element);
+  restack (from);
+  restack (clip);
+  _vok_edit_model_sync_clip (from);
+  _vok_edit_model_sync_clip (clip);
+}
+
+void
 _vok_clip_write_times (VOKClip *clip, GstClockTime start, GstClockTime inpoint, GstClockTime duration)
 {
   const std::pair<VOKTimeField, GstClockTime> values[] = {
@@ -275,8 +294,8 @@ _vok_clip_write_times (VOKClip *clip, GstClockTime start, GstClockTime inpoint, 
 static gboolean
 set_start (VOKTimelineElement *self, GstClockTime start)
 {
-  /* A member's start moves its whole group. */
-  if (VOK_IS_GROUP (self->parent))
+  /* A member's start moves its whole group, planned over the timeline. */
+  if (VOK_IS_GROUP (self->parent) && _vok_edit_model_holds (VOK_CLIP (self)))
     return _vok_edit (self, -1, VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, start, FALSE, NULL);
   return set_time (VOK_CLIP (self), VOK_TIME_START, start);
 }
@@ -489,8 +508,9 @@ place_core_children (VOKClip *clip, VOKTimeline *timeline)
       continue;
     GList *tracks = _vok_timeline_tracks_of_type (timeline, type);
     if (tracks) {
+      /* Content already in a track, as after an ungroup, stays as it is. */
       VOKTrackElement *child = trackless_core_of_type (clip, type);
-      if (!child)
+      if (!child && !has_core_of_type (clip, type))
         child = _vok_clip_new_core_child (clip, type);
       if (child)
         place_selected (clip, child, tracks);

@@ -10,6 +10,7 @@
 #include "vok-container-private.h"
 #include "vok-timeline-element-private.h"
 #include "vok-group-private.h"
+#include "vok-clip-grouping-private.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_container_debug);
 #define GST_CAT_DEFAULT vok_container_debug
@@ -204,29 +205,35 @@ vok_container_edit (VOKContainer *container, GList *layers, gint new_layer_prior
  * vok_container_group:
  * @containers: (element-type VOKContainer): clips and groups of one timeline
  *
- * Returns: (transfer none): a new group of @containers, held by their
- * timeline, or NULL when they cannot be grouped.
+ * Clips of one asset in one layer with equal times and their content in
+ * different tracks become one clip again.
+ *
+ * Returns: (transfer none): that clip, or a new group of @containers held
+ * by their timeline; NULL when they cannot be grouped.
  */
 VOKContainer *
 vok_container_group (GList *containers)
 {
   g_return_val_if_fail (containers != NULL, NULL);
+  if (_vok_clip_grouping_can_merge (containers))
+    return VOK_CONTAINER (_vok_clip_grouping_merge (containers));
   return VOK_CONTAINER (_vok_group_gather (containers));
 }
 
 /**
  * vok_container_ungroup:
- * @container: a group
- * @recursive: unused: only the group itself is dissolved
+ * @container: a group, or a clip
+ * @recursive: unused: only @container itself is taken apart
  *
- * Returns: (transfer full) (element-type VOKTimelineElement): the group's
- * direct children.
+ * Returns: (transfer full) (element-type VOKTimelineElement): a group's
+ * direct children, or one clip per track type of a clip's content, the
+ * clip itself first.
  */
 GList *
 vok_container_ungroup (VOKContainer *container, gboolean recursive)
 {
   g_return_val_if_fail (VOK_IS_CONTAINER (container), NULL);
-  if (!VOK_IS_GROUP (container))
-    return NULL;
+  if (VOK_IS_CLIP (container))
+    return _vok_clip_grouping_split (VOK_CLIP (container));
   return _vok_group_dissolve (VOK_GROUP (container));
 }

@@ -95,6 +95,176 @@ child_removed_cb (VOKClip *clip, VOKTimelineElement *effect, gboolean *called)
   *called = TRUE;
 }
 
+/* A child of the ungrouped clip and the child of its track type before
+ * it in the children list. */
+typedef struct {
+  VOKTrackElement *child;
+  VOKTrackElement *prev;
+} ChildOfType;
+
+/* Each child sits in @track, inside @parent, held three times, above the
+ * child before it. */
+#define require_children_of_type(els, n, track, parent, track_text, parent_text)                       \
+  G_STMT_START {                                                                                     \
+    for (guint _e = 0; _e < (n); _e++) {                                                             \
+      VOKTrackElement *_child = els[_e].child, *_prev = els[_e].prev;                                \
+      fail_unless (vok_track_element_get_track (_child) == track, track_text,                       \
+          VOK_TIMELINE_ELEMENT_NAME (_child));                                                       \
+      fail_unless (VOK_TIMELINE_ELEMENT_PARENT (_child) == VOK_TIMELINE_ELEMENT (parent), parent_text, \
+          VOK_TIMELINE_ELEMENT_NAME (_child));                                                       \
+      ASSERT_OBJECT_REFCOUNT (_child, "1 for the track + 1 for the container + 1 for the timeline", 3); \
+      if (_prev)                                                                                     \
+        fail_unless (_PRIORITY (_child) > _PRIORITY (_prev),                                         \
+            "%s does not have a higher priority than %s (%u vs %u)", VOK_TIMELINE_ELEMENT_NAME (_child), \
+            VOK_TIMELINE_ELEMENT_NAME (_prev), _PRIORITY (_child), _PRIORITY (_prev));               \
+    }                                                                                                \
+  } G_STMT_END
+
+/* A group of @containers, then taken apart again. */
+#define require_regrouped_as_group(containers)                                  \
+  G_STMT_START {                                                               \
+    VOKContainer *regrouped = vok_container_group (containers);                \
+    fail_unless (VOK_IS_GROUP (regrouped));                                    \
+    fail_unless_equals_int (g_list_length (VOK_CONTAINER_CHILDREN (regrouped)), \
+        g_list_length (containers));                                           \
+    g_list_free_full (vok_container_ungroup (regrouped, FALSE), gst_object_unref); \
+  } G_STMT_END
+
+GST_START_TEST (test_clip_group_ungroup)
+{
+  ChildOfType audio_els[2], video_els[3];
+  gint32 selection_called = 0;
+  guint i = 0, j = 0;
+
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new ();
+  VOKLayer *layer = vok_layer_new ();
+  VOKTrack *audio_track = VOK_TRACK (vok_audio_track_new ());
+  VOKTrack *video_track = VOK_TRACK (vok_video_track_new ());
+  fail_unless (vok_timeline_add_track (timeline, audio_track));
+  fail_unless (vok_timeline_add_track (timeline, video_track));
+  fail_unless (vok_timeline_add_layer (timeline, layer));
+  VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+  require_type (asset, vok_asset_get_type ());
+
+  VOKClip *clip = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  ASSERT_OBJECT_REFCOUNT (clip, "1 layer + 1 timeline.all_els", 2);
+  require_num_children (clip, 2);
+  require_element_times (clip, 0, 0, 10);
+
+  const struct {
+    const gchar *description;
+    VOKTrackType type;
+  } effects[] = {{"audioecho", VOK_TRACK_TYPE_AUDIO}, {"agingtv", VOK_TRACK_TYPE_VIDEO},
+      {"videobalance", VOK_TRACK_TYPE_VIDEO}};
+  for (const auto &effect : effects) {
+    VOKTrackElement *el = VOK_TRACK_ELEMENT (vok_effect_new (effect.description));
+    vok_track_element_set_track_type (el, effect.type);
+    fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (el)));
+  }
+  require_num_children (clip, 5);
+  require_element_times (clip, 0, 0, 10);
+
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next) {
+    VOKTrackElement *child = VOK_TRACK_ELEMENT (l->data);
+    switch (vok_track_element_get_track_type (child)) {
+      case VOK_TRACK_TYPE_AUDIO:
+        fail_unless (i < 2);
+        audio_els[i] = {child, i ? audio_els[i - 1].child : NULL};
+        i++;
+        break;
+      case VOK_TRACK_TYPE_VIDEO:
+        fail_unless (j < 3);
+        video_els[j] = {child, j ? video_els[j - 1].child : NULL};
+        j++;
+        break;
+      default:
+        break;
+    }
+  }
+  fail_unless_equals_int (i, 2);
+  fail_unless_equals_int (j, 3);
+  require_num_in_track (audio_track, 2);
+  require_num_in_track (video_track, 3);
+
+  g_signal_connect (timeline, "select-tracks-for-object", G_CALLBACK (_select_none), &selection_called);
+  GList *containers = vok_container_ungroup (VOK_CONTAINER (clip), FALSE);
+  fail_unless_equals_int (selection_called, 0);
+  fail_unless_equals_int (g_list_length (containers), 2);
+
+  VOKClip *video_clip = NULL, *audio_clip = NULL;
+  for (GList *l = containers; l; l = l->next) {
+    VOKTrackType formats = vok_clip_get_supported_formats (VOK_CLIP (l->data));
+    if (formats == VOK_TRACK_TYPE_VIDEO)
+      video_clip = VOK_CLIP (l->data);
+    else if (formats == VOK_TRACK_TYPE_AUDIO)
+      audio_clip = VOK_CLIP (l->data);
+  }
+  fail_unless (video_clip && audio_clip);
+  fail_unless (video_clip == clip || audio_clip == clip);
+
+  require_clip_in_layer (video_clip, layer);
+  require_num_children (video_clip, 3);
+  fail_unless (VOK_TIMELINE_ELEMENT_TIMELINE (video_clip) == timeline);
+  require_element_times (video_clip, 0, 0, 10);
+  ASSERT_OBJECT_REFCOUNT (video_clip, "1 for the layer + 1 for the timeline + 1 in containers list", 3);
+  require_clip_in_layer (audio_clip, layer);
+  require_num_children (audio_clip, 2);
+  fail_unless (VOK_TIMELINE_ELEMENT_TIMELINE (audio_clip) == timeline);
+  require_element_times (audio_clip, 0, 0, 10);
+  ASSERT_OBJECT_REFCOUNT (audio_clip, "1 for the layer + 1 for the timeline + 1 in containers list", 3);
+
+  require_children_of_type (audio_els, 2, audio_track, audio_clip, "%s not in audio track", "%s not in the audio clip");
+  require_children_of_type (video_els, 3, video_track, video_clip, "%s not in video track", "%s not in the video clip");
+  require_num_in_track (audio_track, 2);
+  require_num_in_track (video_track, 3);
+
+  /* Any difference in times keeps them apart. */
+  require_set_ok (start, video_clip, 10);
+  require_element_times (video_clip, 10, 0, 10);
+  require_element_times (audio_clip, 0, 0, 10);
+  require_regrouped_as_group (containers);
+
+  require_set_ok (start, video_clip, 0);
+  require_set_ok (inpoint, video_clip, 10);
+  require_element_times (video_clip, 0, 10, 10);
+  require_element_times (audio_clip, 0, 0, 10);
+  require_regrouped_as_group (containers);
+
+  require_set_ok (inpoint, video_clip, 0);
+  require_set_ok (duration, video_clip, 15);
+  require_element_times (video_clip, 0, 0, 15);
+  require_element_times (audio_clip, 0, 0, 10);
+  require_regrouped_as_group (containers);
+
+  require_set_ok (duration, video_clip, 10);
+  require_element_times (video_clip, 0, 0, 10);
+  require_element_times (audio_clip, 0, 0, 10);
+  VOKContainer *regrouped_clip = vok_container_group (containers);
+
+  fail_unless_equals_int (selection_called, 0);
+  require_type (regrouped_clip, vok_clip_get_type ());
+  require_num_children (regrouped_clip, 5);
+  fail_unless_equals_int (vok_clip_get_supported_formats (VOK_CLIP (regrouped_clip)),
+      VOK_TRACK_TYPE_VIDEO | VOK_TRACK_TYPE_AUDIO);
+  g_list_free_full (containers, gst_object_unref);
+  require_clip_in_layer (regrouped_clip, layer);
+
+  require_children_of_type (audio_els, 2, audio_track, regrouped_clip, "%s not in audio track",
+      "%s not in the regrouped clip");
+  require_children_of_type (video_els, 3, video_track, regrouped_clip, "%s not in video track",
+      "%s not in the regrouped clip");
+  require_num_in_track (audio_track, 2);
+  require_num_in_track (video_track, 3);
+
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 GST_START_TEST (test_clip_refcount_remove_child)
 {
   gboolean called;
@@ -313,6 +483,135 @@ GST_START_TEST (test_effects_priorities)
   fail_unless_equals_int (LAYER_HEIGHT + MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 0, _PRIORITY (effect));
   fail_unless_equals_int (LAYER_HEIGHT + MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 1, _PRIORITY (effect1));
   fail_unless_equals_int (LAYER_HEIGHT + MIN_RUZ_PRIO + TRANSITIONS_HEIGHT + 2, _PRIORITY (effect2));
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* One value of @property on @clip and each of its children: children
+ * without internal content keep in-point 0. */
+static void
+_check_time_everywhere (VOKTimelineElement *clip, const gchar *property, GstClockTime expected)
+{
+  GstClockTime value;
+
+  g_object_get (clip, property, &value, NULL);
+  fail_unless (value == expected,
+      "The %s property for clip %s is %" GST_TIME_FORMAT ", rather than the expected value of %" GST_TIME_FORMAT,
+      property, clip->name, GST_TIME_ARGS (value), GST_TIME_ARGS (expected));
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next) {
+    VOKTimelineElement *child = VOK_TIMELINE_ELEMENT (l->data);
+    g_object_get (child, property, &value, NULL);
+    if (!g_strcmp0 (property, "in-point") && !vok_track_element_has_internal_source (VOK_TRACK_ELEMENT (child)))
+      fail_unless (value == 0, "The %s property for the child %s of clip %s is %" GST_TIME_FORMAT ", rather than 0",
+          property, child->name, clip->name, GST_TIME_ARGS (value));
+    else
+      fail_unless (value == expected,
+          "The %s property for the child %s of clip %s is %" GST_TIME_FORMAT
+          ", rather than the expected value of %" GST_TIME_FORMAT,
+          property, child->name, clip->name, GST_TIME_ARGS (value), GST_TIME_ARGS (expected));
+  }
+}
+
+typedef gboolean (*TimeSetter) (VOKTimelineElement *element, GstClockTime value);
+
+/* Sets @first on @clip and @second through @child (or @clip without a
+ * child): both reach everything, each with one notification. */
+static void
+_check_time_setter (VOKTimelineElement *clip, VOKTimelineElement *child, const gchar *property, TimeSetter setter,
+                    GstClockTime first, GstClockTime second)
+{
+  gint32 clip_count = 0, child_count = 0;
+  gchar *notify_name = g_strconcat ("notify::", property, NULL);
+
+  g_signal_connect (clip, notify_name, G_CALLBACK (_count_cb), &clip_count);
+  if (child)
+    g_signal_connect (child, notify_name, G_CALLBACK (_count_cb), &child_count);
+
+  fail_unless (setter (clip, first), "Failed to set the %s property for clip %s", property, clip->name);
+  _check_time_everywhere (clip, property, first);
+  fail_unless (clip_count == 1, "The callback for the %s property was called %i times for clip %s, rather than once",
+      property, clip_count, clip->name);
+  if (child)
+    fail_unless (child_count == 1,
+        "The callback for the %s property was called %i times for the child %s of clip %s, rather than once",
+        property, child_count, child->name, clip->name);
+
+  clip_count = child_count = 0;
+  if (child) {
+    fail_unless (setter (child, second), "Failed to set the %s property for the child %s of clip %s", property,
+        child->name, clip->name);
+    fail_unless (child_count == 1,
+        "The callback for the %s property was called %i more times for the child %s of clip %s, rather than once more",
+        property, child_count, child->name, clip->name);
+  } else {
+    fail_unless (setter (clip, second), "Failed to set the %s property for clip %s", property, clip->name);
+  }
+  _check_time_everywhere (clip, property, second);
+  fail_unless (clip_count == 1,
+      "The callback for the %s property was called %i more times for clip %s, rather than once more", property,
+      clip_count, clip->name);
+
+  fail_unless_equals_int (g_signal_handlers_disconnect_matched (clip,
+      (GSignalMatchType) (G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA), 0, 0, NULL, (gpointer) _count_cb,
+      &clip_count), 1);
+  if (child)
+    fail_unless_equals_int (g_signal_handlers_disconnect_matched (child,
+        (GSignalMatchType) (G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA), 0, 0, NULL, (gpointer) _count_cb,
+        &child_count), 1);
+  g_free (notify_name);
+}
+
+static void
+_test_children_time_setting_on_clip (VOKClip *clip, VOKTrackElement *child)
+{
+  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip), *through = VOK_TIMELINE_ELEMENT (child);
+
+  _check_time_setter (self, through, "in-point", vok_timeline_element_set_inpoint, 11, 101);
+  _check_time_setter (self, through, "in-point", vok_timeline_element_set_inpoint, 51, 1);
+  _check_time_setter (self, through, "start", vok_timeline_element_set_start, 12, 102);
+  _check_time_setter (self, through, "start", vok_timeline_element_set_start, 52, 2);
+  _check_time_setter (self, through, "duration", vok_timeline_element_set_duration, 13, 103);
+  _check_time_setter (self, through, "duration", vok_timeline_element_set_duration, 53, 3);
+}
+
+GST_START_TEST (test_children_time_setters)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  fail_unless (timeline != NULL);
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKClip *clips[] = {
+      VOK_CLIP (vok_transition_clip_new (VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE)),
+      VOK_CLIP (vok_test_clip_new ()),
+  };
+
+  for (VOKClip *clip : clips) {
+    VOKGroup *group = vok_group_new ();
+    _test_children_time_setting_on_clip (clip, NULL);
+
+    fail_unless (vok_layer_add_clip (layer, clip));
+    fail_unless (VOK_CONTAINER_CHILDREN (clip) != NULL);
+    VOKTrackElement *child = VOK_TRACK_ELEMENT (VOK_CONTAINER_CHILDREN (clip)->data);
+    vok_track_element_set_has_internal_source (child, TRUE);
+    _test_children_time_setting_on_clip (clip, child);
+
+    /* In a group of one, the clip moves as it would alone. */
+    fail_unless (vok_container_add (VOK_CONTAINER (group), VOK_TIMELINE_ELEMENT (clip)));
+    _test_children_time_setting_on_clip (clip, child);
+    fail_unless (vok_container_remove (VOK_CONTAINER (group), VOK_TIMELINE_ELEMENT (clip)));
+
+    gst_object_ref (clip);
+    fail_unless (vok_layer_remove_clip (layer, clip));
+    fail_unless (VOK_CONTAINER_CHILDREN (clip) != NULL);
+    child = VOK_TRACK_ELEMENT (VOK_CONTAINER_CHILDREN (clip)->data);
+    vok_track_element_set_has_internal_source (child, TRUE);
+    _test_children_time_setting_on_clip (clip, child);
+    gst_object_unref (clip);
+  }
 
   gst_object_unref (timeline);
 
@@ -562,9 +861,11 @@ main (int argc, char **argv)
   suite_add_tcase (s, tc_chain);
 
   tcase_add_test (tc_chain, test_object_properties);
+  tcase_add_test (tc_chain, test_clip_group_ungroup);
   tcase_add_test (tc_chain, test_clip_refcount_remove_child);
   tcase_add_test (tc_chain, test_clip_find_track_element);
   tcase_add_test (tc_chain, test_effects_priorities);
+  tcase_add_test (tc_chain, test_children_time_setters);
   tcase_add_test (tc_chain, test_not_enough_internal_content_for_core);
   tcase_add_test (tc_chain, test_children_properties_contain);
   tcase_add_test (tc_chain, test_children_properties_change);

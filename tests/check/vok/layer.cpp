@@ -179,6 +179,212 @@ GST_END_TEST;
  * registration, a stored marker list with its reference counts, the
  * serialisation of all metas into another layer, and the visitor. */
 
+/* The clips of @layer in the layer's order, each with a reference. */
+#define require_layer_length(layer, n)                                  \
+  G_STMT_START {                                                        \
+    objects = vok_layer_get_clips (layer);                              \
+    fail_unless_equals_int (g_list_length (objects), n);                \
+  } G_STMT_END
+
+/* Elements @from to @to (counting from 1) of objects are transitions
+ * spanning @start / @duration; the last becomes `transition`. */
+#define require_transitions(from, to, start, duration)                        \
+  G_STMT_START {                                                              \
+    for (guint _k = (from); _k <= (to); _k++) {                               \
+      transition = (VOKTimelineElement *) g_list_nth_data (objects, _k - 1);   \
+      require_type (transition, VOK_TYPE_TRANSITION_CLIP);                    \
+      fail_unless_equals_uint64 (_START (transition), start);                 \
+      fail_unless_equals_uint64 (_DURATION (transition), duration);           \
+    }                                                                         \
+  } G_STMT_END
+
+#define release_objects()                               \
+  G_STMT_START {                                        \
+    g_list_free_full (objects, gst_object_unref);       \
+    ASSERT_OBJECT_REFCOUNT (transition, "layer + timeline", 2); \
+  } G_STMT_END
+
+#define require_times(element, start, duration)             \
+  G_STMT_START {                                            \
+    fail_unless_equals_uint64 (_START (element), start);    \
+    fail_unless_equals_uint64 (_DURATION (element), duration); \
+  } G_STMT_END
+
+#define require_four_times(s0, s1, s2, s3) \
+  G_STMT_START {                           \
+    require_times (src, s0, 1000);         \
+    require_times (src1, s1, 1000);        \
+    require_times (src2, s2, 1000);        \
+    require_times (src3, s3, 1000);        \
+  } G_STMT_END
+
+GST_START_TEST (test_multi_layer_automatic_transition)
+{
+  VOKAsset *asset;
+  VOKTimeline *timeline;
+  VOKLayer *layer, *layer1;
+  VOKClip *src, *src1, *src2, *src3;
+  VOKTimelineElement *transition = NULL;
+  GList *objects;
+
+  vok_init ();
+
+  asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+  fail_unless (VOK_IS_ASSET (asset));
+
+  GST_DEBUG ("Create timeline");
+  timeline = vok_timeline_new_audio_video ();
+  require_type (timeline, VOK_TYPE_TIMELINE);
+  GST_DEBUG ("Create first layer");
+  layer = vok_layer_new ();
+  require_type (layer, VOK_TYPE_LAYER);
+  GST_DEBUG ("Add first layer to timeline");
+  fail_unless (vok_timeline_add_layer (timeline, layer));
+  GST_DEBUG ("Append a new layer to the timeline");
+  layer1 = vok_timeline_append_layer (timeline);
+  require_type (layer1, VOK_TYPE_LAYER);
+  GST_DEBUG ("Set auto transition to first layer");
+  vok_layer_set_auto_transition (layer, TRUE);
+  GST_DEBUG ("Check that auto-transition was properly set");
+  fail_unless (vok_layer_get_auto_transition (layer));
+  fail_if (vok_layer_get_auto_transition (layer1));
+
+  GST_DEBUG ("Adding assets to first layer");
+  GST_DEBUG ("Adding clip from 0 -- 1000 to first layer");
+  src = vok_layer_add_asset (layer, asset, 0, 0, 1000, VOK_TRACK_TYPE_UNKNOWN);
+  fail_unless (VOK_IS_CLIP (src));
+  GST_DEBUG ("Adding clip from 500 -- 1000 to first layer");
+  src1 = vok_layer_add_asset (layer, asset, 500, 0, 1000, VOK_TRACK_TYPE_UNKNOWN);
+  vok_timeline_commit (timeline);
+  fail_unless (VOK_IS_CLIP (src1));
+
+  GST_DEBUG ("Checking src timing values");
+  require_times (src, 0, 1000);
+  require_times (src1, 500, 1000);
+  GST_DEBUG ("Checking that a transition has been added");
+  require_layer_length (layer, 4);
+  require_type (objects->data, VOK_TYPE_TEST_CLIP);
+  require_transitions (2, 3, 500, 500);
+  release_objects ();
+
+  /* The second layer has no automatic transitions yet. */
+  src2 = vok_layer_add_asset (layer1, asset, 0, 0, 1000, VOK_TRACK_TYPE_UNKNOWN);
+  GST_DEBUG ("Adding clip 3 from 500 -- 1000 to second layer");
+  src3 = vok_layer_add_asset (layer1, asset, 500, 0, 1000, VOK_TRACK_TYPE_UNKNOWN);
+  require_type (src3, VOK_TYPE_TEST_CLIP);
+  GST_DEBUG ("Checking src timing values");
+  require_four_times (0, 500, 0, 500);
+  GST_DEBUG ("Checking transitions on first layer");
+  require_layer_length (layer, 4);
+  require_type (objects->data, VOK_TYPE_TEST_CLIP);
+  require_transitions (2, 3, 500, 500);
+  release_objects ();
+  GST_DEBUG ("Checking transitions on second layer");
+  objects = vok_layer_get_clips (layer1);
+  fail_unless_equals_int (g_list_length (objects), 2);
+  fail_unless (objects->data == src2);
+  fail_unless (objects->next->data == src3);
+  g_list_free_full (objects, gst_object_unref);
+
+  GST_DEBUG ("Set auto transition to second layer, a new transition should be added");
+  vok_layer_set_auto_transition (layer1, TRUE);
+  GST_DEBUG ("Checking src timing values");
+  require_four_times (0, 500, 0, 500);
+  GST_DEBUG ("Checking transitions on first layer");
+  require_layer_length (layer, 4);
+  require_type (objects->data, VOK_TYPE_TEST_CLIP);
+  require_transitions (2, 3, 500, 500);
+  release_objects ();
+  GST_DEBUG ("Checking transitions has been added on second layer");
+  require_layer_length (layer1, 4);
+  require_type (objects->data, VOK_TYPE_TEST_CLIP);
+  require_transitions (2, 3, 500, 500);
+  release_objects ();
+
+  GST_DEBUG ("Moving src3 to 1000. should remove transition");
+  vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (src3), 1000);
+  GST_DEBUG ("Checking src timing values");
+  require_four_times (0, 500, 0, 1000);
+  GST_DEBUG ("Checking transitions on first layer");
+  require_layer_length (layer, 4);
+  require_type (objects->data, VOK_TYPE_TEST_CLIP);
+  require_transitions (2, 3, 500, 500);
+  release_objects ();
+  GST_DEBUG ("Checking transitions has been removed on second layer");
+  objects = vok_layer_get_clips (layer1);
+  fail_unless_equals_int (g_list_length (objects), 2);
+  fail_unless (objects->data == src2);
+  fail_unless (objects->next->data == src3);
+  release_objects ();
+
+  GST_DEBUG ("Moving src3 to first layer, should add a transition");
+  vok_clip_move_to_layer (src3, layer);
+  GST_DEBUG ("Checking src timing values");
+  require_four_times (0, 500, 0, 1000);
+  GST_DEBUG ("Checking transitions on first layer");
+  require_layer_length (layer, 7);
+  fail_unless (objects->data == src);
+  require_transitions (2, 3, 500, 500);
+  fail_unless (g_list_nth_data (objects, 3) == src1);
+  require_transitions (5, 6, 1000, 500);
+  fail_unless (g_list_nth_data (objects, 6) == src3);
+  release_objects ();
+  GST_DEBUG ("Checking second layer");
+  objects = vok_layer_get_clips (layer1);
+  fail_unless_equals_int (g_list_length (objects), 1);
+  fail_unless (objects->data == src2);
+  release_objects ();
+
+  /* src would start together with src2. */
+  fail_if (vok_clip_move_to_layer (src, layer1));
+  GST_DEBUG ("Checking src timing values");
+  require_four_times (0, 500, 0, 1000);
+  GST_DEBUG ("Checking transitions on first layer");
+  require_layer_length (layer, 7);
+  release_objects ();
+
+  GST_DEBUG ("Edit src to first layer start=1500");
+  vok_container_edit (VOK_CONTAINER (src), NULL, 0, VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, 1500);
+  GST_DEBUG ("Checking src timing values");
+  require_four_times (1500, 500, 0, 1000);
+  GST_DEBUG ("Checking transitions on first layer");
+  require_layer_length (layer, 7);
+  fail_unless (objects->data == src1);
+  require_transitions (2, 3, 1000, 500);
+  fail_unless (g_list_nth_data (objects, 3) == src3);
+  require_transitions (5, 6, 1500, 500);
+  fail_unless (g_list_nth_data (objects, 6) == src);
+  release_objects ();
+  GST_DEBUG ("Checking second layer");
+  require_layer_length (layer1, 1);
+  require_type (objects->data, VOK_TYPE_TEST_CLIP);
+  release_objects ();
+
+  /* src3 and src start after src1 in its layer; src2 stays. */
+  GST_DEBUG ("Ripple src1 to 700");
+  vok_container_edit (VOK_CONTAINER (src1), NULL, 0, VOK_EDIT_MODE_RIPPLE, VOK_EDGE_NONE, 700);
+  GST_DEBUG ("Checking src timing values");
+  require_four_times (1700, 700, 0, 1200);
+  GST_DEBUG ("Checking transitions on first layer");
+  require_layer_length (layer, 7);
+  fail_unless (objects->data == src1);
+  require_transitions (2, 3, 1200, 500);
+  fail_unless (g_list_nth_data (objects, 3) == src3);
+  require_transitions (5, 6, 1700, 500);
+  fail_unless (g_list_nth_data (objects, 6) == src);
+  release_objects ();
+  GST_DEBUG ("Checking second layer");
+  require_layer_length (layer1, 1);
+  require_type (objects->data, VOK_TYPE_TEST_CLIP);
+  release_objects ();
+
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 GST_START_TEST (test_layer_meta_string)
 {
   VOKTimeline *timeline;
@@ -578,6 +784,7 @@ main (int argc, char **argv)
 
   tcase_add_test (tc_chain, test_layer_properties);
   tcase_add_test (tc_chain, test_layer_priorities);
+  tcase_add_test (tc_chain, test_multi_layer_automatic_transition);
   tcase_add_test (tc_chain, test_layer_meta_string);
   tcase_add_test (tc_chain, test_layer_meta_boolean);
   tcase_add_test (tc_chain, test_layer_meta_int);
