@@ -90,7 +90,7 @@ duration_changed (VOKAudioTransition *self)
 static GstControlSource *
 new_linear_curve (void)
 {
-  GstControlSource *curve = GST_CONTROL_SOURCE (gst_object_ref_sink (gst_interpolation_control_source_new ()));
+  GstControlSource *curve = gst_interpolation_control_source_new ();
   g_object_set (curve, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
   return curve;
 }

@@ -210,7 +210,7 @@ static void
 vok_video_transition_init (VOKVideoTransition *self)
 {
   self->type = VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE;
-  self->curve = GST_CONTROL_SOURCE (gst_object_ref_sink (gst_interpolation_control_source_new ()));
+  self->curve = gst_interpolation_control_source_new ();
   g_object_set (self->curve, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
   vok_track_element_set_track_type (VOK_TRACK_ELEMENT (self), VOK_TRACK_TYPE_VIDEO);
 }
