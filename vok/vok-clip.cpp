@@ -443,22 +443,31 @@ tracks_keeping_overlap_rule (VOKClip *clip, VOKTrackElement *child, GList *track
   return kept;
 }
 
-/* @child goes to the first track, a copy of it to each further one; the
- * copy enters its track before the clip, so that it is not placed again. */
+/* A copy of @child in @track, a new child of the clip right behind @child;
+ * the copy enters its track before the clip, so that it is not placed
+ * again.  NULL when the track refuses it. */
+static VOKTrackElement *
+add_copy_in_track (VOKClip *clip, VOKTrackElement *child, VOKTrack *track)
+{
+  VOKTrackElement *copy = _vok_track_element_copy (child);
+  if (!vok_track_add_element (track, copy))
+    return NULL;
+  vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (copy));
+  _vok_container_move_child (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (copy),
+      position_among_others (clip, child, copy) + 1);
+  _vok_clip_update_children_priorities (clip);
+  return copy;
+}
+
+/* @child goes to the first track, a copy of it to each further one. */
 static void
 place_with_copies (VOKClip *clip, VOKTrackElement *child, GList *tracks)
 {
   if (!tracks)
     return;
   vok_track_add_element (VOK_TRACK (tracks->data), child);
-  for (GList *t = tracks->next; t; t = t->next) {
-    VOKTrackElement *copy = _vok_track_element_copy (child);
-    vok_track_add_element (VOK_TRACK (t->data), copy);
-    vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (copy));
-    _vok_container_move_child (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (copy),
-        position_among_others (clip, child, copy) + 1);
-  }
-  _vok_clip_update_children_priorities (clip);
+  for (GList *t = tracks->next; t; t = t->next)
+    add_copy_in_track (clip, child, VOK_TRACK (t->data));
 }
 
 static void
@@ -824,4 +833,37 @@ vok_clip_set_top_effect_index (VOKClip *clip, VOKBaseEffect *effect, guint newin
   _vok_container_move_child (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect), newindex);
   _vok_clip_update_children_priorities (clip);
   return TRUE;
+}
+
+static gboolean
+has_core_in_track (VOKClip *clip, VOKTrack *track)
+{
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    if (is_core (l->data) && track_of (l->data) == track)
+      return TRUE;
+  return FALSE;
+}
+
+/* A trackless child goes itself, one sitting in another track sends a copy;
+ * an effect needs its clip's content in the track first. */
+VOKTrackElement *
+vok_clip_add_child_to_track (VOKClip *clip, VOKTrackElement *child, VOKTrack *track, GError **error)
+{
+  g_return_val_if_fail (VOK_IS_CLIP (clip), NULL);
+  g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (child), NULL);
+  g_return_val_if_fail (VOK_IS_TRACK (track), NULL);
+  g_return_val_if_fail (error == NULL || *error == NULL, NULL);
+
+  VOKTimeline *timeline = VOK_TIMELINE_ELEMENT_TIMELINE (clip);
+  if (VOK_TIMELINE_ELEMENT_PARENT (child) != VOK_TIMELINE_ELEMENT (clip) || !timeline ||
+      vok_track_get_timeline (track) != timeline || track_of (child) == track ||
+      (is_effect (child) && !has_core_in_track (clip, track))) {
+    GST_INFO_OBJECT (clip, "not placing %s in %" GST_PTR_FORMAT, VOK_TIMELINE_ELEMENT_NAME (child), track);
+    return NULL;
+  }
+  if (VOK_IS_SOURCE (child) && !_vok_edit_model_check_source (clip, track, error))
+    return NULL;
+  if (!track_of (child))
+    return vok_track_add_element (track, child) ? child : NULL;
+  return add_copy_in_track (clip, child, track);
 }

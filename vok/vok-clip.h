@@ -37,6 +37,8 @@ VOKTrackType vok_clip_get_supported_formats (VOKClip *clip);
 void vok_clip_set_supported_formats (VOKClip *clip, VOKTrackType supported_formats);
 
 VOKTrackElement *vok_clip_find_track_element (VOKClip *clip, VOKTrack *track, GType type);
+VOKTrackElement *vok_clip_add_child_to_track (VOKClip *clip, VOKTrackElement *child, VOKTrack *track,
+                                              GError **error);
 GList *vok_clip_find_track_elements (VOKClip *clip, VOKTrack *track, VOKTrackType track_type, GType type);
 
 GList *vok_clip_get_top_effects (VOKClip *clip);

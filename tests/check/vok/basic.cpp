@@ -517,6 +517,249 @@ GST_START_TEST (test_vok_timeline_remove_layer)
 }
 GST_END_TEST;
 
+typedef struct {
+  VOKClip *s1, *s2, *s3, *s4;
+  gint32 num_calls[4];
+  VOKTrackElement *e1, *e2, *e3;
+  VOKTrack *track1, *track2;
+  gint32 num_unrecognised;
+} SelectTracksData;
+
+static GPtrArray *
+select_tracks_cb (VOKTimeline *timeline, VOKClip *clip, VOKTrackElement *track_element, SelectTracksData *st_data)
+{
+  GPtrArray *tracks = g_ptr_array_new ();
+  VOKClip *clips[] = {st_data->s1, st_data->s2, st_data->s3, st_data->s4};
+
+  for (guint i = 0; i < G_N_ELEMENTS (clips); i++)
+    if (clip == clips[i])
+      st_data->num_calls[i]++;
+
+  if (clip != st_data->s1 && clip != st_data->s2 && clip != st_data->s3 && clip != st_data->s4) {
+    GST_DEBUG_OBJECT (timeline, "unrecognised clip " VOK_ELEMENT_FMT " for track element " VOK_ELEMENT_FMT,
+        VOK_ELEMENT_FMT_ARGS (clip), VOK_ELEMENT_FMT_ARGS (track_element));
+    st_data->num_unrecognised++;
+    return tracks;
+  }
+
+  if (VOK_IS_BASE_EFFECT (track_element)) {
+    if (track_element == st_data->e1) {
+      g_ptr_array_add (tracks, gst_object_ref (st_data->track1));
+    } else if (track_element == st_data->e2) {
+      g_ptr_array_add (tracks, gst_object_ref (st_data->track1));
+      g_ptr_array_add (tracks, gst_object_ref (st_data->track2));
+    } else if (track_element == st_data->e3) {
+      g_ptr_array_add (tracks, gst_object_ref (st_data->track2));
+    } else {
+      GST_DEBUG_OBJECT (timeline, "unrecognised effect " VOK_ELEMENT_FMT, VOK_ELEMENT_FMT_ARGS (track_element));
+      st_data->num_unrecognised++;
+    }
+  } else if (VOK_IS_SOURCE (track_element)) {
+    if (clip == st_data->s1 || clip == st_data->s2)
+      g_ptr_array_add (tracks, gst_object_ref (st_data->track1));
+    if (clip == st_data->s2 || clip == st_data->s3)
+      g_ptr_array_add (tracks, gst_object_ref (st_data->track2));
+  } else {
+    GST_DEBUG_OBJECT (timeline, "unrecognised track element " VOK_ELEMENT_FMT,
+        VOK_ELEMENT_FMT_ARGS (track_element));
+    st_data->num_unrecognised++;
+  }
+  return tracks;
+}
+
+/* The one video transition in @track, its clip in @layer, spanning
+ * @start for @duration. */
+#define require_one_transition(track, layer, start, duration)                                   \
+  G_STMT_START {                                                                                \
+    VOKTrackElement *_transition_element = NULL;                                                \
+    GList *_elements = vok_track_get_elements (track);                                          \
+    for (GList *_l = _elements; _l; _l = _l->next) {                                            \
+      if (!VOK_IS_VIDEO_TRANSITION (_l->data))                                                  \
+        continue;                                                                               \
+      fail_unless (_transition_element == NULL, "Found two transitions");                       \
+      _transition_element = VOK_TRACK_ELEMENT (_l->data);                                       \
+    }                                                                                           \
+    g_list_free_full (_elements, gst_object_unref);                                             \
+    fail_unless (_transition_element != NULL);                                                  \
+    fail_unless (VOK_IS_CLIP (VOK_TIMELINE_ELEMENT_PARENT (_transition_element)));              \
+    VOKClip *_transition = VOK_CLIP (VOK_TIMELINE_ELEMENT_PARENT (_transition_element));        \
+    require_clip_in_layer (_transition, layer);                                                 \
+    require_element_times (_transition, start, 0, duration);                                    \
+    require_element_times (_transition_element, start, 0, duration);                            \
+    fail_unless (vok_track_element_get_track (_transition_element) == track);                   \
+    fail_unless (vok_video_transition_set_transition_type (VOK_VIDEO_TRANSITION (_transition_element), \
+        VOK_VIDEO_STANDARD_TRANSITION_TYPE_BARNDOOR_H));                                        \
+  } G_STMT_END
+
+GST_START_TEST (test_vok_timeline_multiple_tracks)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  VOKTrack *track1, *track2;
+  VOKClip *s1, *s2, *s3, *s4;
+
+  vok_init ();
+
+  GST_DEBUG ("Create a timeline");
+  timeline = vok_timeline_new ();
+  fail_unless (timeline != NULL);
+  vok_timeline_set_auto_transition (timeline, TRUE);
+
+  GST_DEBUG ("Create a layer");
+  layer = vok_layer_new ();
+  fail_unless (layer != NULL);
+
+  GST_DEBUG ("Create Track 1");
+  track1 = VOK_TRACK (vok_video_track_new ());
+  fail_unless (track1 != NULL);
+  GST_DEBUG ("Create Track 2");
+  track2 = VOK_TRACK (vok_video_track_new ());
+  fail_unless (track2 != NULL);
+
+  GST_DEBUG ("Add the track 1 to the timeline");
+  fail_unless (vok_timeline_add_track (timeline, track1));
+  ASSERT_OBJECT_REFCOUNT (track1, "track", 1);
+  fail_unless (vok_track_get_timeline (track1) == timeline);
+  fail_unless ((gpointer) GST_ELEMENT_PARENT (track1) == (gpointer) timeline);
+
+  GST_DEBUG ("Add the track 2 to the timeline");
+  fail_unless (vok_timeline_add_track (timeline, track2));
+  ASSERT_OBJECT_REFCOUNT (track2, "track", 1);
+  fail_unless (vok_track_get_timeline (track2) == timeline);
+  fail_unless ((gpointer) GST_ELEMENT_PARENT (track2) == (gpointer) timeline);
+
+  require_add_test_clip (layer, s1, 0, 12);
+  require_add_test_clip (layer, s2, 5, 10);
+  require_add_test_clip (layer, s3, 0, 10);
+  require_add_test_clip (layer, s4, 0, 20);
+
+  VOKTrackElement *e1 = VOK_TRACK_ELEMENT (vok_effect_new ("videobalance"));
+  fail_unless (vok_container_add (VOK_CONTAINER (s2), VOK_TIMELINE_ELEMENT (e1)));
+  VOKTrackElement *e2 = VOK_TRACK_ELEMENT (vok_effect_new ("agingtv ! vertigotv"));
+  fail_unless (vok_container_add (VOK_CONTAINER (s2), VOK_TIMELINE_ELEMENT (e2)));
+  VOKTrackElement *e3 = VOK_TRACK_ELEMENT (vok_effect_new ("alpha"));
+  fail_unless (vok_container_add (VOK_CONTAINER (s2), VOK_TIMELINE_ELEMENT (e3)));
+  fail_unless_equals_int (vok_clip_get_top_effect_index (s2, VOK_BASE_EFFECT (e1)), 0);
+  fail_unless_equals_int (vok_clip_get_top_effect_index (s2, VOK_BASE_EFFECT (e2)), 1);
+  fail_unless_equals_int (vok_clip_get_top_effect_index (s2, VOK_BASE_EFFECT (e3)), 2);
+
+  require_num_children (s1, 0);
+  require_num_children (s2, 3);
+  require_num_children (s3, 0);
+
+  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (s2), "scratch-lines", 2, "speed", 50.0, NULL);
+
+  GstControlSource *source = gst_interpolation_control_source_new ();
+  g_object_set (source, "mode", 0, NULL);
+  fail_unless (gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (source), 0, 1.0));
+  fail_unless (gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (source), 4, 7.0));
+  fail_unless (gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (source), 8, 3.0));
+  fail_unless (vok_track_element_set_control_source (e2, source, "scratch-lines", "direct-absolute"));
+  gst_object_unref (source);
+
+  SelectTracksData st_data = {s1, s2, s3, s4, {0, 0, 0, 0}, e1, e2, e3, track1, track2, 0};
+  g_signal_connect (timeline, "select-tracks-for-object", G_CALLBACK (select_tracks_cb), &st_data);
+
+  GST_DEBUG ("Add the layer to the timeline");
+  fail_unless (vok_timeline_add_layer (timeline, layer));
+  ASSERT_OBJECT_REFCOUNT (layer, "layer", 1);
+  fail_unless (layer->timeline == timeline);
+  GList *layers = vok_timeline_get_layers (timeline);
+  fail_unless (g_list_find (layers, layer) != NULL);
+  g_list_free_full (layers, gst_object_unref);
+  fail_unless (vok_layer_get_auto_transition (layer));
+
+  fail_unless_equals_int (st_data.num_unrecognised, 0);
+
+  /* s1 */
+  require_num_children (s1, 1);
+  VOKTrackElement *el = VOK_TRACK_ELEMENT (VOK_CONTAINER_CHILDREN (s1)->data);
+  fail_unless (VOK_IS_SOURCE (el));
+  fail_unless (vok_track_element_get_track (el) == track1);
+  ASSERT_OBJECT_REFCOUNT (el, "1 timeline + 1 track + 1 clip", 3);
+  fail_unless_equals_int (st_data.num_calls[0], 1);
+
+  /* s2, its core children */
+  require_num_children (s2, 6);
+  el = VOK_TRACK_ELEMENT (g_list_nth_data (VOK_CONTAINER_CHILDREN (s2), 5));
+  VOKTrackElement *el2 = VOK_TRACK_ELEMENT (g_list_nth_data (VOK_CONTAINER_CHILDREN (s2), 4));
+  fail_unless (VOK_IS_SOURCE (el));
+  fail_unless (VOK_IS_SOURCE (el2));
+  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (el), "font-desc", "Normal", NULL);
+  require_equal_children_properties (el, el2);
+  require_equal_bindings (el, el2);
+  fail_unless_equals_int (_PRIORITY (el), _PRIORITY (el2));
+  fail_unless (vok_track_element_get_track (el) != vok_track_element_get_track (el2));
+  fail_unless (vok_track_element_get_track (el) == track1 || vok_track_element_get_track (el2) == track1);
+  fail_unless (vok_track_element_get_track (el) == track2 || vok_track_element_get_track (el2) == track2);
+
+  /* s2, its effects */
+  gboolean found_e1 = FALSE, found_e2 = FALSE, found_e3 = FALSE, found_copy = FALSE;
+  VOKTrackElement *e_copy = NULL;
+  for (GList *l = VOK_CONTAINER_CHILDREN (s2); l; l = l->next) {
+    VOKTrackElement *child = VOK_TRACK_ELEMENT (l->data);
+    ASSERT_OBJECT_REFCOUNT (child, "1 timeline + 1 track + 1 clip", 3);
+    if (!VOK_IS_BASE_EFFECT (child))
+      continue;
+    if (child == e1) {
+      fail_if (found_e1);
+      found_e1 = TRUE;
+    } else if (child == e2) {
+      fail_if (found_e2);
+      found_e2 = TRUE;
+    } else if (child == e3) {
+      fail_if (found_e3);
+      found_e3 = TRUE;
+    } else {
+      fail_if (found_copy);
+      found_copy = TRUE;
+      e_copy = child;
+    }
+  }
+  fail_unless (found_e1);
+  fail_unless (found_e2);
+  fail_unless (found_e3);
+  fail_unless (found_copy);
+  fail_unless (vok_track_element_get_track (e1) == track1);
+  fail_unless (vok_track_element_get_track (e3) == track2);
+  require_equal_children_properties (e2, e_copy);
+  require_equal_bindings (e2, e_copy);
+  fail_unless (vok_track_element_get_track (e2) != vok_track_element_get_track (e_copy));
+  fail_unless (vok_track_element_get_track (e2) == track1 || vok_track_element_get_track (e_copy) == track1);
+  fail_unless (vok_track_element_get_track (e2) == track2 || vok_track_element_get_track (e_copy) == track2);
+  fail_unless_equals_int (vok_clip_get_top_effect_index (s2, VOK_BASE_EFFECT (e1)), 0);
+  fail_unless_equals_int (vok_clip_get_top_effect_index (s2, VOK_BASE_EFFECT (e2)), 1);
+  fail_unless_equals_int (vok_clip_get_top_effect_index (s2, VOK_BASE_EFFECT (e_copy)), 2);
+  fail_unless_equals_int (vok_clip_get_top_effect_index (s2, VOK_BASE_EFFECT (e3)), 3);
+  fail_unless_equals_int (st_data.num_calls[1], 4);
+
+  /* s3 and s4 */
+  require_num_children (s3, 1);
+  el = VOK_TRACK_ELEMENT (VOK_CONTAINER_CHILDREN (s3)->data);
+  fail_unless (VOK_IS_SOURCE (el));
+  fail_unless (vok_track_element_get_track (el) == track2);
+  ASSERT_OBJECT_REFCOUNT (el, "1 timeline + 1 track + 1 clip", 3);
+  fail_unless_equals_int (st_data.num_calls[2], 1);
+
+  require_num_children (s4, 1);
+  el = VOK_TRACK_ELEMENT (VOK_CONTAINER_CHILDREN (s4)->data);
+  fail_unless (VOK_IS_SOURCE (el));
+  fail_unless (vok_track_element_get_track (el) == NULL);
+  ASSERT_OBJECT_REFCOUNT (el, "1 clip", 1);
+  fail_unless_equals_int (st_data.num_calls[3], 1);
+
+  /* Tracks and automatic transitions */
+  require_num_in_track (track1, 5);
+  require_num_in_track (track2, 5);
+  require_one_transition (track1, layer, 5, 7);
+  require_one_transition (track2, layer, 5, 5);
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 GST_START_TEST (test_vok_pipeline_change_state)
 {
   GstState state;
@@ -618,6 +861,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_vok_timeline_add_layer_first);
   tcase_add_test (tc_chain, test_vok_timeline_remove_track);
   tcase_add_test (tc_chain, test_vok_timeline_remove_layer);
+  tcase_add_test (tc_chain, test_vok_timeline_multiple_tracks);
   tcase_add_test (tc_chain, test_vok_pipeline_change_state);
   tcase_add_test (tc_chain, test_vok_timeline_element_name);
 

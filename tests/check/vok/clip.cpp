@@ -265,6 +265,238 @@ GST_START_TEST (test_clip_group_ungroup)
 }
 GST_END_TEST;
 
+/* Fills a control source of @mode with @n (time, value) pairs and binds it
+ * to @element's @property. */
+static void
+_bind_timed_values (VOKTrackElement *element, const gchar *property, const gchar *binding_type, gint mode,
+                    const GstClockTime *times, const gdouble *values, guint n)
+{
+  GstControlSource *source = gst_interpolation_control_source_new ();
+  g_object_set (source, "mode", mode, NULL);
+  for (guint i = 0; i < n; i++)
+    fail_unless (gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (source), times[i], values[i]));
+  fail_unless (vok_track_element_set_control_source (element, source, property, binding_type));
+  gst_object_unref (source);
+}
+
+GST_START_TEST (test_adding_children_to_track)
+{
+  GError *error = NULL;
+  gint32 selection_called = 0;
+
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new ();
+  vok_timeline_set_auto_transition (timeline, TRUE);
+  VOKTrack *track1 = VOK_TRACK (vok_video_track_new ());
+  VOKTrack *track2 = VOK_TRACK (vok_video_track_new ());
+  fail_unless (vok_timeline_add_track (timeline, track1));
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+
+  VOKClip *clip = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  fail_unless (clip != NULL);
+  require_num_children (clip, 1);
+  require_num_in_track (track1, 1);
+  require_num_in_track (track2, 0);
+  VOKTrackElement *source = VOK_TRACK_ELEMENT (VOK_CONTAINER_CHILDREN (clip)->data);
+  fail_unless (vok_track_element_get_track (source) == track1);
+
+  VOKTrackElement *effect = VOK_TRACK_ELEMENT (vok_effect_new ("agingtv"));
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect)));
+  VOKTrackElement *effect2 = VOK_TRACK_ELEMENT (vok_effect_new ("vertigotv"));
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect2)));
+  require_num_children (clip, 3);
+  require_num_in_track (track1, 3);
+  require_num_in_track (track2, 0);
+  fail_unless (vok_track_element_get_track (effect) == track1);
+  fail_unless (vok_track_element_get_track (effect2) == track1);
+
+  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "font-desc", "Normal", "posx", 30, "posy",
+      50, "alpha", 0.1, "freq", 449.0, "scratch-lines", 2, NULL);
+
+  const GstClockTime posx_times[] = {0, 5};
+  const gdouble posx_values[] = {20.0, 45.0};
+  _bind_timed_values (source, "posx", "direct-absolute", 2, posx_times, posx_values, 2);
+  const GstClockTime alpha_times[] = {2, 5, 8};
+  const gdouble alpha_values[] = {0.1, 0.7, 0.3};
+  _bind_timed_values (source, "alpha", "direct", 1, alpha_times, alpha_values, 3);
+  const GstClockTime scratch_times[] = {0, 4, 8};
+  const gdouble scratch_values[] = {1.0, 7.0, 3.0};
+  _bind_timed_values (effect, "scratch-lines", "direct-absolute", 0, scratch_times, scratch_values, 3);
+
+  /* Refused without an error. */
+#define require_unchanged(n_children)      \
+  G_STMT_START {                           \
+    require_num_in_track (track1, 3);      \
+    require_num_in_track (track2, 0);      \
+    require_num_children (clip, n_children); \
+  } G_STMT_END
+
+  fail_unless (vok_clip_add_child_to_track (clip, source, track2, &error) == NULL);
+  fail_unless (error == NULL);
+  fail_unless (vok_track_element_get_track (source) == track1);
+  require_unchanged (3);
+
+  fail_unless (vok_clip_add_child_to_track (clip, source, track1, &error) == NULL);
+  fail_unless (error == NULL);
+  fail_unless (vok_track_element_get_track (source) == track1);
+  require_unchanged (3);
+
+  fail_if (vok_track_remove_element (track1, source));
+  fail_unless (vok_track_element_get_track (source) == track1);
+  require_unchanged (3);
+
+  fail_unless (vok_clip_add_child_to_track (clip, effect, track1, &error) == NULL);
+  fail_unless (error == NULL);
+  fail_unless (vok_track_element_get_track (effect) == track1);
+  require_num_in_track (track1, 3);
+  require_num_in_track (track2, 0);
+
+  fail_unless (vok_timeline_add_track (timeline, track2));
+  require_unchanged (3);
+
+  fail_unless (vok_clip_add_child_to_track (clip, effect, track2, &error) == NULL);
+  fail_unless (error == NULL);
+  require_unchanged (3);
+#undef require_unchanged
+
+  /* Copies into track2. */
+  VOKTrackElement *added = vok_clip_add_child_to_track (clip, source, track2, &error);
+  fail_unless (added != NULL);
+  fail_unless (error == NULL);
+  fail_unless (added != source);
+  require_num_children (clip, 4);
+  require_num_in_track (track1, 3);
+  require_num_in_track (track2, 1);
+  fail_unless (vok_track_element_get_track (source) == track1);
+  fail_unless (vok_track_element_get_track (added) == track2);
+  require_equal_children_properties (added, source);
+  require_equal_bindings (added, source);
+  fail_unless_equals_int (vok_clip_get_top_effect_index (clip, VOK_BASE_EFFECT (effect)), 0);
+  fail_unless_equals_int (vok_clip_get_top_effect_index (clip, VOK_BASE_EFFECT (effect2)), 1);
+
+  VOKTrackElement *added2 = vok_clip_add_child_to_track (clip, effect, track2, &error);
+  fail_unless (added2 != NULL);
+  fail_unless (error == NULL);
+  fail_unless (added2 != effect);
+  require_num_children (clip, 5);
+  require_num_in_track (track1, 3);
+  require_num_in_track (track2, 2);
+  fail_unless (vok_track_element_get_track (effect) == track1);
+  fail_unless (vok_track_element_get_track (added2) == track2);
+  require_equal_children_properties (added2, effect);
+  require_equal_bindings (added2, effect);
+  fail_unless_equals_int (vok_clip_get_top_effect_index (clip, VOK_BASE_EFFECT (effect)), 0);
+  fail_unless_equals_int (vok_clip_get_top_effect_index (clip, VOK_BASE_EFFECT (added2)), 1);
+  fail_unless_equals_int (vok_clip_get_top_effect_index (clip, VOK_BASE_EFFECT (effect2)), 2);
+
+  VOKTrackElement *added3 = vok_clip_add_child_to_track (clip, effect2, track2, &error);
+  fail_unless (added3 != NULL);
+  fail_unless (error == NULL);
+  fail_unless (added3 != effect2);
+  require_num_children (clip, 6);
+  require_num_in_track (track1, 3);
+  require_num_in_track (track2, 3);
+  fail_unless (vok_track_element_get_track (effect2) == track1);
+  fail_unless (vok_track_element_get_track (added3) == track2);
+  require_equal_children_properties (added3, effect2);
+  require_equal_bindings (added3, effect2);
+  fail_unless_equals_int (vok_clip_get_top_effect_index (clip, VOK_BASE_EFFECT (effect)), 0);
+  fail_unless_equals_int (vok_clip_get_top_effect_index (clip, VOK_BASE_EFFECT (added2)), 1);
+  fail_unless_equals_int (vok_clip_get_top_effect_index (clip, VOK_BASE_EFFECT (effect2)), 2);
+  fail_unless_equals_int (vok_clip_get_top_effect_index (clip, VOK_BASE_EFFECT (added3)), 3);
+
+  /* Removing the copies. */
+  gst_object_ref (added);
+  fail_unless (vok_container_remove (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (added)));
+  require_num_children (clip, 5);
+  fail_unless (vok_track_element_get_track (source) == track1);
+  fail_unless (vok_track_element_get_track (added) == NULL);
+  fail_unless (vok_track_element_get_track (added2) == NULL);
+  fail_unless (VOK_TIMELINE_ELEMENT_PARENT (added) == NULL);
+  fail_unless (VOK_TIMELINE_ELEMENT_PARENT (added2) == VOK_TIMELINE_ELEMENT (clip));
+  require_num_in_track (track1, 3);
+  require_num_in_track (track2, 0);
+  gst_object_unref (added);
+
+  fail_unless (vok_container_remove (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (added2)));
+  fail_unless (vok_container_remove (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (added3)));
+  require_num_children (clip, 3);
+  require_num_in_track (track1, 3);
+  require_num_in_track (track2, 0);
+
+  /* The clip out of its layer, more clips, one track less. */
+  gst_object_ref (clip);
+  fail_unless (vok_layer_remove_clip (layer, clip));
+  require_num_children (clip, 3);
+  fail_unless (vok_track_element_get_track (source) == NULL);
+  fail_unless (vok_track_element_get_track (effect) == NULL);
+  require_num_in_track (track1, 0);
+  require_num_in_track (track2, 0);
+
+  fail_unless (vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN) != NULL);
+  fail_unless (vok_layer_add_asset (layer, asset, 20, 0, 10, VOK_TRACK_TYPE_UNKNOWN) != NULL);
+  VOKClip *clip2 = vok_layer_add_asset (layer, asset, 25, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  fail_unless (clip2 != NULL);
+  require_num_children (clip2, 2);
+  require_num_in_track (track1, 4);
+  require_num_in_track (track2, 4);
+
+  gst_object_ref (track2);
+  fail_unless (vok_timeline_remove_track (timeline, track2));
+  require_num_children (clip2, 2);
+  require_num_in_track (track1, 4);
+  require_num_in_track (track2, 0);
+  gst_object_unref (track2);
+
+  /* Re-adding the clip with nothing selected, then placing its children. */
+  g_signal_connect (timeline, "select-tracks-for-object", G_CALLBACK (_select_none), &selection_called);
+  fail_unless (vok_layer_add_clip (layer, clip));
+  gst_object_unref (clip);
+  fail_unless_equals_int (selection_called, 3);
+  fail_unless (vok_track_element_get_track (source) == NULL);
+  fail_unless (vok_track_element_get_track (effect) == NULL);
+  require_num_children (clip, 3);
+  require_num_in_track (track1, 4);
+
+  fail_unless (vok_clip_add_child_to_track (clip, source, track1, &error) == NULL);
+  require_num_in_track (track1, 4);
+  require_vok_error (error, VOK_ERROR_INVALID_OVERLAP_IN_TRACK);
+  require_num_children (clip, 3);
+
+  require_set_ok (start, clip, 23);
+  fail_unless (vok_clip_add_child_to_track (clip, source, track1, &error) == NULL);
+  require_num_in_track (track1, 4);
+  require_vok_error (error, VOK_ERROR_INVALID_OVERLAP_IN_TRACK);
+  require_num_children (clip, 3);
+
+  require_set_ok (start, clip, 5);
+  fail_unless (vok_clip_add_child_to_track (clip, source, track1, &error) == source);
+  require_num_in_track (track1, 6);
+  fail_unless (error == NULL);
+  require_num_children (clip, 3);
+
+  fail_unless (vok_clip_add_child_to_track (clip, effect, track1, &error) == effect);
+  require_num_in_track (track1, 7);
+  fail_unless (error == NULL);
+  require_num_children (clip, 3);
+
+  fail_unless (vok_clip_add_child_to_track (clip, effect2, track1, &error) == effect2);
+  require_num_in_track (track1, 8);
+  fail_unless (error == NULL);
+  require_num_children (clip, 3);
+
+  fail_unless_equals_int (vok_clip_get_top_effect_index (clip, VOK_BASE_EFFECT (effect)), 0);
+  fail_unless_equals_int (vok_clip_get_top_effect_index (clip, VOK_BASE_EFFECT (effect2)), 1);
+
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 GST_START_TEST (test_clip_refcount_remove_child)
 {
   gboolean called;
@@ -862,6 +1094,7 @@ main (int argc, char **argv)
 
   tcase_add_test (tc_chain, test_object_properties);
   tcase_add_test (tc_chain, test_clip_group_ungroup);
+  tcase_add_test (tc_chain, test_adding_children_to_track);
   tcase_add_test (tc_chain, test_clip_refcount_remove_child);
   tcase_add_test (tc_chain, test_clip_find_track_element);
   tcase_add_test (tc_chain, test_effects_priorities);

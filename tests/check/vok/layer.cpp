@@ -218,6 +218,275 @@ GST_END_TEST;
     require_times (src3, s3, 1000);        \
   } G_STMT_END
 
+GST_START_TEST (test_timeline_auto_transition)
+{
+  VOKAsset *asset;
+  VOKTimeline *timeline;
+  VOKLayer *layer, *layer1, *layer2;
+
+  vok_init ();
+
+  asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+  fail_unless (VOK_IS_ASSET (asset));
+  gst_object_unref (asset);
+
+  GST_DEBUG ("Create timeline");
+  timeline = vok_timeline_new_audio_video ();
+  require_type (timeline, VOK_TYPE_TIMELINE);
+
+  GST_DEBUG ("Create layers");
+  layer = vok_layer_new ();
+  require_type (layer, VOK_TYPE_LAYER);
+  layer1 = vok_layer_new ();
+  require_type (layer1, VOK_TYPE_LAYER);
+  layer2 = vok_layer_new ();
+  require_type (layer2, VOK_TYPE_LAYER);
+
+  GST_DEBUG ("Set auto-transition to the layers");
+  vok_layer_set_auto_transition (layer, TRUE);
+  vok_layer_set_auto_transition (layer1, TRUE);
+  vok_layer_set_auto_transition (layer2, TRUE);
+
+  GST_DEBUG ("Add layers to the timeline");
+  vok_timeline_add_layer (timeline, layer);
+  vok_timeline_add_layer (timeline, layer1);
+  vok_timeline_add_layer (timeline, layer2);
+
+  GST_DEBUG ("Check that auto-transition was properly set to the layers");
+  fail_unless (vok_layer_get_auto_transition (layer));
+  fail_unless (vok_layer_get_auto_transition (layer1));
+  fail_unless (vok_layer_get_auto_transition (layer2));
+
+  GST_DEBUG ("Set timeline auto-transition property to FALSE");
+  vok_timeline_set_auto_transition (timeline, FALSE);
+
+  GST_DEBUG ("Check that layers auto-transition has the same value as timeline");
+  fail_if (vok_layer_get_auto_transition (layer));
+  fail_if (vok_layer_get_auto_transition (layer1));
+  fail_if (vok_layer_get_auto_transition (layer2));
+
+  GST_DEBUG ("Set timeline auto-transition property to TRUE");
+  vok_timeline_set_auto_transition (timeline, TRUE);
+
+  GST_DEBUG ("Check that layers auto-transition has the same value as timeline");
+  fail_unless (vok_layer_get_auto_transition (layer));
+  fail_unless (vok_layer_get_auto_transition (layer1));
+  fail_unless (vok_layer_get_auto_transition (layer2));
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_single_layer_automatic_transition)
+{
+  VOKAsset *asset;
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  VOKClip *src, *src1, *src2;
+  VOKTimelineElement *transition = NULL;
+  GList *objects;
+
+  vok_init ();
+
+  asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+  fail_unless (VOK_IS_ASSET (asset));
+
+  GST_DEBUG ("Create timeline");
+  timeline = vok_timeline_new_audio_video ();
+  require_type (timeline, VOK_TYPE_TIMELINE);
+  GST_DEBUG ("Create first layer");
+  layer = vok_layer_new ();
+  require_type (layer, VOK_TYPE_LAYER);
+  GST_DEBUG ("Add first layer to timeline");
+  fail_unless (vok_timeline_add_layer (timeline, layer));
+  GST_DEBUG ("Set auto transition to first layer");
+  vok_layer_set_auto_transition (layer, TRUE);
+  GST_DEBUG ("Check that auto-transition was properly set");
+  fail_unless (vok_layer_get_auto_transition (layer));
+
+  GST_DEBUG ("Adding assets to first layer");
+  GST_DEBUG ("Adding clip from 0 -- 1000 to first layer");
+  src = vok_layer_add_asset (layer, asset, 0, 0, 1000, VOK_TRACK_TYPE_UNKNOWN);
+  fail_unless (VOK_IS_CLIP (src));
+  GST_DEBUG ("Adding clip from 500 -- 1000 to first layer");
+  src1 = vok_layer_add_asset (layer, asset, 500, 0, 1000, VOK_TRACK_TYPE_UNKNOWN);
+  fail_unless (VOK_IS_CLIP (src1));
+
+  GST_DEBUG ("Checking src timing values");
+  require_times (src, 0, 1000);
+  require_times (src1, 500, 1000);
+  vok_timeline_commit (timeline);
+
+  GST_DEBUG ("Checking that a transition has been added");
+  require_layer_length (layer, 4);
+  require_type (g_list_nth_data (objects, 0), VOK_TYPE_TEST_CLIP);
+  require_transitions (2, 3, 500, 500);
+  release_objects ();
+
+  GST_DEBUG ("Moving first source to 250");
+  vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (src), 250);
+  GST_DEBUG ("Checking src timing values");
+  require_element_times (src, 250, 0, 1000);
+  require_element_times (src1, 500, 0, 1000);
+  require_layer_length (layer, 4);
+  for (guint k = 1; k <= 2; k++) {
+    require_type (g_list_nth_data (objects, k), VOK_TYPE_TRANSITION_CLIP);
+    require_element_times (g_list_nth_data (objects, k), 500, 0, 750);
+  }
+  g_list_free_full (objects, gst_object_unref);
+
+  /* Refused edits leave every time as it was. */
+  fail_if (vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (src1), 250));
+  fail_if (vok_container_edit (VOK_CONTAINER (src), NULL, -1, VOK_EDIT_MODE_TRIM, VOK_EDGE_START, 500));
+  require_element_times (src, 250, 0, 1000);
+  require_element_times (src1, 500, 0, 1000);
+  fail_if (vok_timeline_element_trim (VOK_TIMELINE_ELEMENT (src), 500));
+  require_element_times (src, 250, 0, 1000);
+  require_element_times (src1, 500, 0, 1000);
+  fail_if (vok_timeline_element_trim (VOK_TIMELINE_ELEMENT (src), 750));
+  require_element_times (src, 250, 0, 1000);
+  require_element_times (src1, 500, 0, 1000);
+  fail_if (vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (src), 500));
+  require_element_times (src, 250, 0, 1000);
+  require_element_times (src1, 500, 0, 1000);
+
+  vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (src), 600);
+  require_element_times (src, 600, 0, 1000);
+  require_element_times (src1, 500, 0, 1000);
+  require_layer_length (layer, 4);
+  require_type (g_list_nth_data (objects, 1), VOK_TYPE_TRANSITION_CLIP);
+  require_element_times (g_list_nth_data (objects, 1), 600, 0, 900);
+  g_list_free_full (objects, gst_object_unref);
+
+  GST_DEBUG ("Adding asset to first layer");
+  GST_DEBUG ("Adding clip from 1250 -- 1000 to first layer");
+  fail_unless (vok_layer_add_asset (layer, asset, 1250, 0, 1000, VOK_TRACK_TYPE_UNKNOWN) == NULL);
+
+  src2 = vok_layer_add_asset (layer, asset, 1500, 0, 500, VOK_TRACK_TYPE_UNKNOWN);
+  require_type (src2, VOK_TYPE_TEST_CLIP);
+  require_element_times (src, 600, 0, 1000);
+  require_element_times (src1, 500, 0, 1000);
+  require_element_times (src2, 1500, 0, 500);
+  require_layer_length (layer, 7);
+  require_type (g_list_nth_data (objects, 2), VOK_TYPE_TRANSITION_CLIP);
+  require_element_times (g_list_nth_data (objects, 2), 600, 0, 900);
+  require_type (g_list_nth_data (objects, 4), VOK_TYPE_TRANSITION_CLIP);
+  require_element_times (g_list_nth_data (objects, 4), 1500, 0, 100);
+  g_list_free_full (objects, gst_object_unref);
+
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_layer_activate_automatic_transition)
+{
+  VOKAsset *asset, *transition_asset;
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  VOKClip *src, *src1, *src2, *src3;
+  VOKTimelineElement *transition = NULL;
+  GList *objects;
+
+  vok_init ();
+
+  asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+  transition_asset = vok_asset_request (VOK_TYPE_TRANSITION_CLIP, "crossfade", NULL);
+  fail_unless (VOK_IS_ASSET (asset));
+
+  GST_DEBUG ("Create timeline");
+  timeline = vok_timeline_new_audio_video ();
+  require_type (timeline, VOK_TYPE_TIMELINE);
+  GST_DEBUG ("Append a layer to the timeline");
+  layer = vok_timeline_append_layer (timeline);
+  require_type (layer, VOK_TYPE_LAYER);
+
+  GST_DEBUG ("Adding clip from 0 -- 1000 to layer");
+  src = vok_layer_add_asset (layer, asset, 0, 0, 1000, VOK_TRACK_TYPE_UNKNOWN);
+  fail_unless (VOK_IS_CLIP (src));
+  GST_DEBUG ("Adding clip from 500 -- 1000 to first layer");
+  src1 = vok_layer_add_asset (layer, asset, 500, 0, 1000, VOK_TRACK_TYPE_UNKNOWN);
+  fail_unless (VOK_IS_CLIP (src1));
+  GST_DEBUG ("Adding clip from 1000 -- 2000 to layer");
+  src2 = vok_layer_add_asset (layer, asset, 1000, 0, 1000, VOK_TRACK_TYPE_UNKNOWN);
+  fail_unless (VOK_IS_CLIP (src2));
+  GST_DEBUG ("Adding clip from 2000 -- 2500 to layer");
+  src3 = vok_layer_add_asset (layer, asset, 2000, 0, 500, VOK_TRACK_TYPE_UNKNOWN);
+  fail_unless (VOK_IS_CLIP (src3));
+
+  GST_DEBUG ("Checking src timing values");
+  require_times (src, 0, 1000);
+  require_times (src1, 500, 1000);
+  require_times (src2, 1000, 1000);
+  require_times (src3, 2000, 500);
+
+  GST_DEBUG ("Checking that no transition has been added");
+  require_layer_length (layer, 4);
+  require_type (g_list_nth_data (objects, 0), VOK_TYPE_TEST_CLIP);
+  g_list_free_full (objects, gst_object_unref);
+
+  GST_DEBUG ("Adding transition from 1000 -- 1500 to layer");
+  transition = VOK_TIMELINE_ELEMENT (
+      vok_layer_add_asset (layer, transition_asset, 1000, 0, 500, VOK_TRACK_TYPE_VIDEO));
+  g_object_unref (transition_asset);
+  fail_unless (VOK_IS_TRANSITION_CLIP (transition));
+  objects = VOK_CONTAINER_CHILDREN (transition);
+  fail_unless_equals_int (g_list_length (objects), 1);
+
+  GST_DEBUG ("Checking the transitions");
+  require_layer_length (layer, 5);
+  require_type (g_list_nth_data (objects, 1), VOK_TYPE_TEST_CLIP);
+  require_type (g_list_nth_data (objects, 2), VOK_TYPE_TRANSITION_CLIP);
+  require_type (g_list_nth_data (objects, 3), VOK_TYPE_TEST_CLIP);
+  require_type (g_list_nth_data (objects, 4), VOK_TYPE_TEST_CLIP);
+  g_list_free_full (objects, gst_object_unref);
+
+  vok_layer_set_auto_transition (layer, TRUE);
+  require_layer_length (layer, 8);
+  require_times (src, 0, 1000);
+  require_times (src1, 500, 1000);
+  require_times (src2, 1000, 1000);
+  require_times (src3, 2000, 500);
+
+  GST_DEBUG ("Checking transitions");
+  fail_unless (g_list_nth_data (objects, 0) == src);
+  require_transitions (2, 3, 500, 500);
+  fail_unless (g_list_nth_data (objects, 3) == src1);
+  require_transitions (5, 6, 1000, 500);
+  fail_unless (g_list_nth_data (objects, 6) == src2);
+  fail_unless (g_list_nth_data (objects, 7) == src3);
+  release_objects ();
+
+  GST_DEBUG ("Moving src2 to 1200, check everything updates properly");
+  vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (src2), 1200);
+  vok_timeline_commit (timeline);
+  require_layer_length (layer, 10);
+  require_times (src, 0, 1000);
+  require_times (src1, 500, 1000);
+  require_times (src2, 1200, 1000);
+  require_times (src3, 2000, 500);
+
+  GST_DEBUG ("Checking transitions");
+  fail_unless (g_list_nth_data (objects, 0) == src);
+  require_transitions (2, 3, 500, 500);
+  fail_unless (g_list_nth_data (objects, 3) == src1);
+  require_transitions (5, 6, 1200, 300);
+  fail_unless (g_list_nth_data (objects, 6) == src2);
+  require_transitions (8, 9, 2000, 200);
+  fail_unless (g_list_nth_data (objects, 9) == src3);
+  release_objects ();
+
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 GST_START_TEST (test_multi_layer_automatic_transition)
 {
   VOKAsset *asset;
@@ -773,6 +1042,67 @@ GST_START_TEST (test_layer_meta_foreach)
 }
 GST_END_TEST;
 
+/* The clips of the layer overlapping [@start, @end), in start order. */
+#define require_clips_in_interval(layer, start, end, ...)                        \
+  G_STMT_START {                                                                 \
+    VOKClip *_expected[] = {__VA_ARGS__};                                        \
+    GList *_found = vok_layer_get_clips_in_interval (layer, start, end);        \
+    guint _n = 0;                                                                \
+    for (guint _i = 0; _i < G_N_ELEMENTS (_expected); _i++)                     \
+      _n += _expected[_i] != NULL;                                               \
+    fail_unless_equals_int (g_list_length (_found), _n);                        \
+    for (guint _i = 0; _i < _n; _i++)                                            \
+      fail_unless (g_list_nth_data (_found, _i) == _expected[_i]);              \
+    g_list_free_full (_found, gst_object_unref);                                 \
+  } G_STMT_END
+
+GST_START_TEST (test_layer_get_clips_in_interval)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_layer_new ();
+  vok_timeline_add_layer (timeline, layer);
+
+  VOKClip *clip = VOK_CLIP (vok_test_clip_new ());
+  fail_unless (clip != NULL);
+  g_object_set (clip, "start", (guint64) 10, "duration", (guint64) 30, NULL);
+  fail_unless_equals_uint64 (_START (clip), 10);
+  fail_unless_equals_uint64 (_DURATION (clip), 30);
+  vok_layer_add_clip (layer, clip);
+
+  const struct {
+    GstClockTime start, end;
+    gboolean found;
+  } queries[] = {
+      {0, 30, TRUE}, {0, 11, TRUE}, {30, 50, TRUE}, {39, 50, TRUE}, {10, 40, TRUE},
+      {0, 50, TRUE}, {20, 30, TRUE}, {0, 10, FALSE}, {40, 50, FALSE},
+  };
+  for (const auto &query : queries)
+    require_clips_in_interval (layer, query.start, query.end, query.found ? clip : NULL);
+
+  VOKClip *clip2 = VOK_CLIP (vok_test_clip_new ());
+  fail_unless (clip2 != NULL);
+  g_object_set (clip2, "start", (guint64) 50, "duration", (guint64) 10, NULL);
+  fail_unless_equals_uint64 (_START (clip2), 50);
+  fail_unless_equals_uint64 (_DURATION (clip2), 10);
+  vok_layer_add_clip (layer, clip2);
+  VOKClip *clip3 = VOK_CLIP (vok_test_clip_new ());
+  fail_unless (clip3 != NULL);
+  g_object_set (clip3, "start", (guint64) 0, "duration", (guint64) 5, NULL);
+  fail_unless_equals_uint64 (_START (clip3), 0);
+  fail_unless_equals_uint64 (_DURATION (clip3), 5);
+  vok_layer_add_clip (layer, clip3);
+
+  require_clips_in_interval (layer, 4, 52, clip3, clip, clip2);
+  require_clips_in_interval (layer, 39, 65, clip, clip2);
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -784,7 +1114,10 @@ main (int argc, char **argv)
 
   tcase_add_test (tc_chain, test_layer_properties);
   tcase_add_test (tc_chain, test_layer_priorities);
+  tcase_add_test (tc_chain, test_timeline_auto_transition);
+  tcase_add_test (tc_chain, test_single_layer_automatic_transition);
   tcase_add_test (tc_chain, test_multi_layer_automatic_transition);
+  tcase_add_test (tc_chain, test_layer_activate_automatic_transition);
   tcase_add_test (tc_chain, test_layer_meta_string);
   tcase_add_test (tc_chain, test_layer_meta_boolean);
   tcase_add_test (tc_chain, test_layer_meta_int);
@@ -799,6 +1132,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_layer_meta_marker_list);
   tcase_add_test (tc_chain, test_layer_meta_register);
   tcase_add_test (tc_chain, test_layer_meta_foreach);
+  tcase_add_test (tc_chain, test_layer_get_clips_in_interval);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/layer");
 }
