@@ -24,6 +24,7 @@
 #include "vok-frame-positioner-private.h"
 
 #include <gst/controller/gstdirectcontrolbinding.h>
+#include <gst/controller/gsttimedvaluecontrolsource.h>
 #include <string.h>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct _VOKTrackElementPrivate {
   gboolean has_internal_source; /* whether its content has an in-point of its own */
   gboolean core;                /* made by its clip from the clip's asset */
   GHashTable *bindings;         /* property name -> GstControlBinding; owned */
+  gboolean auto_clamp;          /* whether bound curves keep to the used content */
 };
 
 enum {
@@ -46,6 +48,7 @@ enum {
   PROP_TRACK_TYPE,
   PROP_TRACK,
   PROP_HAS_INTERNAL_SOURCE,
+  PROP_AUTO_CLAMP_CONTROL_SOURCES,
   N_PROPERTIES
 };
 
@@ -209,6 +212,9 @@ vok_track_element_set_property (GObject *object, guint property_id, const GValue
     case PROP_HAS_INTERNAL_SOURCE:
       vok_track_element_set_has_internal_source (self, g_value_get_boolean (value));
       break;
+    case PROP_AUTO_CLAMP_CONTROL_SOURCES:
+      vok_track_element_set_auto_clamp_control_sources (self, g_value_get_boolean (value));
+      break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
   }
@@ -232,8 +238,56 @@ vok_track_element_get_property (GObject *object, guint property_id, GValue *valu
     case PROP_HAS_INTERNAL_SOURCE:
       g_value_set_boolean (value, self->priv->has_internal_source);
       break;
+    case PROP_AUTO_CLAMP_CONTROL_SOURCES:
+      g_value_set_boolean (value, self->priv->auto_clamp);
+      break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
+}
+
+/* Bound curves keep to [in-point, in-point + duration], the content in
+ * use: points outside go, and each edge gets the curve's value there. */
+static void
+clamp_control_source (GstTimedValueControlSource *source, GstClockTime start, GstClockTime end)
+{
+  gdouble at_start, at_end;
+  gboolean has_start = gst_control_source_get_value (GST_CONTROL_SOURCE (source), start, &at_start);
+  gboolean has_end = gst_control_source_get_value (GST_CONTROL_SOURCE (source), end, &at_end);
+
+  GList *values = gst_timed_value_control_source_get_all (source);
+  std::vector<GstClockTime> outside;
+  for (GList *l = values; l; l = l->next) {
+    GstClockTime timestamp = ((GstTimedValue *) l->data)->timestamp;
+    if (timestamp < start || timestamp > end)
+      outside.push_back (timestamp);
+  }
+  g_list_free (values);
+  for (GstClockTime timestamp : outside)
+    gst_timed_value_control_source_unset (source, timestamp);
+  if (has_start)
+    gst_timed_value_control_source_set (source, start, at_start);
+  if (has_end)
+    gst_timed_value_control_source_set (source, end, at_end);
+}
+
+static void
+clamp_control_sources (VOKTrackElement *self)
+{
+  VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (self);
+  GHashTableIter iter;
+  gpointer binding;
+
+  if (!self->priv->auto_clamp)
+    return;
+  g_hash_table_iter_init (&iter, self->priv->bindings);
+  while (g_hash_table_iter_next (&iter, NULL, &binding)) {
+    GstControlSource *source;
+    g_object_get (binding, "control-source", &source, NULL);
+    if (GST_IS_TIMED_VALUE_CONTROL_SOURCE (source))
+      clamp_control_source (GST_TIMED_VALUE_CONTROL_SOURCE (source), element->inpoint,
+          element->inpoint + element->duration);
+    gst_object_unref (source);
   }
 }
 
@@ -245,6 +299,8 @@ vok_track_element_constructed (GObject *object)
   G_OBJECT_CLASS (vok_track_element_parent_class)->constructed (object);
   make_engine_object (self);
   _vok_track_element_mirror (self);
+  g_signal_connect (self, "notify::in-point", G_CALLBACK (clamp_control_sources), NULL);
+  g_signal_connect (self, "notify::duration", G_CALLBACK (clamp_control_sources), NULL);
 }
 
 static void
@@ -318,6 +374,16 @@ vok_track_element_class_init (VOKTrackElementClass *klass)
       "Whether the content has an in-point of its own", FALSE,
       (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
 
+  /**
+   * VOKTrackElement:auto-clamp-control-sources:
+   * Whether the curves of the element's control bindings are cut to the
+   * content in use, from the in-point for the duration, whenever either
+   * changes.
+   */
+  properties[PROP_AUTO_CLAMP_CONTROL_SOURCES] = g_param_spec_boolean ("auto-clamp-control-sources",
+      "Auto-clamp control sources", "Whether bound curves keep to the content in use", TRUE,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+
   g_object_class_install_properties (object_class, N_PROPERTIES, properties);
 }
 
@@ -326,6 +392,7 @@ vok_track_element_init (VOKTrackElement *self)
 {
   self->priv = (VOKTrackElementPrivate *) vok_track_element_get_instance_private (self);
   self->active = TRUE;
+  self->priv->auto_clamp = TRUE;
   self->priv->track_type = VOK_TRACK_TYPE_UNKNOWN;
   self->priv->bindings = g_hash_table_new_full (g_str_hash, g_str_equal, g_free, gst_object_unref);
 }
@@ -518,4 +585,23 @@ vok_track_element_remove_control_binding (VOKTrackElement *object, const gchar *
   gst_object_remove_control_binding (GST_OBJECT_PARENT (binding), binding);
   g_hash_table_remove (object->priv->bindings, binding->name);
   return TRUE;
+}
+
+gboolean
+vok_track_element_get_auto_clamp_control_sources (VOKTrackElement *object)
+{
+  g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), FALSE);
+  return object->priv->auto_clamp;
+}
+
+void
+vok_track_element_set_auto_clamp_control_sources (VOKTrackElement *object, gboolean auto_clamp)
+{
+  g_return_if_fail (VOK_IS_TRACK_ELEMENT (object));
+  auto_clamp = !!auto_clamp;
+  if (object->priv->auto_clamp == auto_clamp)
+    return;
+  object->priv->auto_clamp = auto_clamp;
+  clamp_control_sources (object);
+  g_object_notify_by_pspec (G_OBJECT (object), properties[PROP_AUTO_CLAMP_CONTROL_SOURCES]);
 }

@@ -61,6 +61,8 @@ gboolean vok_track_element_set_control_source (VOKTrackElement *object, GstContr
                                                const gchar *property_name, const gchar *binding_type);
 GstControlBinding *vok_track_element_get_control_binding (VOKTrackElement *object, const gchar *property_name);
 gboolean vok_track_element_remove_control_binding (VOKTrackElement *object, const gchar *property_name);
+gboolean vok_track_element_get_auto_clamp_control_sources (VOKTrackElement *object);
+void vok_track_element_set_auto_clamp_control_sources (VOKTrackElement *object, gboolean auto_clamp);
 
 G_DEFINE_AUTOPTR_CLEANUP_FUNC (VOKTrackElement, g_object_unref)
 
