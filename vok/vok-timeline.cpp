@@ -38,6 +38,7 @@ struct _VOKTimelinePrivate {
 enum {
   PROP_0,
   PROP_SNAPPING_DISTANCE,
+  PROP_AUTO_TRANSITION,
   N_PROPERTIES
 };
 
@@ -237,6 +238,9 @@ vok_timeline_set_property (GObject *object, guint property_id, const GValue *val
       priv->snapping_distance = g_value_get_uint64 (value);
       g_object_notify_by_pspec (object, pspec);
       break;
+    case PROP_AUTO_TRANSITION:
+      vok_timeline_set_auto_transition (VOK_TIMELINE (object), g_value_get_boolean (value));
+      break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
   }
@@ -248,6 +252,9 @@ vok_timeline_get_property (GObject *object, guint property_id, GValue *value, GP
   switch (property_id) {
     case PROP_SNAPPING_DISTANCE:
       g_value_set_uint64 (value, VOK_TIMELINE (object)->priv->snapping_distance);
+      break;
+    case PROP_AUTO_TRANSITION:
+      g_value_set_boolean (value, VOK_TIMELINE (object)->priv->auto_transition);
       break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
@@ -272,6 +279,14 @@ vok_timeline_class_init (VOKTimelineClass *klass)
    */
   properties[PROP_SNAPPING_DISTANCE] = g_param_spec_uint64 ("snapping-distance", "Snapping distance",
       "Distance within which edited edges snap", 0, G_MAXUINT64, 0,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  /**
+   * VOKTimeline:auto-transition:
+   * Whether the timeline's layers, also those added later, make transitions
+   * where their clips overlap; setting it sets every layer's flag.
+   */
+  properties[PROP_AUTO_TRANSITION] = g_param_spec_boolean ("auto-transition", "Auto transition",
+      "Whether layers make transitions over overlaps", FALSE,
       (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
   g_object_class_install_properties (object_class, N_PROPERTIES, properties);
 
@@ -527,9 +542,12 @@ void
 vok_timeline_set_auto_transition (VOKTimeline *timeline, gboolean auto_transition)
 {
   g_return_if_fail (VOK_IS_TIMELINE (timeline));
+  gboolean changed = timeline->priv->auto_transition != !!auto_transition;
   timeline->priv->auto_transition = !!auto_transition;
   for (GList *l = timeline->layers; l; l = l->next)
     vok_layer_set_auto_transition (VOK_LAYER (l->data), auto_transition);
+  if (changed)
+    g_object_notify_by_pspec (G_OBJECT (timeline), properties[PROP_AUTO_TRANSITION]);
 }
 
 gboolean
