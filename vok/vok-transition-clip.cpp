@@ -20,11 +20,8 @@
 GST_DEBUG_CATEGORY_STATIC (vok_transition_clip_debug);
 #define GST_CAT_DEFAULT vok_transition_clip_debug
 
-struct _VOKTransitionClip {
-  VOKClip parent_instance;
-
-  VOKVideoStandardTransitionType vtype; /* the blend of its video transitions */
-  gboolean automatic;                   /* made and kept by its layer */
+struct _VOKTransitionClipPrivate {
+  gboolean automatic;           /* made and kept by its layer */
 };
 
 enum {
@@ -38,6 +35,7 @@ static GParamSpec *properties[N_PROPERTIES];
 static void vok_transition_clip_extractable_init (VOKExtractableInterface *iface);
 
 G_DEFINE_TYPE_WITH_CODE (VOKTransitionClip, vok_transition_clip, VOK_TYPE_CLIP,
+    G_ADD_PRIVATE (VOKTransitionClip)
     G_IMPLEMENT_INTERFACE (VOK_TYPE_EXTRACTABLE, vok_transition_clip_extractable_init)
     GST_DEBUG_CATEGORY_INIT (vok_transition_clip_debug, "voktransitionclip", 0, "vok transition clips"))
 
@@ -63,10 +61,23 @@ check_id (GType type, const gchar *id, GError **error)
   return g_strdup (id && *id ? id : "crossfade");
 }
 
+/* The clip's video transitions take the new blend. */
+static void
+set_vtype (VOKTransitionClip *self, VOKVideoStandardTransitionType vtype)
+{
+  if (self->vtype == vtype)
+    return;
+  self->vtype = vtype;
+  for (GList *l = VOK_CONTAINER_CHILDREN (self); l; l = l->next)
+    if (VOK_IS_VIDEO_TRANSITION (l->data))
+      vok_video_transition_set_transition_type (VOK_VIDEO_TRANSITION (l->data), vtype);
+  g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_VTYPE]);
+}
+
 static void
 set_asset (VOKExtractable *self, VOKAsset *asset)
 {
-  VOK_TRANSITION_CLIP (self)->vtype = type_of_nick (vok_asset_get_id (asset));
+  set_vtype (VOK_TRANSITION_CLIP (self), type_of_nick (vok_asset_get_id (asset)));
 }
 
 static void
@@ -93,7 +104,7 @@ vok_transition_clip_set_property (GObject *object, guint property_id, const GVal
 {
   switch (property_id) {
     case PROP_VTYPE:
-      VOK_TRANSITION_CLIP (object)->vtype = (VOKVideoStandardTransitionType) g_value_get_enum (value);
+      set_vtype (VOK_TRANSITION_CLIP (object), (VOKVideoStandardTransitionType) g_value_get_enum (value));
       break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
@@ -128,13 +139,15 @@ vok_transition_clip_class_init (VOKTransitionClipClass *klass)
    */
   properties[PROP_VTYPE] = g_param_spec_enum ("vtype", "Video transition type", "The blend of video transitions",
       VOK_TYPE_VIDEO_STANDARD_TRANSITION_TYPE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE,
-      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_CONSTRUCT | G_PARAM_STATIC_STRINGS));
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
   g_object_class_install_properties (object_class, N_PROPERTIES, properties);
 }
 
 static void
 vok_transition_clip_init (VOKTransitionClip *self)
 {
+  self->priv = (VOKTransitionClipPrivate *) vok_transition_clip_get_instance_private (self);
+  self->vtype = VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE;
 }
 
 VOKTransitionClip *
@@ -153,11 +166,11 @@ vok_transition_clip_new_for_nick (const gchar *nick)
 gboolean
 _vok_transition_clip_is_automatic (VOKClip *clip)
 {
-  return VOK_IS_TRANSITION_CLIP (clip) && VOK_TRANSITION_CLIP (clip)->automatic;
+  return VOK_IS_TRANSITION_CLIP (clip) && VOK_TRANSITION_CLIP (clip)->priv->automatic;
 }
 
 void
 _vok_transition_clip_set_automatic (VOKTransitionClip *clip)
 {
-  clip->automatic = TRUE;
+  clip->priv->automatic = TRUE;
 }

@@ -10,6 +10,18 @@ G_BEGIN_DECLS
 #define VOK_TYPE_TRANSITION_CLIP (vok_transition_clip_get_type ())
 G_DECLARE_FINAL_TYPE (VOKTransitionClip, vok_transition_clip, VOK, TRANSITION_CLIP, VOKClip)
 
+typedef struct _VOKTransitionClipPrivate VOKTransitionClipPrivate;
+
+struct _VOKTransitionClip {
+  VOKClip parent_instance;
+
+  /*< public >*/
+  VOKVideoStandardTransitionType vtype; /* the blend of its video transitions */
+
+  /*< private >*/
+  VOKTransitionClipPrivate *priv;
+};
+
 VOKTransitionClip *vok_transition_clip_new (VOKVideoStandardTransitionType vtype);
 VOKTransitionClip *vok_transition_clip_new_for_nick (const gchar *nick);
 
