@@ -1,0 +1,172 @@
+/* Children properties, control bindings and automatic transitions at their
+ * edges: clamped curves, refusals that leave no trace, flags switched off. */
+#include "test-utils.h"
+
+#include <initializer_list>
+
+static void
+_count_cb (GObject *object, GParamSpec *pspec, gint *count)
+{
+  (*count)++;
+}
+
+/* Timed values of @source as "time:value" pairs separated by spaces. */
+static gchar *
+_timed_values_text (GstTimedValueControlSource *source)
+{
+  GString *text = g_string_new (NULL);
+  GList *values = gst_timed_value_control_source_get_all (source);
+  for (GList *l = values; l; l = l->next) {
+    GstTimedValue *value = (GstTimedValue *) l->data;
+    g_string_append_printf (text, "%s%" G_GUINT64_FORMAT ":%g", text->len ? " " : "", value->timestamp, value->value);
+  }
+  g_list_free (values);
+  return g_string_free (text, FALSE);
+}
+
+GST_START_TEST (test_auto_clamp_control_sources)
+{
+  const struct {
+    gboolean clamp;
+    GstClockTime inpoint, duration;
+    const gchar *expected;
+  } cases[] = {
+      {TRUE, 0, 5, "0:0 5:0.25"},
+      {TRUE, 5, 10, "5:0.25 15:0.75"},
+      {TRUE, 0, 30, "0:0 20:1 30:1"},
+      {FALSE, 5, 5, "0:0 20:1"},
+  };
+
+  vok_init ();
+
+  for (const auto &c : cases) {
+    VOKTimeline *timeline = vok_timeline_new_audio_video ();
+    VOKLayer *layer = vok_timeline_append_layer (timeline);
+    VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+    VOKClip *clip = vok_layer_add_asset (layer, asset, 0, 0, 20, VOK_TRACK_TYPE_VIDEO);
+    VOKTrackElement *source = VOK_TRACK_ELEMENT (VOK_CONTAINER_CHILDREN (clip)->data);
+    GstControlSource *curve = gst_interpolation_control_source_new ();
+    g_object_set (curve, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
+    gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 0, 0.0);
+    gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 20, 1.0);
+    fail_unless (vok_track_element_get_auto_clamp_control_sources (source));
+    vok_track_element_set_auto_clamp_control_sources (source, c.clamp);
+    fail_unless (vok_track_element_set_control_source (source, curve, "alpha", "direct"));
+
+    require_set_ok (inpoint, clip, c.inpoint);
+    require_set_ok (duration, clip, c.duration);
+    gchar *text = _timed_values_text (GST_TIMED_VALUE_CONTROL_SOURCE (curve));
+    fail_unless (g_str_equal (text, c.expected), "clamp %d to %" G_GUINT64_FORMAT "+%" G_GUINT64_FORMAT
+        " gave \"%s\" rather than \"%s\"", c.clamp, c.inpoint, c.duration, text, c.expected);
+    g_free (text);
+
+    gst_object_unref (curve);
+    gst_object_unref (asset);
+    gst_object_unref (timeline);
+  }
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* A refused placement or move changes nothing and emits nothing. */
+GST_START_TEST (test_overlap_refusals_leave_no_trace)
+{
+  gint clip_added = 0, start_notified = 0, child_start_notified = 0;
+  GError *error = NULL;
+
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+  VOKClip *first = vok_layer_add_asset (layer, asset, 0, 0, 100, VOK_TRACK_TYPE_UNKNOWN);
+  VOKClip *second = vok_layer_add_asset (layer, asset, 50, 0, 100, VOK_TRACK_TYPE_UNKNOWN);
+  fail_unless (first != NULL && second != NULL);
+  VOKTimelineElement *child = VOK_TIMELINE_ELEMENT (VOK_CONTAINER_CHILDREN (second)->data);
+
+  g_signal_connect (layer, "clip-added", G_CALLBACK (_count_cb), &clip_added);
+  g_signal_connect (second, "notify::start", G_CALLBACK (_count_cb), &start_notified);
+  g_signal_connect (child, "notify::start", G_CALLBACK (_count_cb), &child_start_notified);
+
+  const struct {
+    GstClockTime start, duration;
+  } refused[] = {{0, 10}, {10, 20}, {60, 100}, {75, 10}};
+  for (const auto &r : refused) {
+    fail_unless (vok_layer_add_asset_full (layer, asset, r.start, 0, r.duration, VOK_TRACK_TYPE_UNKNOWN, &error) ==
+        NULL, "a clip at %" G_GUINT64_FORMAT " for %" G_GUINT64_FORMAT " was taken", r.start, r.duration);
+    require_vok_error (error, VOK_ERROR_INVALID_OVERLAP_IN_TRACK);
+  }
+  require_set_refused (start, second, 0);
+  require_set_refused (start, child, 0);
+  require_set_refused (duration, second, 10);
+
+  fail_unless_equals_int (clip_added, 0);
+  fail_unless_equals_int (start_notified, 0);
+  fail_unless_equals_int (child_start_notified, 0);
+  require_element_times (second, 50, 0, 100);
+  require_element_times (child, 50, 0, 100);
+  GList *clips = vok_layer_get_clips (layer);
+  fail_unless_equals_int (g_list_length (clips), 2);
+  g_list_free_full (clips, gst_object_unref);
+
+  gst_object_unref (asset);
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* Switching the flag off drops every transition of the layer, switching it
+ * on brings them back, and other layers keep theirs. */
+GST_START_TEST (test_auto_transition_flag_off)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKLayer *other = vok_timeline_append_layer (timeline);
+  vok_timeline_set_auto_transition (timeline, TRUE);
+  VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+  for (VOKLayer *l : {layer, other}) {
+    fail_unless (vok_layer_add_asset (l, asset, 0, 0, 100, VOK_TRACK_TYPE_UNKNOWN) != NULL);
+    fail_unless (vok_layer_add_asset (l, asset, 50, 0, 100, VOK_TRACK_TYPE_UNKNOWN) != NULL);
+  }
+
+#define require_clip_count(l, n)                              \
+  G_STMT_START {                                              \
+    GList *_clips = vok_layer_get_clips (l);                  \
+    fail_unless_equals_int (g_list_length (_clips), n);       \
+    g_list_free_full (_clips, gst_object_unref);              \
+  } G_STMT_END
+
+  require_clip_count (layer, 4);
+  vok_layer_set_auto_transition (layer, FALSE);
+  require_clip_count (layer, 2);
+  require_clip_count (other, 4);
+  vok_layer_set_auto_transition (layer, TRUE);
+  require_clip_count (layer, 4);
+#undef require_clip_count
+
+  gst_object_unref (asset);
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+int
+main (int argc, char **argv)
+{
+  gst_check_init (&argc, &argv);
+
+  Suite *s = suite_create ("vok-children");
+  TCase *tc_chain = tcase_create ("children");
+  suite_add_tcase (s, tc_chain);
+
+  tcase_add_test (tc_chain, test_auto_clamp_control_sources);
+  tcase_add_test (tc_chain, test_overlap_refusals_leave_no_trace);
+  tcase_add_test (tc_chain, test_auto_transition_flag_off);
+
+  return gst_check_run_suite (s, "vok", "tests/check/vok/children");
+}
