@@ -7,6 +7,7 @@
  * and the model is brought back in step.  Snappable markers reach the model
  * just before a snapping edit, so a list's flags count from the next edit.
  */
+#include "vok-auto-transitions-private.h"
 #include "vok-edit-private.h"
 #include "vok-clip-private.h"
 #include "vok-group-private.h"
@@ -134,6 +135,8 @@ apply_plan (VOKTimeline *timeline, const vok::core::Plan &plan)
   for (VOKLayer *layer : touched)
     _vok_layer_restack (layer);
   refresh_groups (plan);
+  /* Per-clip syncs above saw the plan half applied; settle the pairs once. */
+  _vok_auto_transitions_follow_plan (timeline, plan);
 }
 
 gboolean
