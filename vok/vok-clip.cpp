@@ -81,15 +81,16 @@ vok_clip_extractable_init (VOKExtractableInterface *iface)
 /* Children by kind. */
 
 static gboolean
-is_effect (gpointer child)
-{
-  return VOK_IS_BASE_EFFECT (child);
-}
-
-static gboolean
 is_core (gpointer child)
 {
   return vok_track_element_is_core (VOK_TRACK_ELEMENT (child));
+}
+
+/* A top effect: the core effects of an effect clip are its content. */
+static gboolean
+is_effect (gpointer child)
+{
+  return VOK_IS_BASE_EFFECT (child) && !is_core (child);
 }
 
 static VOKTrackType

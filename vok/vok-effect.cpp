@@ -7,6 +7,7 @@
  * on anything (identity) takes the type of the track it is put in.
  */
 #include "vok-effect.h"
+#include "vok-effect-private.h"
 
 #include <string.h>
 
@@ -98,6 +99,18 @@ type_of_description (const gchar *description, GstElement *bin)
     if (g_str_has_prefix (description, p.prefix))
       return p.type;
   return bin ? type_of_bin (bin) : VOK_TRACK_TYPE_UNKNOWN;
+}
+
+VOKTrackType
+_vok_effect_description_track_type (const gchar *bin_description)
+{
+  GstElement *bin = gst_parse_bin_from_description (bare_description (bin_description), TRUE, NULL);
+  if (bin)
+    gst_object_ref_sink (bin);
+  VOKTrackType type = type_of_description (bin_description, bin);
+  if (bin)
+    gst_object_unref (bin);
+  return type;
 }
 
 static GstElement *

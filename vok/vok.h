@@ -9,6 +9,10 @@
 #include <vok/vok-clip.h>
 #include <vok/vok-source-clip.h>
 #include <vok/vok-test-clip.h>
+#include <vok/vok-operation-clip.h>
+#include <vok/vok-overlay-clip.h>
+#include <vok/vok-base-effect-clip.h>
+#include <vok/vok-effect-clip.h>
 #include <vok/vok-group.h>
 #include <vok/vok-track-element.h>
 #include <vok/vok-source.h>

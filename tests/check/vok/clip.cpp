@@ -265,6 +265,135 @@ GST_START_TEST (test_clip_group_ungroup)
 }
 GST_END_TEST;
 
+/* A clip of @asset in @layer at 0/0/10 with content of @types only. */
+static VOKClip *
+_add_clip_with_one_child (VOKLayer *layer, VOKAsset *asset, VOKTrackType types)
+{
+  VOKClip *clip = vok_layer_add_asset (layer, asset, 0, 0, 10, types);
+  fail_unless (clip != NULL);
+  require_num_children (clip, 1);
+  return clip;
+}
+
+GST_START_TEST (test_clip_can_group)
+{
+  VOKTrack *select_track = NULL;
+
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new ();
+  VOKTrack *track1 = VOK_TRACK (vok_audio_track_new ());
+  VOKTrack *track2 = VOK_TRACK (vok_video_track_new ());
+  VOKTrack *track3 = VOK_TRACK (vok_video_track_new ());
+  fail_unless (vok_timeline_add_track (timeline, track1));
+  fail_unless (vok_timeline_add_track (timeline, track2));
+  VOKLayer *layer1 = vok_timeline_append_layer (timeline);
+  VOKLayer *layer2 = vok_timeline_append_layer (timeline);
+  VOKAsset *asset1 = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+  VOKAsset *asset2 = vok_asset_request (VOK_TYPE_TEST_CLIP, "width=700", NULL);
+  VOKAsset *asset3 = vok_asset_request (VOK_TYPE_EFFECT_CLIP, "audioecho || agingtv", NULL);
+
+  /* Each pair is grouped, never merged; -1: not asserted. */
+  const struct {
+    VOKLayer *layer1;
+    VOKAsset *asset1;
+    VOKTrackType types1;
+    VOKLayer *layer2;
+    VOKAsset *asset2;
+    VOKTrackType types2;
+    gint in_track1_after_clip1, in_track2_after_clip1;
+    guint in_track1_after_clip2, in_track2_after_clip2;
+  } pairs[] = {
+    {layer1, asset1, VOK_TRACK_TYPE_VIDEO, layer2, asset1, VOK_TRACK_TYPE_AUDIO, 0, 1, 1, 1},
+    {layer1, asset1, VOK_TRACK_TYPE_VIDEO, layer1, asset2, VOK_TRACK_TYPE_AUDIO, -1, -1, 1, 1},
+    {layer1, asset3, VOK_TRACK_TYPE_VIDEO, layer1, asset3, VOK_TRACK_TYPE_VIDEO, -1, -1, 0, 2},
+    {layer1, asset1, VOK_TRACK_TYPE_VIDEO, layer1, asset2, VOK_TRACK_TYPE_AUDIO, 0, 1, 1, 1},
+  };
+  for (const auto &pair : pairs) {
+    VOKClip *clip1 = _add_clip_with_one_child (pair.layer1, pair.asset1, pair.types1);
+    if (pair.in_track1_after_clip1 >= 0) {
+      require_num_in_track (track1, pair.in_track1_after_clip1);
+      require_num_in_track (track2, pair.in_track2_after_clip1);
+    }
+    VOKClip *clip2 = _add_clip_with_one_child (pair.layer2, pair.asset2, pair.types2);
+    require_num_in_track (track1, pair.in_track1_after_clip2);
+    require_num_in_track (track2, pair.in_track2_after_clip2);
+
+    GList *clips = g_list_append (g_list_append (NULL, clip1), clip2);
+    VOKContainer *regrouped = vok_container_group (clips);
+    fail_unless (VOK_IS_GROUP (regrouped));
+    fail_unless_equals_int (g_list_length (VOK_CONTAINER_CHILDREN (regrouped)), g_list_length (clips));
+    g_list_free_full (vok_container_ungroup (regrouped, FALSE), gst_object_unref);
+    g_list_free (clips);
+
+    if (pair.layer1 == pair.layer2) {
+      fail_unless (vok_layer_remove_clip (pair.layer1, clip1));
+      fail_unless (vok_layer_remove_clip (pair.layer2, clip2));
+      continue;
+    }
+    gst_object_ref (clip1);
+    gst_object_ref (clip2);
+    fail_unless (vok_layer_remove_clip (pair.layer1, clip1));
+    fail_unless (vok_layer_remove_clip (pair.layer2, clip2));
+    require_num_children (clip1, 1);
+    require_num_children (clip2, 1);
+    gst_object_unref (clip1);
+    gst_object_unref (clip2);
+    require_num_in_track (track1, 0);
+    require_num_in_track (track2, 0);
+  }
+
+  VOKClip *clip1 = vok_layer_add_asset (layer1, asset2, 0, 0, 10, VOK_TRACK_TYPE_VIDEO);
+  fail_unless (clip1 != NULL);
+  fail_unless (vok_container_add (VOK_CONTAINER (clip1), VOK_TIMELINE_ELEMENT (vok_effect_new ("agingtv"))));
+  require_num_children (clip1, 2);
+  VOKClip *clip2 = _add_clip_with_one_child (layer1, asset2, VOK_TRACK_TYPE_AUDIO);
+
+  fail_unless (vok_timeline_add_track (timeline, track3));
+  require_num_children (clip1, 2);
+  require_num_children (clip2, 1);
+  require_num_in_track (track1, 1);
+  require_num_in_track (track2, 2);
+  require_num_in_track (track3, 0);
+
+  select_track = track3;
+  g_signal_connect (timeline, "select-tracks-for-object", G_CALLBACK (_select_track), &select_track);
+  VOKClip *clip3 = vok_layer_add_asset (layer1, asset2, 0, 0, 10, VOK_TRACK_TYPE_VIDEO);
+  fail_unless (select_track == NULL);
+  require_num_children (clip1, 2);
+  require_num_children (clip2, 1);
+  require_num_children (clip3, 1);
+  require_num_in_track (track1, 1);
+  require_num_in_track (track2, 2);
+  require_num_in_track (track3, 1);
+
+  GList *clips = g_list_append (g_list_append (g_list_append (NULL, clip1), clip2), clip3);
+  VOKContainer *container = vok_container_group (clips);
+  fail_unless (VOK_IS_CLIP (container));
+  VOKClip *grouped = VOK_CLIP (container);
+  require_num_children (grouped, 4);
+  require_num_in_track (track1, 1);
+  require_num_in_track (track2, 2);
+  require_num_in_track (track3, 1);
+  fail_unless_equals_int (vok_clip_get_supported_formats (grouped), VOK_TRACK_TYPE_VIDEO | VOK_TRACK_TYPE_AUDIO);
+  fail_unless (vok_extractable_get_asset (VOK_EXTRACTABLE (grouped)) == asset2);
+  require_element_times (grouped, 0, 0, 10);
+  g_list_free (clips);
+
+  clips = vok_layer_get_clips (layer1);
+  fail_unless_equals_int (g_list_length (clips), 1);
+  fail_unless (clips->data == grouped);
+  g_list_free_full (clips, gst_object_unref);
+
+  gst_object_unref (asset1);
+  gst_object_unref (asset2);
+  gst_object_unref (asset3);
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 /* Fills a control source of @mode with @n (time, value) pairs and binds it
  * to @element's @property. */
 static void
@@ -1094,6 +1223,7 @@ main (int argc, char **argv)
 
   tcase_add_test (tc_chain, test_object_properties);
   tcase_add_test (tc_chain, test_clip_group_ungroup);
+  tcase_add_test (tc_chain, test_clip_can_group);
   tcase_add_test (tc_chain, test_adding_children_to_track);
   tcase_add_test (tc_chain, test_clip_refcount_remove_child);
   tcase_add_test (tc_chain, test_clip_find_track_element);
