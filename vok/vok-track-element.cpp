@@ -84,7 +84,8 @@ _vok_track_element_set_core (VOKTrackElement *self, gboolean core)
   self->priv->core = core;
 }
 
-/* Properties that every element of a kind has say nothing of the content. */
+/* Properties that every element of a kind has say nothing of the content,
+ * except the object's own "name" and "parent", which callers list too. */
 static gboolean
 is_content_property (GParamSpec *pspec)
 {
@@ -93,6 +94,8 @@ is_content_property (GParamSpec *pspec)
 
   if ((pspec->flags & wanted) != wanted || (pspec->flags & G_PARAM_CONSTRUCT_ONLY))
     return FALSE;
+  if (pspec->owner_type == GST_TYPE_OBJECT)
+    return g_str_equal (pspec->name, "name") || g_str_equal (pspec->name, "parent");
   for (GType type : generic)
     if (pspec->owner_type == type)
       return FALSE;
