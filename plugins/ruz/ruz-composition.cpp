@@ -386,6 +386,29 @@ wait_negotiated (RuzComposition * comp)
   GST_OBJECT_UNLOCK (comp);
 }
 
+/* Makes the stack's objects bin children, wires them, starts them and,
+ * once they negotiated, seeks them to the stack's span. */
+static void
+play_stack (RuzComposition * comp, const ruz::Stack & stack,
+    const std::vector<RuzObject *> &objects, guint32 seqnum)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstElement *root = GST_ELEMENT (objects[stack.tree.front ().object]);
+  GstPad *top = gst_element_get_static_pad (root, "src");
+
+  for (size_t member : stack.members)
+    enter_stack (comp, objects[member]);
+  link_tree (stack.tree.front (), objects);
+  gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), top);
+  gst_object_unref (top);
+
+  for (GList * l = priv->stack_members; l; l = l->next)
+    gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
+  GST_LOG_OBJECT (comp, "stack %u playing", priv->stack_id);
+  wait_negotiated (comp);
+  push_own_seek (comp, stack.start, stack.stop, seqnum);
+}
+
 static void
 setup_stack (RuzComposition * comp, GstClockTime position)
 {
@@ -408,30 +431,14 @@ setup_stack (RuzComposition * comp, GstClockTime position)
   priv->stack_is_last = stack.stop >= priv->extent_stop;
   GST_OBJECT_UNLOCK (comp);
 
-  if (stack.empty ()) {
-    if (position >= priv->extent_stop) {
-      end_stream (comp);
-    } else {
-      GST_ELEMENT_ERROR (comp, STREAM, FAILED, (NULL),
-          ("Nothing to play at %" GST_TIME_FORMAT " and no default source",
-              GST_TIME_ARGS (position)));
-    }
-    return;
-  }
-
-  for (size_t member : stack.members)
-    enter_stack (comp, objects[member]);
-  link_tree (stack.tree.front (), objects);
-
-  GstPad *top = gst_element_get_static_pad (GST_ELEMENT (objects[stack.tree.front ().object]), "src");
-  gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), top);
-  gst_object_unref (top);
-
-  for (GList * l = priv->stack_members; l; l = l->next)
-    gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
-  GST_LOG_OBJECT (comp, "stack %u playing", priv->stack_id);
-  wait_negotiated (comp);
-  push_own_seek (comp, position, stack.stop, seqnum);
+  if (!stack.empty ())
+    play_stack (comp, stack, objects, seqnum);
+  else if (position >= priv->extent_stop)
+    end_stream (comp);
+  else
+    GST_ELEMENT_ERROR (comp, STREAM, FAILED, (NULL),
+        ("Nothing to play at %" GST_TIME_FORMAT " and no default source",
+            GST_TIME_ARGS (position)));
 }
 
 static GstClockTime
