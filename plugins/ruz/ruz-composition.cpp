@@ -192,17 +192,69 @@ update_extent (RuzComposition * comp)
 
 /* ---- stack members: bin children only while their stack plays ---- */
 
+static GQuark
+own_name_quark (void)
+{
+  return g_quark_from_static_string ("ruz-own-name");
+}
+
+static gboolean
+name_taken (GstBin * bin, const gchar * name)
+{
+  gboolean taken = FALSE;
+
+  GST_OBJECT_LOCK (bin);
+  for (GList * l = bin->children; l && !taken; l = l->next)
+    taken = !g_strcmp0 (GST_OBJECT_NAME (l->data), name);
+  GST_OBJECT_UNLOCK (bin);
+  return taken;
+}
+
+/* Children may share a name, bin children may not (and a refused child
+ * loses a reference): an object meeting its namesake in a stack plays
+ * under a unique name until it leaves. */
+static gboolean
+add_to_bin (RuzComposition * comp, RuzObject * object)
+{
+  gchar *name = gst_object_get_name (GST_OBJECT (object));
+
+  if (name_taken (GST_BIN (comp), name)) {
+    gchar *unique = g_strdup_printf ("%s-%p", name, (gpointer) object);
+
+    gst_object_set_name (GST_OBJECT (object), unique);
+    g_free (unique);
+    g_object_set_qdata_full (G_OBJECT (object), own_name_quark (), name,
+        g_free);
+  } else {
+    g_free (name);
+  }
+  return GST_BIN_CLASS (ruz_composition_parent_class)->add_element (GST_BIN
+      (comp), GST_ELEMENT (object));
+}
+
 static void
 enter_stack (RuzComposition * comp, RuzObject * object)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
 
   gst_element_set_locked_state (GST_ELEMENT (object), FALSE);
-  /* The bin takes the reference the composition holds. */
-  GST_BIN_CLASS (ruz_composition_parent_class)->add_element (GST_BIN (comp),
-      GST_ELEMENT (object));
+  if (!add_to_bin (comp, object))
+    return;
+  /* The bin took a reference; the composition's own goes to it. */
   gst_object_unref (object);
   priv->stack_members = g_list_append (priv->stack_members, object);
+}
+
+static void
+restore_own_name (RuzObject * object)
+{
+  gchar *name = (gchar *) g_object_steal_qdata (G_OBJECT (object),
+      own_name_quark ());
+
+  if (name) {
+    gst_object_set_name (GST_OBJECT (object), name);
+    g_free (name);
+  }
 }
 
 static void
@@ -236,6 +288,7 @@ leave_stack (RuzComposition * comp, RuzObject * object)
   gst_object_ref (object);
   GST_BIN_CLASS (ruz_composition_parent_class)->remove_element (GST_BIN
       (comp), GST_ELEMENT (object));
+  restore_own_name (object);
 }
 
 static void
