@@ -16,9 +16,12 @@
  * composition time, with the running time of the stacks before it as base.
  * Internal flushes, pre-roll data, end-of-stream of all but the last stack
  * and further stream-starts stay inside.  A gap without any object is a
- * stream error.  Application seeks flush downstream once and restart the
- * stacks at the seek position; so does a commit that changes anything while
- * playing.
+ * stream error; an empty composition just ends its stream.  Application
+ * seeks flush downstream once and restart the stacks at the seek position;
+ * so does a commit that changes the stack at the playhead (one that moves
+ * the playing stack past the end plays the last instant, end - 1 ns).  The
+ * composition's thread switches stacks at their ends and emits "commited";
+ * it is stopped and joined on dispose.
  */
 #include "ruz-composition.h"
 #include "ruz-object-private.h"
