@@ -1178,18 +1178,12 @@ ruz_composition_dispose (GObject * object)
 }
 
 static void
-free_action (gpointer action)
-{
-  g_free (action);
-}
-
-static void
 ruz_composition_finalize (GObject * object)
 {
   RuzCompositionPrivate *priv = PRIV (object);
 
   while (Action * action = (Action *) g_async_queue_try_pop (priv->actions))
-    free_action (action);
+    g_free (action);
   g_async_queue_unref (priv->actions);
   g_free (priv->stack_signature);
   g_rec_mutex_clear (&priv->stack_lock);
