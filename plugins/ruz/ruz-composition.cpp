@@ -557,13 +557,16 @@ current_position (RuzComposition * comp)
   return position;
 }
 
-/* The worker, after a stack's end of stream. */
+/* The worker, after a stack's end of stream.  It holds the state lock so
+ * that no state change of the bin, running through its children, catches a
+ * member between leaving and entering and revives it. */
 static void
 next_stack (RuzComposition * comp, guint ended)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   GstClockTime position = GST_CLOCK_TIME_NONE;
 
+  GST_STATE_LOCK (comp);
   g_rec_mutex_lock (&priv->stack_lock);
   GST_OBJECT_LOCK (comp);
   if (priv->running && ended == priv->stack_id) {
@@ -579,6 +582,7 @@ next_stack (RuzComposition * comp, guint ended)
     setup_stack (comp, position);
   }
   g_rec_mutex_unlock (&priv->stack_lock);
+  GST_STATE_UNLOCK (comp);
 }
 
 /* ---- the src pad ---- */
