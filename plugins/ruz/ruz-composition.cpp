@@ -61,6 +61,21 @@ typedef struct
   gboolean restacked;           /* the commit restarted the stacks, for ACTION_COMMITED */
 } Action;
 
+/* The composition's thread and what it shares with it.  Both hold a
+ * reference: a "commited" emission holds the composition, so the last
+ * reference may go with it and finalize the composition on this thread,
+ * which then must find its queue still there. */
+typedef struct _RuzWorker
+{
+  gint refcount;                /* the composition's and the thread's */
+  RuzComposition *comp;         /* not owned; gone once QUIT is queued */
+  GThread *thread;
+  GAsyncQueue *actions;         /* Action queue */
+  GMutex lock;
+  GCond idle;                   /* signalled when an emission ends */
+  gboolean emitting;            /* a "commited" emission runs, holding the composition */
+} RuzWorker;
+
 typedef struct
 {
   GList *objects;               /* committed children; one reference each, lent to the bin while in the stack */
@@ -90,8 +105,7 @@ typedef struct
   GstClockTime position;        /* stream time of the last buffer sent */
   GstSegment segment;           /* the last segment sent */
 
-  GThread *worker;              /* switches stacks and emits "commited"; joined on dispose */
-  GAsyncQueue *actions;         /* the worker's Action queue */
+  RuzWorker *worker;            /* switches stacks and emits "commited"; stopped on dispose */
 } RuzCompositionPrivate;
 
 G_DEFINE_TYPE_WITH_CODE (RuzComposition, ruz_composition, RUZ_TYPE_OBJECT,
@@ -131,7 +145,7 @@ queue_action (RuzComposition * comp, ActionType type, guint stack_id,
   action->stack_id = stack_id;
   action->changed = changed;
   action->restacked = restacked;
-  g_async_queue_push (PRIV (comp)->actions, action);
+  g_async_queue_push (PRIV (comp)->worker->actions, action);
 }
 
 /* With the object lock held. */
@@ -1040,6 +1054,8 @@ ruz_composition_commit (RuzObject * object, gboolean recurse)
 
 /* ---- states ---- */
 
+static void wait_emission_done (RuzComposition * comp);
+
 static void
 start_running (RuzComposition * comp)
 {
@@ -1090,6 +1106,9 @@ ruz_composition_change_state (GstElement * element, GstStateChange transition)
     start_running (comp);
   else if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
     stop_running (comp);
+  if (transition == GST_STATE_CHANGE_PAUSED_TO_READY
+      || transition == GST_STATE_CHANGE_READY_TO_NULL)
+    wait_emission_done (comp);
   return ret;
 }
 
@@ -1113,50 +1132,116 @@ wait_downstream_positioned (RuzComposition * comp)
   gst_object_unref (peer);
 }
 
+
+static void
+worker_unref (RuzWorker * worker)
+{
+  if (!g_atomic_int_dec_and_test (&worker->refcount))
+    return;
+  while (Action * action = (Action *) g_async_queue_try_pop (worker->actions))
+    g_free (action);
+  g_async_queue_unref (worker->actions);
+  g_mutex_clear (&worker->lock);
+  g_cond_clear (&worker->idle);
+  g_free (worker);
+}
+
+static void
+set_emitting (RuzWorker * worker, gboolean emitting)
+{
+  g_mutex_lock (&worker->lock);
+  worker->emitting = emitting;
+  g_cond_broadcast (&worker->idle);
+  g_mutex_unlock (&worker->lock);
+}
+
+static void
+emit_commited (RuzWorker * worker, Action * action)
+{
+  if (action->restacked)
+    wait_downstream_positioned (worker->comp);
+  set_emitting (worker, TRUE);
+  /* May finalize the composition: nothing of it is touched afterwards. */
+  g_signal_emit (worker->comp, signals[SIGNAL_COMMITED], 0, action->changed);
+  set_emitting (worker, FALSE);
+}
+
 static gpointer
 worker_loop (gpointer data)
 {
-  RuzComposition *comp = RUZ_COMPOSITION (data);
+  RuzWorker *worker = (RuzWorker *) data;
   gboolean quit = FALSE;
 
   while (!quit) {
-    Action *action = (Action *) g_async_queue_pop (PRIV (comp)->actions);
+    Action *action = (Action *) g_async_queue_pop (worker->actions);
 
     switch (action->type) {
       case ACTION_QUIT:
         quit = TRUE;
         break;
       case ACTION_NEXT_STACK:
-        next_stack (comp, action->stack_id);
+        next_stack (worker->comp, action->stack_id);
         break;
       case ACTION_COMMITED:
-        if (action->restacked)
-          wait_downstream_positioned (comp);
-        g_signal_emit (comp, signals[SIGNAL_COMMITED], 0, action->changed);
+        emit_commited (worker, action);
         break;
     }
     g_free (action);
   }
+  worker_unref (worker);
   return NULL;
+}
+
+static RuzWorker *
+start_worker (RuzComposition * comp)
+{
+  RuzWorker *worker = g_new0 (RuzWorker, 1);
+
+  worker->refcount = 2;
+  worker->comp = comp;
+  worker->actions = g_async_queue_new ();
+  g_mutex_init (&worker->lock);
+  g_cond_init (&worker->idle);
+  worker->thread = g_thread_new ("ruzcomposition", worker_loop, worker);
+  return worker;
+}
+
+static gboolean
+on_worker (RuzWorker * worker)
+{
+  return worker->thread == g_thread_self ();
+}
+
+/* A caller that goes on to check references waits for an emission still
+ * holding the composition. */
+static void
+wait_emission_done (RuzComposition * comp)
+{
+  RuzWorker *worker = PRIV (comp)->worker;
+
+  if (!worker || on_worker (worker))
+    return;
+  g_mutex_lock (&worker->lock);
+  while (worker->emitting)
+    g_cond_wait (&worker->idle, &worker->lock);
+  g_mutex_unlock (&worker->lock);
 }
 
 static void
 stop_worker (RuzComposition * comp)
 {
-  RuzCompositionPrivate *priv = PRIV (comp);
-  Action *quit;
+  RuzWorker *worker = PRIV (comp)->worker;
+  Action *quit = g_new0 (Action, 1);
 
-  if (!priv->worker)
-    return;
-  quit = g_new0 (Action, 1);
   quit->type = ACTION_QUIT;
   /* Pending work dies with the composition. */
-  g_async_queue_push_front (priv->actions, quit);
-  if (priv->worker == g_thread_self ())
-    g_thread_unref (priv->worker);
+  g_async_queue_push_front (worker->actions, quit);
+  if (on_worker (worker))
+    g_thread_unref (worker->thread);
   else
-    g_thread_join (priv->worker);
-  priv->worker = NULL;
+    g_thread_join (worker->thread);
+  PRIV (comp)->worker = NULL;
+  worker_unref (worker);
 }
 
 /* ---- GObject ---- */
@@ -1167,7 +1252,8 @@ ruz_composition_dispose (GObject * object)
   RuzComposition *comp = RUZ_COMPOSITION (object);
   RuzCompositionPrivate *priv = PRIV (comp);
 
-  stop_worker (comp);
+  if (priv->worker)
+    stop_worker (comp);
   g_rec_mutex_lock (&priv->stack_lock);
   teardown_stack (comp);
   g_list_free (priv->pending_removals);
@@ -1186,9 +1272,6 @@ ruz_composition_finalize (GObject * object)
 {
   RuzCompositionPrivate *priv = PRIV (object);
 
-  while (Action * action = (Action *) g_async_queue_try_pop (priv->actions))
-    g_free (action);
-  g_async_queue_unref (priv->actions);
   g_free (priv->stack_signature);
   g_rec_mutex_clear (&priv->stack_lock);
   g_cond_clear (&priv->output_cond);
@@ -1293,6 +1376,5 @@ ruz_composition_init (RuzComposition * comp)
   gst_object_unref (internal);
   gst_element_add_pad (GST_ELEMENT (comp), priv->srcpad);
 
-  priv->actions = g_async_queue_new ();
-  priv->worker = g_thread_new ("ruzcomposition", worker_loop, comp);
+  priv->worker = start_worker (comp);
 }
