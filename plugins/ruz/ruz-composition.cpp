@@ -1072,11 +1072,16 @@ start_running (RuzComposition * comp)
   g_rec_mutex_unlock (&priv->stack_lock);
 }
 
+/* Stopping also releases a streaming thread held before its stack's seek,
+ * which the children's deactivation would otherwise wait for. */
 static void
-set_running (RuzComposition * comp, gboolean running)
+stop_accepting (RuzComposition * comp)
 {
   g_rec_mutex_lock (&PRIV (comp)->stack_lock);
-  PRIV (comp)->running = running;
+  PRIV (comp)->running = FALSE;
+  GST_OBJECT_LOCK (comp);
+  set_output (PRIV (comp), OUTPUT_IDLE);
+  GST_OBJECT_UNLOCK (comp);
   g_rec_mutex_unlock (&PRIV (comp)->stack_lock);
 }
 
@@ -1095,7 +1100,7 @@ ruz_composition_change_state (GstElement * element, GstStateChange transition)
   GstStateChangeReturn ret;
 
   if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
-    set_running (comp, FALSE);
+    stop_accepting (comp);
 
   ret = GST_ELEMENT_CLASS (ruz_composition_parent_class)->change_state
       (element, transition);
