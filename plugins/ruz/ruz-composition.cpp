@@ -441,8 +441,11 @@ stack_signature (const ruz::Stack & stack,
 }
 
 /* Some sources (videotestsrc) forget a seek that comes before their caps,
- * so the stack's seek waits for them; bounded, for content that never
- * negotiates. */
+ * and a decoder has no output to seek before it found its stream, so the
+ * seek of a stack of one source waits for its caps; bounded, for content
+ * that never negotiates.  A mixer need not deliver anything before its
+ * seek (a live one waits for the clock), so stacks under an operation are
+ * seeked at once. */
 static void
 wait_negotiated (RuzComposition * comp)
 {
@@ -475,7 +478,8 @@ play_stack (RuzComposition * comp, const ruz::Stack & stack,
   for (GList * l = priv->stack_members; l; l = l->next)
     gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
   GST_LOG_OBJECT (comp, "stack %u playing", priv->stack_id);
-  wait_negotiated (comp);
+  if (!RUZ_IS_OPERATION (root))
+    wait_negotiated (comp);
   push_own_seek (comp, stack.start, stack.stop, seqnum);
 }
 
@@ -649,7 +653,9 @@ qos_in_stack_time (RuzComposition * comp, GstEvent * event)
   GST_OBJECT_LOCK (comp);
   base = PRIV (comp)->base;
   GST_OBJECT_UNLOCK (comp);
-  if (!GST_CLOCK_TIME_IS_VALID (timestamp) || timestamp < base) {
+  /* A report from before this stack, or one its own time cannot carry. */
+  if (!GST_CLOCK_TIME_IS_VALID (timestamp) || timestamp < base
+      || (diff < 0 && (GstClockTime) - diff > timestamp - base)) {
     gst_event_unref (event);
     return NULL;
   }
