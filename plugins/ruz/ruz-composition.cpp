@@ -16,9 +16,12 @@
  * composition time, with the running time of the stacks before it as base.
  * Internal flushes, pre-roll data, end-of-stream of all but the last stack
  * and further stream-starts stay inside.  A gap without any object is a
- * stream error.  Application seeks flush downstream once and restart the
- * stacks at the seek position; so does a commit that changes anything while
- * playing.
+ * stream error; an empty composition just ends its stream.  Application
+ * seeks flush downstream once and restart the stacks at the seek position;
+ * so does a commit that changes the stack at the playhead (one that moves
+ * the playing stack past the end plays the last instant, end - 1 ns).  The
+ * composition's thread switches stacks at their ends and emits "commited";
+ * it is stopped and joined on dispose.
  */
 #include "ruz-composition.h"
 #include "ruz-object-private.h"
@@ -36,7 +39,8 @@ GST_DEBUG_CATEGORY_STATIC (ruz_composition_debug);
 typedef enum
 {
   OUTPUT_IDLE,                  /* no stack: nothing passes */
-  OUTPUT_AWAITING_FLUSH,        /* the stack's seek is on its way: drop pre-roll data */
+  OUTPUT_AWAITING_FLUSH,        /* the stack's seek is on its way: pre-roll data waits */
+  OUTPUT_FLUSHING,              /* the seek's flush is under way */
   OUTPUT_AWAITING_SEGMENT,      /* the seek flushed: its segment comes next */
   OUTPUT_STREAMING,             /* the stack's data passes */
   OUTPUT_DONE                   /* the stack ended */
@@ -57,6 +61,21 @@ typedef struct
   gboolean restacked;           /* the commit restarted the stacks, for ACTION_COMMITED */
 } Action;
 
+/* The composition's thread and what it shares with it.  Both hold a
+ * reference: a "commited" emission holds the composition, so the last
+ * reference may go with it and finalize the composition on this thread,
+ * which then must find its queue still there. */
+typedef struct _RuzWorker
+{
+  gint refcount;                /* the composition's and the thread's */
+  RuzComposition *comp;         /* not owned; gone once QUIT is queued */
+  GThread *thread;
+  GAsyncQueue *actions;         /* Action queue */
+  GMutex lock;
+  GCond idle;                   /* signalled when an emission ends */
+  gboolean emitting;            /* a "commited" emission runs, holding the composition */
+} RuzWorker;
+
 typedef struct
 {
   GList *objects;               /* committed children; one reference each, lent to the bin while in the stack */
@@ -66,6 +85,7 @@ typedef struct
   GRecMutex stack_lock;         /* serialises commits, seeks, stack switches and state changes */
   gboolean running;             /* between READY->PAUSED and PAUSED->READY */
   GList *stack_members;         /* objects of the current stack, bin children; not owned */
+  gchar *stack_signature;       /* the current stack's tree and end, to tell whether a commit changes it */
   GstClockTime extent_start;    /* the extent of the last commit */
   GstClockTime extent_stop;
   gboolean drop_tags;           /* keep tag events inside */
@@ -79,12 +99,13 @@ typedef struct
   GstClockTime stack_stop;
   gboolean stack_is_last;       /* the current stack ends the composition */
   gboolean stream_started;      /* a stream-start went out since READY */
+  gboolean negotiated;          /* the current stack's caps reached the src pad */
+  GCond output_cond;            /* signalled with the object lock on output changes */
   GstClockTime base;            /* running time of the stacks played since the last flush */
   GstClockTime position;        /* stream time of the last buffer sent */
   GstSegment segment;           /* the last segment sent */
 
-  GThread *worker;              /* switches stacks and emits "commited"; joined on dispose */
-  GAsyncQueue *actions;         /* the worker's Action queue */
+  RuzWorker *worker;            /* switches stacks and emits "commited"; stopped on dispose */
 } RuzCompositionPrivate;
 
 G_DEFINE_TYPE_WITH_CODE (RuzComposition, ruz_composition, RUZ_TYPE_OBJECT,
@@ -124,7 +145,15 @@ queue_action (RuzComposition * comp, ActionType type, guint stack_id,
   action->stack_id = stack_id;
   action->changed = changed;
   action->restacked = restacked;
-  g_async_queue_push (PRIV (comp)->actions, action);
+  g_async_queue_push (PRIV (comp)->worker->actions, action);
+}
+
+/* With the object lock held. */
+static void
+set_output (RuzCompositionPrivate * priv, OutputState output)
+{
+  priv->output = output;
+  g_cond_broadcast (&priv->output_cond);
 }
 
 /* ---- the objects as the stack builder sees them ---- */
@@ -180,17 +209,69 @@ update_extent (RuzComposition * comp)
 
 /* ---- stack members: bin children only while their stack plays ---- */
 
+static GQuark
+own_name_quark (void)
+{
+  return g_quark_from_static_string ("ruz-own-name");
+}
+
+static gboolean
+name_taken (GstBin * bin, const gchar * name)
+{
+  gboolean taken = FALSE;
+
+  GST_OBJECT_LOCK (bin);
+  for (GList * l = bin->children; l && !taken; l = l->next)
+    taken = !g_strcmp0 (GST_OBJECT_NAME (l->data), name);
+  GST_OBJECT_UNLOCK (bin);
+  return taken;
+}
+
+/* Children may share a name, bin children may not (and a refused child
+ * loses a reference): an object meeting its namesake in a stack plays
+ * under a unique name until it leaves. */
+static gboolean
+add_to_bin (RuzComposition * comp, RuzObject * object)
+{
+  gchar *name = gst_object_get_name (GST_OBJECT (object));
+
+  if (name_taken (GST_BIN (comp), name)) {
+    gchar *unique = g_strdup_printf ("%s-%p", name, (gpointer) object);
+
+    gst_object_set_name (GST_OBJECT (object), unique);
+    g_free (unique);
+    g_object_set_qdata_full (G_OBJECT (object), own_name_quark (), name,
+        g_free);
+  } else {
+    g_free (name);
+  }
+  return GST_BIN_CLASS (ruz_composition_parent_class)->add_element (GST_BIN
+      (comp), GST_ELEMENT (object));
+}
+
 static void
 enter_stack (RuzComposition * comp, RuzObject * object)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
 
   gst_element_set_locked_state (GST_ELEMENT (object), FALSE);
-  /* The bin takes the reference the composition holds. */
-  GST_BIN_CLASS (ruz_composition_parent_class)->add_element (GST_BIN (comp),
-      GST_ELEMENT (object));
+  if (!add_to_bin (comp, object))
+    return;
+  /* The bin took a reference; the composition's own goes to it. */
   gst_object_unref (object);
   priv->stack_members = g_list_append (priv->stack_members, object);
+}
+
+static void
+restore_own_name (RuzObject * object)
+{
+  gchar *name = (gchar *) g_object_steal_qdata (G_OBJECT (object),
+      own_name_quark ());
+
+  if (name) {
+    gst_object_set_name (GST_OBJECT (object), name);
+    g_free (name);
+  }
 }
 
 static void
@@ -224,6 +305,7 @@ leave_stack (RuzComposition * comp, RuzObject * object)
   gst_object_ref (object);
   GST_BIN_CLASS (ruz_composition_parent_class)->remove_element (GST_BIN
       (comp), GST_ELEMENT (object));
+  restore_own_name (object);
 }
 
 static void
@@ -232,7 +314,7 @@ teardown_stack (RuzComposition * comp)
   RuzCompositionPrivate *priv = PRIV (comp);
 
   GST_OBJECT_LOCK (comp);
-  priv->output = OUTPUT_IDLE;
+  set_output (priv, OUTPUT_IDLE);
   GST_OBJECT_UNLOCK (comp);
 
   gst_pad_stop_task (priv->srcpad);
@@ -308,7 +390,7 @@ static void
 end_stream (RuzComposition * comp)
 {
   GST_OBJECT_LOCK (comp);
-  PRIV (comp)->output = OUTPUT_DONE;
+  set_output (PRIV (comp), OUTPUT_DONE);
   GST_OBJECT_UNLOCK (comp);
   gst_pad_start_task (PRIV (comp)->srcpad, push_end_of_stream, comp, NULL);
 }
@@ -337,6 +419,71 @@ push_own_seek (RuzComposition * comp, GstClockTime start, GstClockTime stop,
 /* ---- stacks ---- */
 
 static void
+describe_tree (GString * text, const ruz::StackNode & node,
+    const std::vector<RuzObject *> &objects)
+{
+  g_string_append_printf (text, "%p(", (gpointer) objects[node.object]);
+  for (const ruz::StackNode & input : node.inputs)
+    describe_tree (text, input, objects);
+  g_string_append_c (text, ')');
+}
+
+static gchar *
+stack_signature (const ruz::Stack & stack,
+    const std::vector<RuzObject *> &objects)
+{
+  GString *text = g_string_new (NULL);
+
+  if (!stack.empty ())
+    describe_tree (text, stack.tree.front (), objects);
+  g_string_append_printf (text, "-%" G_GUINT64_FORMAT, stack.stop);
+  return g_string_free (text, FALSE);
+}
+
+/* Some sources (videotestsrc) forget a seek that comes before their caps,
+ * and a decoder has no output to seek before it found its stream, so the
+ * seek of a stack of one source waits for its caps; bounded, for content
+ * that never negotiates.  A mixer need not deliver anything before its
+ * seek (a live one waits for the clock), so stacks under an operation are
+ * seeked at once. */
+static void
+wait_negotiated (RuzComposition * comp)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gint64 deadline = g_get_monotonic_time () + 2 * G_USEC_PER_SEC;
+
+  GST_OBJECT_LOCK (comp);
+  while (!priv->negotiated
+      && g_cond_wait_until (&priv->output_cond, GST_OBJECT_GET_LOCK (comp),
+          deadline));
+  GST_OBJECT_UNLOCK (comp);
+}
+
+/* Makes the stack's objects bin children, wires them, starts them and,
+ * once they negotiated, seeks them to the stack's span. */
+static void
+play_stack (RuzComposition * comp, const ruz::Stack & stack,
+    const std::vector<RuzObject *> &objects, guint32 seqnum)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstElement *root = GST_ELEMENT (objects[stack.tree.front ().object]);
+  GstPad *top = gst_element_get_static_pad (root, "src");
+
+  for (size_t member : stack.members)
+    enter_stack (comp, objects[member]);
+  link_tree (stack.tree.front (), objects);
+  gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), top);
+  gst_object_unref (top);
+
+  for (GList * l = priv->stack_members; l; l = l->next)
+    gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
+  GST_LOG_OBJECT (comp, "stack %u playing", priv->stack_id);
+  if (!RUZ_IS_OPERATION (root))
+    wait_negotiated (comp);
+  push_own_seek (comp, stack.start, stack.stop, seqnum);
+}
+
+static void
 setup_stack (RuzComposition * comp, GstClockTime position)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
@@ -345,8 +492,12 @@ setup_stack (RuzComposition * comp, GstClockTime position)
   ruz::Stack stack = ruz::stack_at (placed, position);
   guint32 seqnum = gst_util_seqnum_next ();
 
+  g_free (priv->stack_signature);
+  priv->stack_signature = stack_signature (stack, objects);
+
   GST_OBJECT_LOCK (comp);
-  priv->output = OUTPUT_AWAITING_FLUSH;
+  set_output (priv, OUTPUT_AWAITING_FLUSH);
+  priv->negotiated = FALSE;
   priv->stack_id++;
   priv->seek_seqnum = seqnum;
   priv->stack_start = priv->position = position;
@@ -354,29 +505,14 @@ setup_stack (RuzComposition * comp, GstClockTime position)
   priv->stack_is_last = stack.stop >= priv->extent_stop;
   GST_OBJECT_UNLOCK (comp);
 
-  if (stack.empty ()) {
-    if (position >= priv->extent_stop) {
-      end_stream (comp);
-    } else {
-      GST_ELEMENT_ERROR (comp, STREAM, FAILED, (NULL),
-          ("Nothing to play at %" GST_TIME_FORMAT " and no default source",
-              GST_TIME_ARGS (position)));
-    }
-    return;
-  }
-
-  for (size_t member : stack.members)
-    enter_stack (comp, objects[member]);
-  link_tree (stack.tree.front (), objects);
-
-  GstPad *top = gst_element_get_static_pad (GST_ELEMENT (objects[stack.tree.front ().object]), "src");
-  gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), top);
-  gst_object_unref (top);
-
-  for (GList * l = priv->stack_members; l; l = l->next)
-    gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
-  GST_LOG_OBJECT (comp, "stack %u playing", priv->stack_id);
-  push_own_seek (comp, position, stack.stop, seqnum);
+  if (!stack.empty ())
+    play_stack (comp, stack, objects, seqnum);
+  else if (position >= priv->extent_stop)
+    end_stream (comp);
+  else
+    GST_ELEMENT_ERROR (comp, STREAM, FAILED, (NULL),
+        ("Nothing to play at %" GST_TIME_FORMAT " and no default source",
+            GST_TIME_ARGS (position)));
 }
 
 static GstClockTime
@@ -398,7 +534,7 @@ flush_downstream (RuzComposition * comp, gboolean start, guint32 seqnum)
 {
   if (start) {
     GST_OBJECT_LOCK (comp);
-    PRIV (comp)->output = OUTPUT_IDLE;
+    set_output (PRIV (comp), OUTPUT_IDLE);
     GST_OBJECT_UNLOCK (comp);
   }
 
@@ -409,12 +545,23 @@ flush_downstream (RuzComposition * comp, gboolean start, guint32 seqnum)
   gst_pad_push_event (PRIV (comp)->srcpad, event);
 }
 
+/* A restart, in two halves so that a commit can apply its changes while
+ * no stack stands: downstream sees one flush around it. */
 static void
-reset_running_time (RuzComposition * comp)
+stop_for_restart (RuzComposition * comp, guint32 seqnum)
 {
+  flush_downstream (comp, TRUE, seqnum);
+  teardown_stack (comp);
+}
+
+static void
+restart_at (RuzComposition * comp, GstClockTime position, guint32 seqnum)
+{
+  flush_downstream (comp, FALSE, seqnum);
   GST_OBJECT_LOCK (comp);
   PRIV (comp)->base = 0;
   GST_OBJECT_UNLOCK (comp);
+  setup_stack (comp, clamp_position (PRIV (comp), position));
 }
 
 static GstClockTime
@@ -428,13 +575,16 @@ current_position (RuzComposition * comp)
   return position;
 }
 
-/* The worker, after a stack's end of stream. */
+/* The worker, after a stack's end of stream.  It holds the state lock so
+ * that no state change of the bin, running through its children, catches a
+ * member between leaving and entering and revives it. */
 static void
 next_stack (RuzComposition * comp, guint ended)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   GstClockTime position = GST_CLOCK_TIME_NONE;
 
+  GST_STATE_LOCK (comp);
   g_rec_mutex_lock (&priv->stack_lock);
   GST_OBJECT_LOCK (comp);
   if (priv->running && ended == priv->stack_id) {
@@ -450,6 +600,7 @@ next_stack (RuzComposition * comp, guint ended)
     setup_stack (comp, position);
   }
   g_rec_mutex_unlock (&priv->stack_lock);
+  GST_STATE_UNLOCK (comp);
 }
 
 /* ---- the src pad ---- */
@@ -481,13 +632,37 @@ handle_application_seek (RuzComposition * comp, GstEvent * event)
     start = current_position (comp);
 
   /* Every seek restarts the stacks, so downstream always sees the flush. */
-  flush_downstream (comp, TRUE, seqnum);
-  teardown_stack (comp);
-  flush_downstream (comp, FALSE, seqnum);
-  reset_running_time (comp);
-  setup_stack (comp, clamp_position (priv, start));
+  stop_for_restart (comp, seqnum);
+  restart_at (comp, start, seqnum);
   g_rec_mutex_unlock (&priv->stack_lock);
   return TRUE;
+}
+
+/* Downstream running time counts the stacks played before, the stack's own
+ * does not: quality reports must not make the content think it is late. */
+static GstEvent *
+qos_in_stack_time (RuzComposition * comp, GstEvent * event)
+{
+  GstQOSType type;
+  gdouble proportion;
+  GstClockTimeDiff diff;
+  GstClockTime timestamp, base;
+  GstEvent *translated;
+
+  gst_event_parse_qos (event, &type, &proportion, &diff, &timestamp);
+  GST_OBJECT_LOCK (comp);
+  base = PRIV (comp)->base;
+  GST_OBJECT_UNLOCK (comp);
+  /* A report from before this stack, or one its own time cannot carry. */
+  if (!GST_CLOCK_TIME_IS_VALID (timestamp) || timestamp < base
+      || (diff < 0 && (GstClockTime) - diff > timestamp - base)) {
+    gst_event_unref (event);
+    return NULL;
+  }
+  translated = gst_event_new_qos (type, proportion, diff, timestamp - base);
+  gst_event_set_seqnum (translated, gst_event_get_seqnum (event));
+  gst_event_unref (event);
+  return translated;
 }
 
 static gboolean
@@ -497,6 +672,10 @@ src_event (GstPad * pad, GstObject * parent, GstEvent * event)
   RuzCompositionPrivate *priv = PRIV (comp);
   gboolean own;
 
+  if (GST_EVENT_TYPE (event) == GST_EVENT_QOS) {
+    event = qos_in_stack_time (comp, event);
+    return event ? gst_pad_event_default (pad, parent, event) : TRUE;
+  }
   if (GST_EVENT_TYPE (event) != GST_EVENT_SEEK)
     return gst_pad_event_default (pad, parent, event);
 
@@ -585,10 +764,13 @@ filter_stack_event (RuzComposition * comp, GstEvent * event, gboolean * ended)
 
   switch (GST_EVENT_TYPE (event)) {
     case GST_EVENT_FLUSH_START:
+      if (priv->output == OUTPUT_AWAITING_FLUSH)
+        set_output (priv, OUTPUT_FLUSHING);
       break;
     case GST_EVENT_FLUSH_STOP:
-      if (priv->output == OUTPUT_AWAITING_FLUSH)
-        priv->output = OUTPUT_AWAITING_SEGMENT;
+      if (priv->output == OUTPUT_AWAITING_FLUSH
+          || priv->output == OUTPUT_FLUSHING)
+        set_output (priv, OUTPUT_AWAITING_SEGMENT);
       break;
     case GST_EVENT_STREAM_START:
       if (priv->stream_started)
@@ -596,12 +778,14 @@ filter_stack_event (RuzComposition * comp, GstEvent * event, gboolean * ended)
       priv->stream_started = TRUE;
       return event;
     case GST_EVENT_CAPS:
+      priv->negotiated = TRUE;
+      g_cond_broadcast (&priv->output_cond);
       return event;
     case GST_EVENT_SEGMENT:
       if (priv->output == OUTPUT_AWAITING_SEGMENT
           || (priv->output == OUTPUT_AWAITING_FLUSH
               && gst_event_get_seqnum (event) == priv->seek_seqnum)) {
-        priv->output = OUTPUT_STREAMING;
+        set_output (priv, OUTPUT_STREAMING);
         GST_LOG_OBJECT (comp, "stack %u streams", priv->stack_id);
         return outgoing_segment (comp, event);
       }
@@ -609,7 +793,7 @@ filter_stack_event (RuzComposition * comp, GstEvent * event, gboolean * ended)
     case GST_EVENT_EOS:
       if (priv->output != OUTPUT_STREAMING)
         break;
-      priv->output = OUTPUT_DONE;
+      set_output (priv, OUTPUT_DONE);
       GST_LOG_OBJECT (comp, "stack %u ended", priv->stack_id);
       if (priv->stack_is_last)
         return event;
@@ -648,33 +832,49 @@ internal_event (GstPad * pad, GstObject * parent, GstEvent * event)
   return gst_pad_push_event (priv->srcpad, event);
 }
 
-static gboolean
-passes (RuzComposition * comp, GstBuffer * buffer)
+/* Whether data of the stack goes downstream.  Before the stack's seek
+ * flushed, its streaming thread waits here: content running ahead on its
+ * own (a demuxer to its end) would not seek back as well. */
+static GstFlowReturn
+admit (RuzComposition * comp, GstBuffer * buffer)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
-  gboolean streaming;
+  GstFlowReturn ret = GST_FLOW_OK;
 
   GST_OBJECT_LOCK (comp);
-  streaming = priv->output == OUTPUT_STREAMING;
-  if (streaming && buffer && GST_BUFFER_PTS_IS_VALID (buffer)) {
-    GstClockTime position = gst_segment_to_stream_time (&priv->segment,
-        GST_FORMAT_TIME, GST_BUFFER_PTS (buffer));
+  while (priv->output == OUTPUT_AWAITING_FLUSH)
+    g_cond_wait (&priv->output_cond, GST_OBJECT_GET_LOCK (comp));
+  switch (priv->output) {
+    case OUTPUT_STREAMING:
+      if (buffer && GST_BUFFER_PTS_IS_VALID (buffer)) {
+        GstClockTime position = gst_segment_to_stream_time (&priv->segment,
+            GST_FORMAT_TIME, GST_BUFFER_PTS (buffer));
 
-    if (GST_CLOCK_TIME_IS_VALID (position))
-      priv->position = position;
+        if (GST_CLOCK_TIME_IS_VALID (position))
+          priv->position = position;
+      }
+      break;
+    case OUTPUT_IDLE:
+    case OUTPUT_FLUSHING:
+      ret = GST_FLOW_FLUSHING;
+      break;
+    default:
+      ret = GST_FLOW_CUSTOM_SUCCESS;
+      break;
   }
   GST_OBJECT_UNLOCK (comp);
-  return streaming;
+  return ret;
 }
 
 static GstFlowReturn
 internal_chain (GstPad * pad, GstObject * parent, GstBuffer * buffer)
 {
   RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
+  GstFlowReturn ret = admit (comp, buffer);
 
-  if (!passes (comp, buffer)) {
+  if (ret != GST_FLOW_OK) {
     gst_buffer_unref (buffer);
-    return GST_FLOW_OK;
+    return ret == GST_FLOW_CUSTOM_SUCCESS ? GST_FLOW_OK : ret;
   }
   return gst_pad_push (PRIV (comp)->srcpad, buffer);
 }
@@ -683,10 +883,11 @@ static GstFlowReturn
 internal_chain_list (GstPad * pad, GstObject * parent, GstBufferList * list)
 {
   RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
+  GstFlowReturn ret = admit (comp, gst_buffer_list_get (list, 0));
 
-  if (!passes (comp, gst_buffer_list_get (list, 0))) {
+  if (ret != GST_FLOW_OK) {
     gst_buffer_list_unref (list);
-    return GST_FLOW_OK;
+    return ret == GST_FLOW_CUSTOM_SUCCESS ? GST_FLOW_OK : ret;
   }
   return gst_pad_push_list (PRIV (comp)->srcpad, list);
 }
@@ -738,8 +939,11 @@ ruz_composition_remove_element (GstBin * bin, GstElement * element)
   return removed;
 }
 
+/* Commits every child; returns whether anything changed and, in @moved,
+ * the committed children whose own times changed. */
 static gboolean
-commit_children (RuzCompositionPrivate * priv, gboolean recurse)
+commit_children (RuzCompositionPrivate * priv, gboolean recurse,
+    GList ** moved)
 {
   gboolean changed = priv->pending_adds || priv->pending_removals;
   GList *all = g_list_concat (g_list_copy (priv->objects),
@@ -750,9 +954,39 @@ commit_children (RuzCompositionPrivate * priv, gboolean recurse)
 
     g_signal_emit_by_name (l->data, "commit", recurse, &child_changed);
     changed |= child_changed;
+    if (child_changed)
+      *moved = g_list_prepend (*moved, l->data);
   }
   g_list_free (all);
   return changed;
+}
+
+static gboolean
+touches_stack (RuzCompositionPrivate * priv, GList * objects)
+{
+  for (GList * l = objects; l; l = l->next)
+    if (g_list_find (priv->stack_members, l->data))
+      return TRUE;
+  return FALSE;
+}
+
+/* After a commit that left the playing stack's own objects alone: whether
+ * the stack at the playhead is still the one that plays. */
+static gboolean
+stack_still_plays (RuzComposition * comp, GstClockTime position)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  std::vector<RuzObject *> objects;
+  std::vector<ruz::Placement> placed = placements (priv, objects);
+  gchar *signature;
+  gboolean same;
+
+  if (position >= priv->extent_stop || position < priv->extent_start)
+    return FALSE;
+  signature = stack_signature (ruz::stack_at (placed, position), objects);
+  same = !g_strcmp0 (signature, priv->stack_signature);
+  g_free (signature);
+  return same;
 }
 
 static void
@@ -781,34 +1015,43 @@ replay_position (RuzComposition * comp)
   return position;
 }
 
+/* A commit while playing restarts the stacks only when the stack at the
+ * playhead changes; then downstream sees one flush around the change. */
 static gboolean
 ruz_composition_commit (RuzObject * object, gboolean recurse)
 {
   RuzComposition *comp = RUZ_COMPOSITION (object);
   RuzCompositionPrivate *priv = PRIV (comp);
-  gboolean changed, committed, restacked;
+  gboolean changed, committed, restacked = FALSE;
+  GList *moved = NULL;
 
   g_rec_mutex_lock (&priv->stack_lock);
-  changed = commit_children (priv, recurse);
+  changed = commit_children (priv, recurse, &moved);
   /* Cancelled additions change nothing, but the commit took them. */
   committed = changed || priv->touched;
   priv->touched = FALSE;
-  restacked = changed && priv->running;
-  if (restacked) {
+
+  if (changed && priv->running) {
     GstClockTime position = replay_position (comp);
     guint32 seqnum = gst_util_seqnum_next ();
 
-    flush_downstream (comp, TRUE, seqnum);
-    teardown_stack (comp);
+    restacked = touches_stack (priv, moved)
+        || touches_stack (priv, priv->pending_removals);
+    if (restacked)
+      stop_for_restart (comp, seqnum);
     apply_membership (priv);
     update_extent (comp);
-    flush_downstream (comp, FALSE, seqnum);
-    reset_running_time (comp);
-    setup_stack (comp, clamp_position (priv, position));
+    if (!restacked && !stack_still_plays (comp, position)) {
+      stop_for_restart (comp, seqnum);
+      restacked = TRUE;
+    }
+    if (restacked)
+      restart_at (comp, position, seqnum);
   } else {
     apply_membership (priv);
     update_extent (comp);
   }
+  g_list_free (moved);
   g_rec_mutex_unlock (&priv->stack_lock);
 
   queue_action (comp, ACTION_COMMITED, 0, committed, restacked);
@@ -816,6 +1059,8 @@ ruz_composition_commit (RuzObject * object, gboolean recurse)
 }
 
 /* ---- states ---- */
+
+static void wait_emission_done (RuzComposition * comp);
 
 static void
 start_running (RuzComposition * comp)
@@ -833,11 +1078,16 @@ start_running (RuzComposition * comp)
   g_rec_mutex_unlock (&priv->stack_lock);
 }
 
+/* Stopping also releases a streaming thread held before its stack's seek,
+ * which the children's deactivation would otherwise wait for. */
 static void
-set_running (RuzComposition * comp, gboolean running)
+stop_accepting (RuzComposition * comp)
 {
   g_rec_mutex_lock (&PRIV (comp)->stack_lock);
-  PRIV (comp)->running = running;
+  PRIV (comp)->running = FALSE;
+  GST_OBJECT_LOCK (comp);
+  set_output (PRIV (comp), OUTPUT_IDLE);
+  GST_OBJECT_UNLOCK (comp);
   g_rec_mutex_unlock (&PRIV (comp)->stack_lock);
 }
 
@@ -856,7 +1106,7 @@ ruz_composition_change_state (GstElement * element, GstStateChange transition)
   GstStateChangeReturn ret;
 
   if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
-    set_running (comp, FALSE);
+    stop_accepting (comp);
 
   ret = GST_ELEMENT_CLASS (ruz_composition_parent_class)->change_state
       (element, transition);
@@ -867,6 +1117,9 @@ ruz_composition_change_state (GstElement * element, GstStateChange transition)
     start_running (comp);
   else if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
     stop_running (comp);
+  if (transition == GST_STATE_CHANGE_PAUSED_TO_READY
+      || transition == GST_STATE_CHANGE_READY_TO_NULL)
+    wait_emission_done (comp);
   return ret;
 }
 
@@ -890,50 +1143,116 @@ wait_downstream_positioned (RuzComposition * comp)
   gst_object_unref (peer);
 }
 
+
+static void
+worker_unref (RuzWorker * worker)
+{
+  if (!g_atomic_int_dec_and_test (&worker->refcount))
+    return;
+  while (Action * action = (Action *) g_async_queue_try_pop (worker->actions))
+    g_free (action);
+  g_async_queue_unref (worker->actions);
+  g_mutex_clear (&worker->lock);
+  g_cond_clear (&worker->idle);
+  g_free (worker);
+}
+
+static void
+set_emitting (RuzWorker * worker, gboolean emitting)
+{
+  g_mutex_lock (&worker->lock);
+  worker->emitting = emitting;
+  g_cond_broadcast (&worker->idle);
+  g_mutex_unlock (&worker->lock);
+}
+
+static void
+emit_commited (RuzWorker * worker, Action * action)
+{
+  if (action->restacked)
+    wait_downstream_positioned (worker->comp);
+  set_emitting (worker, TRUE);
+  /* May finalize the composition: nothing of it is touched afterwards. */
+  g_signal_emit (worker->comp, signals[SIGNAL_COMMITED], 0, action->changed);
+  set_emitting (worker, FALSE);
+}
+
 static gpointer
 worker_loop (gpointer data)
 {
-  RuzComposition *comp = RUZ_COMPOSITION (data);
+  RuzWorker *worker = (RuzWorker *) data;
   gboolean quit = FALSE;
 
   while (!quit) {
-    Action *action = (Action *) g_async_queue_pop (PRIV (comp)->actions);
+    Action *action = (Action *) g_async_queue_pop (worker->actions);
 
     switch (action->type) {
       case ACTION_QUIT:
         quit = TRUE;
         break;
       case ACTION_NEXT_STACK:
-        next_stack (comp, action->stack_id);
+        next_stack (worker->comp, action->stack_id);
         break;
       case ACTION_COMMITED:
-        if (action->restacked)
-          wait_downstream_positioned (comp);
-        g_signal_emit (comp, signals[SIGNAL_COMMITED], 0, action->changed);
+        emit_commited (worker, action);
         break;
     }
     g_free (action);
   }
+  worker_unref (worker);
   return NULL;
+}
+
+static RuzWorker *
+start_worker (RuzComposition * comp)
+{
+  RuzWorker *worker = g_new0 (RuzWorker, 1);
+
+  worker->refcount = 2;
+  worker->comp = comp;
+  worker->actions = g_async_queue_new ();
+  g_mutex_init (&worker->lock);
+  g_cond_init (&worker->idle);
+  worker->thread = g_thread_new ("ruzcomposition", worker_loop, worker);
+  return worker;
+}
+
+static gboolean
+on_worker (RuzWorker * worker)
+{
+  return worker->thread == g_thread_self ();
+}
+
+/* A caller that goes on to check references waits for an emission still
+ * holding the composition. */
+static void
+wait_emission_done (RuzComposition * comp)
+{
+  RuzWorker *worker = PRIV (comp)->worker;
+
+  if (!worker || on_worker (worker))
+    return;
+  g_mutex_lock (&worker->lock);
+  while (worker->emitting)
+    g_cond_wait (&worker->idle, &worker->lock);
+  g_mutex_unlock (&worker->lock);
 }
 
 static void
 stop_worker (RuzComposition * comp)
 {
-  RuzCompositionPrivate *priv = PRIV (comp);
-  Action *quit;
+  RuzWorker *worker = PRIV (comp)->worker;
+  Action *quit = g_new0 (Action, 1);
 
-  if (!priv->worker)
-    return;
-  quit = g_new0 (Action, 1);
   quit->type = ACTION_QUIT;
   /* Pending work dies with the composition. */
-  g_async_queue_push_front (priv->actions, quit);
-  if (priv->worker == g_thread_self ())
-    g_thread_unref (priv->worker);
+  g_async_queue_push_front (worker->actions, quit);
+  if (on_worker (worker))
+    g_thread_unref (worker->thread);
   else
-    g_thread_join (priv->worker);
-  priv->worker = NULL;
+    g_thread_join (worker->thread);
+  PRIV (comp)->worker = NULL;
+  worker_unref (worker);
 }
 
 /* ---- GObject ---- */
@@ -944,7 +1263,8 @@ ruz_composition_dispose (GObject * object)
   RuzComposition *comp = RUZ_COMPOSITION (object);
   RuzCompositionPrivate *priv = PRIV (comp);
 
-  stop_worker (comp);
+  if (priv->worker)
+    stop_worker (comp);
   g_rec_mutex_lock (&priv->stack_lock);
   teardown_stack (comp);
   g_list_free (priv->pending_removals);
@@ -959,20 +1279,13 @@ ruz_composition_dispose (GObject * object)
 }
 
 static void
-free_action (gpointer action)
-{
-  g_free (action);
-}
-
-static void
 ruz_composition_finalize (GObject * object)
 {
   RuzCompositionPrivate *priv = PRIV (object);
 
-  while (Action * action = (Action *) g_async_queue_try_pop (priv->actions))
-    free_action (action);
-  g_async_queue_unref (priv->actions);
+  g_free (priv->stack_signature);
   g_rec_mutex_clear (&priv->stack_lock);
+  g_cond_clear (&priv->output_cond);
   G_OBJECT_CLASS (ruz_composition_parent_class)->finalize (object);
 }
 
@@ -1060,6 +1373,7 @@ ruz_composition_init (RuzComposition * comp)
   GstPad *internal;
 
   g_rec_mutex_init (&priv->stack_lock);
+  g_cond_init (&priv->output_cond);
   priv->drop_tags = TRUE;
   gst_segment_init (&priv->segment, GST_FORMAT_TIME);
 
@@ -1073,6 +1387,5 @@ ruz_composition_init (RuzComposition * comp)
   gst_object_unref (internal);
   gst_element_add_pad (GST_ELEMENT (comp), priv->srcpad);
 
-  priv->actions = g_async_queue_new ();
-  priv->worker = g_thread_new ("ruzcomposition", worker_loop, comp);
+  priv->worker = start_worker (comp);
 }

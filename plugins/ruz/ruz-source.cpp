@@ -1,9 +1,10 @@
 /* RuzSource: content a composition plays.
  *
  * The source holds exactly one element of the user's, its only bin child,
- * and exposes that element's source pad (static, or the first one it adds)
- * as its own ghost "src", which translates times between the composition
- * and the content.  "caps" restricts what the content may negotiate.
+ * and exposes that element's source pad (static, or the first one it adds
+ * that fits "caps") as its own ghost "src", which translates times between
+ * the composition and the content.  "caps" restricts what the content may
+ * negotiate.
  */
 #include "ruz-source.h"
 #include "ruz-ghostpad.h"
@@ -47,10 +48,26 @@ target_pad (RuzSource * source, GstPad * pad)
     gst_object_unref (current);
 }
 
+/* A content with several outputs (a decoder) plays the one its caps allow. */
+static gboolean
+pad_fits (RuzSource * source, GstPad * pad)
+{
+  GstCaps *filter = ruz_ghost_pad_get_caps_filter (PRIV (source)->srcpad);
+  GstCaps *caps;
+  gboolean fits;
+
+  if (!filter)
+    return TRUE;
+  caps = gst_pad_query_caps (pad, NULL);
+  fits = gst_caps_can_intersect (caps, filter);
+  gst_caps_unref (caps);
+  return fits;
+}
+
 static void
 content_pad_added (GstElement * content, GstPad * pad, RuzSource * source)
 {
-  if (GST_PAD_IS_SRC (pad))
+  if (GST_PAD_IS_SRC (pad) && pad_fits (source, pad))
     target_pad (source, pad);
 }
 

@@ -2,8 +2,9 @@
  *
  * It holds one GStreamer "uridecodebin" as its content and exposes the
  * decoded stream that matches its "caps" (the first one when no caps are
- * set) as its "src".  The decoder is made at construction and owned by the
- * bin.
+ * set) as its "src"; the decoder itself drops the streams that do not match,
+ * so they never hold the others back.  The decoder is made at construction
+ * and owned by the bin.
  */
 #include "ruz-urisource.h"
 
@@ -65,6 +66,18 @@ ruz_urisource_get_property (GObject * object, guint prop_id, GValue * value,
 }
 
 static void
+caps_changed (RuzUriSource * self, GParamSpec * pspec, gpointer user_data)
+{
+  GstCaps *caps = NULL;
+
+  g_object_get (self, "caps", &caps, NULL);
+  g_object_set (self->decoder, "caps", caps, "expose-all-streams", caps == NULL,
+      NULL);
+  if (caps)
+    gst_caps_unref (caps);
+}
+
+static void
 ruz_urisource_class_init (RuzUriSourceClass * klass)
 {
   GObjectClass *gobject_class = G_OBJECT_CLASS (klass);
@@ -91,8 +104,10 @@ static void
 ruz_urisource_init (RuzUriSource * self)
 {
   self->decoder = gst_element_factory_make ("uridecodebin", NULL);
-  if (self->decoder)
-    gst_bin_add (GST_BIN (self), self->decoder);
-  else
+  if (!self->decoder) {
     GST_ERROR_OBJECT (self, "no uridecodebin element");
+    return;
+  }
+  gst_bin_add (GST_BIN (self), self->decoder);
+  g_signal_connect (self, "notify::caps", G_CALLBACK (caps_changed), NULL);
 }

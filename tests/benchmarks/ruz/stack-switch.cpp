@@ -2,6 +2,7 @@
 // the same total length.  Prints figures; asserts nothing about time.
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -63,17 +64,27 @@ double play(GstElement* comp) {
   return (end - begin) / 1e6;
 }
 
+// The machine is shared: the best of a few runs is the closest to the cost.
+double best_of_three(guint sources, GstClockTime each) {
+  double best = G_MAXDOUBLE;
+  for (int i = 0; i < 3; ++i) best = std::min(best, play(make_composition(sources, each)));
+  return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   gst_init(&argc, &argv);
-  std::printf("%6s %12s %12s %8s %16s\n", "N", "composition", "one source",
-              "ratio", "per switch");
+  std::printf("%6s %12s %12s %8s %14s %14s\n", "N", "composition", "one source",
+              "ratio", "per stack", "per switch");
   for (guint n : {10u, 100u, 1000u}) {
-    const double composed = play(make_composition(n, kSourceLength));
-    const double single = play(make_composition(1, n * kSourceLength));
-    std::printf("%6u %11.3fs %11.3fs %8.2f %13.1f us\n", n, composed, single,
-                composed / single, (composed - single) / (n - 1) * 1e6);
+    const double composed = best_of_three(n, kSourceLength);
+    const double single = best_of_three(1, n * kSourceLength);
+    // Per stack: one second of content plus one switch.
+    std::printf("%6u %11.3fs %11.3fs %8.2f %11.1f us %11.1f us\n", n, composed,
+                single, composed / single, composed / n * 1e6,
+                (composed - single) / (n - 1) * 1e6);
+    std::fflush(stdout);
   }
   gst_deinit();
   return 0;

@@ -453,3 +453,13 @@ ruz_kit_play_and_check (GstElement * comp, GList * segments,
   gst_object_unref (bus);
   collect_free (collect);
 }
+
+gchar *
+ruz_kit_media_uri (const gchar * name)
+{
+  gchar *path = g_build_filename (VOK_TEST_MEDIA_DIR, name, NULL);
+  gchar *uri = gst_filename_to_uri (path, NULL);
+
+  g_free (path);
+  return uri;
+}

@@ -76,6 +76,9 @@ void composition_pad_added_cb (GstElement * composition, GstPad * pad,
 void ruz_kit_play_and_check (GstElement * comp, GList * segments,
     GQuark error_domain);
 
+/* The file URI of a test-media file; free with g_free. */
+gchar *ruz_kit_media_uri (const gchar * name);
+
 G_END_DECLS
 
 #endif /* RUZ_TEST_COMMON_H */
