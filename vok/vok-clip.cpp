@@ -177,9 +177,10 @@ static void
 restack (VOKClip *clip)
 {
   VOKLayer *layer = get_priv (clip)->layer;
-  if (layer)
+  if (layer) {
+    _vok_layer_place_clip (layer, clip);
     _vok_layer_restack (layer);
-  else
+  } else
     _vok_clip_update_children_priorities (clip);
 }
 

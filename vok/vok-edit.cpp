@@ -3,9 +3,10 @@
  * An edit is turned into an EditRequest on the timeline's edit model, planned
  * and checked there, and only an accepted plan touches the objects: the
  * layers it needs are created, each clip goes to its new layer and takes its
- * new times (its children with it), each layer touched is restacked once,
- * and the model is brought back in step.  Snappable markers reach the model
- * just before a snapping edit, so a list's flags count from the next edit.
+ * new times (its children with it) and its new place in the layer's stack,
+ * each layer touched is restacked once, and the model is brought back in
+ * step.  Snappable markers reach the model just before a snapping edit, so
+ * a list's flags count from the next edit.
  */
 #include "vok-auto-transitions-private.h"
 #include "vok-edit-private.h"
@@ -129,6 +130,7 @@ apply_plan (VOKTimeline *timeline, const vok::core::Plan &plan)
     if (to && to != from)
       _vok_layer_transfer_clip (from, to, clip);
     _vok_clip_write_times (clip, change.start, change.inpoint, change.duration);
+    _vok_layer_place_clip (_vok_clip_peek_layer (clip), clip);
     _vok_edit_model_sync_clip (clip);
     touched.insert (_vok_clip_peek_layer (clip));
   }

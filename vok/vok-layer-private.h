@@ -13,8 +13,13 @@ void _vok_layer_set_timeline (VOKLayer *layer, VOKTimeline *timeline);
 /* Gives each clip of the layer its element for a track just added. */
 void _vok_layer_fill_new_track (VOKLayer *layer, VOKTrack *track);
 
-/* Recomputes the stacking priorities of the layer's clips, and of their
- * children, after a start, a height or the layer's priority changed. */
+/* Takes the clip's new start or height into the layer's stacking order;
+ * the priorities follow at the next _vok_layer_restack, so that an edit
+ * moving many clips places them all first. */
+void _vok_layer_place_clip (VOKLayer *layer, VOKClip *clip);
+
+/* Writes the stacking priorities that changed since the last call, with
+ * their clips' children's. */
 void _vok_layer_restack (VOKLayer *layer);
 
 /* Moves @clip from @from to @to; within one timeline its children keep

@@ -2,10 +2,11 @@
  *
  * A layer owns one reference to each of its clips and sinks the floating
  * reference of a clip it takes.  Clips stack inside the layer by start, and
- * the layer's priority places the whole layer in the engine: both are
- * recomputed at once whenever a clip's start, a clip's height or the
- * layer's priority changes.  A layer can be filled before it belongs to a
- * timeline; joining one places its clips into the timeline's tracks.
+ * the layer's priority places the whole layer in the engine.  The layer
+ * keeps its clips in stacking order (vok::core::ClipStack), so that a clip's
+ * new start rewrites only the priorities between its old and its new place
+ * and an added clip costs O(log n).  A layer can be filled before it belongs
+ * to a timeline; joining one places its clips into the timeline's tracks.
  */
 #include "vok-layer.h"
 #include "vok-layer-private.h"
@@ -27,7 +28,7 @@ GST_DEBUG_CATEGORY_STATIC (vok_layer_debug);
 
 struct _VOKLayerPrivate {
   guint priority;               /* place of the layer in the timeline's stack */
-  GList *clips;                 /* VOKClip in the order added; owned */
+  vok::core::ClipStack *stack;  /* the clips, each holding a reference; owned */
   gboolean auto_transition;     /* whether overlaps get transitions */
 };
 
@@ -53,27 +54,38 @@ G_DEFINE_TYPE_WITH_CODE (VOKLayer, vok_layer, G_TYPE_INITIALLY_UNOWNED,
     G_IMPLEMENT_INTERFACE (VOK_TYPE_META_CONTAINER, NULL)
     GST_DEBUG_CATEGORY_INIT (vok_layer_debug, "voklayer", 0, "vok layers"))
 
+static vok::core::ClipStack::Id
+id_of (VOKClip *clip)
+{
+  return (vok::core::ClipStack::Id) (guintptr) clip;
+}
+
+static VOKClip *
+clip_of (vok::core::ClipStack::Id id)
+{
+  return VOK_CLIP ((gpointer) (guintptr) id);
+}
+
 /* Transition clips sit above the clips they blend and take no stacking
  * place of their own. */
 void
+_vok_layer_place_clip (VOKLayer *layer, VOKClip *clip)
+{
+  gboolean stacked = !VOK_IS_TRANSITION_CLIP (clip);
+  if (!stacked)
+    _vok_timeline_element_write_priority (VOK_TIMELINE_ELEMENT (clip), 0);
+  /* Brings the clip's height up to date with its effects. */
+  _vok_clip_update_children_priorities (clip);
+  layer->priv->stack->place (id_of (clip), VOK_TIMELINE_ELEMENT_START (clip), VOK_CONTAINER_HEIGHT (clip),
+      stacked);
+}
+
+void
 _vok_layer_restack (VOKLayer *layer)
 {
-  std::vector<VOKClip *> clips;
-  std::vector<vok::core::StackedClip> stacked;
-  for (GList *l = layer->priv->clips; l; l = l->next) {
-    if (VOK_IS_TRANSITION_CLIP (l->data)) {
-      _vok_timeline_element_write_priority (VOK_TIMELINE_ELEMENT (l->data), 0);
-      _vok_clip_update_children_priorities (VOK_CLIP (l->data));
-      continue;
-    }
-    clips.push_back (VOK_CLIP (l->data));
-    stacked.push_back ({VOK_TIMELINE_ELEMENT_START (l->data), VOK_CONTAINER_HEIGHT (l->data)});
-  }
-
-  std::vector<uint32_t> priorities = vok::core::stack_clips (stacked);
-  for (size_t i = 0; i < clips.size (); i++) {
-    _vok_timeline_element_write_priority (VOK_TIMELINE_ELEMENT (clips[i]), priorities[i]);
-    _vok_clip_update_children_priorities (clips[i]);
+  for (const auto &[id, priority] : layer->priv->stack->restack ()) {
+    _vok_timeline_element_write_priority (VOK_TIMELINE_ELEMENT (clip_of (id)), priority);
+    _vok_clip_update_children_priorities (clip_of (id));
   }
 }
 
@@ -82,11 +94,14 @@ _vok_layer_restack (VOKLayer *layer)
 static void
 for_each_clip (VOKLayer *layer, void (*visit) (VOKClip *clip, gpointer data), gpointer data)
 {
-  GList *snapshot = g_list_copy_deep (layer->priv->clips, (GCopyFunc) gst_object_ref, NULL);
-  for (GList *l = snapshot; l; l = l->next)
-    if (g_list_find (layer->priv->clips, l->data))
-      visit (VOK_CLIP (l->data), data);
-  g_list_free_full (snapshot, gst_object_unref);
+  std::vector<vok::core::ClipStack::Id> snapshot = layer->priv->stack->in_order_placed ();
+  for (vok::core::ClipStack::Id id : snapshot)
+    gst_object_ref (clip_of (id));
+  for (vok::core::ClipStack::Id id : snapshot)
+    if (layer->priv->stack->contains (id))
+      visit (clip_of (id), data);
+  for (vok::core::ClipStack::Id id : snapshot)
+    gst_object_unref (clip_of (id));
 }
 
 static void
@@ -167,13 +182,21 @@ vok_layer_dispose (GObject *object)
 {
   VOKLayer *self = VOK_LAYER (object);
 
-  while (self->priv->clips) {
-    VOKClip *clip = VOK_CLIP (self->priv->clips->data);
-    self->priv->clips = g_list_delete_link (self->priv->clips, self->priv->clips);
-    _vok_clip_set_layer (clip, NULL);
-    gst_object_unref (clip);
+  for (vok::core::ClipStack::Id id : self->priv->stack->in_order_placed ()) {
+    if (!self->priv->stack->contains (id))
+      continue;
+    self->priv->stack->remove (id);
+    _vok_clip_set_layer (clip_of (id), NULL);
+    gst_object_unref (clip_of (id));
   }
   G_OBJECT_CLASS (vok_layer_parent_class)->dispose (object);
+}
+
+static void
+vok_layer_finalize (GObject *object)
+{
+  delete VOK_LAYER (object)->priv->stack;
+  G_OBJECT_CLASS (vok_layer_parent_class)->finalize (object);
 }
 
 static void
@@ -184,6 +207,7 @@ vok_layer_class_init (VOKLayerClass *klass)
   object_class->set_property = vok_layer_set_property;
   object_class->get_property = vok_layer_get_property;
   object_class->dispose = vok_layer_dispose;
+  object_class->finalize = vok_layer_finalize;
 
   /**
    * VOKLayer:priority:
@@ -220,6 +244,7 @@ static void
 vok_layer_init (VOKLayer *self)
 {
   self->priv = (VOKLayerPrivate *) vok_layer_get_instance_private (self);
+  self->priv->stack = new vok::core::ClipStack ();
 }
 
 VOKLayer *
@@ -246,7 +271,7 @@ vok_layer_add_clip_full (VOKLayer *layer, VOKClip *clip, GError **error)
     return FALSE;
   }
 
-  layer->priv->clips = g_list_append (layer->priv->clips, clip);
+  _vok_layer_place_clip (layer, clip);
   _vok_clip_set_layer (clip, layer);
   if (layer->timeline)
     _vok_clip_join_timeline (clip, layer->timeline);
@@ -306,8 +331,8 @@ _vok_layer_move_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip, GError **erro
 void
 _vok_layer_transfer_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip)
 {
-  from->priv->clips = g_list_remove (from->priv->clips, clip);
-  to->priv->clips = g_list_append (to->priv->clips, clip);
+  from->priv->stack->remove (id_of (clip));
+  _vok_layer_place_clip (to, clip);
   _vok_clip_set_layer (clip, to);
   _vok_layer_restack (from);
   _vok_layer_restack (to);
@@ -321,12 +346,11 @@ vok_layer_remove_clip (VOKLayer *layer, VOKClip *clip)
   g_return_val_if_fail (VOK_IS_LAYER (layer), FALSE);
   g_return_val_if_fail (VOK_IS_CLIP (clip), FALSE);
 
-  GList *link = g_list_find (layer->priv->clips, clip);
-  if (!link)
+  if (!layer->priv->stack->contains (id_of (clip)))
     return FALSE;
 
-  /* The list's reference keeps the clip alive through the signal. */
-  layer->priv->clips = g_list_delete_link (layer->priv->clips, link);
+  /* The layer's reference keeps the clip alive through the signal. */
+  layer->priv->stack->remove (id_of (clip));
   if (layer->timeline)
     _vok_clip_leave_timeline (clip);
   _vok_clip_set_layer (clip, NULL);
@@ -336,23 +360,16 @@ vok_layer_remove_clip (VOKLayer *layer, VOKClip *clip)
   return TRUE;
 }
 
-/* Start order; at equal starts transition clips come first, the rest in
- * the order added (the sort is stable). */
-static gint
-compare_start_transitions_first (gconstpointer a, gconstpointer b)
-{
-  GstClockTime start_a = VOK_TIMELINE_ELEMENT_START (a), start_b = VOK_TIMELINE_ELEMENT_START (b);
-  if (start_a != start_b)
-    return start_a < start_b ? -1 : 1;
-  return (gint) !VOK_IS_TRANSITION_CLIP ((gpointer) a) - (gint) !VOK_IS_TRANSITION_CLIP ((gpointer) b);
-}
-
+/* In start order; at equal starts transition clips come first, the rest in
+ * the order added. */
 GList *
 vok_layer_get_clips (VOKLayer *layer)
 {
   g_return_val_if_fail (VOK_IS_LAYER (layer), NULL);
-  GList *clips = g_list_copy_deep (layer->priv->clips, (GCopyFunc) gst_object_ref, NULL);
-  return g_list_sort (clips, compare_start_transitions_first);
+  GList *clips = NULL;
+  for (vok::core::ClipStack::Id id : layer->priv->stack->in_start_order ())
+    clips = g_list_prepend (clips, gst_object_ref (clip_of (id)));
+  return g_list_reverse (clips);
 }
 
 GList *
@@ -361,17 +378,21 @@ vok_layer_get_clips_in_interval (VOKLayer *layer, GstClockTime start, GstClockTi
   g_return_val_if_fail (VOK_IS_LAYER (layer), NULL);
 
   GList *found = NULL;
-  for (GList *l = layer->priv->clips; l; l = l->next)
-    if (VOK_TIMELINE_ELEMENT_START (l->data) < end && VOK_TIMELINE_ELEMENT_END (l->data) > start)
-      found = g_list_prepend (found, gst_object_ref (l->data));
-  return g_list_sort (g_list_reverse (found), compare_start_transitions_first);
+  for (vok::core::ClipStack::Id id : layer->priv->stack->in_start_order ()) {
+    VOKClip *clip = clip_of (id);
+    if (VOK_TIMELINE_ELEMENT_START (clip) >= end)
+      break;
+    if (VOK_TIMELINE_ELEMENT_END (clip) > start)
+      found = g_list_prepend (found, gst_object_ref (clip));
+  }
+  return g_list_reverse (found);
 }
 
 gboolean
 vok_layer_is_empty (VOKLayer *layer)
 {
   g_return_val_if_fail (VOK_IS_LAYER (layer), TRUE);
-  return layer->priv->clips == NULL;
+  return layer->priv->stack->empty ();
 }
 
 GstClockTime
@@ -379,8 +400,8 @@ vok_layer_get_duration (VOKLayer *layer)
 {
   g_return_val_if_fail (VOK_IS_LAYER (layer), 0);
   GstClockTime end = 0;
-  for (GList *l = layer->priv->clips; l; l = l->next)
-    end = MAX (end, VOK_TIMELINE_ELEMENT_END (l->data));
+  for (vok::core::ClipStack::Id id : layer->priv->stack->in_order_placed ())
+    end = MAX (end, VOK_TIMELINE_ELEMENT_END (clip_of (id)));
   return end;
 }
 
@@ -399,8 +420,8 @@ vok_layer_set_priority (VOKLayer *layer, guint priority)
     return;
   layer->priv->priority = priority;
   _vok_edit_model_update_layer (layer);
-  for (GList *l = layer->priv->clips; l; l = l->next)
-    _vok_clip_update_children_priorities (VOK_CLIP (l->data));
+  for (vok::core::ClipStack::Id id : layer->priv->stack->in_order_placed ())
+    _vok_clip_update_children_priorities (clip_of (id));
   if (layer->timeline)
     _vok_timeline_resort_layers (layer->timeline);
   g_object_notify_by_pspec (G_OBJECT (layer), properties[PROP_PRIORITY]);

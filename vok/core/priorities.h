@@ -3,11 +3,15 @@
 // A layer spans LAYER_HEIGHT engine priorities; within it the first
 // MIN_RUZ_PRIO are kept free.  Clips stack by start: the first takes 1, each
 // next one the previous clip's priority plus its height (its top effects and
-// its core content).  A track element sits at its clip's place plus its level:
-// an effect at its top-effect index, core content below every effect.
+// its core content); ClipStack keeps them.  A track element sits at its
+// clip's place plus its level: an effect at its top-effect index, core
+// content below every effect.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace vok::core {
@@ -16,15 +20,58 @@ constexpr uint32_t LAYER_HEIGHT = 1000;
 constexpr uint32_t MIN_RUZ_PRIO = 2;
 constexpr uint32_t FIRST_CLIP_PRIORITY = 1;
 
-// One clip of a layer as the stacking sees it.
-struct StackedClip {
-  uint64_t start;
-  uint32_t height;
-};
+// The clips of one layer in stacking order, with their priorities.
+//
+// Clips are ordered by start; at equal starts unstacked clips (transition
+// clips, which take priority 0 and no place) come first, the rest in the
+// order they were placed into the stack.  A stacked clip's priority is the
+// sum of the heights of the stacked clips before it, from
+// FIRST_CLIP_PRIORITY.  Placing, moving and removing cost O(log n); restack
+// then walks only from the first place changed until the priorities agree
+// again, so a clip moving past k others rewrites k + 1 priorities and an
+// append one.
+class ClipStack {
+ public:
+  using Id = std::uint64_t;
 
-// Clip priorities in the order of `clips`, stacked by start; clips that start
-// together keep their given order.
-std::vector<uint32_t> stack_clips(const std::vector<StackedClip> &clips);
+  // Adds the clip after every clip placed before it, or, for a clip
+  // already in, moves it to `start` and takes its new height, keeping its
+  // turn among equal starts.
+  void place(Id id, std::uint64_t start, std::uint32_t height, bool stacked);
+  void remove(Id id);
+  bool contains(Id id) const { return entries_.count(id) != 0; }
+  bool empty() const { return entries_.empty(); }
+
+  // The stacked clips whose priority changed since the last restack (every
+  // clip newly placed among them), in stacking order.
+  std::vector<std::pair<Id, std::uint32_t>> restack();
+
+  std::vector<Id> in_start_order() const;
+  std::vector<Id> in_order_placed() const;
+
+ private:
+  struct Key {
+    std::uint64_t start;
+    bool stacked;
+    std::uint64_t turn;
+    bool operator<(const Key& other) const;
+  };
+  struct Entry {
+    Key key;
+    std::uint32_t height;
+    std::uint32_t priority;  // 0 until the first restack places it
+  };
+
+  void touch(const Key& key);
+  std::uint32_t priority_after_clips_before(std::map<Key, Id>::const_iterator place) const;
+
+  std::unordered_map<Id, Entry> entries_;
+  std::map<Key, Id> order_;
+  std::map<std::uint64_t, Id> by_turn_;
+  std::uint64_t next_turn_ = 0;
+  // The span of places changed since the last restack.
+  std::optional<Key> changed_from_, changed_to_;
+};
 
 // The height of a clip with `n_top_effects` effects on its core content.
 constexpr uint32_t clip_height(uint32_t n_top_effects) { return n_top_effects + 1; }

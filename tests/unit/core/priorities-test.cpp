@@ -4,28 +4,80 @@
 
 using namespace vok::core;
 
+struct StackOp {
+  enum { PLACE, REMOVE } kind;
+  ClipStack::Id id;
+  uint64_t start = 0;
+  uint32_t height = 1;
+  bool stacked = true;
+};
+
+StackOp put (ClipStack::Id id, uint64_t start, uint32_t height = 1) { return {StackOp::PLACE, id, start, height}; }
+StackOp transition (ClipStack::Id id, uint64_t start) { return {StackOp::PLACE, id, start, 1, false}; }
+StackOp drop (ClipStack::Id id) { return {StackOp::REMOVE, id}; }
+
+using Priorities = std::vector<std::pair<ClipStack::Id, uint32_t>>;
+
 struct StackCase {
   const char *what;
-  std::vector<StackedClip> clips;
-  std::vector<uint32_t> expected;
+  std::vector<StackOp> before;     // restacked before the change
+  std::vector<StackOp> change;
+  Priorities rewritten;            // what the restack after the change reports
+  std::vector<ClipStack::Id> order;
 };
 
 void PrintTo (const StackCase &c, std::ostream *os) { *os << c.what; }
 
-class StackClips : public testing::TestWithParam<StackCase> {};
-
-TEST_P (StackClips, StacksByStartAddingHeights)
+static Priorities
+run (ClipStack &stack, const std::vector<StackOp> &ops)
 {
-  EXPECT_EQ (stack_clips (GetParam ().clips), GetParam ().expected) << GetParam ().what;
+  for (const StackOp &op : ops) {
+    if (op.kind == StackOp::PLACE)
+      stack.place (op.id, op.start, op.height, op.stacked);
+    else
+      stack.remove (op.id);
+  }
+  return stack.restack ();
 }
 
-INSTANTIATE_TEST_SUITE_P (Layers, StackClips, testing::Values (
-    StackCase{"empty layer", {}, {}},
-    StackCase{"a clip alone", {{42, 1}}, {1}},
-    StackCase{"three plain clips in start order", {{0, 1}, {10, 1}, {20, 1}}, {1, 2, 3}},
-    StackCase{"clips given out of start order", {{20, 1}, {0, 1}, {10, 1}}, {3, 1, 2}},
-    StackCase{"a clip with two effects pushes the next by three", {{0, 3}, {10, 1}}, {1, 4}},
-    StackCase{"equal starts keep their order", {{5, 2}, {5, 1}, {0, 1}}, {2, 4, 1}}));
+class Stacking : public testing::TestWithParam<StackCase> {};
+
+TEST_P (Stacking, RewritesOnlyThePrioritiesThatChange)
+{
+  const StackCase &c = GetParam ();
+  ClipStack stack;
+  run (stack, c.before);
+  EXPECT_EQ (run (stack, c.change), c.rewritten) << c.what;
+  EXPECT_EQ (stack.in_start_order (), c.order) << c.what;
+  EXPECT_TRUE (stack.restack ().empty ()) << c.what;
+}
+
+static const std::vector<StackOp> three = {put (1, 0), put (2, 10), put (3, 20)};
+
+INSTANTIATE_TEST_SUITE_P (Layers, Stacking, testing::Values (
+    StackCase{"a clip alone", {}, {put (1, 42)}, {{1, 1}}, {1}},
+    StackCase{"clips placed out of start order", {}, {put (3, 20), put (1, 0), put (2, 10)},
+        {{1, 1}, {2, 2}, {3, 3}}, {1, 2, 3}},
+    StackCase{"a clip with two effects pushes the next by three", {}, {put (1, 0, 3), put (2, 10)},
+        {{1, 1}, {2, 4}}, {1, 2}},
+    StackCase{"equal starts keep the order placed", {}, {put (1, 5, 2), put (2, 5), put (3, 0)},
+        {{3, 1}, {1, 2}, {2, 4}}, {3, 1, 2}},
+    StackCase{"an append rewrites the new clip alone", three, {put (4, 30)}, {{4, 4}}, {1, 2, 3, 4}},
+    StackCase{"a move between its neighbours rewrites nothing", three, {put (2, 15)}, {}, {1, 2, 3}},
+    StackCase{"a move past one clip swaps the two", three, {put (1, 15)}, {{2, 1}, {1, 2}}, {2, 1, 3}},
+    StackCase{"a move back to a start taken goes after the clip there", three, {put (3, 0)}, {{3, 2}, {2, 3}},
+        {1, 3, 2}},
+    StackCase{"a tall clip moving on shifts the passed ones by its height", {put (1, 0, 3), put (2, 10), put (3, 20)},
+        {put (1, 15, 3)}, {{2, 1}, {1, 2}}, {2, 1, 3}},
+    StackCase{"a moved clip keeps its turn among equal starts", three, {put (3, 10)}, {}, {1, 2, 3}},
+    StackCase{"a grown clip pushes every clip after it", three, {put (1, 0, 2)}, {{2, 3}, {3, 4}}, {1, 2, 3}},
+    StackCase{"a removal pulls every clip after it", three, {drop (1)}, {{2, 1}, {3, 2}}, {2, 3}},
+    StackCase{"removing the last clip rewrites nothing", three, {drop (3)}, {}, {1, 2}},
+    StackCase{"transitions take no place and come first at equal starts", three,
+        {transition (9, 10), put (4, 10)}, {{4, 3}, {3, 4}}, {1, 9, 2, 4, 3}},
+    StackCase{"a clip placed after a transition stacks on the clip before", {put (1, 0), transition (9, 5)},
+        {put (2, 5)}, {{2, 2}}, {1, 9, 2}},
+    StackCase{"a clip re-placed with its own start and height changes nothing", three, {put (2, 10)}, {}, {1, 2, 3}}));
 
 struct ElementCase {
   uint32_t layer, clip, level, expected;
