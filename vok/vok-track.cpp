@@ -25,7 +25,8 @@ typedef struct {
   VOKTrackType type;            /* kind of media the track carries */
   GstCaps *caps;                /* caps of its output; owned */
   GstElement *composition;      /* engine composition; owned by the bin, may be NULL */
-  GList *elements;              /* VOKTrackElement in the order added; owned */
+  GQueue elements;              /* VOKTrackElement in the order added; owned */
+  GHashTable *links;            /* each element to its link in @elements */
   VOKTimeline *timeline;        /* the timeline holding the track; not owned */
 } VOKTrackPrivate;
 
@@ -79,10 +80,10 @@ _vok_track_set_timeline (VOKTrack *track, VOKTimeline *timeline)
 {
   VOKTrackPrivate *priv = get_priv (track);
 
-  for (GList *l = priv->elements; l; l = l->next)
+  for (GList *l = priv->elements.head; l; l = l->next)
     leave_timeline (VOK_TRACK_ELEMENT (l->data), priv->timeline);
   priv->timeline = timeline;
-  for (GList *l = priv->elements; l; l = l->next)
+  for (GList *l = priv->elements.head; l; l = l->next)
     join_timeline (VOK_TRACK_ELEMENT (l->data), timeline);
 }
 
@@ -111,7 +112,11 @@ _vok_track_take_element (VOKTrack *track, VOKTrackElement *object)
   VOKTrackPrivate *priv = get_priv (track);
   GstElement *ruzobject = vok_track_element_get_ruzobject (object);
 
-  priv->elements = g_list_remove (priv->elements, object);
+  GList *link = (GList *) g_hash_table_lookup (priv->links, object);
+  if (link) {
+    g_queue_delete_link (&priv->elements, link);
+    g_hash_table_remove (priv->links, object);
+  }
   if (ruzobject && priv->composition)
     gst_bin_remove (GST_BIN (priv->composition), ruzobject);
   leave_timeline (object, priv->timeline);
@@ -126,8 +131,8 @@ _vok_track_take_all_elements (VOKTrack *track)
 {
   VOKTrackPrivate *priv = get_priv (track);
 
-  while (priv->elements)
-    _vok_track_take_element (track, VOK_TRACK_ELEMENT (g_list_last (priv->elements)->data));
+  while (priv->elements.tail)
+    _vok_track_take_element (track, VOK_TRACK_ELEMENT (priv->elements.tail->data));
 }
 
 static gboolean
@@ -211,6 +216,7 @@ static void
 vok_track_finalize (GObject *object)
 {
   gst_caps_replace (&get_priv (VOK_TRACK (object))->caps, NULL);
+  g_hash_table_unref (get_priv (VOK_TRACK (object))->links);
   G_OBJECT_CLASS (vok_track_parent_class)->finalize (object);
 }
 
@@ -259,6 +265,8 @@ vok_track_class_init (VOKTrackClass *klass)
 static void
 vok_track_init (VOKTrack *self)
 {
+  g_queue_init (&get_priv (self)->elements);
+  get_priv (self)->links = g_hash_table_new (NULL, NULL);
 }
 
 VOKTrack *
@@ -294,7 +302,8 @@ vok_track_add_element_full (VOKTrack *track, VOKTrackElement *object, GError **e
     return FALSE;
   }
 
-  priv->elements = g_list_append (priv->elements, object);
+  g_queue_push_tail (&priv->elements, object);
+  g_hash_table_insert (priv->links, object, priv->elements.tail);
   if (vok_track_element_get_track_type (object) == VOK_TRACK_TYPE_UNKNOWN)
     vok_track_element_set_track_type (object, priv->type);
   _vok_track_element_set_track (object, track);
@@ -339,7 +348,7 @@ vok_track_get_elements (VOKTrack *track)
 {
   g_return_val_if_fail (VOK_IS_TRACK (track), NULL);
 
-  GList *copy = g_list_copy_deep (get_priv (track)->elements, (GCopyFunc) g_object_ref, NULL);
+  GList *copy = g_list_copy_deep (get_priv (track)->elements.head, (GCopyFunc) g_object_ref, NULL);
   return g_list_sort (copy, compare_start_priority);
 }
 
