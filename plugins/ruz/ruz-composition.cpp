@@ -76,11 +76,19 @@ typedef struct _RuzWorker
   gboolean emitting;            /* a "commited" emission runs, holding the composition */
 } RuzWorker;
 
+typedef enum
+{
+  MEMBER_PENDING_ADD = 1,
+  MEMBER_COMMITTED,
+  MEMBER_PENDING_REMOVAL
+} Membership;
+
 typedef struct
 {
   GList *objects;               /* committed children; one reference each, lent to the bin while in the stack */
-  GList *pending_adds;          /* added, not committed; one reference each */
+  GQueue pending_adds;          /* added, not committed, in the order added; one reference each */
   GList *pending_removals;      /* committed children to drop at the next commit; references in objects */
+  GHashTable *membership;       /* each child above to its Membership, so that adds cost O(1) */
   GstPad *srcpad;               /* the always "src" ghost pad; owned by the element */
   GRecMutex stack_lock;         /* serialises commits, seeks, stack switches and state changes */
   gboolean running;             /* between READY->PAUSED and PAUSED->READY */
@@ -907,10 +915,10 @@ ruz_composition_add_element (GstBin * bin, GstElement * element)
   }
 
   g_rec_mutex_lock (&priv->stack_lock);
-  if (!g_list_find (priv->objects, element)
-      && !g_list_find (priv->pending_adds, element)) {
-    priv->pending_adds = g_list_append (priv->pending_adds,
-        gst_object_ref_sink (element));
+  if (!g_hash_table_contains (priv->membership, element)) {
+    g_queue_push_tail (&priv->pending_adds, gst_object_ref_sink (element));
+    g_hash_table_insert (priv->membership, element,
+        GINT_TO_POINTER (MEMBER_PENDING_ADD));
     priv->touched = added = TRUE;
   }
   g_rec_mutex_unlock (&priv->stack_lock);
@@ -925,12 +933,16 @@ ruz_composition_remove_element (GstBin * bin, GstElement * element)
   gboolean removed = TRUE;
 
   g_rec_mutex_lock (&priv->stack_lock);
-  if (g_list_find (priv->pending_adds, element)) {
-    priv->pending_adds = g_list_remove (priv->pending_adds, element);
+  Membership membership = (Membership)
+      GPOINTER_TO_INT (g_hash_table_lookup (priv->membership, element));
+  if (membership == MEMBER_PENDING_ADD) {
+    g_queue_remove (&priv->pending_adds, element);
+    g_hash_table_remove (priv->membership, element);
     gst_object_unref (element);
-  } else if (g_list_find (priv->objects, element)
-      && !g_list_find (priv->pending_removals, element)) {
-    priv->pending_removals = g_list_append (priv->pending_removals, element);
+  } else if (membership == MEMBER_COMMITTED) {
+    priv->pending_removals = g_list_prepend (priv->pending_removals, element);
+    g_hash_table_insert (priv->membership, element,
+        GINT_TO_POINTER (MEMBER_PENDING_REMOVAL));
   } else {
     removed = FALSE;
   }
@@ -945,9 +957,9 @@ static gboolean
 commit_children (RuzCompositionPrivate * priv, gboolean recurse,
     GList ** moved)
 {
-  gboolean changed = priv->pending_adds || priv->pending_removals;
+  gboolean changed = priv->pending_adds.head || priv->pending_removals;
   GList *all = g_list_concat (g_list_copy (priv->objects),
-      g_list_copy (priv->pending_adds));
+      g_list_copy (priv->pending_adds.head));
 
   for (GList * l = all; l; l = l->next) {
     gboolean child_changed = FALSE;
@@ -989,17 +1001,26 @@ stack_still_plays (RuzComposition * comp, GstClockTime position)
   return same;
 }
 
+/* One walk of the committed children drops every pending removal. */
 static void
 apply_membership (RuzCompositionPrivate * priv)
 {
-  for (GList * l = priv->pending_removals; l; l = l->next) {
-    priv->objects = g_list_remove (priv->objects, l->data);
+  for (GList * l = priv->objects, *next; l; l = next) {
+    next = l->next;
+    if (GPOINTER_TO_INT (g_hash_table_lookup (priv->membership,
+                l->data)) != MEMBER_PENDING_REMOVAL)
+      continue;
+    g_hash_table_remove (priv->membership, l->data);
     gst_object_unref (l->data);
+    priv->objects = g_list_delete_link (priv->objects, l);
   }
   g_list_free (priv->pending_removals);
   priv->pending_removals = NULL;
-  priv->objects = g_list_concat (priv->objects, priv->pending_adds);
-  priv->pending_adds = NULL;
+  for (GList * l = priv->pending_adds.head; l; l = l->next)
+    g_hash_table_insert (priv->membership, l->data,
+        GINT_TO_POINTER (MEMBER_COMMITTED));
+  priv->objects = g_list_concat (priv->objects, priv->pending_adds.head);
+  g_queue_init (&priv->pending_adds);
 }
 
 static GstClockTime
@@ -1271,8 +1292,8 @@ ruz_composition_dispose (GObject * object)
   priv->pending_removals = NULL;
   g_list_free_full (priv->objects, gst_object_unref);
   priv->objects = NULL;
-  g_list_free_full (priv->pending_adds, gst_object_unref);
-  priv->pending_adds = NULL;
+  g_queue_clear_full (&priv->pending_adds, gst_object_unref);
+  g_hash_table_remove_all (priv->membership);
   g_rec_mutex_unlock (&priv->stack_lock);
 
   G_OBJECT_CLASS (ruz_composition_parent_class)->dispose (object);
@@ -1284,6 +1305,7 @@ ruz_composition_finalize (GObject * object)
   RuzCompositionPrivate *priv = PRIV (object);
 
   g_free (priv->stack_signature);
+  g_hash_table_unref (priv->membership);
   g_rec_mutex_clear (&priv->stack_lock);
   g_cond_clear (&priv->output_cond);
   G_OBJECT_CLASS (ruz_composition_parent_class)->finalize (object);
@@ -1374,6 +1396,8 @@ ruz_composition_init (RuzComposition * comp)
 
   g_rec_mutex_init (&priv->stack_lock);
   g_cond_init (&priv->output_cond);
+  g_queue_init (&priv->pending_adds);
+  priv->membership = g_hash_table_new (NULL, NULL);
   priv->drop_tags = TRUE;
   gst_segment_init (&priv->segment, GST_FORMAT_TIME);
 
