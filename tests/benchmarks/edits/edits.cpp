@@ -1,7 +1,10 @@
 /* Per-move times of NORMAL and RIPPLE edits in layers of 1,000, 10,000 and
  * 100,000 clips.  A NORMAL move should cost the same whatever the layer's
- * size; a RIPPLE move should grow with the clips it shifts alone. */
+ * size; a RIPPLE move should grow with the clips it shifts alone.  Other
+ * layer sizes can be given as arguments. */
 #include <vok/vok.h>
+
+#include <vector>
 
 #define CLIP_DURATION 1000
 #define CLIP_SPACING 2000
@@ -47,9 +50,15 @@ mean_move (VOKClip *clip, VOKEditMode mode, guint n_moves, guint64 step)
 int
 main (int argc, char **argv)
 {
-  static const guint sizes[] = {1000, 10000, 100000};
+  static const guint default_sizes[] = {1000, 10000, 100000};
+  std::vector<guint> sizes (default_sizes, default_sizes + G_N_ELEMENTS (default_sizes));
 
   gst_init (&argc, &argv);
+  /* Layer sizes may be given on the command line instead. */
+  if (argc > 1)
+    sizes.clear ();
+  for (int i = 1; i < argc; i++)
+    sizes.push_back ((guint) g_ascii_strtoull (argv[i], NULL, 10));
   vok_init ();
   VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
 
