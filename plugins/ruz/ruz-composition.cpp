@@ -453,7 +453,7 @@ stack_signature (const ruz::Stack & stack,
  * seek of a stack of one source waits for its caps; bounded, for content
  * that never negotiates.  A mixer need not deliver anything before its
  * seek (a live one waits for the clock), so stacks under an operation are
- * seeked at once. */
+ * seeked at once; a source beneath holds a seek that comes before its pad. */
 static void
 wait_negotiated (RuzComposition * comp)
 {
@@ -1343,6 +1343,25 @@ ruz_composition_get_property (GObject * object, guint prop_id, GValue * value,
   }
 }
 
+/* The stacks' objects start prerolling whenever their stack does, after
+ * the composition's own state change; their async messages would leave the
+ * pipeline waiting for a state the composition already reached.  The sink
+ * downstream prerolls on the stack's data anyway. */
+static void
+ruz_composition_handle_message (GstBin * bin, GstMessage * message)
+{
+  switch (GST_MESSAGE_TYPE (message)) {
+    case GST_MESSAGE_ASYNC_START:
+    case GST_MESSAGE_ASYNC_DONE:
+      gst_message_unref (message);
+      break;
+    default:
+      GST_BIN_CLASS (ruz_composition_parent_class)->handle_message (bin,
+          message);
+      break;
+  }
+}
+
 static void
 ruz_composition_class_init (RuzCompositionClass * klass)
 {
@@ -1358,6 +1377,7 @@ ruz_composition_class_init (RuzCompositionClass * klass)
   element_class->change_state = ruz_composition_change_state;
   bin_class->add_element = ruz_composition_add_element;
   bin_class->remove_element = ruz_composition_remove_element;
+  bin_class->handle_message = ruz_composition_handle_message;
   object_class->commit = ruz_composition_commit;
 
   /**

@@ -1,4 +1,5 @@
-/* URI sources: two clips of the test media played back to back. */
+/* URI sources: two clips of the test media played back to back, alone or
+ * beneath a mixer, which seeks them before their decoders found a stream. */
 #include "common.h"
 
 #include <vok/vok.h>
@@ -44,8 +45,10 @@ uri_source (const gchar * name, const gchar * uri, GstClockTime start,
   return source;
 }
 
+/* With @mixer_factory set, a mixer spanning both clips sits above them. */
 static void
-play_two_clips (const gchar * caps_text, const gchar * sink_factory)
+play_two_clips (const gchar * caps_text, const gchar * sink_factory,
+    const gchar * mixer_factory)
 {
   gchar *uri = ruz_kit_media_uri ("audio_video.ogg");
   GstElement *pipeline = gst_pipeline_new ("test_pipeline");
@@ -64,6 +67,9 @@ play_two_clips (const gchar * caps_text, const gchar * sink_factory)
   ruz_composition_add (GST_BIN (comp), uri_source ("second", uri, GST_SECOND,
           GST_SECOND, caps_text));
   g_free (uri);
+  if (mixer_factory)
+    ruz_composition_add (GST_BIN (comp), new_operation ("mixer",
+            mixer_factory, 0, 2 * GST_SECOND, 0));
   commit_and_wait (comp, &ret);
   fail_unless (ret);
   verify_object_times (comp, 0, 2 * GST_SECOND, 2 * GST_SECOND);
@@ -104,7 +110,7 @@ play_two_clips (const gchar * caps_text, const gchar * sink_factory)
 GST_START_TEST (test_two_video_clips_back_to_back)
 {
   vok_init ();
-  play_two_clips ("video/x-raw", "fakevideosink");
+  play_two_clips ("video/x-raw", "fakevideosink", NULL);
   vok_deinit ();
 }
 
@@ -113,7 +119,25 @@ GST_END_TEST;
 GST_START_TEST (test_two_audio_clips_back_to_back)
 {
   vok_init ();
-  play_two_clips ("audio/x-raw", "fakeaudiosink");
+  play_two_clips ("audio/x-raw", "fakeaudiosink", NULL);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
+GST_START_TEST (test_two_audio_clips_beneath_audiomixer)
+{
+  vok_init ();
+  play_two_clips ("audio/x-raw", "fakeaudiosink", "audiomixer");
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
+GST_START_TEST (test_two_video_clips_beneath_compositor)
+{
+  vok_init ();
+  play_two_clips ("video/x-raw", "fakevideosink", "compositor");
   vok_deinit ();
 }
 
@@ -128,6 +152,8 @@ ruz_suite (void)
   suite_add_tcase (s, tc_chain);
   tcase_add_test (tc_chain, test_two_video_clips_back_to_back);
   tcase_add_test (tc_chain, test_two_audio_clips_back_to_back);
+  tcase_add_test (tc_chain, test_two_audio_clips_beneath_audiomixer);
+  tcase_add_test (tc_chain, test_two_video_clips_beneath_compositor);
   return s;
 }
 
