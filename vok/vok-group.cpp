@@ -16,6 +16,7 @@
  */
 #include "vok-group.h"
 #include "vok-group-private.h"
+#include "vok-container-private.h"
 #include "vok-clip.h"
 #include "vok-edit-private.h"
 #include "vok-timeline-edit-model-private.h"
@@ -91,7 +92,7 @@ write_extent (VOKGroup *group, const Extent &extent)
     if (_vok_timeline_element_write_time (self, field, value))
       changed.push_back (field);
   gboolean layered = extent.lowest_layer <= extent.highest_layer;
-  VOK_CONTAINER_HEIGHT (group) = layered ? extent.highest_layer - extent.lowest_layer + 1 : 0;
+  _vok_container_set_height (VOK_CONTAINER (group), layered ? extent.highest_layer - extent.lowest_layer + 1 : 0);
   if (layered)
     _vok_timeline_element_write_priority (self, extent.lowest_layer);
   for (VOKTimeField field : changed)
