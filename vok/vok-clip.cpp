@@ -32,6 +32,7 @@
 #include "vok-extractable.h"
 #include "vok-layer.h"
 #include "vok-timeline.h"
+#include "core/content-limit.h"
 #include "core/priorities.h"
 
 #include <vector>
@@ -209,13 +210,13 @@ check_time (VOKClip *clip, VOKTimeField field, GstClockTime value, GError **erro
 {
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
 
-  if (field == VOK_TIME_INPOINT && GST_CLOCK_TIME_IS_VALID (self->max_duration) && value > self->max_duration) {
+  if (field == VOK_TIME_INPOINT && vok::core::exceeds_content (value, 0, self->max_duration)) {
     g_set_error (error, VOK_ERROR, VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT,
         "in-point %" GST_TIME_FORMAT " of %s lies beyond its content (%" GST_TIME_FORMAT ")",
         GST_TIME_ARGS (value), self->name, GST_TIME_ARGS (self->max_duration));
     return FALSE;
   }
-  if (field == VOK_TIME_MAX_DURATION && GST_CLOCK_TIME_IS_VALID (value) && value < self->inpoint) {
+  if (field == VOK_TIME_MAX_DURATION && vok::core::exceeds_content (self->inpoint, 0, value)) {
     g_set_error (error, VOK_ERROR, VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT,
         "max-duration %" GST_TIME_FORMAT " of %s lies before its in-point", GST_TIME_ARGS (value), self->name);
     return FALSE;
