@@ -30,6 +30,7 @@
 #include "vok-transition-clip-private.h"
 #include "vok-base-effect.h"
 #include "vok-extractable.h"
+#include "vok-clip-asset.h"
 #include "vok-layer.h"
 #include "vok-timeline.h"
 #include "core/content-limit.h"
@@ -76,6 +77,7 @@ check_id (GType type, const gchar *id, GError **error)
 static void
 vok_clip_extractable_init (VOKExtractableInterface *iface)
 {
+  iface->asset_type = VOK_TYPE_CLIP_ASSET;
   iface->check_id = check_id;
 }
 
