@@ -11,6 +11,7 @@
 #include "vok-private.h"
 #include "vok-asset-private.h"
 #include "vok-timeline-element-private.h"
+#include "vok-project-private.h"
 
 GST_DEBUG_CATEGORY (_vok_debug);
 #define GST_CAT_DEFAULT _vok_debug
@@ -33,6 +34,7 @@ vok_init (void)
 
   GST_DEBUG_CATEGORY_INIT (_vok_debug, "vok", GST_DEBUG_FG_YELLOW, "vok editing library");
   _vok_timeline_element_reset_names ();
+  _vok_project_reset_ids ();
 
   init_state.init_thread = g_thread_self ();
   init_state.initialized = TRUE;

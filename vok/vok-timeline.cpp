@@ -20,7 +20,7 @@
 #include "vok-track-output-private.h"
 #include "vok-audio-track.h"
 #include "vok-video-track.h"
-#include "vok-project.h"
+#include "vok-project-private.h"
 #include "core/priorities.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_timeline_debug);
@@ -67,6 +67,7 @@ static void
 vok_timeline_extractable_init (VOKExtractableInterface *iface)
 {
   iface->asset_type = VOK_TYPE_PROJECT;
+  iface->check_id = _vok_project_check_id;
 }
 
 vok::core::EditModel &

@@ -35,6 +35,7 @@
 #include <vok/vok-extractable.h>
 #include <vok/vok-asset.h>
 #include <vok/vok-project.h>
+#include <vok/vok-formatter.h>
 #include <vok/vok-pipeline.h>
 #include <vok/vok-frame-composition-meta.h>
 #include <vok/vok-frame-positioner.h>
