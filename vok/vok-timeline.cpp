@@ -349,7 +349,11 @@ vok_timeline_init (VOKTimeline *self)
 VOKTimeline *
 vok_timeline_new (void)
 {
-  return VOK_TIMELINE (g_object_new (VOK_TYPE_TIMELINE, NULL));
+  VOKTimeline *timeline = VOK_TIMELINE (g_object_new (VOK_TYPE_TIMELINE, NULL));
+  VOKAsset *project = vok_asset_request (VOK_TYPE_TIMELINE, NULL, NULL);
+  vok_extractable_set_asset (VOK_EXTRACTABLE (timeline), project);
+  g_object_unref (project);
+  return timeline;
 }
 
 VOKTimeline *
