@@ -30,8 +30,10 @@
 #include "vok-transition-clip-private.h"
 #include "vok-base-effect.h"
 #include "vok-extractable.h"
+#include "vok-clip-asset.h"
 #include "vok-layer.h"
 #include "vok-timeline.h"
+#include "core/content-limit.h"
 #include "core/priorities.h"
 
 #include <vector>
@@ -75,6 +77,7 @@ check_id (GType type, const gchar *id, GError **error)
 static void
 vok_clip_extractable_init (VOKExtractableInterface *iface)
 {
+  iface->asset_type = VOK_TYPE_CLIP_ASSET;
   iface->check_id = check_id;
 }
 
@@ -170,7 +173,7 @@ _vok_clip_update_children_priorities (VOKClip *clip)
     _vok_timeline_element_write_priority (VOK_TIMELINE_ELEMENT (l->data),
         vok::core::track_element_priority (layer_priority, clip_priority, level));
   }
-  VOK_CONTAINER_HEIGHT (clip) = vok::core::clip_height (n_effects);
+  _vok_container_set_height (VOK_CONTAINER (clip), vok::core::clip_height (n_effects));
 }
 
 static void
@@ -209,13 +212,13 @@ check_time (VOKClip *clip, VOKTimeField field, GstClockTime value, GError **erro
 {
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
 
-  if (field == VOK_TIME_INPOINT && GST_CLOCK_TIME_IS_VALID (self->max_duration) && value > self->max_duration) {
+  if (field == VOK_TIME_INPOINT && vok::core::exceeds_content (value, 0, self->max_duration)) {
     g_set_error (error, VOK_ERROR, VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT,
         "in-point %" GST_TIME_FORMAT " of %s lies beyond its content (%" GST_TIME_FORMAT ")",
         GST_TIME_ARGS (value), self->name, GST_TIME_ARGS (self->max_duration));
     return FALSE;
   }
-  if (field == VOK_TIME_MAX_DURATION && GST_CLOCK_TIME_IS_VALID (value) && value < self->inpoint) {
+  if (field == VOK_TIME_MAX_DURATION && vok::core::exceeds_content (self->inpoint, 0, value)) {
     g_set_error (error, VOK_ERROR, VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT,
         "max-duration %" GST_TIME_FORMAT " of %s lies before its in-point", GST_TIME_ARGS (value), self->name);
     return FALSE;
@@ -823,6 +826,22 @@ vok_clip_get_top_effect_index (VOKClip *clip, VOKBaseEffect *effect)
     index += is_effect (l->data);
   }
   return -1;
+}
+
+/**
+ * vok_clip_get_top_effect_position:
+ * @clip: a clip
+ * @effect: one of @clip's top effects
+ *
+ * The same as vok_clip_get_top_effect_index(), under its older name.
+ *
+ * Returns: the index of @effect, 0 nearest the output, or -1 when it is not
+ * a top effect of @clip.
+ */
+gint
+vok_clip_get_top_effect_position (VOKClip *clip, VOKBaseEffect *effect)
+{
+  return vok_clip_get_top_effect_index (clip, effect);
 }
 
 gboolean

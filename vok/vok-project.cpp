@@ -21,6 +21,7 @@
 #include "vok-meta-container.h"
 #include "vok-timeline.h"
 #include "vok-types.h"
+#include "vok-uri-clip.h"
 #include "vok-xvok-private.h"
 
 #include <gio/gio.h>
@@ -36,7 +37,8 @@ typedef struct {
   gchar *uri;                   /* the project file's URI, NULL for none */
   GList *assets;                /* VOKAsset held, in the order added; owned */
   GList *loading_assets;        /* VOKAsset being made; owned */
-  GHashTable *created_ids;      /* "type::id" given to create_asset; the set owns them */
+  GHashTable *creating;         /* "type::id" of the assets create_asset is making; owned */
+  GHashTable *failed;           /* "type::id" of the assets create_asset could not make; owned */
   GList *encoding_profiles;     /* GstEncodingProfile; owned */
 } VOKProjectPrivate;
 
@@ -135,7 +137,170 @@ end_loading_later (VOKProject *self, VOKTimeline *timeline, GError *error)
   g_idle_add_full (G_PRIORITY_DEFAULT_IDLE, emit_load_end, end, free_load_end);
 }
 
-/* Loading a project file. */
+/* Loading a project file.
+ *
+ * A load reads and checks the whole file, builds what needs no asset, then
+ * asks for the assets its clips name.  Media assets are discovered
+ * asynchronously; a stand-in of each (an asset not yet loaded) is among the
+ * project's loading assets meanwhile, and is what "missing-uri" names when
+ * the media cannot be found.  When the last asset is there the clips,
+ * effects and groups are built, and the load ends. */
+
+struct FileLoad {
+  VOKProject *project;          /* owned */
+  VOKTimeline *timeline;        /* owned */
+  std::string filename;
+  vok::xvok::Document document;
+  std::map<std::pair<GType, std::string>, VOKAsset *> assets; /* by the id the file names; owned */
+  unsigned pending = 0;         /* media still being discovered */
+  GError *error = NULL;         /* the first failure; owned */
+
+  FileLoad (VOKProject *p, VOKTimeline *t, const gchar *name)
+      : project (VOK_PROJECT (g_object_ref (p))), timeline (VOK_TIMELINE (gst_object_ref (t))), filename (name)
+  {
+  }
+
+  ~FileLoad ()
+  {
+    for (auto &entry : assets)
+      g_object_unref (entry.second);
+    g_clear_error (&error);
+    gst_object_unref (timeline);
+    g_object_unref (project);
+  }
+
+  void take (const vok::xvok::AssetNeed &need, VOKAsset *asset)
+  {
+    vok_project_add_asset (project, asset);
+    assets[{need.type, need.id}] = asset;
+  }
+
+  /* Records the asset's failure, the load's first unless one came before. */
+  void fail_asset (const vok::xvok::AssetNeed &need, GError *cause)
+  {
+    g_signal_emit (project, signals[SIGNAL_ERROR_LOADING_ASSET], 0, cause, need.id.c_str (), need.type);
+    if (!error)
+      g_set_error (&error, VOK_ERROR, VOK_ERROR_FORMATTER_MALFORMED_INPUT_FILE, "%s:%d: the asset \"%s\": %s",
+          filename.c_str (), need.line, need.id.c_str (), cause ? cause->message : "not made");
+  }
+
+  gboolean build_content (GError **out)
+  {
+    auto lookup = [this] (GType type, const std::string &id) -> VOKAsset * {
+      auto found = assets.find ({type, id});
+      return found == assets.end () ? NULL : found->second;
+    };
+    return vok::xvok::apply_content (document, timeline, lookup, filename.c_str (), out);
+  }
+};
+
+static gboolean
+read_document (FileLoad &load, const guint8 *data, gsize size, std::vector<vok::xvok::AssetNeed> &needs,
+               GError **error)
+{
+  vok::xvok::ReadError read_error;
+  if (!vok::xvok::read ((const char *) data, size, load.document, read_error)) {
+    g_set_error (error, VOK_ERROR, VOK_ERROR_FORMATTER_MALFORMED_INPUT_FILE, "%s:%d: %s", load.filename.c_str (),
+        read_error.line, read_error.message.c_str ());
+    return FALSE;
+  }
+  return vok::xvok::apply_structure (load.document, load.project, load.timeline, load.filename.c_str (), error) &&
+      vok::xvok::list_assets (load.document, load.filename.c_str (), needs, error);
+}
+
+gboolean
+_vok_xvok_load_bytes (VOKProject *project, VOKTimeline *timeline, const guint8 *data, gsize size,
+                      const gchar *filename, GError **error)
+{
+  FileLoad load (project, timeline, filename);
+  std::vector<vok::xvok::AssetNeed> needs;
+  if (!read_document (load, data, size, needs, error))
+    return FALSE;
+  for (const vok::xvok::AssetNeed &need : needs) {
+    GError *cause = NULL;
+    VOKAsset *asset = vok_asset_request (need.type, need.id.c_str (), &cause);
+    if (!asset) {
+      load.fail_asset (need, cause);
+      g_clear_error (&cause);
+      g_propagate_error (error, load.error);
+      load.error = NULL;
+      return FALSE;
+    }
+    load.take (need, asset);
+  }
+  return load.build_content (error);
+}
+
+/* One medium being discovered for a load. */
+struct MediaRequest {
+  FileLoad *load;               /* shared by the load's requests */
+  vok::xvok::AssetNeed need;    /* as the file names it */
+  VOKAsset *stand_in;           /* in the project's loading assets; owned */
+};
+
+static void finish_load (FileLoad *load);
+
+static void
+request_media (MediaRequest *request, const gchar *uri);
+
+static void
+media_ready (GObject *source, GAsyncResult *result, gpointer data)
+{
+  MediaRequest *request = (MediaRequest *) data;
+  FileLoad *load = request->load;
+  VOKProjectPrivate *priv = get_priv (load->project);
+  GError *cause = NULL;
+  VOKAsset *asset = vok_asset_request_finish (result, &cause);
+
+  if (!asset) {
+    gchar *replacement = NULL;
+    g_signal_emit (load->project, signals[SIGNAL_MISSING_URI], 0, cause, request->stand_in, &replacement);
+    if (replacement) {
+      GST_INFO_OBJECT (load->project, "%s replaces %s", replacement, request->need.id.c_str ());
+      request_media (request, replacement);
+      g_free (replacement);
+      g_error_free (cause);
+      return;
+    }
+    load->fail_asset (request->need, cause);
+    g_error_free (cause);
+  }
+  priv->loading_assets = g_list_remove (priv->loading_assets, request->stand_in);
+  g_object_unref (request->stand_in);
+  if (asset)
+    load->take (request->need, asset);
+  delete request;
+  if (--load->pending == 0)
+    finish_load (load);
+}
+
+static void
+request_media (MediaRequest *request, const gchar *uri)
+{
+  vok_asset_request_async (request->need.type, uri, NULL, media_ready, request);
+}
+
+/* A stand-in for the asset being made: not loaded, not cached. */
+static VOKAsset *
+stand_in_for (const vok::xvok::AssetNeed &need)
+{
+  gpointer klass = g_type_class_ref (need.type);
+  VOKExtractableInterface *iface = (VOKExtractableInterface *) g_type_interface_peek (klass, VOK_TYPE_EXTRACTABLE);
+  GType asset_type = iface->asset_type;
+  g_type_class_unref (klass);
+  return VOK_ASSET (g_object_new (asset_type, "id", need.id.c_str (), "extractable-type", need.type, NULL));
+}
+
+static void
+finish_load (FileLoad *load)
+{
+  GError *error = load->error;
+  load->error = NULL;
+  if (!error)
+    load->build_content (&error);
+  end_loading_later (load->project, load->timeline, error);
+  delete load;
+}
 
 static gboolean
 load_file (VOKProject *self, VOKTimeline *timeline, const gchar *uri, GError **error)
@@ -143,12 +308,40 @@ load_file (VOKProject *self, VOKTimeline *timeline, const gchar *uri, GError **e
   gchar *path = g_filename_from_uri (uri, NULL, error);
   gchar *contents = NULL;
   gsize size = 0;
-  gboolean ok = path && g_file_get_contents (path, &contents, &size, error);
-  if (ok)
-    ok = _vok_xvok_load_bytes (self, timeline, (const guint8 *) contents, size, path, error);
-  g_free (contents);
+  if (!path || !g_file_get_contents (path, &contents, &size, error)) {
+    g_free (path);
+    return FALSE;
+  }
+
+  FileLoad *load = new FileLoad (self, timeline, path);
   g_free (path);
-  return ok;
+  std::vector<vok::xvok::AssetNeed> needs;
+  GError *failure = NULL;
+  gboolean ok = read_document (*load, (const guint8 *) contents, size, needs, &failure);
+  g_free (contents);
+  load->pending = 1;            /* until every request is out */
+  for (const vok::xvok::AssetNeed &need : ok ? needs : std::vector<vok::xvok::AssetNeed> ()) {
+    if (g_type_is_a (need.type, VOK_TYPE_URI_CLIP)) {
+      MediaRequest *request = new MediaRequest {load, need, stand_in_for (need)};
+      get_priv (self)->loading_assets = g_list_append (get_priv (self)->loading_assets,
+          g_object_ref (request->stand_in));
+      load->pending++;
+      request_media (request, need.id.c_str ());
+      continue;
+    }
+    GError *cause = NULL;
+    VOKAsset *asset = vok_asset_request (need.type, need.id.c_str (), &cause);
+    if (asset)
+      load->take (need, asset);
+    else
+      load->fail_asset (need, cause);
+    g_clear_error (&cause);
+  }
+  if (failure)
+    load->error = failure;
+  if (--load->pending == 0)
+    finish_load (load);
+  return TRUE;
 }
 
 static VOKProjectLoader
@@ -160,53 +353,25 @@ loader_for (const gchar *uri)
   return found == loaders ().end () ? load_file : found->second;
 }
 
+/* Loads into @timeline; the load ends, later and from the main loop, in
+ * "loaded" or "error-loading". */
 static void
 start_loading (VOKProject *self, VOKTimeline *timeline)
 {
   VOKProjectPrivate *priv = get_priv (self);
   GError *error = NULL;
-  if (priv->uri && !loader_for (priv->uri) (self, timeline, priv->uri, &error) && !error)
-    g_set_error (&error, VOK_ERROR, VOK_ERROR_FORMATTER_MALFORMED_INPUT_FILE, "%s could not be loaded", priv->uri);
-  end_loading_later (self, timeline, error);
-}
-
-gboolean
-_vok_xvok_load_bytes (VOKProject *project, VOKTimeline *timeline, const guint8 *data, gsize size,
-                      const gchar *filename, GError **error)
-{
-  vok::xvok::Document document;
-  vok::xvok::ReadError read_error;
-  if (!vok::xvok::read ((const char *) data, size, document, read_error)) {
-    g_set_error (error, VOK_ERROR, VOK_ERROR_FORMATTER_MALFORMED_INPUT_FILE, "%s:%d: %s", filename, read_error.line,
-        read_error.message.c_str ());
-    return FALSE;
+  if (!priv->uri) {
+    end_loading_later (self, timeline, NULL);
+  } else if (loader_for (priv->uri) == load_file) {
+    if (!load_file (self, timeline, priv->uri, &error))
+      end_loading_later (self, timeline, error);
+  } else if (!loader_for (priv->uri) (self, timeline, priv->uri, &error)) {
+    if (!error)
+      g_set_error (&error, VOK_ERROR, VOK_ERROR_FORMATTER_MALFORMED_INPUT_FILE, "%s could not be loaded", priv->uri);
+    end_loading_later (self, timeline, error);
+  } else {
+    end_loading_later (self, timeline, NULL);
   }
-
-  std::vector<vok::xvok::AssetNeed> needs;
-  if (!vok::xvok::apply_structure (document, project, timeline, filename, error) ||
-      !vok::xvok::list_assets (document, filename, needs, error))
-    return FALSE;
-
-  std::map<std::pair<GType, std::string>, VOKAsset *> assets;
-  for (const vok::xvok::AssetNeed &need : needs) {
-    GError *cause = NULL;
-    VOKAsset *asset = vok_asset_request (need.type, need.id.c_str (), &cause);
-    if (!asset) {
-      g_signal_emit (project, signals[SIGNAL_ERROR_LOADING_ASSET], 0, cause, need.id.c_str (), need.type);
-      g_set_error (error, VOK_ERROR, VOK_ERROR_FORMATTER_MALFORMED_INPUT_FILE, "%s:%d: the asset \"%s\": %s", filename,
-          need.line, need.id.c_str (), cause ? cause->message : "not made");
-      g_clear_error (&cause);
-      return FALSE;
-    }
-    vok_project_add_asset (project, asset);
-    assets[{need.type, need.id}] = asset;
-    g_object_unref (asset);
-  }
-  auto lookup = [&assets] (GType type, const std::string &id) -> VOKAsset * {
-    auto found = assets.find ({type, id});
-    return found == assets.end () ? NULL : found->second;
-  };
-  return vok::xvok::apply_content (document, timeline, lookup, filename, error);
 }
 
 static GObject *
@@ -241,14 +406,25 @@ vok_project_constructed (GObject *object)
 }
 
 static void
+vok_project_dispose (GObject *object)
+{
+  VOKProjectPrivate *priv = get_priv (VOK_PROJECT (object));
+
+  g_list_free_full (priv->assets, g_object_unref);
+  priv->assets = NULL;
+  g_list_free_full (priv->loading_assets, g_object_unref);
+  priv->loading_assets = NULL;
+  G_OBJECT_CLASS (vok_project_parent_class)->dispose (object);
+}
+
+static void
 vok_project_finalize (GObject *object)
 {
   VOKProjectPrivate *priv = get_priv (VOK_PROJECT (object));
 
   g_free (priv->uri);
-  g_list_free_full (priv->assets, g_object_unref);
-  g_list_free_full (priv->loading_assets, g_object_unref);
-  g_hash_table_unref (priv->created_ids);
+  g_hash_table_unref (priv->creating);
+  g_hash_table_unref (priv->failed);
   g_list_free_full (priv->encoding_profiles, g_object_unref);
   G_OBJECT_CLASS (vok_project_parent_class)->finalize (object);
 }
@@ -259,6 +435,7 @@ vok_project_class_init (VOKProjectClass *klass)
   GObjectClass *object_class = G_OBJECT_CLASS (klass);
 
   object_class->constructed = vok_project_constructed;
+  object_class->dispose = vok_project_dispose;
   object_class->finalize = vok_project_finalize;
   VOK_ASSET_CLASS (klass)->extract = extract;
 
@@ -333,7 +510,10 @@ vok_project_class_init (VOKProjectClass *klass)
 static void
 vok_project_init (VOKProject *self)
 {
-  get_priv (self)->created_ids = g_hash_table_new_full (g_str_hash, g_str_equal, g_free, NULL);
+  VOKProjectPrivate *priv = get_priv (self);
+
+  priv->creating = g_hash_table_new_full (g_str_hash, g_str_equal, g_free, NULL);
+  priv->failed = g_hash_table_new_full (g_str_hash, g_str_equal, g_free, NULL);
 }
 
 /**
@@ -444,47 +624,70 @@ vok_project_get_loading_assets (VOKProject *project)
   return g_list_copy_deep (get_priv (project)->loading_assets, (GCopyFunc) g_object_ref, NULL);
 }
 
-typedef struct {
-  VOKProject *project;          /* owned */
-  gchar *id;
-  GType type;
-} Creation;
-
-static gboolean
-finish_creation (gpointer data)
+/* The same id names different assets for different extractable types. */
+static gchar *
+asset_key (GType extractable_type, const gchar *id)
 {
-  Creation *creation = (Creation *) data;
-  GError *error = NULL;
-  VOKAsset *asset = vok_asset_request (creation->type, creation->id, &error);
-  if (asset) {
-    vok_project_add_asset (creation->project, asset);
-    g_object_unref (asset);
-  } else {
-    g_signal_emit (creation->project, signals[SIGNAL_ERROR_LOADING_ASSET], 0, error, creation->id, creation->type);
-    g_clear_error (&error);
-  }
-  return G_SOURCE_REMOVE;
+  return g_strdup_printf ("%s::%s", g_type_name (extractable_type), id ? id : "");
 }
 
-static void
-free_creation (gpointer data)
+static VOKAsset *
+find_asset (VOKProject *project, GType extractable_type, const gchar *id)
 {
-  Creation *creation = (Creation *) data;
-  g_object_unref (creation->project);
-  g_free (creation->id);
-  g_free (creation);
+  for (GList *l = get_priv (project)->assets; l; l = l->next) {
+    VOKAsset *asset = VOK_ASSET (l->data);
+    if (vok_asset_get_extractable_type (asset) == extractable_type && !g_strcmp0 (vok_asset_get_id (asset), id))
+      return asset;
+  }
+  return NULL;
+}
+
+/* One request of vok_project_create_asset. */
+typedef struct {
+  VOKProject *project;          /* owned */
+  gchar *key;                   /* owned */
+  gchar *id;                    /* the id requested; owned */
+  GType extractable_type;
+} CreateRequest;
+
+static void
+asset_created (GObject *source, GAsyncResult *result, gpointer user_data)
+{
+  CreateRequest *request = (CreateRequest *) user_data;
+  VOKProjectPrivate *priv = get_priv (request->project);
+  GError *error = NULL;
+  VOKAsset *asset = vok_asset_request_finish (result, &error);
+
+  g_hash_table_remove (priv->creating, request->key);
+  if (asset) {
+    vok_project_add_asset (request->project, asset);
+    g_object_unref (asset);
+  } else {
+    GST_INFO_OBJECT (request->project, "could not make %s: %s", request->key, error->message);
+    g_hash_table_add (priv->failed, g_strdup (request->key));
+    g_signal_emit (request->project, signals[SIGNAL_ERROR_LOADING_ASSET], 0, error, request->id,
+        request->extractable_type);
+    g_error_free (error);
+  }
+  g_object_unref (request->project);
+  g_free (request->key);
+  g_free (request->id);
+  g_free (request);
 }
 
 /**
  * vok_project_create_asset:
  * @project: a project
- * @id: (nullable): the asset's id
- * @extractable_type: the asset's extractable type
+ * @id: (nullable): the id of the asset
+ * @extractable_type: the type of the objects the asset makes
  *
- * Starts making the asset; from the main loop, the project then emits
- * "asset-added" with it, or "error-loading-asset" when it cannot be made.
+ * Requests the asset asynchronously and adds it to @project once it is
+ * ready: "asset-added" (or "error-loading-asset") is emitted later, from
+ * the thread-default main context of the calling thread, never inside this
+ * call.
  *
- * Returns: TRUE when making starts, FALSE when it was asked for already.
+ * Returns: FALSE when @project has the asset already, is making it, or
+ *   failed to make it before
  */
 gboolean
 vok_project_create_asset (VOKProject *project, const gchar *id, GType extractable_type)
@@ -492,14 +695,21 @@ vok_project_create_asset (VOKProject *project, const gchar *id, GType extractabl
   g_return_val_if_fail (VOK_IS_PROJECT (project), FALSE);
   g_return_val_if_fail (g_type_is_a (extractable_type, VOK_TYPE_EXTRACTABLE), FALSE);
 
-  gchar *key = g_strdup_printf ("%s::%s", g_type_name (extractable_type), id ? id : "");
-  if (!g_hash_table_add (get_priv (project)->created_ids, key))
+  VOKProjectPrivate *priv = get_priv (project);
+  gchar *key = asset_key (extractable_type, id);
+  if (find_asset (project, extractable_type, id) || g_hash_table_contains (priv->creating, key) ||
+      g_hash_table_contains (priv->failed, key)) {
+    g_free (key);
     return FALSE;
-  Creation *creation = g_new0 (Creation, 1);
-  creation->project = VOK_PROJECT (g_object_ref (project));
-  creation->id = g_strdup (id);
-  creation->type = extractable_type;
-  g_idle_add_full (G_PRIORITY_DEFAULT_IDLE, finish_creation, creation, free_creation);
+  }
+  g_hash_table_add (priv->creating, g_strdup (key));
+
+  CreateRequest *request = g_new0 (CreateRequest, 1);
+  request->project = VOK_PROJECT (g_object_ref (project));
+  request->key = key;
+  request->id = g_strdup (id);
+  request->extractable_type = extractable_type;
+  vok_asset_request_async (extractable_type, id, NULL, asset_created, request);
   return TRUE;
 }
 

@@ -346,6 +346,7 @@ vok_timeline_init (VOKTimeline *self)
   self->priv->auto_transitions = new VOKAutoTransitions ();
 }
 
+/* Every timeline comes from a project of its own, which it holds. */
 VOKTimeline *
 vok_timeline_new (void)
 {

@@ -100,16 +100,11 @@ std::vector<ElementId> EditModel::leaves(ElementId id) const {
   return found;
 }
 
-EditModel::Extent EditModel::extent_of(ElementId id) const {
-  Extent extent;
-  bool first = true;
+GroupExtent EditModel::extent_of(ElementId id) const {
+  GroupExtent extent;
   for (ElementId leaf : leaves(id)) {
     const Element& clip = elements_.at(leaf);
-    extent.start = first ? clip.start : std::min(extent.start, clip.start);
-    extent.end = first ? clip.end() : std::max(extent.end, clip.end());
-    if (auto priority = layer_priority(clip.layer))
-      extent.layer = extent.layer ? std::min(*extent.layer, *priority) : *priority;
-    first = false;
+    extent.widen(clip.range(), layer_priority(clip.layer));
   }
   return extent;
 }
@@ -120,10 +115,10 @@ std::optional<Element> EditModel::current(ElementId id) const {
     return std::nullopt;
   Element copy = *element;
   if (copy.kind == ElementKind::Group) {
-    Extent extent = extent_of(id);
-    copy.start = extent.start;
+    TimeRange range = extent_of(id).range();
+    copy.start = range.start;
     copy.inpoint = 0;
-    copy.duration = extent.end - extent.start;
+    copy.duration = range.duration;
   }
   return copy;
 }
@@ -134,7 +129,7 @@ std::optional<std::uint32_t> EditModel::layer_priority_of(ElementId id) const {
     return std::nullopt;
   if (element->kind == ElementKind::Clip)
     return layer_priority(element->layer);
-  return extent_of(id).layer;
+  return extent_of(id).layer();
 }
 
 std::vector<ElementId> EditModel::toplevels_from(Time time) const {
@@ -203,7 +198,7 @@ void EditModel::index_toplevel(ElementId id) {
   const Element* element = find(id);
   if (!element || element->parent != kNoElement)
     return;
-  Time start = element->kind == ElementKind::Clip ? element->start : extent_of(id).start;
+  Time start = element->kind == ElementKind::Clip ? element->start : extent_of(id).range().start;
   toplevels_.insert({start, id});
   toplevel_start_[id] = start;
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "vok/core/edit-types.h"
+#include "vok/core/group-extent.h"
 #include "vok/core/snapping.h"
 #include "vok/core/track-index.h"
 
@@ -47,6 +48,7 @@ struct Element {
   ElementId parent = kNoElement;  // the group holding it
 
   Time end() const { return start + duration; }
+  TimeRange range() const { return {start, duration}; }
 };
 
 struct Plan;
@@ -111,14 +113,10 @@ class EditModel {
   TrackIndex* track_index(LayerId layer, TrackId track);
   const SnapTargets& snap_targets() const { return snap_targets_; }
 
- private:
-  struct Extent {
-    Time start = 0;
-    Time end = 0;
-    std::optional<std::uint32_t> layer;
-  };
+  // The group's extent from its members (group-extent.h), or the clip's own.
+  GroupExtent extent_of(ElementId id) const;
 
-  Extent extent_of(ElementId id) const;
+ private:
   void index_clip(const Element& clip);
   void unindex_clip(const Element& clip);
   void index_toplevel(ElementId id);
