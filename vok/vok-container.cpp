@@ -40,6 +40,21 @@ _vok_container_move_child (VOKContainer *container, VOKTimelineElement *child, g
   container->children = g_list_insert (container->children, child, position);
 }
 
+void
+_vok_container_release_child (VOKContainer *container, VOKTimelineElement *child)
+{
+  container->children = g_list_remove (container->children, child);
+  _vok_timeline_element_write_parent (child, NULL);
+  g_object_unref (child);
+}
+
+void
+_vok_container_adopt_child (VOKContainer *container, VOKTimelineElement *child, gint position)
+{
+  container->children = g_list_insert (container->children, g_object_ref (child), position);
+  _vok_timeline_element_write_parent (child, VOK_TIMELINE_ELEMENT (container));
+}
+
 static gboolean
 default_add_child (VOKContainer *container, VOKTimelineElement *element)
 {
