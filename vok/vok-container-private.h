@@ -17,6 +17,9 @@ void _vok_container_move_child (VOKContainer *container, VOKTimelineElement *chi
 void _vok_container_release_child (VOKContainer *container, VOKTimelineElement *child);
 void _vok_container_adopt_child (VOKContainer *container, VOKTimelineElement *child, gint position);
 
+/* Sets the container's height, notifying "height" when it changes. */
+void _vok_container_set_height (VOKContainer *container, guint32 height);
+
 G_END_DECLS
 
 #endif /* VOK_CONTAINER_PRIVATE_H */

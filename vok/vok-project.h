@@ -1,4 +1,4 @@
-/* vok: the asset a timeline is extracted from. */
+/* vok: the asset a timeline is extracted from, and the assets it uses. */
 #ifndef VOK_PROJECT_H
 #define VOK_PROJECT_H
 
@@ -17,6 +17,11 @@ struct _VOKProjectClass {
 
 VOKProject *vok_project_new (const gchar *uri);
 gchar *vok_project_get_uri (VOKProject *project);
+
+gboolean vok_project_create_asset (VOKProject *project, const gchar *id, GType extractable_type);
+gboolean vok_project_add_asset (VOKProject *project, VOKAsset *asset);
+gboolean vok_project_remove_asset (VOKProject *project, VOKAsset *asset);
+GList *vok_project_list_assets (VOKProject *project, GType filter);
 
 G_END_DECLS
 

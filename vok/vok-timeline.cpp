@@ -345,10 +345,14 @@ vok_timeline_init (VOKTimeline *self)
   self->priv->auto_transitions = new VOKAutoTransitions ();
 }
 
+/* Every timeline comes from a project of its own, which it holds. */
 VOKTimeline *
 vok_timeline_new (void)
 {
-  return VOK_TIMELINE (g_object_new (VOK_TYPE_TIMELINE, NULL));
+  VOKProject *project = vok_project_new (NULL);
+  VOKTimeline *timeline = VOK_TIMELINE (vok_asset_extract (VOK_ASSET (project), NULL));
+  g_object_unref (project);
+  return timeline;
 }
 
 VOKTimeline *
