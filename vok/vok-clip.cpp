@@ -173,7 +173,7 @@ _vok_clip_update_children_priorities (VOKClip *clip)
     _vok_timeline_element_write_priority (VOK_TIMELINE_ELEMENT (l->data),
         vok::core::track_element_priority (layer_priority, clip_priority, level));
   }
-  VOK_CONTAINER_HEIGHT (clip) = vok::core::clip_height (n_effects);
+  _vok_container_set_height (VOK_CONTAINER (clip), vok::core::clip_height (n_effects));
 }
 
 static void
@@ -826,6 +826,22 @@ vok_clip_get_top_effect_index (VOKClip *clip, VOKBaseEffect *effect)
     index += is_effect (l->data);
   }
   return -1;
+}
+
+/**
+ * vok_clip_get_top_effect_position:
+ * @clip: a clip
+ * @effect: one of @clip's top effects
+ *
+ * The same as vok_clip_get_top_effect_index(), under its older name.
+ *
+ * Returns: the index of @effect, 0 nearest the output, or -1 when it is not
+ * a top effect of @clip.
+ */
+gint
+vok_clip_get_top_effect_position (VOKClip *clip, VOKBaseEffect *effect)
+{
+  return vok_clip_get_top_effect_index (clip, effect);
 }
 
 gboolean

@@ -16,6 +16,7 @@
  */
 #include "vok-group.h"
 #include "vok-group-private.h"
+#include "vok-container-private.h"
 #include "vok-clip.h"
 #include "vok-edit-private.h"
 #include "vok-timeline-edit-model-private.h"
@@ -80,7 +81,7 @@ write_extent (VOKGroup *group, const vok::core::GroupExtent &extent)
   for (const auto &[field, value] : values)
     if (_vok_timeline_element_write_time (self, field, value))
       changed.push_back (field);
-  VOK_CONTAINER_HEIGHT (group) = extent.height ();
+  _vok_container_set_height (VOK_CONTAINER (group), extent.height ());
   if (extent.layer ())
     _vok_timeline_element_write_priority (self, *extent.layer ());
   for (VOKTimeField field : changed)

@@ -99,8 +99,7 @@ is_content_property (GParamSpec *pspec)
   for (GType type : generic)
     if (pspec->owner_type == type)
       return FALSE;
-  const gchar *owner = g_type_name (pspec->owner_type);
-  return !g_str_has_prefix (owner, "GstBase") && !g_str_equal (owner, "GstPushSrc");
+  return TRUE;
 }
 
 static void
