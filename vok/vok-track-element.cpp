@@ -332,6 +332,12 @@ vok_track_element_finalize (GObject *object)
 }
 
 static void
+placement_changed (VOKTimelineElement *self)
+{
+  _vok_track_element_mirror (VOK_TRACK_ELEMENT (self));
+}
+
+static void
 vok_track_element_class_init (VOKTrackElementClass *klass)
 {
   GObjectClass *object_class = G_OBJECT_CLASS (klass);
@@ -347,6 +353,7 @@ vok_track_element_class_init (VOKTrackElementClass *klass)
   element_class->set_inpoint = set_inpoint;
   element_class->set_parent = set_parent;
   element_class->get_layer_priority = get_layer_priority;
+  element_class->placement_changed = placement_changed;
 
   /**
    * VOKTrackElement:active:
