@@ -40,6 +40,7 @@
 #include <vok/vok-video-uri-source.h>
 #include <vok/vok-audio-uri-source.h>
 #include <vok/vok-project.h>
+#include <vok/vok-formatter.h>
 #include <vok/vok-pipeline.h>
 #include <vok/vok-frame-composition-meta.h>
 #include <vok/vok-frame-positioner.h>
