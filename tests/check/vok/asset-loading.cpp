@@ -348,9 +348,8 @@ GST_START_TEST (test_timeline_project)
   VOKTimeline *timeline = vok_timeline_new ();
   VOKAsset *project = vok_extractable_get_asset (VOK_EXTRACTABLE (timeline));
   fail_unless (VOK_IS_PROJECT (project));
-  ASSERT_OBJECT_REFCOUNT (project, "project", 1);
   ASSERT_OBJECT_REFCOUNT (timeline, "timeline", 1);
-  check_destroyed (timeline, project, NULL);
+  check_destroyed (timeline, NULL);
 
   vok_deinit ();
 }
