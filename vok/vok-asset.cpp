@@ -72,7 +72,12 @@ get_priv (VOKAsset *self)
 static GObject *
 default_extract (VOKAsset *self, GError **error)
 {
-  GObject *object = G_OBJECT (g_object_new (get_priv (self)->extractable_type, NULL));
+  VOKAssetPrivate *priv = get_priv (self);
+  gpointer klass = g_type_class_ref (priv->extractable_type);
+  VOKExtractableInterface *iface = (VOKExtractableInterface *) g_type_interface_peek (klass, VOK_TYPE_EXTRACTABLE);
+  GObject *object = iface->new_for_id ? iface->new_for_id (priv->extractable_type, priv->id)
+                                      : G_OBJECT (g_object_new (priv->extractable_type, NULL));
+  g_type_class_unref (klass);
   vok_extractable_set_asset (VOK_EXTRACTABLE (object), self);
   return object;
 }
@@ -351,7 +356,8 @@ request_in_thread (GTask *task, gpointer source_object, gpointer task_data, GCan
  * vok_asset_request_async:
  * @extractable_type: the type of the objects the asset makes
  * @id: (nullable): the asset's id
- * @cancellable: (nullable): not used yet; loads run to their end
+ * @cancellable: (nullable): cancelling it makes the request finish with
+ *   G_IO_ERROR_CANCELLED; a load already running still runs to its end
  * @callback: (scope async): called once with the result
  * @user_data: (closure): data for @callback
  *

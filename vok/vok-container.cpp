@@ -49,6 +49,21 @@ _vok_container_move_child (VOKContainer *container, VOKTimelineElement *child, g
 }
 
 void
+_vok_container_release_child (VOKContainer *container, VOKTimelineElement *child)
+{
+  container->children = g_list_remove (container->children, child);
+  _vok_timeline_element_write_parent (child, NULL);
+  g_object_unref (child);
+}
+
+void
+_vok_container_adopt_child (VOKContainer *container, VOKTimelineElement *child, gint position)
+{
+  container->children = g_list_insert (container->children, g_object_ref (child), position);
+  _vok_timeline_element_write_parent (child, VOK_TIMELINE_ELEMENT (container));
+}
+
+void
 _vok_container_set_height (VOKContainer *container, guint32 height)
 {
   if (container->height == height)

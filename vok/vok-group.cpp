@@ -22,6 +22,7 @@
 #include "vok-timeline-edit-model-private.h"
 #include "vok-timeline-element-private.h"
 #include "vok-timeline-private.h"
+#include "vok-timeline-applier-private.h"
 #include "core/group-extent.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_group_debug);
@@ -69,32 +70,40 @@ widen (vok::core::GroupExtent &extent, VOKTimelineElement *element)
       layer == VOK_TIMELINE_ELEMENT_NO_LAYER_PRIORITY ? std::nullopt : std::optional<guint32> (layer));
 }
 
-static void
-write_extent (VOKGroup *group, const vok::core::GroupExtent &extent)
+void
+_vok_group_write_extent (VOKGroup *group, const vok::core::GroupExtent &extent, VOKNotices &notices)
 {
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (group);
   vok::core::TimeRange range = extent.range ();
   const std::pair<VOKTimeField, GstClockTime> values[] = {
       {VOK_TIME_START, range.start}, {VOK_TIME_INPOINT, 0}, {VOK_TIME_DURATION, range.duration}};
-  std::vector<VOKTimeField> changed;
 
   for (const auto &[field, value] : values)
-    if (_vok_timeline_element_write_time (self, field, value))
-      changed.push_back (field);
+    if (_vok_timeline_element_store_time (self, field, value))
+      notices.time (self, field);
   _vok_container_set_height (VOK_CONTAINER (group), extent.height ());
   if (extent.layer ())
     _vok_timeline_element_write_priority (self, *extent.layer ());
-  for (VOKTimeField field : changed)
-    _vok_timeline_element_notify_time (self, field);
+}
+
+/* In a timeline the model knows the members; outside one only they do. */
+static vok::core::GroupExtent
+extent_of (VOKGroup *group)
+{
+  if (vok::core::EditModel *model = model_of (group))
+    return model->extent_of (_vok_edit_model_id (group));
+  vok::core::GroupExtent extent;
+  for (GList *l = VOK_CONTAINER_CHILDREN (group); l; l = l->next)
+    widen (extent, VOK_TIMELINE_ELEMENT (l->data));
+  return extent;
 }
 
 void
 _vok_group_refresh (VOKGroup *group)
 {
-  vok::core::GroupExtent extent;
-  for (GList *l = VOK_CONTAINER_CHILDREN (group); l; l = l->next)
-    widen (extent, VOK_TIMELINE_ELEMENT (l->data));
-  write_extent (group, extent);
+  VOKNotices notices;
+  _vok_group_write_extent (group, extent_of (group), notices);
+  notices.emit ();
   _vok_group_refresh_parent_of (VOK_TIMELINE_ELEMENT (group));
 }
 
@@ -181,9 +190,7 @@ set_max_duration (VOKTimelineElement *self, GstClockTime max_duration)
 static guint32
 get_layer_priority (VOKTimelineElement *self)
 {
-  vok::core::GroupExtent extent;
-  widen (extent, self);
-  return extent.layer ().value_or (VOK_TIMELINE_ELEMENT_NO_LAYER_PRIORITY);
+  return extent_of (VOK_GROUP (self)).layer ().value_or (VOK_TIMELINE_ELEMENT_NO_LAYER_PRIORITY);
 }
 
 static void

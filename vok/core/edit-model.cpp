@@ -285,26 +285,16 @@ bool EditModel::set_parent(ElementId child, ElementId parent) {
   return true;
 }
 
-void EditModel::set_times(ElementId clip, Time start, Time inpoint, Time duration) {
+void EditModel::add_source(ElementId clip, TrackId track) {
+  change_clip(clip, [&](Element& element) { element.source_tracks.push_back(track); });
+}
+
+void EditModel::remove_source(ElementId clip, TrackId track) {
   change_clip(clip, [&](Element& element) {
-    element.start = start;
-    element.inpoint = inpoint;
-    element.duration = duration;
+    auto found = std::find(element.source_tracks.begin(), element.source_tracks.end(), track);
+    if (found != element.source_tracks.end())
+      element.source_tracks.erase(found);
   });
-}
-
-void EditModel::set_max_duration(ElementId clip, Time max_duration) {
-  auto found = elements_.find(clip);
-  if (found != elements_.end())
-    found->second.max_duration = max_duration;
-}
-
-void EditModel::set_layer(ElementId clip, LayerId layer) {
-  change_clip(clip, [&](Element& element) { element.layer = layer; });
-}
-
-void EditModel::set_source_tracks(ElementId clip, const std::vector<TrackId>& tracks) {
-  change_clip(clip, [&](Element& element) { element.source_tracks = tracks; });
 }
 
 void EditModel::set_snap_points(ElementId clip, const std::vector<Time>& positions) {
@@ -355,6 +345,8 @@ bool EditModel::apply(const Plan& plan) {
     r.clip->inpoint = r.change->inpoint;
     r.clip->duration = r.change->duration;
     r.clip->layer = r.layer;
+    if (r.change->max_duration)
+      r.clip->max_duration = *r.change->max_duration;
     index_clip(*r.clip);
   }
   for (ElementId top : tops)

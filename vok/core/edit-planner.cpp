@@ -444,6 +444,33 @@ PlanResult plan_edit(EditModel& model, const EditRequest& request) {
   return checked_plan(model, proposal.placements);
 }
 
+namespace {
+
+// A plan of one clip's content values, its placement kept.
+PlanResult content_plan(const EditModel& model, ElementId clip, Time inpoint, Time max_duration) {
+  const Element* element = model.find(clip);
+  if (!element || element->kind != ElementKind::Clip)
+    return refused(Refusal::UnknownElement, kNoElement);
+  if (exceeds_content(inpoint, 0, max_duration))
+    return refused(Refusal::NotEnoughInternalContent, clip);
+  PlanResult result;
+  result.plan.changes.push_back({clip, element->start, inpoint, element->duration,
+                                 model.layer_priority(element->layer).value_or(0), max_duration});
+  return result;
+}
+
+}  // namespace
+
+PlanResult plan_inpoint(const EditModel& model, ElementId clip, Time inpoint) {
+  const Element* element = model.find(clip);
+  return content_plan(model, clip, inpoint, element ? element->max_duration : kNoTime);
+}
+
+PlanResult plan_max_duration(const EditModel& model, ElementId clip, Time max_duration) {
+  const Element* element = model.find(clip);
+  return content_plan(model, clip, element ? element->inpoint : 0, max_duration);
+}
+
 PlanResult plan_placement(EditModel& model, ElementId clip, Time start, Time inpoint, Time duration) {
   const Element* element = model.find(clip);
   if (!element || element->kind != ElementKind::Clip)
