@@ -12,6 +12,7 @@
 #include "vok-private.h"
 #include "vok-asset-private.h"
 #include "vok-timeline-element-private.h"
+#include "vok-project-private.h"
 #include "vok-transition-clip.h"
 
 GST_DEBUG_CATEGORY (_vok_debug);
@@ -48,6 +49,7 @@ vok_init (void)
 
   GST_DEBUG_CATEGORY_INIT (_vok_debug, "vok", GST_DEBUG_FG_YELLOW, "vok editing library");
   _vok_timeline_element_reset_names ();
+  _vok_project_reset_ids ();
   init_state.transition_types = G_ENUM_CLASS (g_type_class_ref (VOK_TYPE_VIDEO_STANDARD_TRANSITION_TYPE));
   register_transition_assets (init_state.transition_types);
 

@@ -20,7 +20,7 @@
 #include "vok-track-output-private.h"
 #include "vok-audio-track.h"
 #include "vok-video-track.h"
-#include "vok-project.h"
+#include "vok-project-private.h"
 #include "core/priorities.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_timeline_debug);
@@ -67,6 +67,7 @@ static void
 vok_timeline_extractable_init (VOKExtractableInterface *iface)
 {
   iface->asset_type = VOK_TYPE_PROJECT;
+  iface->check_id = _vok_project_check_id;
 }
 
 vok::core::EditModel &
@@ -349,8 +350,9 @@ vok_timeline_init (VOKTimeline *self)
 VOKTimeline *
 vok_timeline_new (void)
 {
+  VOKTimeline *timeline = VOK_TIMELINE (g_object_new (VOK_TYPE_TIMELINE, NULL));
   VOKProject *project = vok_project_new (NULL);
-  VOKTimeline *timeline = VOK_TIMELINE (vok_asset_extract (VOK_ASSET (project), NULL));
+  vok_extractable_set_asset (VOK_EXTRACTABLE (timeline), VOK_ASSET (project));
   g_object_unref (project);
   return timeline;
 }

@@ -541,6 +541,20 @@ vok_track_element_is_core (VOKTrackElement *object)
   return object->priv->core;
 }
 
+/* What a direct binding can drive: a controllable number (or flag) of a
+ * GStreamer object; anything else would leave the binding without its
+ * property. */
+static gboolean
+can_bind (GObject *child, GParamSpec *pspec)
+{
+  GType type = G_TYPE_FUNDAMENTAL (pspec->value_type);
+  gboolean numeric = type == G_TYPE_INT || type == G_TYPE_UINT || type == G_TYPE_LONG || type == G_TYPE_ULONG ||
+      type == G_TYPE_INT64 || type == G_TYPE_UINT64 || type == G_TYPE_FLOAT || type == G_TYPE_DOUBLE ||
+      type == G_TYPE_BOOLEAN || type == G_TYPE_ENUM;
+  return numeric && GST_IS_OBJECT (child) && (pspec->flags & GST_PARAM_CONTROLLABLE) &&
+      (pspec->flags & G_PARAM_WRITABLE) && !(pspec->flags & G_PARAM_CONSTRUCT_ONLY);
+}
+
 gboolean
 vok_track_element_set_control_source (VOKTrackElement *object, GstControlSource *source,
                                       const gchar *property_name, const gchar *binding_type)
@@ -559,6 +573,12 @@ vok_track_element_set_control_source (VOKTrackElement *object, GstControlSource 
   }
   if (!vok_timeline_element_lookup_child (VOK_TIMELINE_ELEMENT (object), property_name, &child, &pspec))
     return FALSE;
+  if (!can_bind (child, pspec)) {
+    GST_WARNING_OBJECT (object, "%s cannot be controlled", property_name);
+    g_object_unref (child);
+    g_param_spec_unref (pspec);
+    return FALSE;
+  }
 
   vok_track_element_remove_control_binding (object, pspec->name);
   GstControlBinding *binding = absolute
