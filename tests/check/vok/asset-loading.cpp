@@ -349,7 +349,7 @@ GST_START_TEST (test_timeline_project)
   VOKAsset *project = vok_extractable_get_asset (VOK_EXTRACTABLE (timeline));
   fail_unless (VOK_IS_PROJECT (project));
   ASSERT_OBJECT_REFCOUNT (timeline, "timeline", 1);
-  check_destroyed (timeline, NULL);
+  check_destroyed (timeline, NULL, NULL);
 
   vok_deinit ();
 }
@@ -418,6 +418,20 @@ GST_START_TEST (test_life_cycle)
   ASSERT_OBJECT_REFCOUNT (first, "first crossfade, out of the cache", 1);
   g_object_unref (first);
   g_object_unref (second);
+
+  /* A load that outlives its session still completes, but stays out of the
+   * next session's cache. */
+  gboolean called = FALSE;
+  gchar *uri = vok_test_get_audio_video_uri ();
+  mainloop = g_main_loop_new (NULL, FALSE);
+  vok_asset_request_async (VOK_TYPE_URI_CLIP, uri, NULL, cached_asset_cb, &called);
+  vok_deinit ();
+  fail_unless (vok_init ());
+  g_main_loop_run (mainloop);
+  fail_unless (called);
+  fail_unless (vok_list_assets (VOK_TYPE_URI_CLIP) == NULL);
+  g_main_loop_unref (mainloop);
+  g_free (uri);
   vok_deinit ();
 }
 GST_END_TEST;
