@@ -119,6 +119,11 @@ GST_START_TEST (test_bad_media)
     g_free (path);
   }
 
+  /* An id that is no URI never reaches discovery. */
+  GError *error = NULL;
+  fail_unless (vok_uri_clip_new_full ("no/uri/at/all.ogg", &error) == NULL);
+  require_vok_error (error, VOK_ERROR_ASSET_WRONG_ID);
+
   g_main_loop_unref (mainloop);
   vok_deinit ();
 }
@@ -208,9 +213,14 @@ GST_START_TEST (test_uri_clip_plays)
   VOKTimeline *timeline = vok_timeline_new_audio_video ();
   VOKLayer *layer = vok_timeline_append_layer (timeline);
   VOKUriClipAsset *asset = vok_uri_clip_asset_request_sync (uri, NULL);
-  fail_unless (vok_layer_add_asset (layer, VOK_ASSET (asset), 0, GST_SECOND / 2, GST_SECOND / 2,
-                                    VOK_TRACK_TYPE_UNKNOWN) != NULL);
+  VOKClip *clip = vok_layer_add_asset (layer, VOK_ASSET (asset), 0, GST_SECOND / 2, GST_SECOND / 2,
+                                      VOK_TRACK_TYPE_UNKNOWN);
+  fail_unless (clip != NULL);
   g_object_unref (asset);
+  /* The sources know how much media there is, as the clip does. */
+  require_num_children (clip, 2);
+  for (GList *tmp = VOK_CONTAINER_CHILDREN (clip); tmp; tmp = tmp->next)
+    require_element_times_max (tmp->data, 0, GST_SECOND / 2, GST_SECOND / 2, GST_SECOND);
   vok_timeline_commit (timeline);
 
   VOKPipeline *pipeline = vok_pipeline_new ();
