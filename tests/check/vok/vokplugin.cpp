@@ -131,7 +131,8 @@ GST_START_TEST (test_playbin_plays_timeline)
 
   /* Three half-second clips: every stream plays them all. */
   fail_unless_equals_uint64 (video_end, 3 * GST_SECOND / 2);
-  fail_unless (audio_end >= 3 * GST_SECOND / 2 - GST_MSECOND && audio_end <= 3 * GST_SECOND / 2,
+  const GstClockTime sample = gst_util_uint64_scale_ceil (GST_SECOND, 1, 44100);
+  fail_unless (audio_end >= 3 * GST_SECOND / 2 - sample && audio_end <= 3 * GST_SECOND / 2 + sample,
       "audio ends at %" GST_TIME_FORMAT, GST_TIME_ARGS (audio_end));
 
   gst_object_unref (playbin);
@@ -217,8 +218,10 @@ GST_START_TEST (test_demux_plays_saved_project)
   GstClockTime end = 0;
   gchar *failure = demux_file (path, &end);
   fail_unless (failure == NULL, "the project did not play: %s", failure);
-  /* Four half-second clips, both tracks to the end. */
-  fail_unless (end >= 2 * GST_SECOND - GST_MSECOND && end <= 2 * GST_SECOND,
+  /* Four half-second clips, both tracks to the end (audio buffers end on
+   * a sample, within one of the timeline's end). */
+  const GstClockTime sample = gst_util_uint64_scale_ceil (GST_SECOND, 1, 44100);
+  fail_unless (end >= 2 * GST_SECOND - sample && end <= 2 * GST_SECOND + sample,
       "played to %" GST_TIME_FORMAT, GST_TIME_ARGS (end));
 
   g_unlink (path);
