@@ -28,6 +28,7 @@
  * text then costs time linear in its length.
  */
 #include "vok-meta-text.h"
+#include "vok-private.h"
 #include "vok-marker-list.h"
 #include "vok-meta-container.h"
 #include "vok-types.h"
@@ -58,8 +59,8 @@ static thread_local guint list_depth = 0;
 
 /* The library's own value types, which texts may name before any value of
  * theirs exists in this process. */
-static void
-ensure_initialized (void)
+void
+_vok_meta_text_init (void)
 {
   static gsize initialized = 0;
 
@@ -297,7 +298,7 @@ vok_meta_text_write_metas (const GstStructure *metas)
 GstStructure *
 vok_meta_text_read_metas (const gchar *text, GError **error)
 {
-  ensure_initialized ();
+  _vok_meta_text_init ();
 
   if (!text) {
     refuse (error, "no metas text");
@@ -479,7 +480,7 @@ read_marker_list (const gchar *text, guint *flags, GError **error)
 GArray *
 vok_meta_text_read_marker_list (const gchar *text, guint *flags, GError **error)
 {
-  ensure_initialized ();
+  _vok_meta_text_init ();
 
   if (!text) {
     refuse (error, "no marker list text");
