@@ -26,6 +26,7 @@
 #include "vok-timeline-applier-private.h"
 #include "vok-group-private.h"
 #include "vok-children-properties-private.h"
+#include "vok-clip-grouping-private.h"
 #include "vok-source.h"
 #include "vok-source-clip.h"
 #include "vok-transition-clip-private.h"
@@ -659,7 +660,7 @@ static std::vector<vok::core::TrackId>
 predicted_source_tracks (VOKClip *clip, VOKTimeline *timeline)
 {
   std::vector<vok::core::TrackId> tracks;
-  if (!VOK_IS_SOURCE_CLIP (clip) || _vok_timeline_has_track_selector (timeline))
+  if (!VOK_CLIP_GET_CLASS (clip)->brings_sources || _vok_timeline_has_track_selector (timeline))
     return tracks;
   for (VOKTrackType type : media_types) {
     if (!(get_priv (clip)->supported_formats & type))
@@ -714,6 +715,12 @@ vok_clip_get_property (GObject *object, guint property_id, GValue *value, GParam
   }
 }
 
+static GList *
+ungroup (VOKContainer *container, gboolean recursive)
+{
+  return _vok_clip_grouping_split (VOK_CLIP (container));
+}
+
 static void
 vok_clip_class_init (VOKClipClass *klass)
 {
@@ -734,6 +741,7 @@ vok_clip_class_init (VOKClipClass *klass)
   container_class->add_child = add_child;
   container_class->child_was_added = child_was_added;
   container_class->child_was_removed = child_was_removed;
+  container_class->ungroup = ungroup;
 
   /**
    * VOKClip:layer:

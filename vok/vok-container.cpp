@@ -286,7 +286,6 @@ GList *
 vok_container_ungroup (VOKContainer *container, gboolean recursive)
 {
   g_return_val_if_fail (VOK_IS_CONTAINER (container), NULL);
-  if (VOK_IS_CLIP (container))
-    return _vok_clip_grouping_split (VOK_CLIP (container));
-  return _vok_group_dissolve (VOK_GROUP (container));
+  VOKContainerClass *klass = VOK_CONTAINER_GET_CLASS (container);
+  return klass->ungroup ? klass->ungroup (container, recursive) : NULL;
 }

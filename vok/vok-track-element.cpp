@@ -20,8 +20,6 @@
 #include "vok-children-properties-private.h"
 #include "vok-clip.h"
 #include "vok-track.h"
-#include "vok-video-source.h"
-#include "vok-frame-positioner-private.h"
 
 #include <gst/controller/gstdirectcontrolbinding.h>
 #include <gst/controller/gsttimedvaluecontrolsource.h>
@@ -137,8 +135,8 @@ make_engine_object (VOKTrackElement *self)
   VOKTrackElementClass *klass = VOK_TRACK_ELEMENT_GET_CLASS (self);
   GstElement *content = klass->create_element ? klass->create_element (self) : NULL;
 
-  if (content && VOK_IS_VIDEO_SOURCE (self))
-    content = _vok_frame_positioner_wrap (content);
+  if (content && klass->wrap_element)
+    content = klass->wrap_element (self, content);
 
   if (klass->ruz_factory_name) {
     self->priv->ruzobject = gst_element_factory_make (klass->ruz_factory_name, NULL);
