@@ -211,10 +211,11 @@ vok_layer_class_init (VOKLayerClass *klass)
 
   /**
    * VOKLayer:priority:
-   * The layer's place in the timeline's stack, 0 on top.
+   * The layer's place in the timeline's stack, 0 on top, below
+   * %VOK_TIMELINE_MAX_LAYERS.
    */
   properties[PROP_PRIORITY] = g_param_spec_uint ("priority", "Priority", "Place in the stack of layers", 0,
-      G_MAXUINT, 0, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+      VOK_TIMELINE_MAX_LAYERS - 1, 0, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
   /**
    * VOKLayer:auto-transition:
    * Whether overlapping clips of the layer get transitions.
@@ -287,6 +288,44 @@ vok_layer_add_asset (VOKLayer *layer, VOKAsset *asset, GstClockTime start, GstCl
   return vok_layer_add_asset_full (layer, asset, start, inpoint, duration, track_types, NULL);
 }
 
+/* Whether the new clip took the times asked for, GST_CLOCK_TIME_NONE asking
+ * for the asset's own duration: a setter refuses times that end too late,
+ * and a clip without a duration would show nothing. */
+static gboolean
+has_times (VOKClip *clip, GstClockTime start, GstClockTime inpoint, GstClockTime duration, GError **error)
+{
+  VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (clip);
+
+  if (element->start != start || element->inpoint != inpoint
+      || (GST_CLOCK_TIME_IS_VALID (duration) && element->duration != duration)) {
+    g_set_error (error, VOK_ERROR, VOK_ERROR_INVALID_TIME, "%s would end after the latest time", element->name);
+    return FALSE;
+  }
+  if (!GST_CLOCK_TIME_IS_VALID (duration) && element->duration == 0) {
+    g_set_error (error, VOK_ERROR, VOK_ERROR_INVALID_TIME, "no duration given, and %s has none of its own",
+        element->name);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+/**
+ * vok_layer_add_asset_full:
+ * @layer: the layer.
+ * @asset: an asset of a clip type.
+ * @start: where the clip starts.
+ * @inpoint: where in its content it starts.
+ * @duration: how long it lasts; %GST_CLOCK_TIME_NONE for the asset's own
+ *   duration (a media file's length), refused for an asset without one.
+ * @track_types: the track types the clip supports, %VOK_TRACK_TYPE_UNKNOWN
+ *   for those of the asset.
+ * @error: where a refusal is reported.
+ *
+ * Returns: (transfer none) (nullable): the new clip with those times, owned
+ *   by the layer, or NULL when refused: a placement the overlap rule forbids,
+ *   times that end after %VOK_TIMELINE_ELEMENT_LATEST_TIME
+ *   (%VOK_ERROR_INVALID_TIME), no duration at all (%VOK_ERROR_INVALID_TIME).
+ */
 VOKClip *
 vok_layer_add_asset_full (VOKLayer *layer, VOKAsset *asset, GstClockTime start, GstClockTime inpoint,
                           GstClockTime duration, VOKTrackType track_types, GError **error)
@@ -300,7 +339,8 @@ vok_layer_add_asset_full (VOKLayer *layer, VOKAsset *asset, GstClockTime start, 
     return NULL;
   VOKClip *clip = VOK_CLIP (g_object_ref_sink (extracted));
 
-  if (!_vok_clip_set_initial_times (clip, start, inpoint, duration, error)) {
+  if (!_vok_clip_set_initial_times (clip, start, inpoint, duration, error)
+      || !has_times (clip, start, inpoint, duration, error)) {
     gst_object_unref (clip);
     return NULL;
   }
@@ -423,6 +463,7 @@ void
 vok_layer_set_priority (VOKLayer *layer, guint priority)
 {
   g_return_if_fail (VOK_IS_LAYER (layer));
+  g_return_if_fail (priority < VOK_TIMELINE_MAX_LAYERS);
   if (layer->priv->priority == priority)
     return;
   layer->priv->priority = priority;

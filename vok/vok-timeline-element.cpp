@@ -19,6 +19,7 @@
 #include "vok-meta-container.h"
 #include "vok-private.h"
 #include "vok-timeline.h"
+#include "core/limits.h"
 #include "core/naming.h"
 
 
@@ -410,11 +411,26 @@ vok_timeline_element_init (VOKTimelineElement *self)
   self->max_duration = GST_CLOCK_TIME_NONE;
 }
 
+static_assert (VOK_TIMELINE_ELEMENT_LATEST_TIME == vok::core::kLatestTime, "one latest time");
+
+/* Whether the element, given these times, still ends in time on the
+ * timeline and in its content. */
+static gboolean
+ends_in_time (VOKTimelineElement *self, GstClockTime start, GstClockTime inpoint, GstClockTime duration)
+{
+  if (vok::core::ends_in_time (start, duration) && vok::core::ends_in_time (inpoint, duration))
+    return TRUE;
+  GST_INFO_OBJECT (self, "refused: would end after the latest time");
+  return FALSE;
+}
+
 gboolean
 vok_timeline_element_set_start (VOKTimelineElement *self, GstClockTime start)
 {
   g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
   g_return_val_if_fail (GST_CLOCK_TIME_IS_VALID (start), FALSE);
+  if (!ends_in_time (self, start, self->inpoint, self->duration))
+    return FALSE;
   return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->set_start (self, start);
 }
 
@@ -423,6 +439,8 @@ vok_timeline_element_set_inpoint (VOKTimelineElement *self, GstClockTime inpoint
 {
   g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
   g_return_val_if_fail (GST_CLOCK_TIME_IS_VALID (inpoint), FALSE);
+  if (!ends_in_time (self, self->start, inpoint, self->duration))
+    return FALSE;
   return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->set_inpoint (self, inpoint);
 }
 
@@ -430,6 +448,8 @@ gboolean
 vok_timeline_element_set_duration (VOKTimelineElement *self, GstClockTime duration)
 {
   g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
+  if (!ends_in_time (self, self->start, self->inpoint, duration))
+    return FALSE;
   return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->set_duration (self, duration);
 }
 
@@ -549,6 +569,8 @@ vok_timeline_element_edit_full (VOKTimelineElement *self, gint64 new_layer_prior
                                 VOKEdge edge, guint64 position, GError **error)
 {
   g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
+  g_return_val_if_fail (_vok_enum_has_value (VOK_TYPE_EDIT_MODE, mode), FALSE);
+  g_return_val_if_fail (_vok_enum_has_value (VOK_TYPE_EDGE, edge), FALSE);
   g_return_val_if_fail (GST_CLOCK_TIME_IS_VALID (position), FALSE);
   g_return_val_if_fail (error == NULL || *error == NULL, FALSE);
   return _vok_edit (self, new_layer_priority, mode, edge, position, TRUE, error);
