@@ -138,6 +138,7 @@ typedef struct
   GstClockTime stack_stop;
   gboolean stack_is_last;       /* the current stack ends the composition */
   gboolean stream_started;      /* a stream-start went out since READY */
+  gboolean content_ended;       /* the stack's content ended before its seek took */
   GstClockTime switch_to;       /* a non-flushing seek's position, NONE if none */
   GCond output_cond;            /* signalled with the object lock on output changes */
   GstClockTime base;            /* running time of the stacks played since the last flush */
@@ -523,6 +524,20 @@ push_own_seek (RuzComposition * comp)
   return taken;
 }
 
+static void finish_stack (RuzComposition * comp, GateState before,
+    guint stack_id);
+
+/* A source refusing a seek to where its content starts anyway (fakesrc
+ * refuses every seek) plays as it is. */
+static gboolean
+seek_needless (RuzComposition * comp, RuzObject * root)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+
+  return !RUZ_IS_OPERATION (root) && priv->rate == 1.0
+      && ruz_object_to_internal (root, priv->stack_start) == 0;
+}
+
 /* Content that cannot seek to its stack's span would play the wrong
  * times or nothing at all. */
 static void
@@ -530,14 +545,24 @@ report_refused_seek (RuzComposition * comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   RuzObject *root = RUZ_OBJECT (priv->stack_members->data);
+  gboolean needless = seek_needless (comp, root), ended;
   GstClockTime start, stop;
+  guint stack_id;
 
   GST_OBJECT_LOCK (comp);
-  set_output (comp, ruz::gate_step (priv->output,
-          GateEvent::SeekRefused).state);
+  set_output (comp, ruz::gate_step (priv->output, needless ?
+          GateEvent::SeekSkipped : GateEvent::SeekRefused).state);
+  ended = needless && priv->content_ended;
+  if (ended)
+    set_output (comp, GateState::Done);
   start = priv->stack_start;
   stop = priv->stack_stop;
+  stack_id = priv->stack_id;
   GST_OBJECT_UNLOCK (comp);
+  if (ended)
+    finish_stack (comp, GateState::Unseeked, stack_id);
+  if (needless)
+    return;
   GST_ELEMENT_ERROR (comp, STREAM, FAILED,
       ("\"%s\" refused to seek to %" GST_TIME_FORMAT " - %" GST_TIME_FORMAT,
           GST_OBJECT_NAME (root), GST_TIME_ARGS (start), GST_TIME_ARGS (stop)),
@@ -673,6 +698,8 @@ setup_stack (RuzComposition * comp, GstClockTime position)
   }
   priv->position = position;
   priv->running_end = priv->base;
+  priv->content_ended = FALSE;
+  gst_segment_init (&priv->content_segment, GST_FORMAT_TIME);
   ended = at_end (priv, position);
   GST_OBJECT_UNLOCK (comp);
 
@@ -1040,20 +1067,21 @@ step_gate (RuzComposition * comp, GateEvent event)
 /* The stack is over: the composition ends with the last one, unless a
  * non-flushing seek waits to switch. */
 static void
-finish_stack (RuzComposition * comp, const Passage & passage)
+finish_stack (RuzComposition * comp, GateState before, guint stack_id)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   gboolean last;
 
   GST_OBJECT_LOCK (comp);
-  last = passage.stack_id == priv->stack_id && priv->stack_is_last
+  last = stack_id == priv->stack_id && priv->stack_is_last
       && !GST_CLOCK_TIME_IS_VALID (priv->switch_to);
   GST_OBJECT_UNLOCK (comp);
-  GST_LOG_OBJECT (comp, "stack %u ended", passage.stack_id);
+  GST_LOG_OBJECT (comp, "stack %u ended", stack_id);
   if (last)
-    push_end (comp, passage.before == GateState::AwaitingSegment);
+    push_end (comp, before == GateState::AwaitingSegment
+        || before == GateState::Unseeked);
   else
-    queue_action (comp, ACTION_NEXT_STACK, passage.stack_id, FALSE, FALSE);
+    queue_action (comp, ACTION_NEXT_STACK, stack_id, FALSE, FALSE);
 }
 
 /* The stack's first segment: in composition time from the stack's start,
@@ -1067,6 +1095,9 @@ stack_segment (RuzCompositionPrivate * priv, GstEvent * event)
   gst_event_copy_segment (event, &priv->content_segment);
   segment = priv->content_segment;
   gst_event_unref (event);
+  /* Content counting bytes (fakesrc) still plays in time. */
+  if (segment.format != GST_FORMAT_TIME)
+    gst_segment_init (&segment, GST_FORMAT_TIME);
   segment.base = priv->base;
   segment.time = priv->stack_start;
   priv->segment = segment;
@@ -1087,7 +1118,8 @@ content_segment (RuzCompositionPrivate * priv, GstEvent * event,
   GstEvent *outgoing;
 
   gst_event_copy_segment (event, &segment);
-  if (!after_flush && gst_segment_is_equal (&segment, &priv->content_segment)) {
+  if (segment.format != GST_FORMAT_TIME || (!after_flush
+          && gst_segment_is_equal (&segment, &priv->content_segment))) {
     gst_event_unref (event);
     return NULL;
   }
@@ -1142,8 +1174,14 @@ filter_stack_event (RuzComposition * comp, GstEvent * event,
     pass = TRUE;
   } else {
     GateState before = priv->output;
+    GateEvent what = gate_event (priv, event);
 
-    *passage = step_gate (comp, gate_event (priv, event));
+    /* What content sends before its seek took, it may play unseeked by. */
+    if (positioning (before) && what == GateEvent::Segment)
+      gst_event_copy_segment (event, &priv->content_segment);
+    if (positioning (before) && what == GateEvent::Eos)
+      priv->content_ended = TRUE;
+    *passage = step_gate (comp, what);
     switch (passage->action) {
       case GateAction::PassStackSegment:
         return stack_segment (priv, event);
@@ -1180,7 +1218,7 @@ internal_event (GstPad * pad, GstObject * parent, GstEvent * event)
   if (event)
     ret = gst_pad_push_event (priv->srcpad, event);
   if (passage.action == GateAction::EndStack)
-    finish_stack (comp, passage);
+    finish_stack (comp, passage.before, passage.stack_id);
   if (passage.action == GateAction::PassStackSegment) {
     /* Downstream knows where the stack plays: "commited" may go. */
     GST_OBJECT_LOCK (comp);
@@ -1240,7 +1278,7 @@ note_sent (RuzCompositionPrivate * priv, GstBuffer * buffer)
  * flushed, its streaming thread waits here: content running ahead on its
  * own (a demuxer to its end) would not seek back as well. */
 static GstFlowReturn
-admit (RuzComposition * comp, GstBuffer * buffer)
+admit (RuzComposition * comp, GstBuffer * buffer, GstEvent ** segment)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   GstFlowReturn ret;
@@ -1260,6 +1298,10 @@ admit (RuzComposition * comp, GstBuffer * buffer)
       break;
   }
   switch (passage.action) {
+    case GateAction::PassStackSegment:
+      *segment = stack_segment (priv,
+          gst_event_new_segment (&priv->content_segment));
+      /* fall through */
     case GateAction::Pass:
       note_sent (priv, buffer);
       ret = GST_FLOW_OK;
@@ -1273,7 +1315,7 @@ admit (RuzComposition * comp, GstBuffer * buffer)
   }
   GST_OBJECT_UNLOCK (comp);
   if (passage.action == GateAction::EndStack)
-    finish_stack (comp, passage);
+    finish_stack (comp, passage.before, passage.stack_id);
   return ret;
 }
 
@@ -1281,12 +1323,15 @@ static GstFlowReturn
 internal_chain (GstPad * pad, GstObject * parent, GstBuffer * buffer)
 {
   RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
-  GstFlowReturn ret = admit (comp, buffer);
+  GstEvent *segment = NULL;
+  GstFlowReturn ret = admit (comp, buffer, &segment);
 
   if (ret != GST_FLOW_OK) {
     gst_buffer_unref (buffer);
     return ret == GST_FLOW_CUSTOM_SUCCESS ? GST_FLOW_OK : ret;
   }
+  if (segment)
+    gst_pad_push_event (PRIV (comp)->srcpad, segment);
   return gst_pad_push (PRIV (comp)->srcpad, buffer);
 }
 
@@ -1294,12 +1339,15 @@ static GstFlowReturn
 internal_chain_list (GstPad * pad, GstObject * parent, GstBufferList * list)
 {
   RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
-  GstFlowReturn ret = admit (comp, gst_buffer_list_get (list, 0));
+  GstEvent *segment = NULL;
+  GstFlowReturn ret = admit (comp, gst_buffer_list_get (list, 0), &segment);
 
   if (ret != GST_FLOW_OK) {
     gst_buffer_list_unref (list);
     return ret == GST_FLOW_CUSTOM_SUCCESS ? GST_FLOW_OK : ret;
   }
+  if (segment)
+    gst_pad_push_event (PRIV (comp)->srcpad, segment);
   return gst_pad_push_list (PRIV (comp)->srcpad, list);
 }
 

@@ -37,6 +37,7 @@ GateStep awaiting_flush(E event) {
     case E::Buffer:
     case E::BufferOutside: return {S::AwaitingFlush, A::Wait};
     case E::SeekRefused: return {S::Idle, A::Drop};
+    case E::SeekSkipped: return {S::Unseeked, A::Drop};
     default: return {S::AwaitingFlush, A::Drop};
   }
 }
@@ -58,6 +59,14 @@ GateStep awaiting_segment(S state, E event) {
   if (event == E::FlushStart) return {flushing, A::Drop};
   if (event == E::Caps) return {state, A::Pass};
   return {state, A::Drop};
+}
+
+// Content playing unseeked: what it sends first opens the stack.
+GateStep unseeked(E event) {
+  if (is_segment(event) || is_data(event)) return {S::Streaming, A::PassStackSegment};
+  if (event == E::Eos) return {S::Done, A::EndStack};
+  if (event == E::Caps) return {S::Unseeked, A::Pass};
+  return {S::Unseeked, A::Drop};
 }
 
 GateStep streaming(E event) {
@@ -93,6 +102,7 @@ GateStep gate_step(GateState state, GateEvent event) {
     case S::ContentFlushing: return flushing(state, event);
     case S::AwaitingSegment:
     case S::AwaitingContentSegment: return awaiting_segment(state, event);
+    case S::Unseeked: return unseeked(event);
     case S::Streaming: return streaming(event);
     case S::SwitchPending: return switch_pending(event);
     case S::Done: return {S::Done, A::Drop};

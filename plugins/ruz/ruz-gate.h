@@ -13,6 +13,7 @@ enum class GateState {
   AwaitingFlush,           // the stack's seek is on its way: data waits for its flush
   Flushing,                // the seek's flush is under way
   AwaitingSegment,         // the seek flushed: its segment comes next
+  Unseeked,                // the content refused a seek it did not need: it plays as it is
   Streaming,               // the stack's data passes
   ContentFlushing,         // the content flushes on its own (a nested composition restacking)
   AwaitingContentSegment,  // ... and its new segment comes next
@@ -31,6 +32,7 @@ enum class GateEvent {
   Buffer,         // data within the stack's span
   BufferOutside,  // data past the stack's end (content ignoring the seek's stop)
   SeekRefused,
+  SeekSkipped,    // the content refused a seek to where it starts anyway
   SwitchRequested,
 };
 
@@ -39,7 +41,8 @@ enum class GateAction {
   Refuse,              // drop data, reporting flushing
   Wait,                // hold data until the state changes
   Pass,
-  PassStackSegment,    // the stack's first segment: on the stack's start and base
+  PassStackSegment,    // the stack's first segment: on the stack's start and base;
+                       // data passes after the content's last segment so placed
   PassContentSegment,  // a later segment: on the running time reached
   SeekStack,           // send the stack's seek now; the caps pass, data waits, an end is dropped
   EndStack,            // the stack is over: drop this and go on (or end the stream)
