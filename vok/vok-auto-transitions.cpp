@@ -7,6 +7,7 @@
  * adopted rather than doubled.
  */
 #include "vok-auto-transitions-private.h"
+#include "vok-private.h"
 #include "vok-clip-private.h"
 #include "vok-timeline-edit-model-private.h"
 #include "vok-transition-clip-private.h"
@@ -22,8 +23,8 @@ using vok::core::TrackId;
 using vok::core::TransitionSpan;
 using Key = VOKAutoTransitions::Key;
 
-static void
-ensure_debug_category (void)
+void
+_vok_auto_transitions_init_debug (void)
 {
   static gsize initialised = 0;
 
@@ -106,8 +107,8 @@ drop (VOKTimeline *timeline, const Key &key)
 static void
 retime (VOKClip *transition, const TransitionSpan &span)
 {
-  vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (transition), span.start);
-  vok_timeline_element_set_duration (VOK_TIMELINE_ELEMENT (transition), span.end - span.start);
+  vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (transition), span.range.start);
+  vok_timeline_element_set_duration (VOK_TIMELINE_ELEMENT (transition), span.range.duration);
 }
 
 static gboolean
@@ -128,7 +129,7 @@ hand_made_over (VOKLayer *layer, VOKTrack *track, const TransitionSpan &span)
   for (GList *l = clips; l && !found; l = l->next) {
     VOKClip *clip = VOK_CLIP (l->data);
     if (VOK_IS_TRANSITION_CLIP (clip) && !_vok_transition_clip_is_automatic (clip) &&
-        VOK_TIMELINE_ELEMENT_START (clip) == span.start && VOK_TIMELINE_ELEMENT_END (clip) == span.end &&
+        VOK_TIMELINE_ELEMENT_START (clip) == span.range.start && VOK_TIMELINE_ELEMENT_END (clip) == span.range.end () &&
         has_child_in (clip, track))
       found = clip;
   }
@@ -190,7 +191,7 @@ _vok_auto_transitions_forget_clip (VOKTimeline *timeline, VOKClip *clip)
 void
 _vok_auto_transitions_update_clip (VOKClip *clip)
 {
-  ensure_debug_category ();
+  _vok_auto_transitions_init_debug ();
   if (!_vok_edit_model_holds (clip))
     return;
   VOKTimeline *timeline = VOK_TIMELINE_ELEMENT_TIMELINE (clip);

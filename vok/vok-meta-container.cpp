@@ -20,6 +20,7 @@
 #include "vok-marker-list.h"
 #include "vok-meta-text.h"
 #include "vok-types.h"
+#include "core/structure-text.h"
 
 #include <cstring>
 #include <unordered_map>
@@ -125,7 +126,7 @@ is_valid_key (const gchar *key)
   if (*key == '\0')
     return FALSE;
   for (const gchar *c = key; *c; c++) {
-    if (!g_ascii_isalnum (*c) && !strchr ("_-+/:.", *c))
+    if (!vok::core::is_simple_char (*c))
       return FALSE;
   }
   return TRUE;
@@ -181,7 +182,8 @@ take_value (VOKMetaContainer *container, const gchar *key, GValue *value)
 {
   GQuark quark = g_quark_from_string (key);
 
-  if (!can_write (peek_store (container), quark, G_VALUE_TYPE (value))) {
+  if (!vok_meta_text_value_in_type (value) || !can_write (peek_store (container), quark, G_VALUE_TYPE (value))) {
+    GST_DEBUG ("\"%s\" not set to a %s", key, G_VALUE_TYPE_NAME (value));
     g_value_unset (value);
     return FALSE;
   }

@@ -11,6 +11,7 @@
  * named after the track.
  */
 #include "vok-track-output-private.h"
+#include "vok-private.h"
 #include "vok-smart-adder.h"
 #include "vok-smart-mixer.h"
 
@@ -21,8 +22,8 @@ GST_DEBUG_CATEGORY_STATIC (vok_track_output_debug);
 static const gint WAVE_SILENCE = 4;
 static const gint PATTERN_BLACK = 2;
 
-static void
-ensure_debug_category (void)
+void
+_vok_track_output_init_debug (void)
 {
   static gsize initialised = 0;
 
@@ -90,7 +91,7 @@ _vok_track_output_build (VOKTrack *track, GstElement *composition)
 {
   VOKTrackType type = vok_track_get_track_type (track);
 
-  ensure_debug_category ();
+  _vok_track_output_init_debug ();
   if (type != VOK_TRACK_TYPE_AUDIO && type != VOK_TRACK_TYPE_VIDEO) {
     GST_INFO_OBJECT (track, "no output for a track of type %s", vok_track_type_name (type));
     return;
