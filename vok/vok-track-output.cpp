@@ -20,11 +20,13 @@
  * streaming stops.  The mixer of every later stack then negotiates those
  * same caps and converts its inputs itself; a video mixer may mix in
  * another format (one with alpha, during a transition), converted after
- * it.
+ * it.  Last comes the output timing, which lays frames and samples on
+ * the timeline's own grid, so that stacks tile the output exactly.
  */
 #include "vok-track-output-private.h"
 #include "vok-smart-adder.h"
 #include "vok-smart-mixer.h"
+#include "vok-track-output-timing-private.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_track_output_debug);
 #define GST_CAT_DEFAULT vok_track_output_debug
@@ -118,12 +120,20 @@ output_caps (VOKTrack *track, const GstCaps *restriction)
   return caps;
 }
 
+/* Marks an output filter whose caps the first stream has fixed. */
+static GQuark
+fixed_quark (void)
+{
+  return g_quark_from_static_string ("vok-output-fixed");
+}
+
 void
 _vok_track_output_restrict (VOKTrack *track, GstElement *filter, const GstCaps *restriction)
 {
   GstCaps *caps = output_caps (track, restriction);
 
   GST_DEBUG_OBJECT (track, "output restricted to %" GST_PTR_FORMAT, caps);
+  g_object_set_qdata (G_OBJECT (filter), fixed_quark (), NULL);
   g_object_set (filter, "caps", caps, NULL);
   gst_caps_unref (caps);
 }
@@ -137,14 +147,13 @@ fix_output_caps (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
   if (GST_EVENT_TYPE (event) != GST_EVENT_CAPS)
     return GST_PAD_PROBE_OK;
   GstElement *filter = GST_ELEMENT (user_data);
-  GstCaps *current = NULL, *caps = NULL;
-  g_object_get (filter, "caps", &current, NULL);
+  GstCaps *caps = NULL;
   gst_event_parse_caps (event, &caps);
-  if (!current || !gst_caps_is_fixed (current)) {
+  if (!g_object_get_qdata (G_OBJECT (filter), fixed_quark ())) {
     GST_DEBUG_OBJECT (filter, "output fixed to %" GST_PTR_FORMAT, caps);
     g_object_set (filter, "caps", caps, NULL);
+    g_object_set_qdata (G_OBJECT (filter), fixed_quark (), GINT_TO_POINTER (TRUE));
   }
-  gst_clear_caps (&current);
   return GST_PAD_PROBE_OK;
 }
 
@@ -177,9 +186,12 @@ expose_output (VOKTrack *track, GstElement *composition)
   gst_pad_add_probe (filter_sink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, fix_output_caps, filter, NULL);
   gst_object_unref (filter_sink);
 
-  GstPad *filtered = gst_element_get_static_pad (filter, "src");
-  GstPad *srcpad = gst_ghost_pad_new ("src", filtered);
-  gst_object_unref (filtered);
+  GstElement *timing = _vok_output_timing_new ();
+  gst_bin_add (GST_BIN (track), timing);
+  gst_element_link (filter, timing);
+  GstPad *timed = gst_element_get_static_pad (timing, "src");
+  GstPad *srcpad = gst_ghost_pad_new ("src", timed);
+  gst_object_unref (timed);
   gst_element_add_pad (GST_ELEMENT (track), srcpad);
   return filter;
 }

@@ -90,7 +90,6 @@ watch_pad (GstPad *pad, StreamLog *log)
 static void
 require_video (const gchar *what, StreamLog *log, GstClockTime duration, GstClockTime slack)
 {
-  if (g_getenv ("DUMP")) { for (auto &c : log->chunks) g_print ("V %" GST_TIME_FORMAT "\n", GST_TIME_ARGS (c.pts)); for (auto *c : log->caps) g_print ("VC %" GST_PTR_FORMAT "\n", c); }
   fail_unless_equals_int ((gint) log->caps.size (), 1);
   guint64 expected = gst_util_uint64_scale_round (duration, FPS, GST_SECOND);
   fail_unless (log->chunks.size () == expected, "%s: %u frames instead of %" G_GUINT64_FORMAT,
@@ -106,16 +105,20 @@ require_video (const gchar *what, StreamLog *log, GstClockTime duration, GstCloc
 }
 
 /* One caps throughout, buffers that tile (each starts where the samples
- * before it end, within @slack), and exactly @duration of samples. */
+ * before it end, within @slack), and exactly @duration of samples.  A
+ * decoded file may go on with the encoder's padding, which not every
+ * container can mark, or lack up to @missing samples at its end; raw
+ * outputs allow neither. */
 static void
-require_audio (const gchar *what, StreamLog *log, GstClockTime duration, gint rate, GstClockTime slack)
+require_audio (const gchar *what, StreamLog *log, GstClockTime duration, gint rate, GstClockTime slack,
+    gboolean decoded, guint64 missing)
 {
-  if (g_getenv ("DUMP")) { for (auto &c : log->chunks) g_print ("A %" GST_TIME_FORMAT " %d\n", GST_TIME_ARGS (c.pts), (int) c.samples); for (auto *c : log->caps) g_print ("AC %" GST_PTR_FORMAT "\n", c); }
   fail_unless_equals_int ((gint) log->caps.size (), 1);
   fail_unless_equals_int (log->rate, rate);
   guint64 samples = 0;
+  guint64 expected = gst_util_uint64_scale_round (duration, rate, GST_SECOND);
   GstClockTime first = log->chunks.empty () ? 0 : log->chunks[0].pts;
-  for (guint i = 0; i < log->chunks.size (); i++) {
+  for (guint i = 0; i < log->chunks.size () && (!decoded || samples < expected); i++) {
     GstClockTime place = first + gst_util_uint64_scale_round (samples, GST_SECOND, rate);
     GstClockTime pts = log->chunks[i].pts;
     fail_unless (pts + slack >= place && pts <= place + slack,
@@ -123,9 +126,10 @@ require_audio (const gchar *what, StreamLog *log, GstClockTime duration, gint ra
         what, i, GST_TIME_ARGS (pts), samples, GST_TIME_ARGS (place));
     samples += log->chunks[i].samples;
   }
-  guint64 expected = gst_util_uint64_scale_round (duration, rate, GST_SECOND);
-  fail_unless (samples == expected, "%s: %" G_GUINT64_FORMAT " samples instead of %" G_GUINT64_FORMAT,
-      what, samples, expected);
+  if (decoded)
+    samples = MIN (samples, expected);
+  fail_unless (samples <= expected && samples + missing >= expected,
+      "%s: %" G_GUINT64_FORMAT " samples instead of %" G_GUINT64_FORMAT, what, samples, expected);
 }
 
 /* --- Timelines ---------------------------------------------------------- */
@@ -217,22 +221,61 @@ play_to_end (GstElement *pipeline)
   ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
 }
 
+/* What a timeline's track outputs gave. */
+typedef struct {
+  StreamLog *video, *audio;
+} TrackLogs;
+
+static TrackLogs
+watch_track_outputs (VOKTimeline *timeline)
+{
+  TrackLogs logs = { stream_log_new (), stream_log_new () };
+  GstIterator *pads = gst_element_iterate_src_pads (GST_ELEMENT (timeline));
+  GValue item = G_VALUE_INIT;
+
+  while (gst_iterator_next (pads, &item) == GST_ITERATOR_OK) {
+    GstPad *pad = GST_PAD (g_value_get_object (&item));
+    watch_pad (pad, strstr (GST_PAD_NAME (pad), "video") ? logs.video : logs.audio);
+    g_value_reset (&item);
+  }
+  g_value_unset (&item);
+  gst_iterator_free (pads);
+  return logs;
+}
+
+/* Raw outputs are exact to the nanosecond and to the sample. */
+static void
+require_raw_outputs (const gchar *what, TrackLogs *logs, GstClockTime duration, gint rate)
+{
+  require_video (what, logs->video, duration, 0);
+  require_audio (what, logs->audio, duration, rate, 0, FALSE, 0);
+  stream_log_free (logs->video);
+  stream_log_free (logs->audio);
+}
+
 /* --- Rendered files ----------------------------------------------------- */
 
 typedef struct {
   const gchar *name;
   const gchar *container, *video, *audio;
   gint rate;
+  guint64 missing;          /* samples the codec may lose at the end */
 } Format;
 
+/* AAC: voaacenc drops the last partial frame of 1024 samples, and the
+ * decoder drops the encoder's priming frame, which MP4 here does not mark. */
+static const guint64 AAC_LOSS = 2 * 1024;
+
+/* H.264 in its baseline profile, which every decoder here reads. */
+#define H264 "video/x-h264, profile=constrained-baseline"
+
 static const Format formats[] = {
-  { "ogg", "application/ogg", "video/x-theora", "audio/x-vorbis", 44100 },
-  { "mkv", "video/x-matroska", "video/x-h264, profile=constrained-baseline", "audio/x-vorbis", 44100 },
-  { "mkv", "video/x-matroska", "video/x-h264, profile=constrained-baseline", "audio/x-opus", 48000 },
-  { "webm", "video/webm", "video/x-vp8", "audio/x-opus", 48000 },
-  { "webm", "video/webm", "video/x-vp9", "audio/x-opus", 48000 },
-  { "mp4", "video/quicktime, variant=iso", "video/x-h264, profile=constrained-baseline", "audio/mpeg, mpegversion=4",
-    44100 },
+  { "ogg", "application/ogg", "video/x-theora", "audio/x-vorbis", 44100, 0 },
+  { "mkv", "video/x-matroska", H264, "audio/x-vorbis", 44100, 0 },
+  { "mkv", "video/x-matroska", H264, "audio/x-opus", 48000, 0 },
+  { "webm", "video/webm", "video/x-vp8", "audio/x-opus", 48000, 0 },
+  { "webm", "video/webm", "video/x-vp9", "audio/x-opus", 48000, 0 },
+  { "mp4", "video/quicktime, variant=iso", H264, "audio/mpeg, mpegversion=4", 44100, AAC_LOSS },
 };
 
 static GstEncodingProfile *
@@ -276,7 +319,9 @@ render (VOKTimeline *timeline, const Format *format, const gchar *uri)
   fail_unless (vok_pipeline_set_render_settings (pipeline, uri, profile));
   g_object_unref (profile);
   fail_unless (vok_pipeline_set_mode (pipeline, VOK_PIPELINE_FLAG_RENDER));
+  TrackLogs raw = watch_track_outputs (timeline);
   play_to_end (GST_ELEMENT (pipeline));
+  require_raw_outputs ("the rendered timeline", &raw, 8 * GST_SECOND, format->rate);
   gst_object_unref (pipeline);
 }
 
@@ -336,7 +381,7 @@ GST_START_TEST (test_render_containers)
     Decoded decoded = { stream_log_new (), stream_log_new () };
     decode (uri, &decoded);
     require_video (what, decoded.video, 8 * GST_SECOND, GST_MSECOND);
-    require_audio (what, decoded.audio, 8 * GST_SECOND, format.rate, GST_MSECOND);
+    require_audio (what, decoded.audio, 8 * GST_SECOND, format.rate, GST_MSECOND, TRUE, format.missing);
     stream_log_free (decoded.video);
     stream_log_free (decoded.audio);
     g_unlink (location);
@@ -435,6 +480,7 @@ typedef struct {
 } RawCase;
 
 static const RawCase raw_cases[] = {
+  { "cuts, a transition, an effect and a second layer", fill_render_timeline },
   { "cuts every frame", fill_cuts },
   { "crossfade", fill_crossfade },
   { "wipe", fill_wipe },
@@ -444,17 +490,14 @@ static const RawCase raw_cases[] = {
 };
 
 static void
-watch_track_pad (const GValue *item, gpointer logs)
+link_to_fakesink (const GValue *item, gpointer pipeline)
 {
   GstPad *pad = GST_PAD (g_value_get_object (item));
-  GstElement *pipeline = GST_ELEMENT (((StreamLog **) logs)[2]);
   GstElement *sink = gst_element_factory_make ("fakesink", NULL);
 
   g_object_set (sink, "sync", FALSE, NULL);
   gst_bin_add (GST_BIN (pipeline), sink);
   GstPad *sinkpad = gst_element_get_static_pad (sink, "sink");
-  gboolean video = strstr (GST_PAD_NAME (pad), "video") != NULL;
-  watch_pad (sinkpad, ((StreamLog **) logs)[video ? 0 : 1]);
   fail_unless_equals_int (gst_pad_link (pad, sinkpad), GST_PAD_LINK_OK);
   gst_object_unref (sinkpad);
 }
@@ -472,20 +515,15 @@ GST_START_TEST (test_raw_outputs)
       c.fill (timeline);
       GstElement *pipeline = gst_pipeline_new (NULL);
       gst_bin_add (GST_BIN (pipeline), GST_ELEMENT (timeline));
-      StreamLog *video = stream_log_new (), *audio = stream_log_new ();
-      gpointer logs[] = { video, audio, pipeline };
       GstIterator *pads = gst_element_iterate_src_pads (GST_ELEMENT (timeline));
-      gst_iterator_foreach (pads, watch_track_pad, logs);
+      gst_iterator_foreach (pads, link_to_fakesink, pipeline);
       gst_iterator_free (pads);
+      TrackLogs logs = watch_track_outputs (timeline);
 
       GST_DEBUG ("playing %s", what);
       vok_timeline_commit (timeline);
       play_to_end (pipeline);
-      GstClockTime duration = vok_timeline_get_duration (timeline);
-      require_video (what, video, duration, 0);
-      require_audio (what, audio, duration, rate, 0);
-      stream_log_free (video);
-      stream_log_free (audio);
+      require_raw_outputs (what, &logs, vok_timeline_get_duration (timeline), rate);
       gst_object_unref (pipeline);
       g_free (what);
     }
