@@ -43,6 +43,7 @@ GList *vok_clip_find_track_elements (VOKClip *clip, VOKTrack *track, VOKTrackTyp
 
 GList *vok_clip_get_top_effects (VOKClip *clip);
 gint vok_clip_get_top_effect_index (VOKClip *clip, VOKBaseEffect *effect);
+gint vok_clip_get_top_effect_position (VOKClip *clip, VOKBaseEffect *effect);
 gboolean vok_clip_set_top_effect_index (VOKClip *clip, VOKBaseEffect *effect, guint newindex);
 
 G_END_DECLS

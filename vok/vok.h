@@ -34,7 +34,13 @@
 #include <vok/vok-timeline.h>
 #include <vok/vok-extractable.h>
 #include <vok/vok-asset.h>
+#include <vok/vok-clip-asset.h>
+#include <vok/vok-uri-clip-asset.h>
+#include <vok/vok-uri-clip.h>
+#include <vok/vok-video-uri-source.h>
+#include <vok/vok-audio-uri-source.h>
 #include <vok/vok-project.h>
+#include <vok/vok-formatter.h>
 #include <vok/vok-pipeline.h>
 #include <vok/vok-frame-composition-meta.h>
 #include <vok/vok-frame-positioner.h>
