@@ -356,7 +356,8 @@ request_in_thread (GTask *task, gpointer source_object, gpointer task_data, GCan
  * vok_asset_request_async:
  * @extractable_type: the type of the objects the asset makes
  * @id: (nullable): the asset's id
- * @cancellable: (nullable): not used yet; loads run to their end
+ * @cancellable: (nullable): cancelling it makes the request finish with
+ *   G_IO_ERROR_CANCELLED; a load already running still runs to its end
  * @callback: (scope async): called once with the result
  * @user_data: (closure): data for @callback
  *

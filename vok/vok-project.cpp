@@ -521,12 +521,19 @@ vok_project_init (VOKProject *self)
  * @uri: (nullable): the URI of a project file, or NULL for a new project
  *
  * Returns: (transfer full): the project of @uri, from the asset cache, which
- * keeps a reference until vok_deinit().
+ * keeps a reference until vok_deinit(); or, for NULL, a new project with a
+ * generated id that nothing else holds.
  */
 VOKProject *
 vok_project_new (const gchar *uri)
 {
-  return VOK_PROJECT (vok_asset_request (VOK_TYPE_TIMELINE, uri, NULL));
+  if (uri)
+    return VOK_PROJECT (vok_asset_request (VOK_TYPE_TIMELINE, uri, NULL));
+  gchar *id = _vok_project_check_id (VOK_TYPE_TIMELINE, NULL, NULL);
+  VOKProject *project = VOK_PROJECT (g_object_new (VOK_TYPE_PROJECT, "id", id, "extractable-type",
+      VOK_TYPE_TIMELINE, NULL));
+  g_free (id);
+  return project;
 }
 
 /**
@@ -857,7 +864,7 @@ vok_timeline_save_to_uri (VOKTimeline *timeline, const gchar *uri, VOKAsset *for
   if (project) {
     g_object_ref (project);
   } else {
-    project = vok_asset_request (VOK_TYPE_TIMELINE, NULL, NULL);
+    project = VOK_ASSET (vok_project_new (NULL));
     vok_extractable_set_asset (VOK_EXTRACTABLE (timeline), project);
   }
   gboolean saved = vok_project_save (VOK_PROJECT (project), timeline, uri, formatter_asset, overwrite, error);

@@ -351,8 +351,8 @@ VOKTimeline *
 vok_timeline_new (void)
 {
   VOKTimeline *timeline = VOK_TIMELINE (g_object_new (VOK_TYPE_TIMELINE, NULL));
-  VOKAsset *project = vok_asset_request (VOK_TYPE_TIMELINE, NULL, NULL);
-  vok_extractable_set_asset (VOK_EXTRACTABLE (timeline), project);
+  VOKProject *project = vok_project_new (NULL);
+  vok_extractable_set_asset (VOK_EXTRACTABLE (timeline), VOK_ASSET (project));
   g_object_unref (project);
   return timeline;
 }

@@ -8,7 +8,8 @@
  * names it: GST_RESOURCE_ERROR when it is missing or not a file, the
  * discoverer's own error or VOK_ERROR_ASSET_LOADING otherwise.  The asset
  * keeps the discovery information, the media's duration, whether it is a
- * still image, and supports the track types of the streams found.
+ * still image, and supports the track types of the streams found; its
+ * natural frame rate is that of its first video stream.
  */
 #include "vok-uri-clip-asset.h"
 #include "vok-uri-clip.h"
@@ -142,6 +143,28 @@ take_info (VOKUriClipAsset *self, GstDiscovererInfo *info, GError **error)
   return TRUE;
 }
 
+/* The frame rate of the first video stream; images have none. */
+static gboolean
+get_natural_framerate (VOKClipAsset *self, gint *framerate_n, gint *framerate_d)
+{
+  VOKUriClipAssetPrivate *priv = get_priv (VOK_URI_CLIP_ASSET (self));
+  GList *video = priv->info ? gst_discoverer_info_get_video_streams (priv->info) : NULL;
+  gboolean found = FALSE;
+
+  if (video && !priv->is_image) {
+    GstDiscovererVideoInfo *stream = GST_DISCOVERER_VIDEO_INFO (video->data);
+    guint num = gst_discoverer_video_info_get_framerate_num (stream);
+    guint denom = gst_discoverer_video_info_get_framerate_denom (stream);
+    found = num > 0 && denom > 0 && num <= G_MAXINT && denom <= G_MAXINT;
+    if (found) {
+      *framerate_n = (gint) num;
+      *framerate_d = (gint) denom;
+    }
+  }
+  gst_discoverer_stream_info_list_free (video);
+  return found;
+}
+
 static gboolean
 load (VOKAsset *asset, GError **error)
 {
@@ -202,6 +225,7 @@ vok_uri_clip_asset_class_init (VOKUriClipAssetClass *klass)
   object_class->get_property = vok_uri_clip_asset_get_property;
   object_class->finalize = vok_uri_clip_asset_finalize;
   VOK_ASSET_CLASS (klass)->load = load;
+  VOK_CLIP_ASSET_CLASS (klass)->get_natural_framerate = get_natural_framerate;
 
   /**
    * VOKUriClipAsset:duration:

@@ -124,6 +124,126 @@ GST_START_TEST (test_bad_media)
 }
 GST_END_TEST;
 
+/* What discovery tells of each test medium. */
+GST_START_TEST (test_media_assets)
+{
+  static const struct {
+    const gchar *name;
+    VOKTrackType formats;
+    GstClockTime duration;
+    gboolean is_image;
+    gint framerate_n;           /* 0: no natural frame rate */
+  } media[] = {
+    {"audio_video.ogg", (VOKTrackType) (VOK_TRACK_TYPE_AUDIO | VOK_TRACK_TYPE_VIDEO), GST_SECOND, FALSE, 30},
+    {"audio_only.ogg", VOK_TRACK_TYPE_AUDIO, GST_SECOND, FALSE, 0},
+    {"image.png", VOK_TRACK_TYPE_VIDEO, GST_CLOCK_TIME_NONE, TRUE, 0},
+  };
+
+  vok_init ();
+
+  for (const auto &m : media) {
+    gchar *uri = vok_test_file_uri (m.name);
+    VOKUriClipAsset *asset = vok_uri_clip_asset_request_sync (uri, NULL);
+    gint framerate_n, framerate_d;
+
+    fail_unless (asset != NULL, "no asset of %s", m.name);
+    fail_unless (GST_IS_DISCOVERER_INFO (vok_uri_clip_asset_get_info (asset)));
+    fail_unless_equals_int (vok_clip_asset_get_supported_formats (VOK_CLIP_ASSET (asset)), m.formats);
+    fail_unless_equals_uint64 (vok_uri_clip_asset_get_duration (asset), m.duration);
+    fail_unless_equals_int (vok_uri_clip_asset_is_image (asset), m.is_image);
+    fail_unless_equals_int (vok_clip_asset_get_natural_framerate (VOK_CLIP_ASSET (asset), &framerate_n, &framerate_d),
+                            m.framerate_n != 0);
+    if (m.framerate_n)
+      fail_unless_equals_int (framerate_n, m.framerate_n);
+
+    /* Clips take the media's length; images have none to give. */
+    VOKUriClip *clip = VOK_URI_CLIP (gst_object_ref_sink (vok_asset_extract (VOK_ASSET (asset), NULL)));
+    fail_unless_equals_int (vok_uri_clip_is_image (clip), m.is_image);
+    fail_unless_equals_uint64 (_MAX_DURATION (clip), m.duration);
+    fail_unless_equals_uint64 (_DURATION (clip), m.is_image ? 0 : m.duration);
+    gst_object_unref (clip);
+    g_object_unref (asset);
+    g_free (uri);
+  }
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* Frames a fake sink was handed, and the running time they reach. */
+typedef struct {
+  guint buffers;
+  GstClockTime first_pts;
+  GstClockTime end;
+} Handed;
+
+static void
+count_handoff (GstElement *sink, GstBuffer *buffer, GstPad *pad, Handed *handed)
+{
+  if (!GST_CLOCK_TIME_IS_VALID (handed->first_pts))
+    handed->first_pts = GST_BUFFER_PTS (buffer);
+  handed->buffers++;
+  handed->end = GST_BUFFER_PTS (buffer) + GST_BUFFER_DURATION (buffer);
+}
+
+static GstElement *
+counting_sink (const gchar *factory, Handed *handed)
+{
+  GstElement *sink = gst_element_factory_make (factory, NULL);
+  fail_unless (sink != NULL);
+  g_object_set (sink, "sync", FALSE, "signal-handoffs", TRUE, NULL);
+  g_signal_connect (sink, "handoff", G_CALLBACK (count_handoff), handed);
+  return sink;
+}
+
+/* Half a second from the middle of the medium plays as 15 frames at
+ * 30/1 and half a second of audio. */
+GST_START_TEST (test_uri_clip_plays)
+{
+  Handed video = {0, GST_CLOCK_TIME_NONE, 0}, audio = {0, GST_CLOCK_TIME_NONE, 0};
+  gchar *uri = vok_test_get_audio_video_uri ();
+
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKUriClipAsset *asset = vok_uri_clip_asset_request_sync (uri, NULL);
+  fail_unless (vok_layer_add_asset (layer, VOK_ASSET (asset), 0, GST_SECOND / 2, GST_SECOND / 2,
+                                    VOK_TRACK_TYPE_UNKNOWN) != NULL);
+  g_object_unref (asset);
+  vok_timeline_commit (timeline);
+
+  VOKPipeline *pipeline = vok_pipeline_new ();
+  fail_unless (vok_pipeline_set_timeline (pipeline, timeline));
+  g_object_set (pipeline, "video-sink", counting_sink ("fakevideosink", &video), "audio-sink",
+                counting_sink ("fakeaudiosink", &audio), NULL);
+  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+
+  GstBus *bus = gst_pipeline_get_bus (GST_PIPELINE (pipeline));
+  GstMessage *message = gst_bus_timed_pop_filtered (bus, 60 * GST_SECOND,
+                                                    (GstMessageType) (GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+  fail_unless (message != NULL, "no end of stream");
+  fail_unless (GST_MESSAGE_TYPE (message) == GST_MESSAGE_EOS, "%s",
+               gst_info_strdup_printf ("%" GST_PTR_FORMAT, message));
+  gst_message_unref (message);
+  gst_object_unref (bus);
+  gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_NULL);
+
+  fail_unless_equals_int (video.buffers, 15);
+  fail_unless_equals_uint64 (video.first_pts, 0);
+  fail_unless_equals_uint64 (video.end, GST_SECOND / 2);
+  fail_unless (audio.buffers > 0);
+  fail_unless_equals_uint64 (audio.first_pts, 0);
+  fail_unless (audio.end >= GST_SECOND / 2 - GST_MSECOND && audio.end <= GST_SECOND / 2 + GST_MSECOND,
+               "audio ends at %" GST_TIME_FORMAT, GST_TIME_ARGS (audio.end));
+
+  /* The pipeline took the timeline's reference. */
+  gst_object_unref (pipeline);
+  g_free (uri);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 /* Projects: the announcements of create_asset come from the main loop. */
 typedef struct {
   guint added;
@@ -312,7 +432,9 @@ main (int argc, char **argv)
   TCase *tc_chain = tcase_create ("asset-loading");
   suite_add_tcase (s, tc_chain);
 
+  tcase_add_test (tc_chain, test_media_assets);
   tcase_add_test (tc_chain, test_bad_media);
+  tcase_add_test (tc_chain, test_uri_clip_plays);
   tcase_add_test (tc_chain, test_project_assets);
   tcase_add_test (tc_chain, test_timeline_project);
   tcase_add_test (tc_chain, test_request_main_context);
