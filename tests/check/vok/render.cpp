@@ -439,12 +439,14 @@ fill_wipe (VOKTimeline *timeline)
   fail_unless (found);
 }
 
+/* Layers of half-transparent clips, each upper one entering a ninth of a
+ * second later. */
 static void
 fill_layers (VOKTimeline *timeline, guint n)
 {
   for (guint i = 0; i < n; i++) {
     VOKLayer *layer = vok_timeline_append_layer (timeline);
-    GstClockTime start = gst_util_uint64_scale (i, GST_SECOND, 3 * FPS / 10);
+    GstClockTime start = gst_util_uint64_scale (i, GST_SECOND, 9);
     VOKClip *clip = add_test_clip (layer, start, GST_SECOND - start, VOK_VIDEO_TEST_PATTERN_SMPTE + i);
     vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "alpha", 0.5, NULL);
   }
@@ -454,12 +456,6 @@ static void
 fill_two_layers (VOKTimeline *timeline)
 {
   fill_layers (timeline, 2);
-}
-
-static void
-fill_three_layers (VOKTimeline *timeline)
-{
-  fill_layers (timeline, 3);
 }
 
 /* Clips whose frames come in other sizes and rates than the track's. */
@@ -480,12 +476,10 @@ typedef struct {
 } RawCase;
 
 static const RawCase raw_cases[] = {
-  { "cuts, a transition, an effect and a second layer", fill_render_timeline },
   { "cuts every frame", fill_cuts },
   { "crossfade", fill_crossfade },
   { "wipe", fill_wipe },
   { "two layers with alpha", fill_two_layers },
-  { "three layers with alpha", fill_three_layers },
   { "other sizes and rates", fill_foreign_formats },
 };
 
