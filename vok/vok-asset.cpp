@@ -55,12 +55,21 @@ G_DEFINE_TYPE_WITH_CODE (VOKAsset, vok_asset, G_TYPE_OBJECT,
 
 static std::mutex cache_lock;
 static GHashTable *cache;       /* "type::id" -> VOKAsset; owned */
+static guint cache_generation;  /* how many times the cache was cleared */
 
 void
 _vok_asset_cache_clear (void)
 {
   std::lock_guard<std::mutex> lock (cache_lock);
   g_clear_pointer (&cache, g_hash_table_unref);
+  cache_generation++;
+}
+
+static guint
+current_generation (void)
+{
+  std::lock_guard<std::mutex> lock (cache_lock);
+  return cache_generation;
 }
 
 static VOKAssetPrivate *
@@ -69,15 +78,24 @@ get_priv (VOKAsset *self)
   return (VOKAssetPrivate *) vok_asset_get_instance_private (self);
 }
 
+/* The extractable interface of @type's class; the classes of the library's
+ * static types stay once made. */
+static VOKExtractableInterface *
+extractable_iface_of (GType type)
+{
+  gpointer klass = g_type_class_ref (type);
+  VOKExtractableInterface *iface = (VOKExtractableInterface *) g_type_interface_peek (klass, VOK_TYPE_EXTRACTABLE);
+  g_type_class_unref (klass);
+  return iface;
+}
+
 static GObject *
 default_extract (VOKAsset *self, GError **error)
 {
   VOKAssetPrivate *priv = get_priv (self);
-  gpointer klass = g_type_class_ref (priv->extractable_type);
-  VOKExtractableInterface *iface = (VOKExtractableInterface *) g_type_interface_peek (klass, VOK_TYPE_EXTRACTABLE);
+  VOKExtractableInterface *iface = extractable_iface_of (priv->extractable_type);
   GObject *object = iface->new_for_id ? iface->new_for_id (priv->extractable_type, priv->id)
                                       : G_OBJECT (g_object_new (priv->extractable_type, NULL));
-  g_type_class_unref (klass);
   vok_extractable_set_asset (VOK_EXTRACTABLE (object), self);
   return object;
 }
@@ -196,21 +214,7 @@ vok_asset_init (VOKAsset *self)
 static gchar *
 canonical_id (GType extractable_type, const gchar *id, GError **error)
 {
-  gpointer klass = g_type_class_ref (extractable_type);
-  VOKExtractableInterface *iface = (VOKExtractableInterface *) g_type_interface_peek (klass, VOK_TYPE_EXTRACTABLE);
-  gchar *canonical = iface->check_id (extractable_type, id, error);
-  g_type_class_unref (klass);
-  return canonical;
-}
-
-static GType
-asset_type_of (GType extractable_type)
-{
-  gpointer klass = g_type_class_ref (extractable_type);
-  VOKExtractableInterface *iface = (VOKExtractableInterface *) g_type_interface_peek (klass, VOK_TYPE_EXTRACTABLE);
-  GType asset_type = iface->asset_type;
-  g_type_class_unref (klass);
-  return asset_type;
+  return extractable_iface_of (extractable_type)->check_id (extractable_type, id, error);
 }
 
 static gchar *
@@ -229,11 +233,17 @@ cache_lookup (const gchar *key)
 }
 
 /* Caches @asset (taking the reference) unless a concurrent request cached
- * one first; returns a new reference to the cached asset. */
+ * one first; returns a new reference to the cached asset.  A load that
+ * outlived the cache of its request (vok_deinit ran meanwhile) is handed
+ * out uncached, so it does not slip into the next session. */
 static VOKAsset *
-cache_adopt (gchar *key, VOKAsset *asset)
+cache_adopt (gchar *key, VOKAsset *asset, guint generation)
 {
   std::lock_guard<std::mutex> lock (cache_lock);
+  if (generation != cache_generation) {
+    g_free (key);
+    return asset;
+  }
   if (!cache)
     cache = g_hash_table_new_full (g_str_hash, g_str_equal, g_free, g_object_unref);
   VOKAsset *cached = VOK_ASSET (g_hash_table_lookup (cache, key));
@@ -265,7 +275,7 @@ follow_proxies (VOKAsset *asset)
 static VOKAsset *
 load_new (GType extractable_type, const gchar *canonical, GError **error)
 {
-  VOKAsset *asset = VOK_ASSET (g_object_new (asset_type_of (extractable_type), "id", canonical,
+  VOKAsset *asset = VOK_ASSET (g_object_new (extractable_iface_of (extractable_type)->asset_type, "id", canonical,
       "extractable-type", extractable_type, NULL));
   VOKAssetClass *klass = VOK_ASSET_GET_CLASS (asset);
 
@@ -277,9 +287,10 @@ load_new (GType extractable_type, const gchar *canonical, GError **error)
   return asset;
 }
 
-/* The cached asset of an id or a new loaded one, through its proxies. */
+/* The cached asset of an id or a new loaded one, through its proxies;
+ * @generation is the cache's when the request was made. */
 static VOKAsset *
-request (GType extractable_type, const gchar *canonical, GError **error)
+request (GType extractable_type, const gchar *canonical, guint generation, GError **error)
 {
   gchar *key = cache_key (extractable_type, canonical);
   VOKAsset *asset = cache_lookup (key);
@@ -293,7 +304,7 @@ request (GType extractable_type, const gchar *canonical, GError **error)
     g_free (key);
     return NULL;
   }
-  return follow_proxies (cache_adopt (key, asset));
+  return follow_proxies (cache_adopt (key, asset, generation));
 }
 
 /**
@@ -318,7 +329,7 @@ vok_asset_request (GType extractable_type, const gchar *id, GError **error)
   gchar *canonical = canonical_id (extractable_type, id, error);
   if (!canonical)
     return NULL;
-  VOKAsset *asset = request (extractable_type, canonical, error);
+  VOKAsset *asset = request (extractable_type, canonical, current_generation (), error);
   g_free (canonical);
   return asset;
 }
@@ -328,6 +339,7 @@ vok_asset_request (GType extractable_type, const gchar *id, GError **error)
 typedef struct {
   GType extractable_type;
   gchar *canonical;             /* the id; owned */
+  guint generation;             /* the cache's when the request was made */
   VOKAsset *asset;              /* the result; owned */
 } AsyncRequest;
 
@@ -345,7 +357,7 @@ request_in_thread (GTask *task, gpointer source_object, gpointer task_data, GCan
   AsyncRequest *data = (AsyncRequest *) task_data;
   GError *error = NULL;
 
-  data->asset = request (data->extractable_type, data->canonical, &error);
+  data->asset = request (data->extractable_type, data->canonical, data->generation, &error);
   if (data->asset)
     g_task_return_boolean (task, TRUE);
   else
@@ -387,6 +399,7 @@ vok_asset_request_async (GType extractable_type, const gchar *id, GCancellable *
   AsyncRequest *data = g_new0 (AsyncRequest, 1);
   data->extractable_type = extractable_type;
   data->canonical = canonical;
+  data->generation = current_generation ();
   g_task_set_task_data (task, data, (GDestroyNotify) async_request_free);
 
   gchar *key = cache_key (extractable_type, canonical);

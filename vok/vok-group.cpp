@@ -193,6 +193,12 @@ get_layer_priority (VOKTimelineElement *self)
   return extent_of (VOK_GROUP (self)).layer ().value_or (VOK_TIMELINE_ELEMENT_NO_LAYER_PRIORITY);
 }
 
+static GList *
+ungroup (VOKContainer *container, gboolean recursive)
+{
+  return _vok_group_dissolve (VOK_GROUP (container));
+}
+
 static void
 vok_group_class_init (VOKGroupClass *klass)
 {
@@ -207,6 +213,7 @@ vok_group_class_init (VOKGroupClass *klass)
   container_class->add_child = add_child;
   container_class->child_was_added = child_was_added;
   container_class->child_was_removed = child_was_removed;
+  container_class->ungroup = ungroup;
 }
 
 static void
@@ -215,6 +222,10 @@ vok_group_init (VOKGroup *self)
   VOK_CONTAINER_HEIGHT (self) = 0;
 }
 
+/**
+ * vok_group_new:
+ * Returns: (transfer floating): a new empty group.
+ */
 VOKGroup *
 vok_group_new (void)
 {

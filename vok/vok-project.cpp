@@ -725,7 +725,7 @@ vok_project_create_asset (VOKProject *project, const gchar *id, GType extractabl
  * @project: a project
  * @profile: (transfer none): an encoding profile
  *
- * Adds @profile first in the list, in place of a profile of the same name.
+ * Adds @profile last in the list, or in place of a profile of the same name.
  *
  * Returns: TRUE
  */
@@ -739,12 +739,12 @@ vok_project_add_encoding_profile (VOKProject *project, GstEncodingProfile *profi
   for (GList *l = priv->encoding_profiles; l; l = l->next) {
     if (g_strcmp0 (gst_encoding_profile_get_name (GST_ENCODING_PROFILE (l->data)),
             gst_encoding_profile_get_name (profile)) == 0) {
-      gst_encoding_profile_unref (l->data);
-      priv->encoding_profiles = g_list_delete_link (priv->encoding_profiles, l);
-      break;
+      g_object_unref (l->data);
+      l->data = g_object_ref (profile);
+      return TRUE;
     }
   }
-  priv->encoding_profiles = g_list_prepend (priv->encoding_profiles, g_object_ref (profile));
+  priv->encoding_profiles = g_list_append (priv->encoding_profiles, g_object_ref (profile));
   return TRUE;
 }
 

@@ -24,6 +24,7 @@
  * the timeline's own grid, so that stacks tile the output exactly.
  */
 #include "vok-track-output-private.h"
+#include "vok-private.h"
 #include "vok-smart-adder.h"
 #include "vok-smart-mixer.h"
 #include "vok-track-output-timing-private.h"
@@ -35,8 +36,8 @@ GST_DEBUG_CATEGORY_STATIC (vok_track_output_debug);
 static const gint WAVE_SILENCE = 4;
 static const gint PATTERN_BLACK = 2;
 
-static void
-ensure_debug_category (void)
+void
+_vok_track_output_init_debug (void)
 {
   static gsize initialised = 0;
 
@@ -201,7 +202,7 @@ _vok_track_output_build (VOKTrack *track, GstElement *composition)
 {
   VOKTrackType type = vok_track_get_track_type (track);
 
-  ensure_debug_category ();
+  _vok_track_output_init_debug ();
   if (type != VOK_TRACK_TYPE_AUDIO && type != VOK_TRACK_TYPE_VIDEO) {
     GST_INFO_OBJECT (track, "no output for a track of type %s", vok_track_type_name (type));
     return NULL;

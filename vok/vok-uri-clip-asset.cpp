@@ -53,27 +53,6 @@ display_name (const gchar *uri)
   return filename ? filename : g_strdup (uri);
 }
 
-/* Local files that are missing or are no files never reach the
- * discoverer, whose messages would not name them. */
-static gboolean
-check_local_file (const gchar *uri, GError **error)
-{
-  gchar *filename = g_filename_from_uri (uri, NULL, NULL);
-  gboolean ok = TRUE;
-
-  if (!filename)
-    return TRUE;
-  if (!g_file_test (filename, G_FILE_TEST_EXISTS)) {
-    g_set_error (error, GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND, "Media file \"%s\" not found", filename);
-    ok = FALSE;
-  } else if (!g_file_test (filename, G_FILE_TEST_IS_REGULAR)) {
-    g_set_error (error, GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_READ, "\"%s\" is not a media file", filename);
-    ok = FALSE;
-  }
-  g_free (filename);
-  return ok;
-}
-
 static const gchar *
 describe_result (GstDiscovererResult result)
 {
@@ -89,19 +68,44 @@ describe_result (GstDiscovererResult result)
   }
 }
 
-/* An error naming @uri: the discoverer's own, reworded, or one made from
- * its result. */
+/* Every loading error names the file and says why. */
+static void
+set_load_error (GError **error, GQuark domain, gint code, const gchar *uri, const gchar *reason)
+{
+  gchar *name = display_name (uri);
+  g_set_error (error, domain, code, "Could not load \"%s\": %s", name, reason);
+  g_free (name);
+}
+
+/* Local files that are missing or are no files never reach the
+ * discoverer, whose messages would not name them. */
+static gboolean
+check_local_file (const gchar *uri, GError **error)
+{
+  gchar *filename = g_filename_from_uri (uri, NULL, NULL);
+  gboolean ok = TRUE;
+
+  if (!filename)
+    return TRUE;
+  if (!g_file_test (filename, G_FILE_TEST_EXISTS)) {
+    set_load_error (error, GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND, uri, "no such file");
+    ok = FALSE;
+  } else if (!g_file_test (filename, G_FILE_TEST_IS_REGULAR)) {
+    set_load_error (error, GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_OPEN_READ, uri, "it is not a file");
+    ok = FALSE;
+  }
+  g_free (filename);
+  return ok;
+}
+
+/* The discoverer's own error, or one made from its result. */
 static void
 set_discovery_error (GError **error, const gchar *uri, GstDiscovererResult result, GError *discovered)
 {
-  gchar *name = display_name (uri);
   if (discovered)
-    g_set_error (error, discovered->domain, discovered->code, "Could not load \"%s\": %s", name,
-        discovered->message);
+    set_load_error (error, discovered->domain, discovered->code, uri, discovered->message);
   else
-    g_set_error (error, VOK_ERROR, VOK_ERROR_ASSET_LOADING, "Could not load \"%s\": %s", name,
-        describe_result (result));
-  g_free (name);
+    set_load_error (error, VOK_ERROR, VOK_ERROR_ASSET_LOADING, uri, describe_result (result));
 }
 
 static VOKTrackType
@@ -128,10 +132,8 @@ take_info (VOKUriClipAsset *self, GstDiscovererInfo *info, GError **error)
   GstClockTime duration = gst_discoverer_info_get_duration (info);
 
   if (types == VOK_TRACK_TYPE_UNKNOWN || (!is_image && (!GST_CLOCK_TIME_IS_VALID (duration) || duration == 0))) {
-    gchar *name = display_name (uri);
-    g_set_error (error, VOK_ERROR, VOK_ERROR_ASSET_LOADING, "Could not load \"%s\": %s", name,
+    set_load_error (error, VOK_ERROR, VOK_ERROR_ASSET_LOADING, uri,
         types == VOK_TRACK_TYPE_UNKNOWN ? "it has no audio or video" : "its length is unknown");
-    g_free (name);
     return FALSE;
   }
   priv->info = GST_DISCOVERER_INFO (g_object_ref (info));

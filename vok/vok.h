@@ -9,8 +9,12 @@
 #include <vok/vok-clip.h>
 #include <vok/vok-source-clip.h>
 #include <vok/vok-test-clip.h>
+#include <vok/vok-title-clip.h>
+#include <vok/vok-title-source.h>
 #include <vok/vok-operation-clip.h>
 #include <vok/vok-overlay-clip.h>
+#include <vok/vok-text-overlay-clip.h>
+#include <vok/vok-text-overlay.h>
 #include <vok/vok-base-effect-clip.h>
 #include <vok/vok-effect-clip.h>
 #include <vok/vok-group.h>
@@ -35,6 +39,7 @@
 #include <vok/vok-extractable.h>
 #include <vok/vok-asset.h>
 #include <vok/vok-clip-asset.h>
+#include <vok/vok-source-clip-asset.h>
 #include <vok/vok-uri-clip-asset.h>
 #include <vok/vok-uri-clip.h>
 #include <vok/vok-video-uri-source.h>

@@ -127,6 +127,7 @@ TEST_P (ExampleOptions, HelpAndBadOptions)
 
 INSTANTIATE_TEST_SUITE_P (Examples, ExampleOptions, ::testing::Values (
     OptionCase {"transition", {}, "- transition between two media files", {"--duration=abc"}},
+    OptionCase {"overlays", {"stray"}, "- file segment playback with text overlay", {"--xpos=left"}},
     OptionCase {"textclip", {"stray"}, "duration of transition", {"--duration=x"}},
     OptionCase {"playfile", {}, "- Plays an video file with sound (origin/muted/replaced)", {"--inpoint=soon", "f"}},
     OptionCase {"imagesequence", {}, "- Plays an image sequence", {"--duration=long"}}));

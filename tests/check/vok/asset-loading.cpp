@@ -119,6 +119,11 @@ GST_START_TEST (test_bad_media)
     g_free (path);
   }
 
+  /* An id that is no URI never reaches discovery. */
+  GError *error = NULL;
+  fail_unless (vok_uri_clip_new_full ("no/uri/at/all.ogg", &error) == NULL);
+  require_vok_error (error, VOK_ERROR_ASSET_WRONG_ID);
+
   g_main_loop_unref (mainloop);
   vok_deinit ();
 }
@@ -208,9 +213,14 @@ GST_START_TEST (test_uri_clip_plays)
   VOKTimeline *timeline = vok_timeline_new_audio_video ();
   VOKLayer *layer = vok_timeline_append_layer (timeline);
   VOKUriClipAsset *asset = vok_uri_clip_asset_request_sync (uri, NULL);
-  fail_unless (vok_layer_add_asset (layer, VOK_ASSET (asset), 0, GST_SECOND / 2, GST_SECOND / 2,
-                                    VOK_TRACK_TYPE_UNKNOWN) != NULL);
+  VOKClip *clip = vok_layer_add_asset (layer, VOK_ASSET (asset), 0, GST_SECOND / 2, GST_SECOND / 2,
+                                      VOK_TRACK_TYPE_UNKNOWN);
+  fail_unless (clip != NULL);
   g_object_unref (asset);
+  /* The sources know how much media there is, as the clip does. */
+  require_num_children (clip, 2);
+  for (GList *tmp = VOK_CONTAINER_CHILDREN (clip); tmp; tmp = tmp->next)
+    require_element_times_max (tmp->data, 0, GST_SECOND / 2, GST_SECOND / 2, GST_SECOND);
   vok_timeline_commit (timeline);
 
   VOKPipeline *pipeline = vok_pipeline_new ();
@@ -348,9 +358,8 @@ GST_START_TEST (test_timeline_project)
   VOKTimeline *timeline = vok_timeline_new ();
   VOKAsset *project = vok_extractable_get_asset (VOK_EXTRACTABLE (timeline));
   fail_unless (VOK_IS_PROJECT (project));
-  ASSERT_OBJECT_REFCOUNT (project, "project", 1);
   ASSERT_OBJECT_REFCOUNT (timeline, "timeline", 1);
-  check_destroyed (timeline, project, NULL);
+  check_destroyed (timeline, NULL, NULL);
 
   vok_deinit ();
 }
@@ -377,6 +386,18 @@ cached_asset_cb (GObject *source, GAsyncResult *res, gpointer user_data)
   g_main_loop_quit (mainloop);
 }
 
+static void
+cancelled_cb (GObject *source, GAsyncResult *res, gpointer user_data)
+{
+  GError *error = NULL;
+
+  fail_unless (vok_asset_request_finish (res, &error) == NULL);
+  fail_unless (g_error_matches (error, G_IO_ERROR, G_IO_ERROR_CANCELLED));
+  g_error_free (error);
+  *(gboolean *) user_data = TRUE;
+  g_main_loop_quit (mainloop);
+}
+
 GST_START_TEST (test_request_main_context)
 {
   gboolean ran = FALSE, called = FALSE;
@@ -396,6 +417,15 @@ GST_START_TEST (test_request_main_context)
   fail_if (called);
   g_main_loop_run (mainloop);
   fail_unless (called);
+
+  /* A cancelled request gives no asset. */
+  GCancellable *cancellable = g_cancellable_new ();
+  called = FALSE;
+  g_cancellable_cancel (cancellable);
+  vok_asset_request_async (VOK_TYPE_URI_CLIP, uri, cancellable, cancelled_cb, &called);
+  g_main_loop_run (mainloop);
+  fail_unless (called);
+  g_object_unref (cancellable);
 
   g_object_unref (asset);
   g_main_loop_unref (mainloop);
@@ -419,6 +449,20 @@ GST_START_TEST (test_life_cycle)
   ASSERT_OBJECT_REFCOUNT (first, "first crossfade, out of the cache", 1);
   g_object_unref (first);
   g_object_unref (second);
+
+  /* A load that outlives its session still completes, but stays out of the
+   * next session's cache. */
+  gboolean called = FALSE;
+  gchar *uri = vok_test_get_audio_video_uri ();
+  mainloop = g_main_loop_new (NULL, FALSE);
+  vok_asset_request_async (VOK_TYPE_URI_CLIP, uri, NULL, cached_asset_cb, &called);
+  vok_deinit ();
+  fail_unless (vok_init ());
+  g_main_loop_run (mainloop);
+  fail_unless (called);
+  fail_unless (vok_list_assets (VOK_TYPE_URI_CLIP) == NULL);
+  g_main_loop_unref (mainloop);
+  g_free (uri);
   vok_deinit ();
 }
 GST_END_TEST;

@@ -258,7 +258,8 @@ id_of (VOKAsset *asset)
     const gchar *id = vok_asset_get_id (asset);                                                     \
     GList *tmp = vok_asset_list_proxies (asset);                                                    \
     for (int i = 0; proxies[i]; i++, tmp = tmp->next) {                                             \
-      fail_unless (tmp != NULL, "Found less proxies (%i) for '%s' than expected", i, id);           \
+      if (!tmp)                                                                                     \
+        fail_unless (proxies[i] == NULL, "Found less proxies (%i) for '%s' than expected", i, id);  \
       VOKAsset *proxy = VOK_ASSET (tmp->data);                                                      \
       fail_unless (proxy == proxies[i],                                                             \
                    "The asset '%s' has '%s' as its %ith proxy, rather than the expected '%s'", id,   \
