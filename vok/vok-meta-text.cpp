@@ -257,15 +257,16 @@ skip_spaces (const gchar *text)
 static GstStructure *
 read_structure (const gchar **cursor, const gchar *name, GError **error)
 {
-  gchar *end = NULL;
-  g_autoptr (GstStructure) structure = gst_structure_from_string (*cursor, &end);
-
-  if (!structure) {
+  /* GStreamer warns about some names as it makes the structure. */
+  if (!vok::core::starts_with_structure_name (*cursor, name)) {
     refuse (error, "expected a \"%s\" structure at \"%.*s\"", name, QUOTED_CONTEXT, *cursor);
     return NULL;
   }
-  if (!gst_structure_has_name (structure, name)) {
-    refuse (error, "expected a \"%s\" structure, found \"%s\"", name, gst_structure_get_name (structure));
+
+  gchar *end = NULL;
+  g_autoptr (GstStructure) structure = gst_structure_from_string (*cursor, &end);
+  if (!structure) {
+    refuse (error, "expected a \"%s\" structure at \"%.*s\"", name, QUOTED_CONTEXT, *cursor);
     return NULL;
   }
 

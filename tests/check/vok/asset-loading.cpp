@@ -386,6 +386,18 @@ cached_asset_cb (GObject *source, GAsyncResult *res, gpointer user_data)
   g_main_loop_quit (mainloop);
 }
 
+static void
+cancelled_cb (GObject *source, GAsyncResult *res, gpointer user_data)
+{
+  GError *error = NULL;
+
+  fail_unless (vok_asset_request_finish (res, &error) == NULL);
+  fail_unless (g_error_matches (error, G_IO_ERROR, G_IO_ERROR_CANCELLED));
+  g_error_free (error);
+  *(gboolean *) user_data = TRUE;
+  g_main_loop_quit (mainloop);
+}
+
 GST_START_TEST (test_request_main_context)
 {
   gboolean ran = FALSE, called = FALSE;
@@ -405,6 +417,15 @@ GST_START_TEST (test_request_main_context)
   fail_if (called);
   g_main_loop_run (mainloop);
   fail_unless (called);
+
+  /* A cancelled request gives no asset. */
+  GCancellable *cancellable = g_cancellable_new ();
+  called = FALSE;
+  g_cancellable_cancel (cancellable);
+  vok_asset_request_async (VOK_TYPE_URI_CLIP, uri, cancellable, cancelled_cb, &called);
+  g_main_loop_run (mainloop);
+  fail_unless (called);
+  g_object_unref (cancellable);
 
   g_object_unref (asset);
   g_main_loop_unref (mainloop);
