@@ -268,6 +268,13 @@ vok_track_init (VOKTrack *self)
   get_priv (self)->links = g_hash_table_new (NULL, NULL);
 }
 
+/**
+ * vok_track_new:
+ * @type: the kind of media the track carries
+ * @caps: (transfer full) (nullable): the caps of its output
+ *
+ * Returns: (transfer floating): a new track.
+ */
 VOKTrack *
 vok_track_new (VOKTrackType type, GstCaps *caps)
 {
@@ -277,12 +284,35 @@ vok_track_new (VOKTrackType type, GstCaps *caps)
   return track;
 }
 
+/**
+ * vok_track_add_element:
+ * @track: a #VOKTrack
+ * @object: (transfer floating): the element; the track sinks a floating
+ *   reference and keeps one
+ *
+ * vok_track_add_element_full() without an error.
+ *
+ * Returns: TRUE when added.
+ */
 gboolean
 vok_track_add_element (VOKTrack *track, VOKTrackElement *object)
 {
   return vok_track_add_element_full (track, object, NULL);
 }
 
+/**
+ * vok_track_add_element_full:
+ * @track: a #VOKTrack
+ * @object: (transfer floating): the element; the track sinks a floating
+ *   reference and keeps one
+ * @error: (optional): the refusal's reason
+ *
+ * A source of a clip must keep the overlap rule in the track.
+ *
+ * Returns: TRUE when added, after "track-element-added"; FALSE, dropping the
+ * reference it took, when the element is in a track, of another type, or
+ * would break the overlap rule (with @error set).
+ */
 gboolean
 vok_track_add_element_full (VOKTrack *track, VOKTrackElement *object, GError **error)
 {
@@ -316,12 +346,32 @@ vok_track_add_element_full (VOKTrack *track, VOKTrackElement *object, GError **e
   return TRUE;
 }
 
+/**
+ * vok_track_remove_element:
+ * @track: a #VOKTrack
+ * @object: (transfer none): an element of the track
+ *
+ * vok_track_remove_element_full() without an error.
+ *
+ * Returns: TRUE when removed.
+ */
 gboolean
 vok_track_remove_element (VOKTrack *track, VOKTrackElement *object)
 {
   return vok_track_remove_element_full (track, object, NULL);
 }
 
+/**
+ * vok_track_remove_element_full:
+ * @track: a #VOKTrack
+ * @object: (transfer none): an element of the track
+ * @error: (optional): unused; the refusals have no code
+ *
+ * The track drops its reference after "track-element-removed".
+ *
+ * Returns: TRUE when removed; FALSE when @object is not in the track or
+ * effects of its clip sit on it there.
+ */
 gboolean
 vok_track_remove_element_full (VOKTrack *track, VOKTrackElement *object, GError **error)
 {
@@ -343,6 +393,13 @@ compare_start_priority (gconstpointer a, gconstpointer b)
   return ea->priority < eb->priority ? -1 : ea->priority > eb->priority;
 }
 
+/**
+ * vok_track_get_elements:
+ * @track: a #VOKTrack
+ *
+ * Returns: (transfer full) (element-type VOKTrackElement): the elements by
+ * start and priority, each with a new reference.
+ */
 GList *
 vok_track_get_elements (VOKTrack *track)
 {
@@ -352,6 +409,12 @@ vok_track_get_elements (VOKTrack *track)
   return g_list_sort (copy, compare_start_priority);
 }
 
+/**
+ * vok_track_get_timeline:
+ * @track: a #VOKTrack
+ *
+ * Returns: (transfer none) (nullable): the timeline holding the track.
+ */
 VOKTimeline *
 vok_track_get_timeline (VOKTrack *track)
 {
@@ -359,6 +422,12 @@ vok_track_get_timeline (VOKTrack *track)
   return get_priv (track)->timeline;
 }
 
+/**
+ * vok_track_get_track_type:
+ * @track: a #VOKTrack
+ *
+ * Returns: the kind of media the track carries.
+ */
 VOKTrackType
 vok_track_get_track_type (VOKTrack *track)
 {
@@ -366,6 +435,12 @@ vok_track_get_track_type (VOKTrack *track)
   return get_priv (track)->type;
 }
 
+/**
+ * vok_track_get_caps:
+ * @track: a #VOKTrack
+ *
+ * Returns: (transfer none) (nullable): the caps of the track's output.
+ */
 const GstCaps *
 vok_track_get_caps (VOKTrack *track)
 {
@@ -373,6 +448,14 @@ vok_track_get_caps (VOKTrack *track)
   return get_priv (track)->caps;
 }
 
+/**
+ * vok_track_commit:
+ * @track: a #VOKTrack
+ *
+ * Commits the changes to the track's composition.
+ *
+ * Returns: TRUE when there were changes to commit.
+ */
 gboolean
 vok_track_commit (VOKTrack *track)
 {
