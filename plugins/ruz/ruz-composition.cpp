@@ -124,8 +124,7 @@ typedef struct
   RuzWorker *worker;            /* switches stacks and emits "commited"; stopped on dispose */
 
   /* Under the object lock; the streaming threads use them. */
-  GstClockTime extent_start;    /* the extent of the last commit; written under both locks */
-  GstClockTime extent_stop;
+  ruz::TimeRange extent;        /* the extent of the last commit; written under both locks */
   gboolean drop_tags;           /* keep tag events inside */
   gdouble rate;                 /* the application's seek: rate, span and segment flag; written under both locks */
   GstClockTime play_start;      /* NONE: from the extent's start */
@@ -221,16 +220,16 @@ static GstClockTime
 play_begin (RuzCompositionPrivate * priv)
 {
   if (GST_CLOCK_TIME_IS_VALID (priv->play_start))
-    return CLAMP (priv->play_start, priv->extent_start, priv->extent_stop);
-  return priv->extent_start;
+    return CLAMP (priv->play_start, priv->extent.start, priv->extent.end ());
+  return priv->extent.start;
 }
 
 static GstClockTime
 play_end (RuzCompositionPrivate * priv)
 {
   if (GST_CLOCK_TIME_IS_VALID (priv->play_stop))
-    return CLAMP (priv->play_stop, play_begin (priv), priv->extent_stop);
-  return priv->extent_stop;
+    return CLAMP (priv->play_stop, play_begin (priv), priv->extent.end ());
+  return priv->extent.end ();
 }
 
 /* ---- the objects as the stack builder sees them ---- */
@@ -242,8 +241,7 @@ placement_of (RuzObject * object)
   ruz::Placement placement;
 
   ruz_object_get_committed (object, &times);
-  placement.start = times.start;
-  placement.stop = times.start + times.duration;
+  placement.span = { times.start, times.duration };
   placement.priority = times.priority;
   placement.active = times.active;
   placement.expandable = ruz_object_is_expandable (object);
@@ -269,21 +267,18 @@ update_extent (RuzComposition * comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   std::vector<RuzObject *> objects;
-  ruz::Extent extent = ruz::composition_extent (placements (priv, objects));
+  ruz::TimeRange extent = ruz::composition_extent (placements (priv, objects));
 
   for (size_t i = 0; i < objects.size (); ++i)
     if (ruz_object_is_expandable (objects[i]))
-      ruz_object_set_extent (objects[i], extent.start,
-          extent.stop - extent.start);
+      ruz_object_set_extent (objects[i], extent.start, extent.duration);
 
   GST_OBJECT_LOCK (comp);
-  priv->extent_start = extent.start;
-  priv->extent_stop = extent.stop;
+  priv->extent = extent;
   GST_OBJECT_UNLOCK (comp);
-  ruz_object_set_extent (RUZ_OBJECT (comp), extent.start,
-      extent.stop - extent.start);
+  ruz_object_set_extent (RUZ_OBJECT (comp), extent.start, extent.duration);
   GST_DEBUG_OBJECT (comp, "extent %" GST_TIME_FORMAT " - %" GST_TIME_FORMAT,
-      GST_TIME_ARGS (extent.start), GST_TIME_ARGS (extent.stop));
+      GST_TIME_ARGS (extent.start), GST_TIME_ARGS (extent.end ()));
 }
 
 /* ---- stack members: bin children only while their stack plays ---- */
@@ -859,9 +854,9 @@ seek_target (RuzCompositionPrivate * priv, GstSeekType type, gint64 value,
     return value >= 0 ? (GstClockTime) value : GST_CLOCK_TIME_NONE;
   if (type == GST_SEEK_TYPE_END) {
     if (value >= 0)
-      return priv->extent_stop;
-    return (GstClockTime) - value > priv->extent_stop ? 0 :
-        priv->extent_stop - (GstClockTime) - value;
+      return priv->extent.end ();
+    return (GstClockTime) - value > priv->extent.end () ? 0 :
+        priv->extent.end () - (GstClockTime) - value;
   }
   return kept;
 }
@@ -1009,7 +1004,7 @@ src_query (GstPad * pad, GstObject * parent, GstQuery * query)
         return FALSE;
       GST_OBJECT_LOCK (comp);
       gst_query_set_duration (query, format,
-          priv->extent_stop - priv->extent_start);
+          priv->extent.duration);
       GST_OBJECT_UNLOCK (comp);
       return TRUE;
     case GST_QUERY_SEEKING:
@@ -1017,8 +1012,8 @@ src_query (GstPad * pad, GstObject * parent, GstQuery * query)
       if (format != GST_FORMAT_TIME)
         return FALSE;
       GST_OBJECT_LOCK (comp);
-      gst_query_set_seeking (query, format, TRUE, priv->extent_start,
-          priv->extent_stop);
+      gst_query_set_seeking (query, format, TRUE, priv->extent.start,
+          priv->extent.end ());
       GST_OBJECT_UNLOCK (comp);
       return TRUE;
     default:
@@ -1442,7 +1437,7 @@ stack_still_plays (RuzComposition * comp, GstClockTime position)
   std::vector<RuzObject *> objects;
   std::vector<ruz::Placement> placed = placements (priv, objects);
 
-  if (position >= priv->extent_stop || position < priv->extent_start)
+  if (!priv->extent.contains (position))
     return FALSE;
   return identify (stack_from (priv, placed, position), objects,
       forward (priv)) == *priv->stack_identity;
@@ -1553,7 +1548,7 @@ start_running (RuzComposition * comp)
   gst_segment_init (&priv->segment, GST_FORMAT_TIME);
   GST_OBJECT_UNLOCK (comp);
   priv->running = TRUE;
-  setup_stack (comp, priv->extent_start);
+  setup_stack (comp, priv->extent.start);
   g_rec_mutex_unlock (&priv->stack_lock);
 }
 
