@@ -156,6 +156,8 @@ create_track_element (VOKClip *clip, VOKTrackType type)
   if (!description)
     return NULL;
   VOKTrackElement *effect = VOK_TRACK_ELEMENT (vok_effect_new (description));
+  if (!effect)
+    return NULL;
   /* An effect working on anything works on the media it was asked for. */
   vok_track_element_set_track_type (effect, type);
   return effect;

@@ -11,6 +11,7 @@
  * when it changes.
  */
 #include "vok-video-transition.h"
+#include "vok-children-properties-private.h"
 
 #include <gst/controller/gstdirectcontrolbinding.h>
 #include <gst/controller/gstinterpolationcontrolsource.h>
@@ -188,6 +189,9 @@ vok_video_transition_constructed (GObject *object)
   VOKVideoTransition *self = VOK_VIDEO_TRANSITION (object);
 
   G_OBJECT_CLASS (vok_video_transition_parent_class)->constructed (object);
+  /* The blend is a children property too, so that its clip exposes it with
+   * the content's own. */
+  _vok_children_properties_add (VOK_TIMELINE_ELEMENT (self), properties[PROP_TRANSITION_TYPE], object);
   bind_curve (self);
   g_signal_connect (self, "notify::duration", G_CALLBACK (duration_changed), NULL);
 }

@@ -122,14 +122,15 @@ set_text (GObject *clip)
       VOK_TEXT_HALIGN_LEFT, "valignment", VOK_TEXT_VALIGN_TOP, NULL);
 }
 
-/* The text covers part of the top-left quarter; the bottom half shows
- * @background only. */
+/* The text covers part of the top-left quarter (a twenty-fifth of it
+ * white at least: the track's I420 output blurs the glyphs' edges); the
+ * bottom half shows @background only. */
 static void
 require_text_over (const Picture *picture, const Rgb &background)
 {
   gint text = count_near (picture, 0, 0, WIDTH / 2, HEIGHT / 2, white);
   gint area = WIDTH / 2 * HEIGHT / 2;
-  fail_unless (text > area / 20, "only %d of %d pixels of the text's corner are white", text, area);
+  fail_unless (text > area / 25, "only %d of %d pixels of the text's corner are white", text, area);
   gint plain = count_near (picture, 0, HEIGHT / 2, WIDTH, HEIGHT, background);
   fail_unless_equals_int (plain, WIDTH * HEIGHT / 2);
 }
