@@ -258,6 +258,13 @@ vok_effect_clip_init (VOKEffectClip *self)
 {
 }
 
+/**
+ * vok_effect_clip_new:
+ * @video_bin_description: (nullable): the video effect, as a bin description
+ * @audio_bin_description: (nullable): the audio effect, as a bin description
+ *
+ * Returns: (transfer floating): a new effect clip.
+ */
 VOKEffectClip *
 vok_effect_clip_new (const gchar *video_bin_description, const gchar *audio_bin_description)
 {
