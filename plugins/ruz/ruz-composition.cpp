@@ -114,6 +114,7 @@ typedef struct
   GQueue pending_adds;          /* added, not committed, in the order added; one reference each */
   GList *pending_removals;      /* committed children to drop at the next commit; references in objects */
   GHashTable *membership;       /* each child above to its Membership, so that adds cost O(1) */
+  GHashTable *pending_links;    /* each pending add to its link in pending_adds, so that taking it back costs O(1) */
   GRecMutex stack_lock;
   gboolean running;             /* between READY->PAUSED and PAUSED->READY */
   GList *stack_members;         /* objects of the current stack, bin children; not owned */
@@ -1368,6 +1369,7 @@ ruz_composition_add_element (GstBin * bin, GstElement * element)
   g_rec_mutex_lock (&priv->stack_lock);
   if (!g_hash_table_contains (priv->membership, element)) {
     g_queue_push_tail (&priv->pending_adds, gst_object_ref_sink (element));
+    g_hash_table_insert (priv->pending_links, element, priv->pending_adds.tail);
     g_hash_table_insert (priv->membership, element,
         GINT_TO_POINTER (MEMBER_PENDING_ADD));
     priv->touched = added = TRUE;
@@ -1387,7 +1389,9 @@ ruz_composition_remove_element (GstBin * bin, GstElement * element)
   Membership membership = (Membership)
       GPOINTER_TO_INT (g_hash_table_lookup (priv->membership, element));
   if (membership == MEMBER_PENDING_ADD) {
-    g_queue_remove (&priv->pending_adds, element);
+    g_queue_delete_link (&priv->pending_adds,
+        (GList *) g_hash_table_lookup (priv->pending_links, element));
+    g_hash_table_remove (priv->pending_links, element);
     g_hash_table_remove (priv->membership, element);
     gst_object_unref (element);
   } else if (membership == MEMBER_COMMITTED) {
@@ -1468,6 +1472,7 @@ apply_membership (RuzCompositionPrivate * priv)
         GINT_TO_POINTER (MEMBER_COMMITTED));
   priv->objects = g_list_concat (priv->objects, priv->pending_adds.head);
   g_queue_init (&priv->pending_adds);
+  g_hash_table_remove_all (priv->pending_links);
 }
 
 static GstClockTime
@@ -1785,6 +1790,7 @@ ruz_composition_dispose (GObject * object)
   g_list_free_full (priv->objects, gst_object_unref);
   priv->objects = NULL;
   g_queue_clear_full (&priv->pending_adds, gst_object_unref);
+  g_hash_table_remove_all (priv->pending_links);
   g_hash_table_remove_all (priv->membership);
   g_rec_mutex_unlock (&priv->stack_lock);
 
@@ -1798,6 +1804,7 @@ ruz_composition_finalize (GObject * object)
 
   delete priv->stack_identity;
   g_hash_table_unref (priv->membership);
+  g_hash_table_unref (priv->pending_links);
   g_rec_mutex_clear (&priv->stack_lock);
   g_cond_clear (&priv->output_cond);
   G_OBJECT_CLASS (ruz_composition_parent_class)->finalize (object);
@@ -1913,6 +1920,7 @@ ruz_composition_init (RuzComposition * comp)
   g_cond_init (&priv->output_cond);
   g_queue_init (&priv->pending_adds);
   priv->membership = g_hash_table_new (NULL, NULL);
+  priv->pending_links = g_hash_table_new (NULL, NULL);
   priv->drop_tags = TRUE;
   priv->stack_identity = new StackIdentity ();
   priv->rate = 1.0;
