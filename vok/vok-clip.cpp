@@ -1186,6 +1186,6 @@ vok_clip_add_child_to_track (VOKClip *clip, VOKTrackElement *child, VOKTrack *tr
   if (VOK_IS_SOURCE (child) && !_vok_edit_model_check_source (clip, track, error))
     return NULL;
   if (!track_of (child))
-    return vok_track_add_element (track, child) ? child : NULL;
+    return vok_track_add_element_full (track, child, error) ? child : NULL;
   return add_copy_in_track (clip, child, track);
 }
