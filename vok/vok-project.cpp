@@ -235,7 +235,7 @@ _vok_xvok_load_bytes (VOKProject *project, VOKTimeline *timeline, const guint8 *
 struct MediaRequest {
   FileLoad *load;               /* shared by the load's requests */
   vok::xvok::AssetNeed need;    /* as the file names it */
-  VOKAsset *stand_in;           /* in the project's loading assets; owned */
+  VOKAsset *stand_in;           /* owned by the project's loading assets */
 };
 
 static void finish_load (FileLoad *load);
@@ -323,8 +323,7 @@ load_file (VOKProject *self, VOKTimeline *timeline, const gchar *uri, GError **e
   for (const vok::xvok::AssetNeed &need : ok ? needs : std::vector<vok::xvok::AssetNeed> ()) {
     if (g_type_is_a (need.type, VOK_TYPE_URI_CLIP)) {
       MediaRequest *request = new MediaRequest {load, need, stand_in_for (need)};
-      get_priv (self)->loading_assets = g_list_append (get_priv (self)->loading_assets,
-          g_object_ref (request->stand_in));
+      get_priv (self)->loading_assets = g_list_append (get_priv (self)->loading_assets, request->stand_in);
       load->pending++;
       request_media (request, need.id.c_str ());
       continue;

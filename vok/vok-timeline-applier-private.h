@@ -10,6 +10,8 @@
 #include "vok-timeline-element-private.h"
 #include "core/edit-planner.h"
 
+#include <set>
+#include <utility>
 #include <vector>
 
 /* What an applied plan has changed and not told yet; each entry is emitted
@@ -18,8 +20,13 @@ class VOKNotices {
  public:
   void time (VOKTimelineElement *element, VOKTimeField field) { times_.push_back ({element, field}); }
   void layer (VOKClip *clip, VOKLayer *from, VOKLayer *to) { layers_.push_back ({clip, from, to}); }
+<<<<<<< HEAD
   void active (VOKTrackElement *element) { actives_.push_back (element); }
   void duration_limit (VOKClip *clip) { limits_.push_back (clip); }
+=======
+  /* Any other property, such as a priority or a height a restack writes. */
+  void property (GObject *object, GParamSpec *pspec);
+>>>>>>> main
   void emit () const;
 
  private:
@@ -33,9 +40,18 @@ class VOKNotices {
   };
   std::vector<Time> times_;
   std::vector<Transfer> layers_;
+<<<<<<< HEAD
   std::vector<VOKTrackElement *> actives_;
   std::vector<VOKClip *> limits_;
+=======
+  std::vector<std::pair<GObject *, GParamSpec *>> properties_;
+  std::set<std::pair<GObject *, GParamSpec *>> queued_;
+>>>>>>> main
 };
+
+/* The notices of the plan being applied, where the writers of priorities
+ * and heights put their notifications; NULL outside the applier. */
+VOKNotices *_vok_notices_held (void);
 
 /* Applies an accepted plan of @timeline's edit model: the layers it needs
  * are made, the model takes the plan, then the objects follow in one fixed

@@ -139,12 +139,25 @@ enum_nick (GType type, gint value)
   return nick;
 }
 
+/**
+ * vok_edge_name:
+ * @edge: an edge
+ *
+ * Returns: (transfer none): the edge's nick, a static string.
+ */
 const gchar *
 vok_edge_name (VOKEdge edge)
 {
   return enum_nick (VOK_TYPE_EDGE, edge);
 }
 
+/**
+ * vok_track_type_name:
+ * @type: track types
+ *
+ * Returns: (transfer none): the nick of the first type in @type, or
+ * "invalid"; a static string.
+ */
 const gchar *
 vok_track_type_name (VOKTrackType type)
 {

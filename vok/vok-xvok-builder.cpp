@@ -19,6 +19,8 @@
 #include "vok-test-clip.h"
 #include "vok-transition-clip.h"
 #include "vok-uri-clip.h"
+#include "vok-title-clip.h"
+#include "vok-text-overlay-clip.h"
 
 #include <gst/controller/gstinterpolationcontrolsource.h>
 #include <gst/pbutils/encoding-profile.h>
@@ -177,6 +179,8 @@ ensure_clip_types ()
   g_type_ensure (VOK_TYPE_TRANSITION_CLIP);
   g_type_ensure (VOK_TYPE_EFFECT_CLIP);
   g_type_ensure (VOK_TYPE_URI_CLIP);
+  g_type_ensure (VOK_TYPE_TITLE_CLIP);
+  g_type_ensure (VOK_TYPE_TEXT_OVERLAY_CLIP);
 }
 
 bool
