@@ -20,13 +20,10 @@ class VOKNotices {
  public:
   void time (VOKTimelineElement *element, VOKTimeField field) { times_.push_back ({element, field}); }
   void layer (VOKClip *clip, VOKLayer *from, VOKLayer *to) { layers_.push_back ({clip, from, to}); }
-<<<<<<< HEAD
   void active (VOKTrackElement *element) { actives_.push_back (element); }
   void duration_limit (VOKClip *clip) { limits_.push_back (clip); }
-=======
   /* Any other property, such as a priority or a height a restack writes. */
   void property (GObject *object, GParamSpec *pspec);
->>>>>>> main
   void emit () const;
 
  private:
@@ -40,13 +37,10 @@ class VOKNotices {
   };
   std::vector<Time> times_;
   std::vector<Transfer> layers_;
-<<<<<<< HEAD
   std::vector<VOKTrackElement *> actives_;
   std::vector<VOKClip *> limits_;
-=======
   std::vector<std::pair<GObject *, GParamSpec *>> properties_;
   std::set<std::pair<GObject *, GParamSpec *>> queued_;
->>>>>>> main
 };
 
 /* The notices of the plan being applied, where the writers of priorities

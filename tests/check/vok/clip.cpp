@@ -1015,7 +1015,50 @@ GST_START_TEST (test_not_enough_internal_content_for_core)
 }
 GST_END_TEST;
 
-<<<<<<< HEAD
+GST_START_TEST (test_can_add_effect)
+{
+  struct CanAddEffectData
+  {
+    VOKClip *clip;
+    gboolean can_add_effect;
+  } clips[6];
+  guint nclips, i;
+  gchar *uri;
+
+  vok_init ();
+
+  uri = vok_test_get_audio_video_uri ();
+
+  nclips = 0;
+  clips[nclips++] = {VOK_CLIP (vok_test_clip_new ()), TRUE};
+  clips[nclips++] = {VOK_CLIP (vok_uri_clip_new (uri)), TRUE};
+  clips[nclips++] = {VOK_CLIP (vok_title_clip_new ()), TRUE};
+  clips[nclips++] = {VOK_CLIP (vok_effect_clip_new ("agingtv", "audioecho")), TRUE};
+  clips[nclips++] = {VOK_CLIP (vok_transition_clip_new (VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE)), FALSE};
+  clips[nclips++] = {VOK_CLIP (vok_text_overlay_clip_new ()), FALSE};
+
+  g_free (uri);
+
+  for (i = 0; i < nclips; i++) {
+    VOKClip *clip = clips[i].clip;
+    VOKTimelineElement *effect = VOK_TIMELINE_ELEMENT (vok_effect_new ("agingtv"));
+    gst_object_ref_sink (effect);
+    gst_object_ref_sink (clip);
+    fail_unless (clip);
+    if (clips[i].can_add_effect)
+      fail_unless (vok_container_add (VOK_CONTAINER (clip), effect), "Could not add an effect to clip %s",
+          VOK_TIMELINE_ELEMENT_NAME (clip));
+    else
+      fail_if (vok_container_add (VOK_CONTAINER (clip), effect),
+          "Could add an effect to clip %s, but we expect this to fail", VOK_TIMELINE_ELEMENT_NAME (clip));
+    gst_object_unref (effect);
+    gst_object_unref (clip);
+  }
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 #define require_set_active(element, active) \
   fail_unless (vok_track_element_set_active (element, active))
 
@@ -1799,48 +1842,6 @@ GST_START_TEST (test_can_set_duration_limit)
 
   gst_object_unref (timeline);
 
-=======
-GST_START_TEST (test_can_add_effect)
-{
-  struct CanAddEffectData
-  {
-    VOKClip *clip;
-    gboolean can_add_effect;
-  } clips[6];
-  guint nclips, i;
-  gchar *uri;
-
-  vok_init ();
-
-  uri = vok_test_get_audio_video_uri ();
-
-  nclips = 0;
-  clips[nclips++] = {VOK_CLIP (vok_test_clip_new ()), TRUE};
-  clips[nclips++] = {VOK_CLIP (vok_uri_clip_new (uri)), TRUE};
-  clips[nclips++] = {VOK_CLIP (vok_title_clip_new ()), TRUE};
-  clips[nclips++] = {VOK_CLIP (vok_effect_clip_new ("agingtv", "audioecho")), TRUE};
-  clips[nclips++] = {VOK_CLIP (vok_transition_clip_new (VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE)), FALSE};
-  clips[nclips++] = {VOK_CLIP (vok_text_overlay_clip_new ()), FALSE};
-
-  g_free (uri);
-
-  for (i = 0; i < nclips; i++) {
-    VOKClip *clip = clips[i].clip;
-    VOKTimelineElement *effect = VOK_TIMELINE_ELEMENT (vok_effect_new ("agingtv"));
-    gst_object_ref_sink (effect);
-    gst_object_ref_sink (clip);
-    fail_unless (clip);
-    if (clips[i].can_add_effect)
-      fail_unless (vok_container_add (VOK_CONTAINER (clip), effect), "Could not add an effect to clip %s",
-          VOK_TIMELINE_ELEMENT_NAME (clip));
-    else
-      fail_if (vok_container_add (VOK_CONTAINER (clip), effect),
-          "Could add an effect to clip %s, but we expect this to fail", VOK_TIMELINE_ELEMENT_NAME (clip));
-    gst_object_unref (effect);
-    gst_object_unref (clip);
-  }
-
->>>>>>> main
   vok_deinit ();
 }
 GST_END_TEST;
@@ -2167,15 +2168,12 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_effects_priorities);
   tcase_add_test (tc_chain, test_children_time_setters);
   tcase_add_test (tc_chain, test_not_enough_internal_content_for_core);
-<<<<<<< HEAD
+  tcase_add_test (tc_chain, test_can_add_effect);
   tcase_add_test (tc_chain, test_children_active);
   tcase_add_test (tc_chain, test_children_inpoint);
   tcase_add_test (tc_chain, test_children_max_duration);
   tcase_add_test (tc_chain, test_duration_limit);
   tcase_add_test (tc_chain, test_can_set_duration_limit);
-=======
-  tcase_add_test (tc_chain, test_can_add_effect);
->>>>>>> main
   tcase_add_test (tc_chain, test_children_properties_contain);
   tcase_add_test (tc_chain, test_children_properties_change);
   tcase_add_test (tc_chain, test_unchanged_after_layer_add_failure);
