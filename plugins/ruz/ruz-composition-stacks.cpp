@@ -621,7 +621,8 @@ switch_without_flush (RuzComposition * comp, GstClockTime position)
   if (priv->output == GateState::Streaming)
     set_output (comp, ruz::gate_step (priv->output,
             GateEvent::SwitchRequested).state);
-  else if (priv->output != GateState::Done || priv->stack_is_last)
+  else if (priv->output != GateState::SwitchPending
+      && (priv->output != GateState::Done || priv->stack_is_last))
     later = FALSE;
   if (later)
     priv->switch_to = position;
@@ -641,6 +642,7 @@ handle_application_seek (RuzComposition * comp, GstEvent * event)
   gint64 start, stop;
   guint32 seqnum = gst_event_get_seqnum (event);
   GstClockTime position;
+  gboolean flush;
 
   gst_event_parse_seek (event, &rate, &format, &flags, &start_type, &start,
       &stop_type, &stop);
@@ -654,6 +656,10 @@ handle_application_seek (RuzComposition * comp, GstEvent * event)
     return FALSE;
   }
   GST_OBJECT_LOCK (comp);
+  /* Downstream leaves an end-of-stream only through a flush; the sink may
+   * also still hold the thread that pushed it. */
+  flush = (flags & GST_SEEK_FLAG_FLUSH) || (priv->output == GateState::Done
+      && priv->stack_is_last && !priv->segment_seek);
   /* Without a start, playing forwards goes on from where it is. */
   priv->play_start = seek_target (priv, start_type, start,
       rate > 0 ? priv->position : priv->play_start);
@@ -672,7 +678,7 @@ handle_application_seek (RuzComposition * comp, GstEvent * event)
     gst_element_post_message (GST_ELEMENT (comp),
         gst_message_new_segment_start (GST_OBJECT (comp), GST_FORMAT_TIME,
             position));
-  if (flags & GST_SEEK_FLAG_FLUSH) {
+  if (flush) {
     stop_for_restart (comp, seqnum);
     restart_at (comp, position, seqnum);
   } else {
