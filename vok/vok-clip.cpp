@@ -43,6 +43,7 @@
 #include "vok-layer.h"
 #include "vok-timeline.h"
 #include "core/clip-content.h"
+#include "core/content-limit.h"
 #include "core/priorities.h"
 
 #include <functional>
@@ -465,10 +466,16 @@ apply_time (const std::vector<VOKTimelineElement *> &plan, VOKTimeField field, G
 }
 
 /* A clip outside a timeline's layers has nothing to keep apart from: the
- * value is written. */
+ * value is written, a duration only within the clip's content. */
 static gboolean
 set_time_alone (VOKClip *clip, VOKTimeField field, GstClockTime value)
 {
+  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
+
+  if (field == VOK_TIME_DURATION && vok::core::exceeds_content (self->inpoint, value, self->max_duration)) {
+    GST_INFO_OBJECT (clip, "duration %" GST_TIME_FORMAT " plays past its content", GST_TIME_ARGS (value));
+    return FALSE;
+  }
   apply_time (plan_time (clip), field, value);
   if (field == VOK_TIME_START)
     restack (clip);

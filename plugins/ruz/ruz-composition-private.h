@@ -151,7 +151,6 @@ gboolean positioning (GateState output);
 void set_output (RuzComposition * comp, GateState output);
 gboolean src_event (GstPad * pad, GstObject * parent, GstEvent * event);
 gboolean src_query (GstPad * pad, GstObject * parent, GstQuery * query);
-void finish_stack (RuzComposition * comp, GateState before, guint stack_id);
 gboolean internal_event (GstPad * pad, GstObject * parent, GstEvent * event);
 GstFlowReturn internal_chain (GstPad * pad, GstObject * parent,
     GstBuffer * buffer);
