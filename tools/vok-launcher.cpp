@@ -144,6 +144,7 @@ relative_seek (VOKLauncher *self, gdouble percent)
     return;
   }
 
+  GST_DEBUG ("position %" GST_STIME_FORMAT " of %" GST_STIME_FORMAT, GST_STIME_ARGS (pos), GST_STIME_ARGS (dur));
   gint64 step = (gint64) (dur * percent);
   if (ABS (step) < GST_SECOND)
     step = percent < 0 ? -GST_SECOND : GST_SECOND;
