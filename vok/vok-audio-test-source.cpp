@@ -41,3 +41,38 @@ vok_audio_test_source_set_volume (VOKAudioTestSource *self, gdouble volume)
   g_return_if_fail (VOK_IS_AUDIO_TEST_SOURCE (self));
   vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (self), "volume", volume, NULL);
 }
+
+/* A double children property of the source's audiotestsrc. */
+static gdouble
+get_double (VOKAudioTestSource *self, const gchar *name)
+{
+  gdouble value = 0;
+  vok_timeline_element_get_child_properties (VOK_TIMELINE_ELEMENT (self), name, &value, NULL);
+  return value;
+}
+
+/**
+ * vok_audio_test_source_get_freq:
+ * @self: an audio test source
+ *
+ * Returns: the frequency of the source's tone, in hertz.
+ */
+gdouble
+vok_audio_test_source_get_freq (VOKAudioTestSource *self)
+{
+  g_return_val_if_fail (VOK_IS_AUDIO_TEST_SOURCE (self), 0);
+  return get_double (self, "freq");
+}
+
+/**
+ * vok_audio_test_source_get_volume:
+ * @self: an audio test source
+ *
+ * Returns: the volume of the source's tone, from 0 to 1.
+ */
+gdouble
+vok_audio_test_source_get_volume (VOKAudioTestSource *self)
+{
+  g_return_val_if_fail (VOK_IS_AUDIO_TEST_SOURCE (self), 0);
+  return get_double (self, "volume");
+}

@@ -17,6 +17,8 @@ struct _VOKAudioTestSourceClass {
 
 void vok_audio_test_source_set_freq (VOKAudioTestSource *self, gdouble freq);
 void vok_audio_test_source_set_volume (VOKAudioTestSource *self, gdouble volume);
+gdouble vok_audio_test_source_get_freq (VOKAudioTestSource *self);
+gdouble vok_audio_test_source_get_volume (VOKAudioTestSource *self);
 
 G_END_DECLS
 

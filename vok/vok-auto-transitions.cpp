@@ -106,8 +106,8 @@ drop (VOKTimeline *timeline, const Key &key)
 static void
 retime (VOKClip *transition, const TransitionSpan &span)
 {
-  vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (transition), span.start);
-  vok_timeline_element_set_duration (VOK_TIMELINE_ELEMENT (transition), span.end - span.start);
+  vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (transition), span.range.start);
+  vok_timeline_element_set_duration (VOK_TIMELINE_ELEMENT (transition), span.range.duration);
 }
 
 static gboolean
@@ -128,7 +128,7 @@ hand_made_over (VOKLayer *layer, VOKTrack *track, const TransitionSpan &span)
   for (GList *l = clips; l && !found; l = l->next) {
     VOKClip *clip = VOK_CLIP (l->data);
     if (VOK_IS_TRANSITION_CLIP (clip) && !_vok_transition_clip_is_automatic (clip) &&
-        VOK_TIMELINE_ELEMENT_START (clip) == span.start && VOK_TIMELINE_ELEMENT_END (clip) == span.end &&
+        VOK_TIMELINE_ELEMENT_START (clip) == span.range.start && VOK_TIMELINE_ELEMENT_END (clip) == span.range.end () &&
         has_child_in (clip, track))
       found = clip;
   }

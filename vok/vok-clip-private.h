@@ -6,7 +6,11 @@
 
 G_BEGIN_DECLS
 
+/* Sets the clip's layer and notifies "layer"; _write_ only sets it and
+ * returns whether it changed, for the applier to notify later. */
 void _vok_clip_set_layer (VOKClip *clip, VOKLayer *layer);
+gboolean _vok_clip_write_layer (VOKClip *clip, VOKLayer *layer);
+void _vok_clip_notify_layer (VOKClip *clip);
 VOKLayer *_vok_clip_peek_layer (VOKClip *clip);
 
 /* Whether @layer may take @clip, which is in no layer or in another layer
@@ -37,15 +41,20 @@ void _vok_clip_update_children_priorities (VOKClip *clip);
  * place among the effects or the core children; no signals. */
 void _vok_clip_take_child (VOKClip *clip, VOKTrackElement *child);
 
-/* Puts an accepted edit's times on the clip and its children, without
- * checks, notifying each changed value once; the caller restacks and
- * syncs the edit model. */
-void _vok_clip_write_times (VOKClip *clip, GstClockTime start, GstClockTime inpoint, GstClockTime duration);
 
 /* Start, in-point and duration of a clip just made from an asset. */
 gboolean _vok_clip_set_initial_times (VOKClip *clip, GstClockTime start, GstClockTime inpoint,
                                       GstClockTime duration, GError **error);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+#include "vok-timeline-applier-private.h"
+
+/* Puts an applied plan's times on the clip and its children, without
+ * checks or notification: each changed value goes to @notices, and the
+ * engine objects are left to the applier. */
+void _vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change, VOKNotices &notices);
+#endif
 
 #endif /* VOK_CLIP_PRIVATE_H */

@@ -23,15 +23,19 @@
 #include "vok-timeline-private.h"
 #include "vok-timeline-edit-model-private.h"
 #include "vok-edit-private.h"
+#include "vok-timeline-applier-private.h"
 #include "vok-group-private.h"
 #include "vok-children-properties-private.h"
+#include "vok-clip-grouping-private.h"
 #include "vok-source.h"
 #include "vok-source-clip.h"
 #include "vok-transition-clip-private.h"
 #include "vok-base-effect.h"
 #include "vok-extractable.h"
+#include "vok-clip-asset.h"
 #include "vok-layer.h"
 #include "vok-timeline.h"
+#include "core/content-limit.h"
 #include "core/priorities.h"
 
 #include <vector>
@@ -75,6 +79,7 @@ check_id (GType type, const gchar *id, GError **error)
 static void
 vok_clip_extractable_init (VOKExtractableInterface *iface)
 {
+  iface->asset_type = VOK_TYPE_CLIP_ASSET;
   iface->check_id = check_id;
 }
 
@@ -170,7 +175,7 @@ _vok_clip_update_children_priorities (VOKClip *clip)
     _vok_timeline_element_write_priority (VOK_TIMELINE_ELEMENT (l->data),
         vok::core::track_element_priority (layer_priority, clip_priority, level));
   }
-  VOK_CONTAINER_HEIGHT (clip) = vok::core::clip_height (n_effects);
+  _vok_container_set_height (VOK_CONTAINER (clip), vok::core::clip_height (n_effects));
 }
 
 static void
@@ -209,13 +214,13 @@ check_time (VOKClip *clip, VOKTimeField field, GstClockTime value, GError **erro
 {
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
 
-  if (field == VOK_TIME_INPOINT && GST_CLOCK_TIME_IS_VALID (self->max_duration) && value > self->max_duration) {
+  if (field == VOK_TIME_INPOINT && vok::core::exceeds_content (value, 0, self->max_duration)) {
     g_set_error (error, VOK_ERROR, VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT,
         "in-point %" GST_TIME_FORMAT " of %s lies beyond its content (%" GST_TIME_FORMAT ")",
         GST_TIME_ARGS (value), self->name, GST_TIME_ARGS (self->max_duration));
     return FALSE;
   }
-  if (field == VOK_TIME_MAX_DURATION && GST_CLOCK_TIME_IS_VALID (value) && value < self->inpoint) {
+  if (field == VOK_TIME_MAX_DURATION && vok::core::exceeds_content (self->inpoint, 0, value)) {
     g_set_error (error, VOK_ERROR, VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT,
         "max-duration %" GST_TIME_FORMAT " of %s lies before its in-point", GST_TIME_ARGS (value), self->name);
     return FALSE;
@@ -234,71 +239,96 @@ apply_time (const std::vector<VOKTimelineElement *> &plan, VOKTimeField field, G
     _vok_timeline_element_notify_time (element, field);
 }
 
-/* A new start or duration must keep the overlap rule in the clip's tracks. */
+/* A clip outside a timeline's layers has nothing to keep apart from: the
+ * value is checked on its own and written. */
 static gboolean
-check_overlap (VOKClip *clip, VOKTimeField field, GstClockTime value)
-{
-  if ((field != VOK_TIME_START && field != VOK_TIME_DURATION) || !_vok_edit_model_holds (clip))
-    return TRUE;
-  vok::core::Element candidate = _vok_edit_model_describe (clip);
-  (field == VOK_TIME_START ? candidate.start : candidate.duration) = value;
-  return _vok_edit_model_check (VOK_TIMELINE_ELEMENT_TIMELINE (clip), candidate, NULL);
-}
-
-static gboolean
-set_time (VOKClip *clip, VOKTimeField field, GstClockTime value)
+set_time_alone (VOKClip *clip, VOKTimeField field, GstClockTime value)
 {
   std::vector<VOKTimelineElement *> plan = plan_time (clip, field);
-  if (!check_time (clip, field, value, NULL) || !check_overlap (clip, field, value))
+  if (!check_time (clip, field, value, NULL))
     return FALSE;
   apply_time (plan, field, value);
-  _vok_edit_model_sync_clip (clip);
   if (field == VOK_TIME_START)
     restack (clip);
   _vok_group_refresh_parent_of (VOK_TIMELINE_ELEMENT (clip));
   return TRUE;
 }
 
+/* In a timeline every setter is a plan over its edit model. */
+static gboolean
+set_time (VOKClip *clip, VOKTimeField field, GstClockTime value)
+{
+  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
+
+  if (!_vok_edit_model_holds (clip))
+    return set_time_alone (clip, field, value);
+  switch (field) {
+    case VOK_TIME_START:
+      return _vok_edit (self, -1, VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, value, FALSE, NULL);
+    case VOK_TIME_DURATION:
+      return _vok_edit (self, -1, VOK_EDIT_MODE_TRIM, VOK_EDGE_END, self->start + value, FALSE, NULL);
+    case VOK_TIME_INPOINT:
+      return _vok_edit_apply (self, vok::core::plan_inpoint (_vok_timeline_get_edit_model (self->timeline),
+          _vok_edit_model_id (clip), value), NULL);
+    case VOK_TIME_MAX_DURATION:
+      break;
+  }
+  return _vok_edit_apply (self, vok::core::plan_max_duration (_vok_timeline_get_edit_model (self->timeline),
+      _vok_edit_model_id (clip), value), NULL);
+}
+
+/* The source's track, for the model to follow it from clip to clip. */
+static VOKTrack *
+source_track_of (VOKTrackElement *child)
+{
+  return VOK_IS_SOURCE (child) ? track_of (child) : NULL;
+}
+
+/* @from hands the child over whole: it stays in its track. */
+static void
+release_child (VOKClip *from, VOKTrackElement *child)
+{
+  _vok_container_release_child (VOK_CONTAINER (from), VOK_TIMELINE_ELEMENT (child));
+  _vok_children_properties_unmirror (VOK_TIMELINE_ELEMENT (from), VOK_TIMELINE_ELEMENT (child));
+  restack (from);
+  if (VOKTrack *track = source_track_of (child))
+    _vok_edit_model_source_left (from, track);
+}
+
 void
 _vok_clip_take_child (VOKClip *clip, VOKTrackElement *child)
 {
   VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (child);
-  VOKClip *from = VOK_CLIP (element->parent);
 
-  VOK_CONTAINER_CHILDREN (from) = g_list_remove (VOK_CONTAINER_CHILDREN (from), child);
-  _vok_children_properties_unmirror (VOK_TIMELINE_ELEMENT (from), element);
-  _vok_timeline_element_write_parent (element, NULL);
-  _vok_timeline_element_write_parent (element, VOK_TIMELINE_ELEMENT (clip));
-  VOK_CONTAINER_CHILDREN (clip) = g_list_append (VOK_CONTAINER_CHILDREN (clip), child);
-  _vok_container_move_child (VOK_CONTAINER (clip), element, is_effect (child) ? (gint) count_effects (clip) - 1 : -1);
+  g_object_ref (child);
+  release_child (VOK_CLIP (element->parent), child);
+  _vok_container_adopt_child (VOK_CONTAINER (clip), element,
+      is_effect (child) ? (gint) count_effects (clip) : -1);
+  g_object_unref (child);
   _vok_children_properties_mirror (VOK_TIMELINE_ELEMENT (clip), element);
-  restack (from);
   restack (clip);
-  _vok_edit_model_sync_clip (from);
-  _vok_edit_model_sync_clip (clip);
+  if (VOKTrack *track = source_track_of (child))
+    _vok_edit_model_source_entered (clip, track);
 }
 
 void
-_vok_clip_write_times (VOKClip *clip, GstClockTime start, GstClockTime inpoint, GstClockTime duration)
+_vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change, VOKNotices &notices)
 {
-  const std::pair<VOKTimeField, GstClockTime> values[] = {
-      {VOK_TIME_START, start}, {VOK_TIME_INPOINT, inpoint}, {VOK_TIME_DURATION, duration}};
-  std::vector<std::pair<VOKTimelineElement *, VOKTimeField>> changed;
+  std::vector<std::pair<VOKTimeField, GstClockTime>> values = {
+      {VOK_TIME_START, change.start}, {VOK_TIME_INPOINT, change.inpoint}, {VOK_TIME_DURATION, change.duration}};
+  if (change.max_duration)
+    values.emplace_back (VOK_TIME_MAX_DURATION, *change.max_duration);
 
   for (const auto &[field, value] : values)
     for (VOKTimelineElement *element : plan_time (clip, field))
-      if (_vok_timeline_element_write_time (element, field, value))
-        changed.emplace_back (element, field);
-  for (const auto &[element, field] : changed)
-    _vok_timeline_element_notify_time (element, field);
+      if (_vok_timeline_element_store_time (element, field, value))
+        notices.time (element, field);
 }
 
+/* A member's start moves its whole group, planned over the timeline. */
 static gboolean
 set_start (VOKTimelineElement *self, GstClockTime start)
 {
-  /* A member's start moves its whole group, planned over the timeline. */
-  if (VOK_IS_GROUP (self->parent) && _vok_edit_model_holds (VOK_CLIP (self)))
-    return _vok_edit (self, -1, VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, start, FALSE, NULL);
   return set_time (VOK_CLIP (self), VOK_TIME_START, start);
 }
 
@@ -400,7 +430,9 @@ child_was_added (VOKContainer *container, VOKTimelineElement *element)
   _vok_children_properties_mirror (VOK_TIMELINE_ELEMENT (clip), element);
   _vok_container_move_child (container, element, is_effect (element) ? (gint) count_effects (clip) - 1 : -1);
   restack (clip);
-  _vok_edit_model_sync_clip (clip);
+  /* A copy enters its track before its clip. */
+  if (VOKTrack *track = source_track_of (VOK_TRACK_ELEMENT (element)))
+    _vok_edit_model_source_entered (clip, track);
   if (is_effect (element) && !track_of (element) && VOK_TIMELINE_ELEMENT_TIMELINE (clip))
     place_effect (clip, VOK_TRACK_ELEMENT (element));
 }
@@ -424,11 +456,13 @@ static void
 child_was_removed (VOKContainer *container, VOKTimelineElement *element)
 {
   VOKClip *clip = VOK_CLIP (container);
+  VOKTrack *track = source_track_of (VOK_TRACK_ELEMENT (element));
 
   take_out_of_track (clip, VOK_TRACK_ELEMENT (element));
   _vok_children_properties_unmirror (VOK_TIMELINE_ELEMENT (clip), element);
   restack (clip);
-  _vok_edit_model_sync_clip (clip);
+  if (track)
+    _vok_edit_model_source_left (clip, track);
 }
 
 /* Placement into tracks. */
@@ -535,7 +569,7 @@ _vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline)
 {
   _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), timeline);
   _vok_timeline_add_element (timeline, VOK_TIMELINE_ELEMENT (clip));
-  _vok_edit_model_sync_clip (clip);
+  _vok_edit_model_enter_clip (clip);
   place_core_children (clip, timeline);
 
   GList *effects = trackless_effects (clip);
@@ -589,16 +623,28 @@ _vok_clip_fill_new_track (VOKClip *clip, VOKTrack *track)
 
 /* Layers. */
 
-void
-_vok_clip_set_layer (VOKClip *clip, VOKLayer *layer)
+gboolean
+_vok_clip_write_layer (VOKClip *clip, VOKLayer *layer)
 {
   VOKClipPrivate *priv = get_priv (clip);
   if (priv->layer == layer)
-    return;
+    return FALSE;
   priv->layer = layer;
   _vok_clip_update_children_priorities (clip);
-  _vok_edit_model_sync_clip (clip);
+  return TRUE;
+}
+
+void
+_vok_clip_notify_layer (VOKClip *clip)
+{
   g_object_notify_by_pspec (G_OBJECT (clip), properties[PROP_LAYER]);
+}
+
+void
+_vok_clip_set_layer (VOKClip *clip, VOKLayer *layer)
+{
+  if (_vok_clip_write_layer (clip, layer))
+    _vok_clip_notify_layer (clip);
 }
 
 VOKLayer *
@@ -614,7 +660,7 @@ static std::vector<vok::core::TrackId>
 predicted_source_tracks (VOKClip *clip, VOKTimeline *timeline)
 {
   std::vector<vok::core::TrackId> tracks;
-  if (!VOK_IS_SOURCE_CLIP (clip) || _vok_timeline_has_track_selector (timeline))
+  if (!VOK_CLIP_GET_CLASS (clip)->brings_sources || _vok_timeline_has_track_selector (timeline))
     return tracks;
   for (VOKTrackType type : media_types) {
     if (!(get_priv (clip)->supported_formats & type))
@@ -634,7 +680,7 @@ _vok_clip_can_join_layer (VOKClip *clip, VOKLayer *layer, GError **error)
   if (!timeline)
     return TRUE;
   std::vector<vok::core::TrackId> tracks = VOK_TIMELINE_ELEMENT_TIMELINE (clip) == timeline
-      ? _vok_edit_model_describe (clip).source_tracks : predicted_source_tracks (clip, timeline);
+      ? _vok_edit_model_source_tracks (clip) : predicted_source_tracks (clip, timeline);
   return _vok_edit_model_check_join (timeline, clip, layer, tracks, error);
 }
 
@@ -669,6 +715,12 @@ vok_clip_get_property (GObject *object, guint property_id, GValue *value, GParam
   }
 }
 
+static GList *
+ungroup (VOKContainer *container, gboolean recursive)
+{
+  return _vok_clip_grouping_split (VOK_CLIP (container));
+}
+
 static void
 vok_clip_class_init (VOKClipClass *klass)
 {
@@ -689,6 +741,7 @@ vok_clip_class_init (VOKClipClass *klass)
   container_class->add_child = add_child;
   container_class->child_was_added = child_was_added;
   container_class->child_was_removed = child_was_removed;
+  container_class->ungroup = ungroup;
 
   /**
    * VOKClip:layer:
@@ -739,9 +792,10 @@ vok_clip_move_to_layer_full (VOKClip *clip, VOKLayer *layer, GError **error)
     return TRUE;
   if (!current)
     return FALSE;
-  /* A member takes its whole group along, by the same number of layers. */
+  /* Within its timeline the move is an edit; a member takes its whole group
+   * along, by the same number of layers. */
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
-  if (VOK_IS_GROUP (self->parent) && layer->timeline == self->timeline)
+  if (layer->timeline == self->timeline && _vok_edit_model_holds (clip))
     return _vok_edit (self, vok_layer_get_priority (layer), VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, self->start,
         FALSE, error);
   return _vok_layer_move_clip (current, layer, clip, error);
@@ -823,6 +877,22 @@ vok_clip_get_top_effect_index (VOKClip *clip, VOKBaseEffect *effect)
     index += is_effect (l->data);
   }
   return -1;
+}
+
+/**
+ * vok_clip_get_top_effect_position:
+ * @clip: a clip
+ * @effect: one of @clip's top effects
+ *
+ * The same as vok_clip_get_top_effect_index(), under its older name.
+ *
+ * Returns: the index of @effect, 0 nearest the output, or -1 when it is not
+ * a top effect of @clip.
+ */
+gint
+vok_clip_get_top_effect_position (VOKClip *clip, VOKBaseEffect *effect)
+{
+  return vok_clip_get_top_effect_index (clip, effect);
 }
 
 gboolean

@@ -19,14 +19,17 @@ G_DECLARE_DERIVABLE_TYPE (VOKClip, vok_clip, VOK, CLIP, VOKContainer)
  * @create_track_element: a new core child for a track of @type, or NULL when
  *   the clip has no content of that type.
  * @can_add_effects: whether the clip takes top effects.
+ * @brings_sources: whether its core children are sources, which the overlap
+ *   rule counts before the clip joins a layer.
  */
 struct _VOKClipClass {
   VOKContainerClass parent_class;
 
   VOKTrackElement *(*create_track_element) (VOKClip *clip, VOKTrackType type);
   gboolean can_add_effects;
+  gboolean brings_sources;
 
-  gpointer _vok_reserved[8];
+  gpointer _vok_reserved[7];
 };
 
 VOKLayer *vok_clip_get_layer (VOKClip *clip);
@@ -43,6 +46,7 @@ GList *vok_clip_find_track_elements (VOKClip *clip, VOKTrack *track, VOKTrackTyp
 
 GList *vok_clip_get_top_effects (VOKClip *clip);
 gint vok_clip_get_top_effect_index (VOKClip *clip, VOKBaseEffect *effect);
+gint vok_clip_get_top_effect_position (VOKClip *clip, VOKBaseEffect *effect);
 gboolean vok_clip_set_top_effect_index (VOKClip *clip, VOKBaseEffect *effect, guint newindex);
 
 G_END_DECLS

@@ -23,6 +23,14 @@ enum {
 
 static guint signals[N_SIGNALS];
 
+enum {
+  PROP_0,
+  PROP_HEIGHT,
+  N_PROPERTIES
+};
+
+static GParamSpec *properties[N_PROPERTIES];
+
 G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKContainer, vok_container, VOK_TYPE_TIMELINE_ELEMENT,
     GST_DEBUG_CATEGORY_INIT (vok_container_debug, "vokcontainer", 0, "vok containers"))
 
@@ -38,6 +46,42 @@ _vok_container_move_child (VOKContainer *container, VOKTimelineElement *child, g
 {
   container->children = g_list_remove (container->children, child);
   container->children = g_list_insert (container->children, child, position);
+}
+
+void
+_vok_container_release_child (VOKContainer *container, VOKTimelineElement *child)
+{
+  container->children = g_list_remove (container->children, child);
+  _vok_timeline_element_write_parent (child, NULL);
+  g_object_unref (child);
+}
+
+void
+_vok_container_adopt_child (VOKContainer *container, VOKTimelineElement *child, gint position)
+{
+  container->children = g_list_insert (container->children, g_object_ref (child), position);
+  _vok_timeline_element_write_parent (child, VOK_TIMELINE_ELEMENT (container));
+}
+
+void
+_vok_container_set_height (VOKContainer *container, guint32 height)
+{
+  if (container->height == height)
+    return;
+  container->height = height;
+  g_object_notify_by_pspec (G_OBJECT (container), properties[PROP_HEIGHT]);
+}
+
+static void
+vok_container_get_property (GObject *object, guint property_id, GValue *value, GParamSpec *pspec)
+{
+  switch (property_id) {
+    case PROP_HEIGHT:
+      g_value_set_uint (value, VOK_CONTAINER (object)->height);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
 }
 
 static gboolean
@@ -103,6 +147,7 @@ vok_container_class_init (VOKContainerClass *klass)
   GObjectClass *object_class = G_OBJECT_CLASS (klass);
   VOKTimelineElementClass *element_class = VOK_TIMELINE_ELEMENT_CLASS (klass);
 
+  object_class->get_property = vok_container_get_property;
   object_class->dispose = vok_container_dispose;
   element_class->list_children_properties = list_children_properties;
   element_class->lookup_child = lookup_child;
@@ -131,6 +176,14 @@ vok_container_class_init (VOKContainerClass *klass)
   signals[SIGNAL_CHILD_REMOVED] = g_signal_new ("child-removed", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST,
       G_STRUCT_OFFSET (VOKContainerClass, child_removed), NULL, NULL, NULL, G_TYPE_NONE, 1,
       VOK_TYPE_TIMELINE_ELEMENT);
+
+  /**
+   * VOKContainer:height:
+   * The number of priority levels the container's content spans.
+   */
+  properties[PROP_HEIGHT] = g_param_spec_uint ("height", "Height", "Priority levels the content spans", 0,
+      G_MAXUINT32, 0, (GParamFlags) (G_PARAM_READABLE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  g_object_class_install_properties (object_class, N_PROPERTIES, properties);
 }
 
 static void
@@ -233,7 +286,6 @@ GList *
 vok_container_ungroup (VOKContainer *container, gboolean recursive)
 {
   g_return_val_if_fail (VOK_IS_CONTAINER (container), NULL);
-  if (VOK_IS_CLIP (container))
-    return _vok_clip_grouping_split (VOK_CLIP (container));
-  return _vok_group_dissolve (VOK_GROUP (container));
+  VOKContainerClass *klass = VOK_CONTAINER_GET_CLASS (container);
+  return klass->ungroup ? klass->ungroup (container, recursive) : NULL;
 }

@@ -37,6 +37,7 @@ struct _VOKContainer {
  * @add_child: accept or refuse @element before it becomes a child.
  * @remove_child: accept or refuse the removal of @element.
  * @child_was_added, @child_was_removed: bookkeeping after the change.
+ * @ungroup: what vok_container_ungroup() returns, with a reference each.
  */
 struct _VOKContainerClass {
   VOKTimelineElementClass parent_class;
@@ -47,8 +48,9 @@ struct _VOKContainerClass {
   gboolean (*remove_child) (VOKContainer *container, VOKTimelineElement *element);
   void (*child_was_added) (VOKContainer *container, VOKTimelineElement *element);
   void (*child_was_removed) (VOKContainer *container, VOKTimelineElement *element);
+  GList *(*ungroup) (VOKContainer *container, gboolean recursive);
 
-  gpointer _vok_reserved[8];
+  gpointer _vok_reserved[7];
 };
 
 GType vok_container_get_type (void);

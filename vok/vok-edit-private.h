@@ -4,6 +4,7 @@
 #define VOK_EDIT_PRIVATE_H
 
 #include "vok-timeline-element.h"
+#include "core/edit-planner.h"
 
 /* Edits @element (a clip, a group, or the clip of a track element) in its
  * timeline, snapping within the timeline's "snapping-distance" when @snap
@@ -12,5 +13,10 @@
  * has a VOKError code. */
 gboolean _vok_edit (VOKTimelineElement *element, gint64 new_layer_priority, VOKEditMode mode, VOKEdge edge,
                     guint64 position, gboolean snap, GError **error);
+
+/* Applies a plan of @element's timeline through its applier, or reports
+ * the refusal (naming the clip it hit) and returns FALSE; the setters'
+ * plans come here as the edits' do. */
+gboolean _vok_edit_apply (VOKTimelineElement *element, const vok::core::PlanResult &result, GError **error);
 
 #endif /* VOK_EDIT_PRIVATE_H */

@@ -1,12 +1,10 @@
 /* Edits of timeline elements: the GObject side of vok::core::plan_edit.
  *
- * An edit is turned into an EditRequest on the timeline's edit model, planned
- * and checked there, and only an accepted plan touches the objects: the
- * layers it needs are created, each clip goes to its new layer and takes its
- * new times (its children with it) and its new place in the layer's stack,
- * each layer touched is restacked once, and the model is brought back in
- * step.  Snappable markers reach the model just before a snapping edit, so
- * a list's flags count from the next edit.
+ * An edit is turned into an EditRequest on the timeline's edit model,
+ * planned and checked there, and only an accepted plan touches the model
+ * and then the objects, through the timeline's applier.  A refusal names
+ * the clip it hit.  Snappable markers reach the model just before a
+ * snapping edit, so a list's flags count from the next edit.
  */
 #include "vok-auto-transitions-private.h"
 #include "vok-edit-private.h"
@@ -16,11 +14,11 @@
 #include "vok-marker-list-private.h"
 #include "vok-timeline-edit-model-private.h"
 #include "vok-timeline-private.h"
+#include "vok-timeline-applier-private.h"
 #include "vok-track-element.h"
 #include "vok-meta-container.h"
 #include "core/edit-planner.h"
 
-#include <set>
 
 GST_DEBUG_CATEGORY_STATIC (vok_edit_debug);
 #define GST_CAT_DEFAULT vok_edit_debug
@@ -72,73 +70,38 @@ sync_snap_points (VOKTimeline *timeline)
   }
 }
 
+static const gchar *
+name_of (vok::core::ElementId id)
+{
+  return VOK_TIMELINE_ELEMENT_NAME (_vok_edit_model_object (id));
+}
+
 static void
-report_refusal (const vok::core::PlanResult &result, GError **error)
+report_refusal (VOKTimelineElement *element, const vok::core::PlanResult &result, GError **error)
 {
   std::optional<vok::core::ErrorCode> code = vok::core::error_code (result.refusal);
-  const gchar *culprit = result.culprit != vok::core::kNoElement
-      ? VOK_TIMELINE_ELEMENT_NAME (_vok_edit_model_object (result.culprit)) : "the edit";
+  const gchar *culprit = result.culprit != vok::core::kNoElement ? name_of (result.culprit) : element->name;
 
-  GST_INFO ("edit refused on %s (refusal %d)", culprit, (int) result.refusal);
-  if (code)
-    g_set_error (error, VOK_ERROR, (gint) *code, "the edit would give %s an invalid placement", culprit);
+  GST_INFO_OBJECT (element, "refused on %s (refusal %d)", culprit, (int) result.refusal);
+  if (!code)
+    return;
+  if (result.conflict)
+    g_set_error (error, VOK_ERROR, (gint) *code, "the change would give %s an invalid overlap with %s", culprit,
+        name_of (result.conflict->other));
+  else
+    g_set_error (error, VOK_ERROR, (gint) *code, "the change would give %s an invalid placement", culprit);
 }
 
-static VOKLayer *
-layer_at (VOKTimeline *timeline, guint32 priority)
+gboolean
+_vok_edit_apply (VOKTimelineElement *element, const vok::core::PlanResult &result, GError **error)
 {
-  for (GList *l = timeline->layers; l; l = l->next)
-    if (vok_layer_get_priority (VOK_LAYER (l->data)) == priority)
-      return VOK_LAYER (l->data);
-  return NULL;
-}
-
-static void
-create_layers (VOKTimeline *timeline, const std::vector<std::uint32_t> &priorities)
-{
-  for (std::uint32_t priority : priorities) {
-    VOKLayer *layer = vok_layer_new ();
-    vok_layer_set_priority (layer, priority);
-    vok_timeline_add_layer (timeline, layer);
+  ensure_debug_category ();
+  if (!result.accepted ()) {
+    report_refusal (element, result, error);
+    return FALSE;
   }
-}
-
-/* Groups take their extent from their members once all have moved. */
-static void
-refresh_groups (const vok::core::Plan &plan)
-{
-  for (const vok::core::ElementChange &change : plan.changes) {
-    gpointer object = _vok_edit_model_object (change.id);
-    if (VOK_IS_GROUP (object))
-      _vok_group_refresh (VOK_GROUP (object));
-  }
-}
-
-static void
-apply_plan (VOKTimeline *timeline, const vok::core::Plan &plan)
-{
-  std::set<VOKLayer *> touched;
-
-  create_layers (timeline, plan.missing_layers);
-  for (const vok::core::ElementChange &change : plan.changes) {
-    gpointer object = _vok_edit_model_object (change.id);
-    if (!VOK_IS_CLIP (object))
-      continue;
-    VOKClip *clip = VOK_CLIP (object);
-    VOKLayer *from = _vok_clip_peek_layer (clip);
-    VOKLayer *to = layer_at (timeline, change.layer_priority);
-    if (to && to != from)
-      _vok_layer_transfer_clip (from, to, clip);
-    _vok_clip_write_times (clip, change.start, change.inpoint, change.duration);
-    _vok_layer_place_clip (_vok_clip_peek_layer (clip), clip);
-    _vok_edit_model_sync_clip (clip);
-    touched.insert (_vok_clip_peek_layer (clip));
-  }
-  for (VOKLayer *layer : touched)
-    _vok_layer_restack (layer);
-  refresh_groups (plan);
-  /* Per-clip syncs above saw the plan half applied; settle the pairs once. */
-  _vok_auto_transitions_follow_plan (timeline, plan);
+  _vok_timeline_apply (element->timeline, result.plan);
+  return TRUE;
 }
 
 gboolean
@@ -163,11 +126,5 @@ _vok_edit (VOKTimelineElement *element, gint64 new_layer_priority, VOKEditMode m
   if (request.snapping_distance)
     sync_snap_points (timeline);
 
-  vok::core::PlanResult result = vok::core::plan_edit (_vok_timeline_get_edit_model (timeline), request);
-  if (!result.accepted ()) {
-    report_refusal (result, error);
-    return FALSE;
-  }
-  apply_plan (timeline, result.plan);
-  return TRUE;
+  return _vok_edit_apply (element, vok::core::plan_edit (_vok_timeline_get_edit_model (timeline), request), error);
 }

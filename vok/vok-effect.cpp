@@ -5,9 +5,13 @@
  * "video " prefix of the description when there is one, otherwise from the
  * klass or the pad templates of the elements it names.  An effect that works
  * on anything (identity) takes the type of the track it is put in.
+ *
+ * Effect assets are identified by the description; GStreamer must be able
+ * to build it.
  */
 #include "vok-effect.h"
 #include "vok-effect-private.h"
+#include "vok-extractable.h"
 
 #include <string.h>
 
@@ -26,8 +30,11 @@ enum {
 
 static GParamSpec *properties[N_PROPERTIES];
 
+static void vok_effect_extractable_init (VOKExtractableInterface *iface);
+
 G_DEFINE_TYPE_WITH_CODE (VOKEffect, vok_effect, VOK_TYPE_BASE_EFFECT,
     G_ADD_PRIVATE (VOKEffect)
+    G_IMPLEMENT_INTERFACE (VOK_TYPE_EXTRACTABLE, vok_effect_extractable_init)
     GST_DEBUG_CATEGORY_INIT (vok_effect_debug, "vokeffect", 0, "vok effects"))
 
 static const struct {
@@ -111,6 +118,42 @@ _vok_effect_description_track_type (const gchar *bin_description)
   if (bin)
     gst_object_unref (bin);
   return type;
+}
+
+static gchar *
+check_id (GType type, const gchar *id, GError **error)
+{
+  if (!id || !*id) {
+    g_set_error (error, VOK_ERROR, VOK_ERROR_ASSET_WRONG_ID, "an effect needs a bin description");
+    return NULL;
+  }
+  GstElement *bin = gst_parse_bin_from_description_full (bare_description (id), TRUE, NULL,
+      GST_PARSE_FLAG_FATAL_ERRORS, error);
+  if (!bin)
+    return NULL;
+  gst_object_unref (gst_object_ref_sink (bin));
+  return g_strdup (id);
+}
+
+static gchar *
+get_id (VOKExtractable *self)
+{
+  VOKEffectPrivate *priv = (VOKEffectPrivate *) vok_effect_get_instance_private (VOK_EFFECT (self));
+  return g_strdup (priv->bin_description);
+}
+
+static GObject *
+new_for_id (GType type, const gchar *id)
+{
+  return G_OBJECT (g_object_new (type, "bin-description", id, NULL));
+}
+
+static void
+vok_effect_extractable_init (VOKExtractableInterface *iface)
+{
+  iface->check_id = check_id;
+  iface->get_id = get_id;
+  iface->new_for_id = new_for_id;
 }
 
 static GstElement *

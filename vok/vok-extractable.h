@@ -18,6 +18,8 @@ G_DECLARE_INTERFACE (VOKExtractable, vok_extractable, VOK, EXTRACTABLE, GObject)
  *   NULL with @error set.
  * @get_id: the id of the asset the object would come from (new string).
  * @set_asset: called once the object has been extracted from @asset.
+ * @new_for_id: a new object for the asset with the canonical @id; unset, a
+ *   plain new object of @type.
  */
 struct _VOKExtractableInterface {
   GTypeInterface parent;
@@ -26,8 +28,9 @@ struct _VOKExtractableInterface {
   gchar *(*check_id) (GType type, const gchar *id, GError **error);
   gchar *(*get_id) (VOKExtractable *self);
   void (*set_asset) (VOKExtractable *self, VOKAsset *asset);
+  GObject *(*new_for_id) (GType type, const gchar *id);
 
-  gpointer _vok_reserved[8];
+  gpointer _vok_reserved[7];
 };
 
 VOKAsset *vok_extractable_get_asset (VOKExtractable *self);

@@ -23,4 +23,13 @@ GList *_vok_group_dissolve (VOKGroup *group);
 
 G_END_DECLS
 
+#ifdef __cplusplus
+#include "vok-timeline-applier-private.h"
+#include "core/group-extent.h"
+
+/* Puts an applied plan's extent on the group; each changed time goes to
+ * @notices. */
+void _vok_group_write_extent (VOKGroup *group, const vok::core::GroupExtent &extent, VOKNotices &notices);
+#endif
+
 #endif /* VOK_GROUP_PRIVATE_H */

@@ -16,11 +16,14 @@
  */
 #include "vok-group.h"
 #include "vok-group-private.h"
+#include "vok-container-private.h"
 #include "vok-clip.h"
 #include "vok-edit-private.h"
 #include "vok-timeline-edit-model-private.h"
 #include "vok-timeline-element-private.h"
 #include "vok-timeline-private.h"
+#include "vok-timeline-applier-private.h"
+#include "core/group-extent.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_group_debug);
 #define GST_CAT_DEFAULT vok_group_debug
@@ -54,57 +57,53 @@ join_timeline (VOKGroup *group, VOKTimeline *timeline)
 
 /* Extent. */
 
-struct Extent {
-  GstClockTime start = GST_CLOCK_TIME_NONE;
-  GstClockTime end = 0;
-  guint32 lowest_layer = G_MAXUINT32;
-  guint32 highest_layer = 0;
-};
-
 static void
-widen (Extent &extent, VOKTimelineElement *element)
+widen (vok::core::GroupExtent &extent, VOKTimelineElement *element)
 {
   if (VOK_IS_GROUP (element)) {
     for (GList *l = VOK_CONTAINER_CHILDREN (element); l; l = l->next)
       widen (extent, VOK_TIMELINE_ELEMENT (l->data));
     return;
   }
-  extent.start = MIN (extent.start, element->start);
-  extent.end = MAX (extent.end, element->start + element->duration);
   guint32 layer = vok_timeline_element_get_layer_priority (element);
-  if (layer == VOK_TIMELINE_ELEMENT_NO_LAYER_PRIORITY)
-    return;
-  extent.lowest_layer = MIN (extent.lowest_layer, layer);
-  extent.highest_layer = MAX (extent.highest_layer, layer);
+  extent.widen ({element->start, element->duration},
+      layer == VOK_TIMELINE_ELEMENT_NO_LAYER_PRIORITY ? std::nullopt : std::optional<guint32> (layer));
 }
 
-static void
-write_extent (VOKGroup *group, const Extent &extent)
+void
+_vok_group_write_extent (VOKGroup *group, const vok::core::GroupExtent &extent, VOKNotices &notices)
 {
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (group);
-  GstClockTime start = GST_CLOCK_TIME_IS_VALID (extent.start) ? extent.start : 0;
+  vok::core::TimeRange range = extent.range ();
   const std::pair<VOKTimeField, GstClockTime> values[] = {
-      {VOK_TIME_START, start}, {VOK_TIME_INPOINT, 0}, {VOK_TIME_DURATION, extent.end - start}};
-  std::vector<VOKTimeField> changed;
+      {VOK_TIME_START, range.start}, {VOK_TIME_INPOINT, 0}, {VOK_TIME_DURATION, range.duration}};
 
   for (const auto &[field, value] : values)
-    if (_vok_timeline_element_write_time (self, field, value))
-      changed.push_back (field);
-  gboolean layered = extent.lowest_layer <= extent.highest_layer;
-  VOK_CONTAINER_HEIGHT (group) = layered ? extent.highest_layer - extent.lowest_layer + 1 : 0;
-  if (layered)
-    _vok_timeline_element_write_priority (self, extent.lowest_layer);
-  for (VOKTimeField field : changed)
-    _vok_timeline_element_notify_time (self, field);
+    if (_vok_timeline_element_store_time (self, field, value))
+      notices.time (self, field);
+  _vok_container_set_height (VOK_CONTAINER (group), extent.height ());
+  if (extent.layer ())
+    _vok_timeline_element_write_priority (self, *extent.layer ());
+}
+
+/* In a timeline the model knows the members; outside one only they do. */
+static vok::core::GroupExtent
+extent_of (VOKGroup *group)
+{
+  if (vok::core::EditModel *model = model_of (group))
+    return model->extent_of (_vok_edit_model_id (group));
+  vok::core::GroupExtent extent;
+  for (GList *l = VOK_CONTAINER_CHILDREN (group); l; l = l->next)
+    widen (extent, VOK_TIMELINE_ELEMENT (l->data));
+  return extent;
 }
 
 void
 _vok_group_refresh (VOKGroup *group)
 {
-  Extent extent;
-  for (GList *l = VOK_CONTAINER_CHILDREN (group); l; l = l->next)
-    widen (extent, VOK_TIMELINE_ELEMENT (l->data));
-  write_extent (group, extent);
+  VOKNotices notices;
+  _vok_group_write_extent (group, extent_of (group), notices);
+  notices.emit ();
   _vok_group_refresh_parent_of (VOK_TIMELINE_ELEMENT (group));
 }
 
@@ -191,9 +190,13 @@ set_max_duration (VOKTimelineElement *self, GstClockTime max_duration)
 static guint32
 get_layer_priority (VOKTimelineElement *self)
 {
-  Extent extent;
-  widen (extent, self);
-  return extent.lowest_layer <= extent.highest_layer ? extent.lowest_layer : VOK_TIMELINE_ELEMENT_NO_LAYER_PRIORITY;
+  return extent_of (VOK_GROUP (self)).layer ().value_or (VOK_TIMELINE_ELEMENT_NO_LAYER_PRIORITY);
+}
+
+static GList *
+ungroup (VOKContainer *container, gboolean recursive)
+{
+  return _vok_group_dissolve (VOK_GROUP (container));
 }
 
 static void
@@ -210,6 +213,7 @@ vok_group_class_init (VOKGroupClass *klass)
   container_class->add_child = add_child;
   container_class->child_was_added = child_was_added;
   container_class->child_was_removed = child_was_removed;
+  container_class->ungroup = ungroup;
 }
 
 static void

@@ -325,6 +325,10 @@ _vok_layer_move_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip, GError **erro
   if (!_vok_clip_can_join_layer (clip, to, error))
     return FALSE;
   _vok_layer_transfer_clip (from, to, clip);
+  _vok_layer_restack (from);
+  _vok_layer_restack (to);
+  _vok_clip_notify_layer (clip);
+  _vok_layer_announce_transfer (from, to, clip);
   return TRUE;
 }
 
@@ -332,10 +336,13 @@ void
 _vok_layer_transfer_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip)
 {
   from->priv->stack->remove (id_of (clip));
+  _vok_clip_write_layer (clip, to);
   _vok_layer_place_clip (to, clip);
-  _vok_clip_set_layer (clip, to);
-  _vok_layer_restack (from);
-  _vok_layer_restack (to);
+}
+
+void
+_vok_layer_announce_transfer (VOKLayer *from, VOKLayer *to, VOKClip *clip)
+{
   g_signal_emit (from, signals[SIGNAL_CLIP_REMOVED], 0, clip);
   g_signal_emit (to, signals[SIGNAL_CLIP_ADDED], 0, clip);
 }

@@ -310,12 +310,6 @@ serialize_marker_list (const GValue *value)
   return vok_meta_text_end_marker_list (text);
 }
 
-static gboolean
-are_known_flags (guint flags)
-{
-  return (flags & ~G_PARAM_SPEC_FLAGS (properties[PROP_FLAGS])->flags_class->mask) == 0;
-}
-
 static VOKMarkerList *
 read_marker_list (const gchar *text, GError **error)
 {
@@ -326,7 +320,7 @@ read_marker_list (const gchar *text, GError **error)
     return NULL;
 
   g_autoptr (VOKMarkerList) list = vok_marker_list_new ();
-  if (!are_known_flags (flags)) {
+  if (!vok_meta_text_flags_in_type (VOK_TYPE_MARKER_FLAGS, flags)) {
     g_set_error (error, VOK_ERROR, VOK_ERROR_FORMATTER_MALFORMED_INPUT_FILE, "unknown marker flags 0x%x", flags);
     return NULL;
   }

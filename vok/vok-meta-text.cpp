@@ -20,12 +20,23 @@
  * Reading is strict: a text must hold exactly that form and nothing more.
  * Anything else is refused with VOK_ERROR_FORMATTER_MALFORMED_INPUT_FILE and
  * a message that says what was expected where; nothing is returned then.
+ *
+ * Texts come from files and command lines, so each is checked before
+ * GStreamer's parser sees it (vok/core/structure-text.h): only the form the
+ * writer produces, only the value types metas hold, enum and flags values of
+ * their types, and marker lists nested at most MAX_LIST_DEPTH deep.  Every
+ * text then costs time linear in its length.
  */
 #include "vok-meta-text.h"
+#include "vok-marker-list.h"
+#include "vok-meta-container.h"
 #include "vok-types.h"
+#include "core/structure-text.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 GST_DEBUG_CATEGORY_STATIC (vok_meta_text_debug);
 #define GST_CAT_DEFAULT vok_meta_text_debug
@@ -37,13 +48,26 @@ static const gchar MARKER_NAME[] = "marker";
 /* How much of the offending text a refusal quotes. */
 static const int QUOTED_CONTEXT = 40;
 
+/* Marker lists within metas of markers within marker lists: deeper texts
+ * are refused. */
+static const guint MAX_LIST_DEPTH = 8;
+
+/* How deep the marker list being read on this thread is nested; GStreamer
+ * calls the list's reader without a context of ours. */
+static thread_local guint list_depth = 0;
+
+/* The library's own value types, which texts may name before any value of
+ * theirs exists in this process. */
 static void
-ensure_debug_category (void)
+ensure_initialized (void)
 {
   static gsize initialized = 0;
 
   if (g_once_init_enter (&initialized)) {
     GST_DEBUG_CATEGORY_INIT (vok_meta_text_debug, "vokmetatext", 0, "vok metadata text");
+    for (GType type : { VOK_TYPE_MARKER_LIST, VOK_TYPE_MARKER_FLAGS, VOK_TYPE_META_FLAG, VOK_TYPE_EDIT_MODE,
+             VOK_TYPE_EDGE, VOK_TYPE_TRACK_TYPE, VOK_TYPE_PIPELINE_FLAGS, VOK_TYPE_VIDEO_STANDARD_TRANSITION_TYPE })
+      g_type_ensure (type);
     g_once_init_leave (&initialized, 1);
   }
 }
@@ -61,6 +85,161 @@ refuse (GError **error, const gchar *format, ...)
 
   GST_DEBUG ("refused: %s", message);
   g_set_error_literal (error, VOK_ERROR, VOK_ERROR_FORMATTER_MALFORMED_INPUT_FILE, message);
+}
+
+/* The type names GStreamer's parser knows for the types that metas hold,
+ * besides each type's own name. */
+static const struct {
+  const gchar *name;
+  GType (*type) (void);
+} type_abbreviations[] = {
+  { "int", [] { return G_TYPE_INT; } },
+  { "i", [] { return G_TYPE_INT; } },
+  { "uint", [] { return G_TYPE_UINT; } },
+  { "u", [] { return G_TYPE_UINT; } },
+  { "float", [] { return G_TYPE_FLOAT; } },
+  { "f", [] { return G_TYPE_FLOAT; } },
+  { "double", [] { return G_TYPE_DOUBLE; } },
+  { "d", [] { return G_TYPE_DOUBLE; } },
+  { "boolean", [] { return G_TYPE_BOOLEAN; } },
+  { "bool", [] { return G_TYPE_BOOLEAN; } },
+  { "b", [] { return G_TYPE_BOOLEAN; } },
+  { "string", [] { return G_TYPE_STRING; } },
+  { "str", [] { return G_TYPE_STRING; } },
+  { "s", [] { return G_TYPE_STRING; } },
+  { "date", [] { return G_TYPE_DATE; } },
+  { "datetime", [] { return GST_TYPE_DATE_TIME; } },
+};
+
+static gboolean
+is_meta_value_type (GType type)
+{
+  static const GType plain[] = {
+    G_TYPE_BOOLEAN, G_TYPE_INT, G_TYPE_UINT, G_TYPE_INT64, G_TYPE_UINT64, G_TYPE_FLOAT, G_TYPE_DOUBLE,
+    G_TYPE_STRING,
+  };
+
+  for (GType t : plain) {
+    if (type == t)
+      return TRUE;
+  }
+  return type == G_TYPE_DATE || type == GST_TYPE_DATE_TIME || type == VOK_TYPE_MARKER_LIST
+      || G_TYPE_IS_ENUM (type) || G_TYPE_IS_FLAGS (type);
+}
+
+/* The value type a type name of the text stands for, G_TYPE_INVALID for a
+ * name that is not one of the types metas hold. */
+static GType
+meta_type_from_name (const std::string &name)
+{
+  for (const auto &abbreviation : type_abbreviations) {
+    if (name == abbreviation.name)
+      return abbreviation.type ();
+  }
+  GType type = g_type_from_name (name.c_str ());
+  return type != G_TYPE_INVALID && is_meta_value_type (type) ? type : G_TYPE_INVALID;
+}
+
+gboolean
+vok_meta_text_flags_in_type (GType type, guint flags)
+{
+  g_autoptr (GFlagsClass) klass = (GFlagsClass *) g_type_class_ref (type);
+
+  return (flags & ~klass->mask) == 0;
+}
+
+static gboolean
+enum_in_type (GType type, gint value)
+{
+  g_autoptr (GEnumClass) klass = (GEnumClass *) g_type_class_ref (type);
+
+  return g_enum_get_value (klass, value) != NULL;
+}
+
+/* FALSE for an enum or flags value outside its type, which GStreamer would
+ * write as a text that reads back as something else. */
+gboolean
+vok_meta_text_value_in_type (const GValue *value)
+{
+  GType type = G_VALUE_TYPE (value);
+
+  if (G_TYPE_IS_ENUM (type))
+    return enum_in_type (type, g_value_get_enum (value));
+  if (G_TYPE_IS_FLAGS (type))
+    return vok_meta_text_flags_in_type (type, g_value_get_flags (value));
+  return TRUE;
+}
+
+/* A whole-text number as GStreamer's enum and flags readers take it. */
+static gboolean
+parse_number (const std::string &text, gint64 *number)
+{
+  gchar *end = NULL;
+
+  if (text.empty () || !g_ascii_isdigit (text[0]))
+    return FALSE;
+  errno = 0;
+  *number = g_ascii_strtoll (text.c_str (), &end, 0);
+  return errno == 0 && *end == '\0';
+}
+
+static gboolean
+is_enum_text (GType type, const std::string &text)
+{
+  g_autoptr (GEnumClass) klass = (GEnumClass *) g_type_class_ref (type);
+  gint64 number;
+
+  if (g_enum_get_value_by_name (klass, text.c_str ()) || g_enum_get_value_by_nick (klass, text.c_str ()))
+    return TRUE;
+  return parse_number (text, &number) && number >= G_MININT && number <= G_MAXINT
+      && enum_in_type (type, (gint) number);
+}
+
+/* A number within the type's flags, or names and nicks of its flags joined
+ * by '+'. */
+static gboolean
+is_flags_text (GType type, const std::string &text)
+{
+  gint64 number;
+
+  if (parse_number (text, &number))
+    return number >= 0 && number <= G_MAXUINT && vok_meta_text_flags_in_type (type, (guint) number);
+
+  g_autoptr (GFlagsClass) klass = (GFlagsClass *) g_type_class_ref (type);
+  g_auto (GStrv) names = g_strsplit (text.c_str (), "+", -1);
+  for (gchar **name = names; *name; name++) {
+    if (!g_flags_get_value_by_name (klass, *name) && !g_flags_get_value_by_nick (klass, *name))
+      return FALSE;
+  }
+  return TRUE;
+}
+
+static std::optional<std::string>
+check_field_value (std::string_view type_name, std::string_view value)
+{
+  std::string name (type_name);
+  GType type = meta_type_from_name (name);
+
+  if (type == G_TYPE_INVALID)
+    return "\"" + name + "\" is not a type that metas hold";
+  if (G_TYPE_IS_ENUM (type) && !is_enum_text (type, std::string (value)))
+    return "\"" + std::string (value) + "\" is not a value of " + name;
+  if (G_TYPE_IS_FLAGS (type) && !is_flags_text (type, std::string (value)))
+    return "\"" + std::string (value) + "\" are not flags of " + name;
+  return std::nullopt;
+}
+
+/* Whether @text may go to GStreamer's parser as a run of structures. */
+static gboolean
+check_text (const gchar *text, GError **error)
+{
+  auto refused = vok::core::check_structure_run (text, check_field_value);
+
+  if (refused) {
+    refuse (error, "%s", refused->c_str ());
+    return FALSE;
+  }
+  return TRUE;
 }
 
 static const gchar *
@@ -118,12 +297,15 @@ vok_meta_text_write_metas (const GstStructure *metas)
 GstStructure *
 vok_meta_text_read_metas (const gchar *text, GError **error)
 {
-  ensure_debug_category ();
+  ensure_initialized ();
 
   if (!text) {
     refuse (error, "no metas text");
     return NULL;
   }
+
+  if (!check_text (text, error))
+    return NULL;
 
   const gchar *cursor = skip_spaces (text);
   g_autoptr (GstStructure) metas = read_structure (&cursor, METAS_NAME, error);
@@ -261,20 +443,11 @@ clear_marker (gpointer data)
   g_clear_pointer (&marker->metas, gst_structure_free);
 }
 
-/* The markers of a marker list's text, in position order, as an array of
- * VOKMetaTextMarker that owns their metas. */
-GArray *
-vok_meta_text_read_marker_list (const gchar *text, guint *flags, GError **error)
+static GArray *
+read_marker_list (const gchar *text, guint *flags, GError **error)
 {
-  ensure_debug_category ();
-
-  if (!text) {
-    refuse (error, "no marker list text");
-    return NULL;
-  }
-
   g_autofree gchar *run = unquote (text, error);
-  if (!run)
+  if (!run || !check_text (run, error))
     return NULL;
 
   const gchar *cursor = skip_spaces (run);
@@ -299,4 +472,26 @@ vok_meta_text_read_marker_list (const gchar *text, guint *flags, GError **error)
     g_array_append_val (markers, marker);
   }
   return (GArray *) g_steal_pointer (&markers);
+}
+
+/* The markers of a marker list's text, in position order, as an array of
+ * VOKMetaTextMarker that owns their metas. */
+GArray *
+vok_meta_text_read_marker_list (const gchar *text, guint *flags, GError **error)
+{
+  ensure_initialized ();
+
+  if (!text) {
+    refuse (error, "no marker list text");
+    return NULL;
+  }
+  if (list_depth >= MAX_LIST_DEPTH) {
+    refuse (error, "marker lists nested more than %u deep", MAX_LIST_DEPTH);
+    return NULL;
+  }
+
+  list_depth++;
+  GArray *markers = read_marker_list (text, flags, error);
+  list_depth--;
+  return markers;
 }

@@ -14,6 +14,7 @@ static void
 vok_source_clip_class_init (VOKSourceClipClass *klass)
 {
   VOK_CLIP_CLASS (klass)->can_add_effects = TRUE;
+  VOK_CLIP_CLASS (klass)->brings_sources = TRUE;
 }
 
 static void

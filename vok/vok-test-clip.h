@@ -40,6 +40,9 @@ typedef enum {
   VOK_VIDEO_TEST_PATTERN_SMPTE_RP_219 = 25,
 } VOKVideoTestPattern;
 
+#define VOK_TYPE_VIDEO_TEST_PATTERN (vok_video_test_pattern_get_type ())
+GType vok_video_test_pattern_get_type (void);
+
 #define VOK_TYPE_TEST_CLIP (vok_test_clip_get_type ())
 G_DECLARE_DERIVABLE_TYPE (VOKTestClip, vok_test_clip, VOK, TEST_CLIP, VOKSourceClip)
 
@@ -50,7 +53,16 @@ struct _VOKTestClipClass {
 };
 
 VOKTestClip *vok_test_clip_new (void);
+VOKTestClip *vok_test_clip_new_for_nick (const gchar *nick);
+
 void vok_test_clip_set_vpattern (VOKTestClip *self, VOKVideoTestPattern vpattern);
+VOKVideoTestPattern vok_test_clip_get_vpattern (VOKTestClip *self);
+void vok_test_clip_set_frequency (VOKTestClip *self, gdouble freq);
+gdouble vok_test_clip_get_frequency (VOKTestClip *self);
+void vok_test_clip_set_volume (VOKTestClip *self, gdouble volume);
+gdouble vok_test_clip_get_volume (VOKTestClip *self);
+void vok_test_clip_set_mute (VOKTestClip *self, gboolean mute);
+gboolean vok_test_clip_is_muted (VOKTestClip *self);
 
 G_END_DECLS
 

@@ -12,6 +12,7 @@
 #include "core/timeline-description.h"
 
 #include <string>
+#include <string.h>
 
 GST_DEBUG_CATEGORY_STATIC (vok_timeline_description_debug);
 #define GST_CAT_DEFAULT vok_timeline_description_debug
@@ -237,8 +238,8 @@ apply (Build &build, const DescriptionCommand &command, GError **error)
 }  // namespace
 
 /* Fills @timeline, which has no tracks yet, from @description. */
-gboolean
-_vok_timeline_description_build (VOKTimeline *timeline, const gchar *description, GError **error)
+static gboolean
+build (VOKTimeline *timeline, const gchar *description, GError **error)
 {
   g_return_val_if_fail (VOK_IS_TIMELINE (timeline), FALSE);
   g_return_val_if_fail (description != NULL, FALSE);
@@ -264,4 +265,11 @@ _vok_timeline_description_build (VOKTimeline *timeline, const gchar *description
     if (!apply (build, command, error))
       return FALSE;
   return TRUE;
+}
+
+gboolean
+_vok_timeline_description_load (VOKProject *project, VOKTimeline *timeline, const gchar *uri, GError **error)
+{
+  g_return_val_if_fail (g_str_has_prefix (uri, VOK_TIMELINE_DESCRIPTION_SCHEME ":"), FALSE);
+  return build (timeline, uri + strlen (VOK_TIMELINE_DESCRIPTION_SCHEME ":"), error);
 }

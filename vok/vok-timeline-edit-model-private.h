@@ -1,10 +1,12 @@
 /* The timeline's edit model: the plain picture of its layers, clips and
- * sources that the overlap rule and the edit planner work on.
+ * sources that the overlap rule and the edit planner work on, and the truth
+ * for times and layers.
  *
- * The library keeps it in sync through these calls; every change that can
- * break the overlap rule is checked with the _check_ calls before anything
- * is applied.  Ids are the objects' addresses, so that a plan's ids map back
- * to objects with _vok_edit_model_object.  C++ only. */
+ * Placements change only by plans applied with _vok_timeline_apply; what
+ * enters and leaves the model is announced through these calls, and every
+ * change that can break the overlap rule is checked with the _check_ calls
+ * before anything is applied.  Ids are the objects' addresses, so that a
+ * plan's ids map back to objects with _vok_edit_model_object.  C++ only. */
 #ifndef VOK_TIMELINE_EDIT_MODEL_PRIVATE_H
 #define VOK_TIMELINE_EDIT_MODEL_PRIVATE_H
 
@@ -31,15 +33,19 @@ void _vok_edit_model_remove_layer (VOKTimeline *timeline, VOKLayer *layer);
  * transition, which follows from the model instead. */
 gboolean _vok_edit_model_holds (VOKClip *clip);
 
-/* The clip as the model sees it now: times, layer and the tracks of its
- * sources. */
-vok::core::Element _vok_edit_model_describe (VOKClip *clip);
-
-/* Adds or refreshes the clip after any change of its times, layer or
- * sources, with its automatic transitions; does nothing for a clip the
- * model does not hold.  Removing drops its transitions too. */
-void _vok_edit_model_sync_clip (VOKClip *clip);
+/* A clip joining a layer of the timeline enters the model with its times,
+ * layer and sources in tracks, and gets its automatic transitions; removing
+ * drops both.  Nothing for a clip the model does not hold. */
+void _vok_edit_model_enter_clip (VOKClip *clip);
 void _vok_edit_model_remove_clip (VOKTimeline *timeline, VOKClip *clip);
+
+/* A source of a held clip entered or left @track. */
+void _vok_edit_model_source_entered (VOKClip *clip, VOKTrack *track);
+void _vok_edit_model_source_left (VOKClip *clip, VOKTrack *track);
+
+/* The tracks of a held clip's sources; none for a clip the model does not
+ * hold. */
+std::vector<vok::core::TrackId> _vok_edit_model_source_tracks (VOKClip *clip);
 
 /* Checks of the overlap rule; FALSE with VOK_ERROR_INVALID_OVERLAP_IN_TRACK
  * when @candidate (a described clip with some values changed) would break it. */

@@ -1,10 +1,13 @@
-/* Keeps each timeline's vok::core::EditModel in step with its objects and
- * checks the overlap rule through it.
+/* The requests that reach a timeline's vok::core::EditModel besides plans,
+ * and the checks of the overlap rule through it.
  *
- * The model lives in the timeline (_vok_timeline_get_edit_model); the
- * layers, clips and tracks call in here whenever something the model
- * mirrors changes.  Only clips in a layer of a timeline are held; a clip's
- * source tracks are the tracks holding one of its VOKSource children.
+ * The model lives in the timeline (_vok_timeline_get_edit_model) and is the
+ * truth for times and layers: placements change only by plans
+ * (vok-timeline-applier-private.h).  Here the layers, clips and tracks
+ * announce what enters and leaves: layers, clips joining a layer of the
+ * timeline, sources of clips entering and leaving tracks.  Only clips in a
+ * layer of a timeline are held; a clip's source tracks are the tracks
+ * holding one of its VOKSource children.
  */
 #include "vok-timeline-edit-model-private.h"
 #include "vok-clip-private.h"
@@ -14,7 +17,6 @@
 #include "vok-group.h"
 #include "vok-types.h"
 
-#include <algorithm>
 
 GST_DEBUG_CATEGORY_STATIC (vok_edit_model_debug);
 #define GST_CAT_DEFAULT vok_edit_model_debug
@@ -77,16 +79,14 @@ source_tracks_of (VOKClip *clip)
   for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next) {
     if (!VOK_IS_SOURCE (l->data))
       continue;
-    VOKTrack *track = vok_track_element_get_track (VOK_TRACK_ELEMENT (l->data));
-    vok::core::TrackId id = _vok_edit_model_id (track);
-    if (track && std::find (tracks.begin (), tracks.end (), id) == tracks.end ())
-      tracks.push_back (id);
+    if (VOKTrack *track = vok_track_element_get_track (VOK_TRACK_ELEMENT (l->data)))
+      tracks.push_back (_vok_edit_model_id (track));
   }
   return tracks;
 }
 
-vok::core::Element
-_vok_edit_model_describe (VOKClip *clip)
+static vok::core::Element
+describe (VOKClip *clip)
 {
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
   vok::core::Element element;
@@ -104,12 +104,36 @@ _vok_edit_model_describe (VOKClip *clip)
   return element;
 }
 
+static vok::core::EditModel &
+model_of (VOKClip *clip)
+{
+  return _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip));
+}
+
 void
-_vok_edit_model_sync_clip (VOKClip *clip)
+_vok_edit_model_enter_clip (VOKClip *clip)
 {
   if (!_vok_edit_model_holds (clip))
     return;
-  _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).add (_vok_edit_model_describe (clip));
+  model_of (clip).add (describe (clip));
+  _vok_auto_transitions_update_clip (clip);
+}
+
+void
+_vok_edit_model_source_entered (VOKClip *clip, VOKTrack *track)
+{
+  if (!_vok_edit_model_holds (clip))
+    return;
+  model_of (clip).add_source (_vok_edit_model_id (clip), _vok_edit_model_id (track));
+  _vok_auto_transitions_update_clip (clip);
+}
+
+void
+_vok_edit_model_source_left (VOKClip *clip, VOKTrack *track)
+{
+  if (!_vok_edit_model_holds (clip))
+    return;
+  model_of (clip).remove_source (_vok_edit_model_id (clip), _vok_edit_model_id (track));
   _vok_auto_transitions_update_clip (clip);
 }
 
@@ -157,9 +181,10 @@ _vok_edit_model_check (VOKTimeline *timeline, const vok::core::Element &candidat
 gboolean
 _vok_edit_model_check_source (VOKClip *clip, VOKTrack *track, GError **error)
 {
-  if (!_vok_edit_model_holds (clip))
+  const vok::core::Element *held = _vok_edit_model_holds (clip) ? model_of (clip).find (_vok_edit_model_id (clip)) : NULL;
+  if (!held)
     return TRUE;
-  vok::core::Element candidate = _vok_edit_model_describe (clip);
+  vok::core::Element candidate = *held;
   candidate.source_tracks = {_vok_edit_model_id (track)};
   return _vok_edit_model_check (VOK_TIMELINE_ELEMENT_TIMELINE (clip), candidate, error);
 }
@@ -168,8 +193,15 @@ gboolean
 _vok_edit_model_check_join (VOKTimeline *timeline, VOKClip *clip, VOKLayer *layer,
                             const std::vector<vok::core::TrackId> &tracks, GError **error)
 {
-  vok::core::Element candidate = _vok_edit_model_describe (clip);
+  vok::core::Element candidate = describe (clip);
   candidate.layer = _vok_edit_model_id (layer);
   candidate.source_tracks = tracks;
   return _vok_edit_model_check (timeline, candidate, error);
+}
+
+std::vector<vok::core::TrackId>
+_vok_edit_model_source_tracks (VOKClip *clip)
+{
+  const vok::core::Element *held = _vok_edit_model_holds (clip) ? model_of (clip).find (_vok_edit_model_id (clip)) : NULL;
+  return held ? held->source_tracks : std::vector<vok::core::TrackId> ();
 }

@@ -16,9 +16,13 @@ typedef enum {
 
 GstClockTime _vok_timeline_element_get_time (VOKTimelineElement *self, VOKTimeField field);
 
-/* Writes one value without notifying; returns whether it changed.  Track
- * elements mirror it onto their engine object at once. */
+/* Writes one value without notifying; returns whether it changed.  _write_
+ * runs the class's placement_changed at once (track elements mirror the
+ * value onto their engine object), _store_ leaves that to the caller, as
+ * the applier does once per element after a whole plan. */
 gboolean _vok_timeline_element_write_time (VOKTimelineElement *self, VOKTimeField field, GstClockTime value);
+gboolean _vok_timeline_element_store_time (VOKTimelineElement *self, VOKTimeField field, GstClockTime value);
+void _vok_timeline_element_placement_changed (VOKTimelineElement *self);
 void _vok_timeline_element_notify_time (VOKTimelineElement *self, VOKTimeField field);
 
 /* Sets the priority field and notifies when it changed. */

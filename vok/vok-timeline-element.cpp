@@ -19,7 +19,6 @@
 #include "vok-meta-container.h"
 #include "vok-private.h"
 #include "vok-timeline.h"
-#include "vok-track-element-private.h"
 #include "core/naming.h"
 
 
@@ -113,14 +112,29 @@ _vok_timeline_element_get_time (VOKTimelineElement *self, VOKTimeField field)
 }
 
 gboolean
-_vok_timeline_element_write_time (VOKTimelineElement *self, VOKTimeField field, GstClockTime value)
+_vok_timeline_element_store_time (VOKTimelineElement *self, VOKTimeField field, GstClockTime value)
 {
   GstClockTime *slot = time_slot (self, field);
   if (*slot == value)
     return FALSE;
   *slot = value;
-  if (VOK_IS_TRACK_ELEMENT (self))
-    _vok_track_element_mirror (VOK_TRACK_ELEMENT (self));
+  return TRUE;
+}
+
+void
+_vok_timeline_element_placement_changed (VOKTimelineElement *self)
+{
+  VOKTimelineElementClass *klass = VOK_TIMELINE_ELEMENT_GET_CLASS (self);
+  if (klass->placement_changed)
+    klass->placement_changed (self);
+}
+
+gboolean
+_vok_timeline_element_write_time (VOKTimelineElement *self, VOKTimeField field, GstClockTime value)
+{
+  if (!_vok_timeline_element_store_time (self, field, value))
+    return FALSE;
+  _vok_timeline_element_placement_changed (self);
   return TRUE;
 }
 
@@ -136,8 +150,7 @@ _vok_timeline_element_write_priority (VOKTimelineElement *self, guint32 priority
   if (self->priority == priority)
     return;
   self->priority = priority;
-  if (VOK_IS_TRACK_ELEMENT (self))
-    _vok_track_element_mirror (VOK_TRACK_ELEMENT (self));
+  _vok_timeline_element_placement_changed (self);
   g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_PRIORITY]);
 }
 

@@ -59,6 +59,9 @@ struct _VOKTimelineElement {
  * @lookup_child: find a children property by name.
  * @list_children_properties: the children properties as new references.
  * @get_layer_priority: the priority of the layer the element is in.
+ * @placement_changed: the element's times or priority were written; track
+ *   elements mirror them onto their engine object.  Called by the library,
+ *   once per change of placement.
  */
 struct _VOKTimelineElementClass {
   GInitiallyUnownedClass parent_class;
@@ -73,8 +76,9 @@ struct _VOKTimelineElementClass {
                             GObject **child, GParamSpec **pspec);
   GParamSpec **(*list_children_properties) (VOKTimelineElement *self, guint *n_properties);
   guint32 (*get_layer_priority) (VOKTimelineElement *self);
+  void (*placement_changed) (VOKTimelineElement *self);
 
-  gpointer _vok_reserved[8];
+  gpointer _vok_reserved[7];
 };
 
 GType vok_timeline_element_get_type (void);

@@ -20,7 +20,7 @@
 #include "vok-track-output-private.h"
 #include "vok-audio-track.h"
 #include "vok-video-track.h"
-#include "vok-project.h"
+#include "vok-project-private.h"
 #include "core/priorities.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_timeline_debug);
@@ -67,6 +67,7 @@ static void
 vok_timeline_extractable_init (VOKExtractableInterface *iface)
 {
   iface->asset_type = VOK_TYPE_PROJECT;
+  iface->check_id = _vok_project_check_id;
 }
 
 vok::core::EditModel &
@@ -345,10 +346,15 @@ vok_timeline_init (VOKTimeline *self)
   self->priv->auto_transitions = new VOKAutoTransitions ();
 }
 
+/* Every timeline comes from a project of its own, which it holds. */
 VOKTimeline *
 vok_timeline_new (void)
 {
-  return VOK_TIMELINE (g_object_new (VOK_TYPE_TIMELINE, NULL));
+  VOKTimeline *timeline = VOK_TIMELINE (g_object_new (VOK_TYPE_TIMELINE, NULL));
+  VOKProject *project = vok_project_new (NULL);
+  vok_extractable_set_asset (VOK_EXTRACTABLE (timeline), VOK_ASSET (project));
+  g_object_unref (project);
+  return timeline;
 }
 
 VOKTimeline *

@@ -69,6 +69,8 @@ gboolean vok_timeline_get_auto_transition (VOKTimeline *timeline);
 void vok_timeline_set_auto_transition (VOKTimeline *timeline, gboolean auto_transition);
 
 gboolean vok_timeline_commit (VOKTimeline *timeline);
+gboolean vok_timeline_save_to_uri (VOKTimeline *timeline, const gchar *uri, VOKAsset *formatter_asset,
+                                   gboolean overwrite, GError **error);
 
 G_DEFINE_AUTOPTR_CLEANUP_FUNC (VOKTimeline, gst_object_unref)
 

@@ -20,8 +20,6 @@
 #include "vok-children-properties-private.h"
 #include "vok-clip.h"
 #include "vok-track.h"
-#include "vok-video-source.h"
-#include "vok-frame-positioner-private.h"
 
 #include <gst/controller/gstdirectcontrolbinding.h>
 #include <gst/controller/gsttimedvaluecontrolsource.h>
@@ -99,8 +97,7 @@ is_content_property (GParamSpec *pspec)
   for (GType type : generic)
     if (pspec->owner_type == type)
       return FALSE;
-  const gchar *owner = g_type_name (pspec->owner_type);
-  return !g_str_has_prefix (owner, "GstBase") && !g_str_equal (owner, "GstPushSrc");
+  return TRUE;
 }
 
 static void
@@ -138,8 +135,8 @@ make_engine_object (VOKTrackElement *self)
   VOKTrackElementClass *klass = VOK_TRACK_ELEMENT_GET_CLASS (self);
   GstElement *content = klass->create_element ? klass->create_element (self) : NULL;
 
-  if (content && VOK_IS_VIDEO_SOURCE (self))
-    content = _vok_frame_positioner_wrap (content);
+  if (content && klass->wrap_element)
+    content = klass->wrap_element (self, content);
 
   if (klass->ruz_factory_name) {
     self->priv->ruzobject = gst_element_factory_make (klass->ruz_factory_name, NULL);
@@ -333,6 +330,12 @@ vok_track_element_finalize (GObject *object)
 }
 
 static void
+placement_changed (VOKTimelineElement *self)
+{
+  _vok_track_element_mirror (VOK_TRACK_ELEMENT (self));
+}
+
+static void
 vok_track_element_class_init (VOKTrackElementClass *klass)
 {
   GObjectClass *object_class = G_OBJECT_CLASS (klass);
@@ -348,6 +351,7 @@ vok_track_element_class_init (VOKTrackElementClass *klass)
   element_class->set_inpoint = set_inpoint;
   element_class->set_parent = set_parent;
   element_class->get_layer_priority = get_layer_priority;
+  element_class->placement_changed = placement_changed;
 
   /**
    * VOKTrackElement:active:
@@ -537,6 +541,20 @@ vok_track_element_is_core (VOKTrackElement *object)
   return object->priv->core;
 }
 
+/* What a direct binding can drive: a controllable number (or flag) of a
+ * GStreamer object; anything else would leave the binding without its
+ * property. */
+static gboolean
+can_bind (GObject *child, GParamSpec *pspec)
+{
+  GType type = G_TYPE_FUNDAMENTAL (pspec->value_type);
+  gboolean numeric = type == G_TYPE_INT || type == G_TYPE_UINT || type == G_TYPE_LONG || type == G_TYPE_ULONG ||
+      type == G_TYPE_INT64 || type == G_TYPE_UINT64 || type == G_TYPE_FLOAT || type == G_TYPE_DOUBLE ||
+      type == G_TYPE_BOOLEAN || type == G_TYPE_ENUM;
+  return numeric && GST_IS_OBJECT (child) && (pspec->flags & GST_PARAM_CONTROLLABLE) &&
+      (pspec->flags & G_PARAM_WRITABLE) && !(pspec->flags & G_PARAM_CONSTRUCT_ONLY);
+}
+
 gboolean
 vok_track_element_set_control_source (VOKTrackElement *object, GstControlSource *source,
                                       const gchar *property_name, const gchar *binding_type)
@@ -555,6 +573,12 @@ vok_track_element_set_control_source (VOKTrackElement *object, GstControlSource 
   }
   if (!vok_timeline_element_lookup_child (VOK_TIMELINE_ELEMENT (object), property_name, &child, &pspec))
     return FALSE;
+  if (!can_bind (child, pspec)) {
+    GST_WARNING_OBJECT (object, "%s cannot be controlled", property_name);
+    g_object_unref (child);
+    g_param_spec_unref (pspec);
+    return FALSE;
+  }
 
   vok_track_element_remove_control_binding (object, pspec->name);
   GstControlBinding *binding = absolute

@@ -33,14 +33,17 @@ struct _VOKTrackElement {
  * VOKTrackElementClass:
  * @ruz_factory_name: factory of the engine object made for each instance.
  * @create_element: the media element put inside the engine object, or NULL.
+ * @wrap_element: puts the media element into what the engine object holds
+ *   (a video source's positioner); NULL keeps it as it is.
  */
 struct _VOKTrackElementClass {
   VOKTimelineElementClass parent_class;
 
   const gchar *ruz_factory_name;
   GstElement *(*create_element) (VOKTrackElement *self);
+  GstElement *(*wrap_element) (VOKTrackElement *self, GstElement *element);
 
-  gpointer _vok_reserved[8];
+  gpointer _vok_reserved[7];
 };
 
 GType vok_track_element_get_type (void);

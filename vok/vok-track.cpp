@@ -87,23 +87,21 @@ _vok_track_set_timeline (VOKTrack *track, VOKTimeline *timeline)
     join_timeline (VOK_TRACK_ELEMENT (l->data), timeline);
 }
 
-/* The timeline's edit model follows the sources of clips. */
-static void
-sync_parent_clip (VOKTrackElement *object)
+/* The timeline's edit model learns of each source of a clip that enters
+ * or leaves a track. */
+static VOKClip *
+clip_of_source (VOKTrackElement *object)
 {
   VOKTimelineElement *parent = VOK_TIMELINE_ELEMENT_PARENT (object);
-  if (VOK_IS_CLIP (parent))
-    _vok_edit_model_sync_clip (VOK_CLIP (parent));
+  return VOK_IS_SOURCE (object) && VOK_IS_CLIP (parent) ? VOK_CLIP (parent) : NULL;
 }
 
 /* A source of a clip may enter only where it keeps the overlap rule. */
 static gboolean
 keeps_overlap_rule (VOKTrack *track, VOKTrackElement *object, GError **error)
 {
-  VOKTimelineElement *parent = VOK_TIMELINE_ELEMENT_PARENT (object);
-  if (!VOK_IS_SOURCE (object) || !VOK_IS_CLIP (parent))
-    return TRUE;
-  return _vok_edit_model_check_source (VOK_CLIP (parent), track, error);
+  VOKClip *clip = clip_of_source (object);
+  return !clip || _vok_edit_model_check_source (clip, track, error);
 }
 
 void
@@ -121,7 +119,8 @@ _vok_track_take_element (VOKTrack *track, VOKTrackElement *object)
     gst_bin_remove (GST_BIN (priv->composition), ruzobject);
   leave_timeline (object, priv->timeline);
   _vok_track_element_set_track (object, NULL);
-  sync_parent_clip (object);
+  if (VOKClip *clip = clip_of_source (object))
+    _vok_edit_model_source_left (clip, track);
   g_signal_emit (track, signals[SIGNAL_TRACK_ELEMENT_REMOVED], 0, object);
   g_object_unref (object);
 }
@@ -311,7 +310,8 @@ vok_track_add_element_full (VOKTrack *track, VOKTrackElement *object, GError **e
   if (ruzobject && priv->composition)
     gst_bin_add (GST_BIN (priv->composition), ruzobject);
   join_timeline (object, priv->timeline);
-  sync_parent_clip (object);
+  if (VOKClip *clip = clip_of_source (object))
+    _vok_edit_model_source_entered (clip, track);
   g_signal_emit (track, signals[SIGNAL_TRACK_ELEMENT_ADDED], 0, object);
   return TRUE;
 }

@@ -4,7 +4,8 @@
  * "vtype" per video track, a VOKAudioTransition per audio track.  It takes
  * no effects and brings no sources, so the overlap rule never sees it.
  * Assets name it by the nick of its type ("crossfade", "bar-wipe-lr", ...;
- * no id means a crossfade).
+ * no id means a crossfade); a new "vtype" binds the clip to the asset of
+ * that type, and a new asset sets the type.
  *
  * Layers with automatic transitions make and drop these clips themselves
  * (vok-auto-transitions.cpp); such a clip is marked automatic, stays out of
@@ -61,6 +62,24 @@ check_id (GType type, const gchar *id, GError **error)
   return g_strdup (id && *id ? id : "crossfade");
 }
 
+/* A clip bound to an asset follows the type to that type's asset. */
+static void
+bind_to_type (VOKTransitionClip *self, VOKVideoStandardTransitionType vtype)
+{
+  VOKAsset *current = vok_extractable_get_asset (VOK_EXTRACTABLE (self));
+  GEnumClass *types = G_ENUM_CLASS (g_type_class_ref (VOK_TYPE_VIDEO_STANDARD_TRANSITION_TYPE));
+  GEnumValue *value = g_enum_get_value (types, vtype);
+
+  if (current && value && g_strcmp0 (vok_asset_get_id (current), value->value_nick)) {
+    VOKAsset *asset = vok_asset_request (VOK_TYPE_TRANSITION_CLIP, value->value_nick, NULL);
+    if (asset) {
+      vok_extractable_set_asset (VOK_EXTRACTABLE (self), asset);
+      g_object_unref (asset);
+    }
+  }
+  g_type_class_unref (types);
+}
+
 /* The clip's video transitions take the new blend. */
 static void
 set_vtype (VOKTransitionClip *self, VOKVideoStandardTransitionType vtype)
@@ -71,6 +90,7 @@ set_vtype (VOKTransitionClip *self, VOKVideoStandardTransitionType vtype)
   for (GList *l = VOK_CONTAINER_CHILDREN (self); l; l = l->next)
     if (VOK_IS_VIDEO_TRANSITION (l->data))
       vok_video_transition_set_transition_type (VOK_VIDEO_TRANSITION (l->data), vtype);
+  bind_to_type (self, vtype);
   g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_VTYPE]);
 }
 

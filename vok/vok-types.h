@@ -166,6 +166,37 @@ typedef enum {
 #define VOK_TYPE_VIDEO_STANDARD_TRANSITION_TYPE (vok_video_standard_transition_type_get_type ())
 GType vok_video_standard_transition_type_get_type (void);
 
+/**
+ * VOKTextHAlign:
+ * Where a text sits across the picture; the values are textoverlay's.
+ */
+typedef enum {
+  VOK_TEXT_HALIGN_LEFT = 0,
+  VOK_TEXT_HALIGN_CENTER = 1,
+  VOK_TEXT_HALIGN_RIGHT = 2,
+  VOK_TEXT_HALIGN_POSITION = 4,
+  VOK_TEXT_HALIGN_ABSOLUTE = 5,
+} VOKTextHAlign;
+
+#define VOK_TYPE_TEXT_HALIGN (vok_text_halign_get_type ())
+GType vok_text_halign_get_type (void);
+
+/**
+ * VOKTextVAlign:
+ * Where a text sits up and down the picture; the values are textoverlay's.
+ */
+typedef enum {
+  VOK_TEXT_VALIGN_BASELINE = 0,
+  VOK_TEXT_VALIGN_BOTTOM = 1,
+  VOK_TEXT_VALIGN_TOP = 2,
+  VOK_TEXT_VALIGN_POSITION = 3,
+  VOK_TEXT_VALIGN_CENTER = 4,
+  VOK_TEXT_VALIGN_ABSOLUTE = 5,
+} VOKTextVAlign;
+
+#define VOK_TYPE_TEXT_VALIGN (vok_text_valign_get_type ())
+GType vok_text_valign_get_type (void);
+
 const gchar *vok_edge_name (VOKEdge edge);
 const gchar *vok_track_type_name (VOKTrackType type);
 

@@ -3,6 +3,7 @@
  * Its instances handle video tracks only.
  */
 #include "vok-video-source.h"
+#include "vok-frame-positioner-private.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_video_source_debug);
 #define GST_CAT_DEFAULT vok_video_source_debug
@@ -10,9 +11,17 @@ GST_DEBUG_CATEGORY_STATIC (vok_video_source_debug);
 G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKVideoSource, vok_video_source, VOK_TYPE_SOURCE,
     GST_DEBUG_CATEGORY_INIT (vok_video_source_debug, "vokvideosource", 0, "vok video sources"))
 
+/* Video goes through a positioner, which places it in the frame. */
+static GstElement *
+wrap_element (VOKTrackElement *self, GstElement *element)
+{
+  return _vok_frame_positioner_wrap (element);
+}
+
 static void
 vok_video_source_class_init (VOKVideoSourceClass *klass)
 {
+  VOK_TRACK_ELEMENT_CLASS (klass)->wrap_element = wrap_element;
 }
 
 static void

@@ -27,3 +27,31 @@ static void
 vok_video_test_source_init (VOKVideoTestSource *self)
 {
 }
+
+/**
+ * vok_video_test_source_set_pattern:
+ * @self: a video test source
+ * @pattern: the picture to show
+ */
+void
+vok_video_test_source_set_pattern (VOKVideoTestSource *self, VOKVideoTestPattern pattern)
+{
+  g_return_if_fail (VOK_IS_VIDEO_TEST_SOURCE (self));
+  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (self), "pattern", (gint) pattern, NULL);
+}
+
+/**
+ * vok_video_test_source_get_pattern:
+ * @self: a video test source
+ *
+ * Returns: the picture the source shows.
+ */
+VOKVideoTestPattern
+vok_video_test_source_get_pattern (VOKVideoTestSource *self)
+{
+  gint pattern = VOK_VIDEO_TEST_PATTERN_SMPTE;
+
+  g_return_val_if_fail (VOK_IS_VIDEO_TEST_SOURCE (self), VOK_VIDEO_TEST_PATTERN_SMPTE);
+  vok_timeline_element_get_child_properties (VOK_TIMELINE_ELEMENT (self), "pattern", &pattern, NULL);
+  return (VOKVideoTestPattern) pattern;
+}

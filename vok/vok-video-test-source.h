@@ -3,6 +3,7 @@
 #define VOK_VIDEO_TEST_SOURCE_H
 
 #include <vok/vok-video-source.h>
+#include <vok/vok-test-clip.h>
 
 G_BEGIN_DECLS
 
@@ -14,6 +15,9 @@ struct _VOKVideoTestSourceClass {
 
   gpointer _vok_reserved[8];
 };
+
+void vok_video_test_source_set_pattern (VOKVideoTestSource *self, VOKVideoTestPattern pattern);
+VOKVideoTestPattern vok_video_test_source_get_pattern (VOKVideoTestSource *self);
 
 G_END_DECLS
 

@@ -9,8 +9,12 @@
 #include <vok/vok-clip.h>
 #include <vok/vok-source-clip.h>
 #include <vok/vok-test-clip.h>
+#include <vok/vok-title-clip.h>
+#include <vok/vok-title-source.h>
 #include <vok/vok-operation-clip.h>
 #include <vok/vok-overlay-clip.h>
+#include <vok/vok-text-overlay-clip.h>
+#include <vok/vok-text-overlay.h>
 #include <vok/vok-base-effect-clip.h>
 #include <vok/vok-effect-clip.h>
 #include <vok/vok-group.h>
@@ -34,7 +38,14 @@
 #include <vok/vok-timeline.h>
 #include <vok/vok-extractable.h>
 #include <vok/vok-asset.h>
+#include <vok/vok-clip-asset.h>
+#include <vok/vok-source-clip-asset.h>
+#include <vok/vok-uri-clip-asset.h>
+#include <vok/vok-uri-clip.h>
+#include <vok/vok-video-uri-source.h>
+#include <vok/vok-audio-uri-source.h>
 #include <vok/vok-project.h>
+#include <vok/vok-formatter.h>
 #include <vok/vok-pipeline.h>
 #include <vok/vok-frame-composition-meta.h>
 #include <vok/vok-frame-positioner.h>

@@ -100,16 +100,11 @@ std::vector<ElementId> EditModel::leaves(ElementId id) const {
   return found;
 }
 
-EditModel::Extent EditModel::extent_of(ElementId id) const {
-  Extent extent;
-  bool first = true;
+GroupExtent EditModel::extent_of(ElementId id) const {
+  GroupExtent extent;
   for (ElementId leaf : leaves(id)) {
     const Element& clip = elements_.at(leaf);
-    extent.start = first ? clip.start : std::min(extent.start, clip.start);
-    extent.end = first ? clip.end() : std::max(extent.end, clip.end());
-    if (auto priority = layer_priority(clip.layer))
-      extent.layer = extent.layer ? std::min(*extent.layer, *priority) : *priority;
-    first = false;
+    extent.widen(clip.range(), layer_priority(clip.layer));
   }
   return extent;
 }
@@ -120,10 +115,10 @@ std::optional<Element> EditModel::current(ElementId id) const {
     return std::nullopt;
   Element copy = *element;
   if (copy.kind == ElementKind::Group) {
-    Extent extent = extent_of(id);
-    copy.start = extent.start;
+    TimeRange range = extent_of(id).range();
+    copy.start = range.start;
     copy.inpoint = 0;
-    copy.duration = extent.end - extent.start;
+    copy.duration = range.duration;
   }
   return copy;
 }
@@ -134,7 +129,7 @@ std::optional<std::uint32_t> EditModel::layer_priority_of(ElementId id) const {
     return std::nullopt;
   if (element->kind == ElementKind::Clip)
     return layer_priority(element->layer);
-  return extent_of(id).layer;
+  return extent_of(id).layer();
 }
 
 std::vector<ElementId> EditModel::toplevels_from(Time time) const {
@@ -203,7 +198,7 @@ void EditModel::index_toplevel(ElementId id) {
   const Element* element = find(id);
   if (!element || element->parent != kNoElement)
     return;
-  Time start = element->kind == ElementKind::Clip ? element->start : extent_of(id).start;
+  Time start = element->kind == ElementKind::Clip ? element->start : extent_of(id).range().start;
   toplevels_.insert({start, id});
   toplevel_start_[id] = start;
 }
@@ -290,26 +285,16 @@ bool EditModel::set_parent(ElementId child, ElementId parent) {
   return true;
 }
 
-void EditModel::set_times(ElementId clip, Time start, Time inpoint, Time duration) {
+void EditModel::add_source(ElementId clip, TrackId track) {
+  change_clip(clip, [&](Element& element) { element.source_tracks.push_back(track); });
+}
+
+void EditModel::remove_source(ElementId clip, TrackId track) {
   change_clip(clip, [&](Element& element) {
-    element.start = start;
-    element.inpoint = inpoint;
-    element.duration = duration;
+    auto found = std::find(element.source_tracks.begin(), element.source_tracks.end(), track);
+    if (found != element.source_tracks.end())
+      element.source_tracks.erase(found);
   });
-}
-
-void EditModel::set_max_duration(ElementId clip, Time max_duration) {
-  auto found = elements_.find(clip);
-  if (found != elements_.end())
-    found->second.max_duration = max_duration;
-}
-
-void EditModel::set_layer(ElementId clip, LayerId layer) {
-  change_clip(clip, [&](Element& element) { element.layer = layer; });
-}
-
-void EditModel::set_source_tracks(ElementId clip, const std::vector<TrackId>& tracks) {
-  change_clip(clip, [&](Element& element) { element.source_tracks = tracks; });
 }
 
 void EditModel::set_snap_points(ElementId clip, const std::vector<Time>& positions) {
@@ -360,6 +345,8 @@ bool EditModel::apply(const Plan& plan) {
     r.clip->inpoint = r.change->inpoint;
     r.clip->duration = r.change->duration;
     r.clip->layer = r.layer;
+    if (r.change->max_duration)
+      r.clip->max_duration = *r.change->max_duration;
     index_clip(*r.clip);
   }
   for (ElementId top : tops)

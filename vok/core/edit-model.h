@@ -8,15 +8,16 @@
 // member start, end the latest member end, in-point 0, layer the smallest
 // member layer priority.
 //
-// How the GObject layer keeps it: the timeline owns one model.  Layers are
-// announced with add_layer / set_layer_priority / remove_layer; a clip that
-// joins a layer is added (add, after check_placement when it must be
-// refused on an overlap) and removed when it leaves; set_times,
-// set_max_duration, set_layer, set_source_tracks, set_parent and
-// set_snap_points mirror what changed on the objects outside an edit.  An
-// edit is planned with plan_edit (edit-planner.h), applied to the objects,
-// then to the model with apply.  Automatic transition clips stay out of the
-// model: they follow from the indexes' transition spans.
+// How the GObject layer keeps it: the timeline owns one model, and the
+// model is the truth: every change of times or layer is a plan
+// (edit-planner.h) that apply takes before the objects follow it.  Layers
+// are announced with add_layer / set_layer_priority / remove_layer; a clip
+// that joins a layer of the timeline is added (add, after check_placement
+// when it must be refused on an overlap) and removed when it leaves; its
+// sources entering and leaving tracks are add_source / remove_source, its
+// group membership set_parent, its snappable markers set_snap_points.
+// Automatic transition clips stay out of the model: they follow from the
+// indexes' transition spans.
 #pragma once
 
 #include <map>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "vok/core/edit-types.h"
+#include "vok/core/group-extent.h"
 #include "vok/core/snapping.h"
 #include "vok/core/track-index.h"
 
@@ -41,12 +43,14 @@ struct Element {
   Time duration = 0;
   Time max_duration = kNoTime;  // in-point + duration may not exceed it
   LayerId layer = 0;            // clips only
-  // The tracks holding one of the clip's sources; empty for a clip without
-  // sources (a transition clip), which the overlap rule ignores.
+  // The track of each of the clip's sources that is in one (a track
+  // appears once per source in it); empty for a clip without sources (a
+  // transition clip), which the overlap rule ignores.
   std::vector<TrackId> source_tracks;
   ElementId parent = kNoElement;  // the group holding it
 
   Time end() const { return start + duration; }
+  TimeRange range() const { return {start, duration}; }
 };
 
 struct Plan;
@@ -75,10 +79,9 @@ class EditModel {
   // kNoElement takes the child out of its group.  Refused (false) for an
   // unknown element and for a parent that is the child or lies inside it.
   bool set_parent(ElementId child, ElementId parent);
-  void set_times(ElementId clip, Time start, Time inpoint, Time duration);
-  void set_max_duration(ElementId clip, Time max_duration);
-  void set_layer(ElementId clip, LayerId layer);
-  void set_source_tracks(ElementId clip, const std::vector<TrackId>& tracks);
+  // One of the clip's sources entering or leaving a track.
+  void add_source(ElementId clip, TrackId track);
+  void remove_source(ElementId clip, TrackId track);
   // Snap points of a clip in its content time (markers of its snappable
   // lists); each counts at start + position - in-point while that is not
   // negative, and moves with the clip.
@@ -111,14 +114,10 @@ class EditModel {
   TrackIndex* track_index(LayerId layer, TrackId track);
   const SnapTargets& snap_targets() const { return snap_targets_; }
 
- private:
-  struct Extent {
-    Time start = 0;
-    Time end = 0;
-    std::optional<std::uint32_t> layer;
-  };
+  // The group's extent from its members (group-extent.h), or the clip's own.
+  GroupExtent extent_of(ElementId id) const;
 
-  Extent extent_of(ElementId id) const;
+ private:
   void index_clip(const Element& clip);
   void unindex_clip(const Element& clip);
   void index_toplevel(ElementId id);

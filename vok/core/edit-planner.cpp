@@ -5,6 +5,8 @@
 #include <set>
 #include <unordered_map>
 
+#include "vok/core/content-limit.h"
+#include "vok/core/group-extent.h"
 #include "vok/core/snapping.h"
 
 namespace vok::core {
@@ -34,14 +36,15 @@ std::optional<ErrorCode> error_code(Refusal refusal) {
 
 namespace {
 
-TimeDiff signed_time(Time time) { return static_cast<TimeDiff>(time); }
+using common::to_signed;
+using common::to_time;
 
 std::int64_t layer_of(const EditModel& model, const Element& clip) {
   return model.layer_priority(clip.layer).value_or(0);
 }
 
 Placement placement_of(const EditModel& model, const Element& clip) {
-  return {clip.id, signed_time(clip.start), signed_time(clip.inpoint), signed_time(clip.duration),
+  return {clip.id, to_signed(clip.start), to_signed(clip.inpoint), to_signed(clip.duration),
           layer_of(model, clip)};
 }
 
@@ -90,8 +93,8 @@ std::vector<Time> moved_edges(const EditModel& model, const std::vector<ElementI
   for (ElementId leaf : leaves) {
     const Element& clip = *model.find(leaf);
     for (Time edge : {clip.start, clip.end()}) {
-      if (signed_time(edge) + delta >= 0)
-        edges.push_back(static_cast<Time>(signed_time(edge) + delta));
+      if (to_signed(edge) + delta >= 0)
+        edges.push_back(to_time(to_signed(edge) + delta));
     }
   }
   return edges;
@@ -104,7 +107,7 @@ TimeDiff snap_shift(const EditModel& model, const std::vector<Time>& edges, Time
 }
 
 Time snapped_position(const EditModel& model, Time position, Time distance, const ElementSet& excluded) {
-  return static_cast<Time>(signed_time(position) + snap_shift(model, {position}, distance, excluded));
+  return to_time(to_signed(position) + snap_shift(model, {position}, distance, excluded));
 }
 
 void add_shifted(const EditModel& model, const std::vector<ElementId>& leaves, TimeDiff delta,
@@ -124,7 +127,7 @@ std::vector<Placement> trim_start(const EditModel& model, const Element& element
     trimmed.push_back(start_trimmed(placement_of(model, element), position));
     return trimmed;
   }
-  TimeDiff group_start = signed_time(element.start);
+  TimeDiff group_start = to_signed(element.start);
   for (ElementId leaf : model.leaves(element.id)) {
     Placement member = placement_of(model, *model.find(leaf));
     bool forward_and_cut = position > group_start && member.start < position;
@@ -165,7 +168,7 @@ Proposal move_together(const EditModel& model, const EditRequest& request,
 
   ElementSet excluded = as_set(moving);
   excluded.insert(following.begin(), following.end());
-  TimeDiff delta = signed_time(request.position) - signed_time(edited.start);
+  TimeDiff delta = to_signed(request.position) - to_signed(edited.start);
   delta += snap_shift(model, moved_edges(model, moving, delta), request.snapping_distance, excluded);
 
   Proposal proposal;
@@ -190,12 +193,12 @@ Proposal ripple_end(const EditModel& model, const EditRequest& request) {
   ElementSet excluded = as_set(model.leaves(request.element));
   excluded.insert(following.begin(), following.end());
   Time end = snapped_position(model, request.position, request.snapping_distance, excluded);
-  TimeDiff delta = signed_time(end) - signed_time(edited.end());
+  TimeDiff delta = to_signed(end) - to_signed(edited.end());
   std::int64_t layers = layer_delta(model, request);
 
   Proposal proposal;
   std::unordered_map<ElementId, Placement> trimmed;
-  for (const Placement& placement : trim_end(model, edited, signed_time(end)))
+  for (const Placement& placement : trim_end(model, edited, to_signed(end)))
     trimmed[placement.id] = placement;
   for (ElementId leaf : model.leaves(top)) {
     auto found = trimmed.find(leaf);
@@ -213,17 +216,16 @@ Refusal placement_refusal(const Element& clip, const Placement& placement) {
     return Refusal::NegativeTime;
   if (placement.layer < 0)
     return Refusal::NegativeLayer;
-  bool content_changed = placement.inpoint != signed_time(clip.inpoint) ||
-                         placement.duration != signed_time(clip.duration);
-  if (content_changed && clip.max_duration != kNoTime &&
-      static_cast<Time>(placement.inpoint + placement.duration) > clip.max_duration)
+  bool content_changed = placement.inpoint != to_signed(clip.inpoint) ||
+                         placement.duration != to_signed(clip.duration);
+  if (content_changed && exceeds_content(to_time(placement.inpoint), to_time(placement.duration), clip.max_duration))
     return Refusal::NotEnoughInternalContent;
   return Refusal::None;
 }
 
 bool unchanged(const EditModel& model, const Element& clip, const Placement& placement) {
-  return placement.start == signed_time(clip.start) && placement.inpoint == signed_time(clip.inpoint) &&
-         placement.duration == signed_time(clip.duration) && placement.layer == layer_of(model, clip);
+  return placement.start == to_signed(clip.start) && placement.inpoint == to_signed(clip.inpoint) &&
+         placement.duration == to_signed(clip.duration) && placement.layer == layer_of(model, clip);
 }
 
 // Where a placement lands: its own layer while the priority stays, else the
@@ -245,8 +247,7 @@ std::optional<Conflict> overlap_conflict(EditModel& model, const std::vector<Pla
 
   for (const Placement& placement : moving) {
     const Element& clip = *model.find(placement.id);
-    Interval interval{clip.id, static_cast<Time>(placement.start),
-                      static_cast<Time>(placement.start + placement.duration)};
+    Interval interval{clip.id, to_time(placement.start), to_time(placement.start + placement.duration)};
     std::optional<LayerId> layer = destination_layer(model, clip, placement);
     for (TrackId track : clip.source_tracks) {
       leaving[{clip.layer, track}].push_back(clip.id);
@@ -290,22 +291,18 @@ void add_group_changes(const EditModel& model, Plan& plan) {
     std::vector<ElementId> members = model.leaves(group);
     if (members.empty())
       continue;
-    Time start = kNoTime, end = 0;
-    std::uint32_t layer = UINT32_MAX;
+    GroupExtent extent;
     for (ElementId leaf : members) {
       auto found = moved.find(leaf);
-      const Element& clip = *model.find(leaf);
-      Time leaf_start = found != moved.end() ? found->second->start : clip.start;
-      Time leaf_end = found != moved.end() ? found->second->start + found->second->duration : clip.end();
-      std::uint32_t leaf_layer = found != moved.end() ? found->second->layer_priority
-                                                      : static_cast<std::uint32_t>(layer_of(model, clip));
-      start = std::min(start, leaf_start);
-      end = std::max(end, leaf_end);
-      layer = std::min(layer, leaf_layer);
+      if (found != moved.end())
+        extent.widen({found->second->start, found->second->duration}, found->second->layer_priority);
+      else
+        extent.widen(model.find(leaf)->range(), model.layer_priority(model.find(leaf)->layer));
     }
-    Element now = *model.current(group);
-    if (now.start != start || now.duration != end - start || model.layer_priority_of(group) != layer)
-      plan.changes.push_back({group, start, 0, end - start, layer});
+    TimeRange now = model.current(group)->range();
+    std::uint32_t layer = extent.layer().value_or(0);
+    if (now != extent.range() || model.layer_priority_of(group) != layer)
+      plan.changes.push_back({group, extent.range().start, 0, extent.range().duration, layer});
   }
 }
 
@@ -368,7 +365,7 @@ Proposal plan_trim(const EditModel& model, const EditRequest& request) {
   const Element edited = *model.current(request.element);
   Time position = snapped_position(model, request.position, request.snapping_distance,
                                    as_set(model.leaves(request.element)));
-  return {trim_edge(model, edited, request.edge, signed_time(position)), Refusal::None};
+  return {trim_edge(model, edited, request.edge, to_signed(position)), Refusal::None};
 }
 
 Proposal plan_roll(const EditModel& model, const EditRequest& request) {
@@ -385,7 +382,7 @@ Proposal plan_roll(const EditModel& model, const EditRequest& request) {
       neighbours.push_back(owner);
   }
   excluded.insert(neighbours.begin(), neighbours.end());
-  TimeDiff position = signed_time(snapped_position(model, request.position, request.snapping_distance, excluded));
+  TimeDiff position = to_signed(snapped_position(model, request.position, request.snapping_distance, excluded));
 
   Proposal proposal{trim_edge(model, edited, request.edge, position), Refusal::None};
   for (ElementId neighbour : neighbours) {
@@ -421,9 +418,8 @@ PlanResult checked_plan(EditModel& model, const std::vector<Placement>& placemen
   }
 
   for (const Placement& placement : moving) {
-    result.plan.changes.push_back({placement.id, static_cast<Time>(placement.start),
-                                   static_cast<Time>(placement.inpoint), static_cast<Time>(placement.duration),
-                                   static_cast<std::uint32_t>(placement.layer)});
+    result.plan.changes.push_back({placement.id, to_time(placement.start), to_time(placement.inpoint),
+                                   to_time(placement.duration), static_cast<std::uint32_t>(placement.layer)});
   }
   add_group_changes(model, result.plan);
   result.plan.missing_layers = missing_layers(model, result.plan);
@@ -448,11 +444,38 @@ PlanResult plan_edit(EditModel& model, const EditRequest& request) {
   return checked_plan(model, proposal.placements);
 }
 
+namespace {
+
+// A plan of one clip's content values, its placement kept.
+PlanResult content_plan(const EditModel& model, ElementId clip, Time inpoint, Time max_duration) {
+  const Element* element = model.find(clip);
+  if (!element || element->kind != ElementKind::Clip)
+    return refused(Refusal::UnknownElement, kNoElement);
+  if (exceeds_content(inpoint, 0, max_duration))
+    return refused(Refusal::NotEnoughInternalContent, clip);
+  PlanResult result;
+  result.plan.changes.push_back({clip, element->start, inpoint, element->duration,
+                                 model.layer_priority(element->layer).value_or(0), max_duration});
+  return result;
+}
+
+}  // namespace
+
+PlanResult plan_inpoint(const EditModel& model, ElementId clip, Time inpoint) {
+  const Element* element = model.find(clip);
+  return content_plan(model, clip, inpoint, element ? element->max_duration : kNoTime);
+}
+
+PlanResult plan_max_duration(const EditModel& model, ElementId clip, Time max_duration) {
+  const Element* element = model.find(clip);
+  return content_plan(model, clip, element ? element->inpoint : 0, max_duration);
+}
+
 PlanResult plan_placement(EditModel& model, ElementId clip, Time start, Time inpoint, Time duration) {
   const Element* element = model.find(clip);
   if (!element || element->kind != ElementKind::Clip)
     return refused(Refusal::UnknownElement, kNoElement);
-  Placement placement{clip, signed_time(start), signed_time(inpoint), signed_time(duration),
+  Placement placement{clip, to_signed(start), to_signed(inpoint), to_signed(duration),
                       layer_of(model, *element)};
   return checked_plan(model, {placement});
 }

@@ -38,13 +38,15 @@
 // arguments (new_layer_priority -1 to keep the layers, snapping_distance 0
 // for the plain setters such as vok_timeline_element_set_start), call
 // plan_edit, and on a refusal return FALSE with the GError of error_code
-// (cast to VOKError); otherwise create Plan::missing_layers, set each change
-// on its object (children follow their clip) emitting each notification
-// once, then EditModel::apply.  Setters map to requests: set_start = NORMAL
-// NONE, set_duration = TRIM END at start + duration, trim = TRIM START,
-// roll_start / roll_end = ROLL, move_to_layer = NORMAL NONE at the current
-// start with the new layer priority; set_inpoint, and a duration that the
-// clip's duration limit cuts, go through plan_placement.
+// (cast to VOKError); otherwise hand the plan (its missing layers made
+// first) to EditModel::apply and then to the objects by the timeline's applier
+// (vok-timeline-applier-private.h), which emits each notification once.
+// Setters map to requests: set_start = NORMAL NONE, set_duration = TRIM END
+// at start + duration, trim = TRIM START, roll_start / roll_end = ROLL,
+// move_to_layer = NORMAL NONE at the current start with the new layer
+// priority; set_inpoint and set_max_duration go through plan_inpoint and
+// plan_max_duration, a duration that the clip's duration limit cuts through
+// plan_placement.
 #pragma once
 
 #include <optional>
@@ -75,6 +77,7 @@ struct ElementChange {
   Time inpoint = 0;
   Time duration = 0;
   std::uint32_t layer_priority = 0;
+  std::optional<Time> max_duration;  // set only by a plan that changes it
 };
 
 struct Plan {
@@ -124,9 +127,15 @@ struct PlanResult {
 PlanResult plan_edit(EditModel& model, const EditRequest& request);
 
 // The same check for a clip given new times in its layer, for the changes
-// that are no edit (an in-point, or a duration the clip's duration limit
-// cuts); the clip's own edges do not snap.
+// that are no edit (a duration the clip's duration limit cuts); the clip's
+// own edges do not snap.
 PlanResult plan_placement(EditModel& model, ElementId clip, Time start, Time inpoint, Time duration);
+
+// The setters of a clip's in-point and max-duration: the in-point alone must
+// lie in the content (content-limit.h); start, duration and layer stay, so
+// no overlap changes.
+PlanResult plan_inpoint(const EditModel& model, ElementId clip, Time inpoint);
+PlanResult plan_max_duration(const EditModel& model, ElementId clip, Time max_duration);
 
 // What the modes propose before the common check: signed values, so that a
 // placement before 0 can be seen and refused.

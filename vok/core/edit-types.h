@@ -4,18 +4,20 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
+
+#include "time-range.h"
 
 namespace vok::core {
 
-using Time = std::uint64_t;
-using TimeDiff = std::int64_t;
+using common::Time;
+using common::TimeDiff;
+using common::TimeRange;
 using ElementId = std::uint64_t;
 using LayerId = std::uint64_t;
 using TrackId = std::uint64_t;
 
 // No time at all, like GST_CLOCK_TIME_NONE: an unlimited max-duration.
-inline constexpr Time kNoTime = std::numeric_limits<Time>::max();
+using common::kNoTime;
 // Id 0 names nothing: no parent, no element.
 inline constexpr ElementId kNoElement = 0;
 

@@ -6,21 +6,21 @@
 namespace vok::core {
 
 Relation relate(const Interval& a, const Interval& b) {
-  if (a.start == b.start)
+  if (common::starts_together(a.range, b.range))
     return Relation::StartTogether;
-  const Interval& first = a.start < b.start ? a : b;
-  const Interval& second = a.start < b.start ? b : a;
-  if (second.start > first.end)
+  const TimeRange& first = a.range.start < b.range.start ? a.range : b.range;
+  const TimeRange& second = a.range.start < b.range.start ? b.range : a.range;
+  if (common::before(first, second))
     return Relation::Apart;
-  if (second.start == first.end)
+  if (common::meets(first, second))
     return Relation::Touching;
-  if (second.end <= first.end)
+  if (common::inside(second, first))
     return Relation::Inside;
   return Relation::Partial;
 }
 
 bool operator==(const TransitionSpan& a, const TransitionSpan& b) {
-  return a.earlier == b.earlier && a.later == b.later && a.start == b.start && a.end == b.end;
+  return a.earlier == b.earlier && a.later == b.later && a.range == b.range;
 }
 
 namespace {
@@ -39,17 +39,21 @@ std::optional<Violation> pair_violation(const Interval& a, const Interval& b) {
 
 // Three sources in start order, none inside another, all cover one instant
 // exactly when the last starts before the first ends.
-bool three_deep(const Interval& first, const Interval& last) { return last.start < first.end; }
+bool three_deep(const Interval& first, const Interval& last) { return last.range.start < first.range.end(); }
 
 TransitionSpan span_between(const Interval& earlier, const Interval& later) {
-  return {earlier.id, later.id, later.start, earlier.end};
+  TransitionSpan span;
+  span.earlier = earlier.id;
+  span.later = later.id;
+  span.range = common::intersection(earlier.range, later.range);
+  return span;
 }
 
 }  // namespace
 
 void TrackIndex::insert(const Interval& interval) {
-  by_start_.emplace(Key{interval.start, interval.id}, interval.end);
-  start_of_[interval.id] = interval.start;
+  by_start_.emplace(Key{interval.range.start, interval.id}, interval.range.end());
+  start_of_[interval.id] = interval.range.start;
 }
 
 void TrackIndex::erase(ElementId id) {
@@ -129,7 +133,7 @@ std::optional<Conflict> TrackIndex::conflict_around(const Interval& x, Map::cons
 }
 
 std::optional<Conflict> TrackIndex::check(const Interval& candidate) const {
-  return conflict_around(candidate, by_start_.lower_bound(Key{candidate.start, candidate.id}),
+  return conflict_around(candidate, by_start_.lower_bound(Key{candidate.range.start, candidate.id}),
                          candidate.id);
 }
 
@@ -181,15 +185,16 @@ std::vector<TransitionSpan> TrackIndex::spans_of(ElementId id) const {
   return spans;
 }
 
-std::vector<Interval> TrackIndex::overlapping(Time start, Time end) const {
-  // At most two sources that start before `start` can still cover it.
-  auto it = by_start_.lower_bound(Key{start, kNoElement});
+std::vector<Interval> TrackIndex::overlapping(const TimeRange& range) const {
+  // At most two sources that start before the range can still cover its start.
+  auto it = by_start_.lower_bound(Key{range.start, kNoElement});
   for (int i = 0; i < 2 && it != by_start_.begin(); ++i)
     --it;
   std::vector<Interval> found;
-  for (; it != by_start_.end() && it->first.first < end; ++it) {
-    if (it->second > start)
-      found.push_back(interval_at(it));
+  for (; it != by_start_.end() && it->first.first < range.end(); ++it) {
+    Interval interval = interval_at(it);
+    if (common::overlaps(interval.range, range))
+      found.push_back(interval);
   }
   return found;
 }

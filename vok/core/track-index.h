@@ -18,18 +18,22 @@
 #include <unordered_map>
 #include <vector>
 
+#include "time-range.h"
 #include "vok/core/edit-types.h"
 
 namespace vok::core {
 
-// The half-open stretch [start, end) that one source covers.
+// The stretch that one source covers.
 struct Interval {
+  Interval() = default;
+  constexpr Interval(ElementId id, Time start, Time end) : id(id), range(TimeRange::between(start, end)) {}
+
   ElementId id = kNoElement;
-  Time start = 0;
-  Time end = 0;
+  TimeRange range;
 };
 
-// How two intervals a and b lie, whichever comes first:
+// How two intervals a and b lie, whichever comes first (the overlap rule's
+// reading of the relations in time-range.h):
 enum class Relation {
   Apart,          // [a  )    [b  )
   Touching,       // [a  )[b  )        touching is not overlapping
@@ -58,10 +62,13 @@ struct Conflict {
 
 // The stretch two partly overlapping sources share: [later start, earlier end).
 struct TransitionSpan {
+  TransitionSpan() = default;
+  constexpr TransitionSpan(ElementId earlier, ElementId later, Time start, Time end)
+      : earlier(earlier), later(later), range(TimeRange::between(start, end)) {}
+
   ElementId earlier = kNoElement;
   ElementId later = kNoElement;
-  Time start = 0;
-  Time end = 0;
+  TimeRange range;
 };
 
 bool operator==(const TransitionSpan& a, const TransitionSpan& b);
@@ -98,8 +105,8 @@ class TrackIndex {
   // The (at most two) spans the source shares with its neighbours.
   std::vector<TransitionSpan> spans_of(ElementId id) const;
 
-  // The sources that overlap [start, end) (touching excluded), in start order.
-  std::vector<Interval> overlapping(Time start, Time end) const;
+  // The sources that overlap the range (touching excluded), in start order.
+  std::vector<Interval> overlapping(const TimeRange& range) const;
 
  private:
   using Key = std::pair<Time, ElementId>;

@@ -332,6 +332,86 @@ GST_START_TEST (test_group_in_self)
 }
 GST_END_TEST;
 
+static void
+project_loaded_cb (VOKProject *project, VOKTimeline *timeline, GMainLoop *mainloop)
+{
+  g_main_loop_quit (mainloop);
+}
+
+GST_START_TEST (test_group_serialization)
+{
+  gchar *tmpuri;
+  VOKLayer *layer;
+  VOKProject *project;
+  VOKAsset *asset;
+  VOKClip *c, *c1, *c2, *c3;
+  VOKContainer *group;
+  VOKTimeline *timeline;
+  GList *tmp, *clips = NULL;
+  GError *err = NULL;
+  GMainLoop *mainloop;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_timeline_append_layer (timeline);
+  asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+
+  c = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  c1 = vok_layer_add_asset (layer, asset, 10, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  clips = g_list_prepend (clips, c);
+  clips = g_list_prepend (clips, c1);
+  c2 = vok_layer_add_asset (layer, asset, 20, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  c3 = vok_layer_add_asset (layer, asset, 30, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+
+  group = vok_container_group (clips);
+  fail_unless (VOK_TIMELINE_ELEMENT_TIMELINE (group) == timeline);
+  g_list_free (clips);
+
+  clips = g_list_append (NULL, group);
+  clips = g_list_append (clips, c2);
+  group = vok_container_group (clips);
+  fail_unless (VOK_TIMELINE_ELEMENT_TIMELINE (group) == timeline);
+  g_list_free (clips);
+
+  clips = g_list_append (NULL, group);
+  clips = g_list_append (clips, c3);
+  group = vok_container_group (clips);
+  fail_unless (VOK_TIMELINE_ELEMENT_TIMELINE (group) == timeline);
+  g_list_free (clips);
+
+  project = VOK_PROJECT (vok_extractable_get_asset (VOK_EXTRACTABLE (timeline)));
+
+  tmpuri = vok_test_get_tmp_uri ("test-auto-transition-save.xvok");
+  fail_unless (vok_project_save (project, timeline, tmpuri, NULL, TRUE, NULL));
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+
+  project = vok_project_new (tmpuri);
+  mainloop = g_main_loop_new (NULL, FALSE);
+  g_signal_connect (project, "loaded", (GCallback) project_loaded_cb, mainloop);
+  timeline = VOK_TIMELINE (vok_asset_extract (VOK_ASSET (project), &err));
+  g_main_loop_run (mainloop);
+
+  fail_unless (err == NULL, "%s", err ? err->message : "Nothing");
+  fail_unless (timeline != NULL);
+
+  layer = VOK_LAYER (timeline->layers->data);
+  clips = vok_layer_get_clips (layer);
+  for (tmp = clips; tmp; tmp = tmp->next) {
+    c = VOK_CLIP (tmp->data);
+    fail_unless (VOK_IS_GROUP (VOK_TIMELINE_ELEMENT_PARENT (c)), "%s parent is %p, NOT a group",
+        VOK_TIMELINE_ELEMENT_NAME (c), VOK_TIMELINE_ELEMENT_PARENT (c));
+  }
+  g_list_free_full (clips, g_object_unref);
+
+  g_free (tmpuri);
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 GST_START_TEST (test_group_in_group_layer_moving)
 {
   VOKTimeline *timeline;
@@ -497,6 +577,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_move_group);
   tcase_add_test (tc_chain, test_group_in_group);
   tcase_add_test (tc_chain, test_group_in_self);
+  tcase_add_test (tc_chain, test_group_serialization);
   tcase_add_test (tc_chain, test_group_in_group_layer_moving);
   tcase_add_test (tc_chain, test_children_properties_contain);
 

@@ -219,8 +219,8 @@ track_peak (GstElement *sink, GstBuffer *buffer, GstPad *pad, gfloat *peak)
   gst_buffer_unmap (buffer, &map);
 }
 
-/* audiotestsrc's default amplitude. */
-#define TONE_AMPLITUDE 0.8f
+/* The clip's tone, low enough that the gains below do not clip it. */
+#define TONE_AMPLITUDE 0.5f
 
 /* A layer plays its clips at its "volume" meta; without one at full gain. */
 GST_START_TEST (test_layer_volume)
@@ -239,7 +239,8 @@ GST_START_TEST (test_layer_volume)
     VOKLayer *layer = vok_timeline_append_layer (timeline);
     if (v.has_meta)
       fail_unless (vok_meta_container_set_float (VOK_META_CONTAINER (layer), "volume", v.volume));
-    add_test_clip (layer, 0, GST_SECOND / 4, SMPTE_PATTERN);
+    VOKClip *clip = add_test_clip (layer, 0, GST_SECOND / 4, SMPTE_PATTERN);
+    vok_test_clip_set_volume (VOK_TEST_CLIP (clip), TONE_AMPLITUDE);
 
     gfloat peak = 0.0f;
     GstElement *sink = gst_parse_bin_from_description (

@@ -362,6 +362,69 @@ GST_START_TEST (test_timeline_edition_mode)
 }
 GST_END_TEST;
 
+/* The project announces the asset once its media is discovered. */
+static void
+asset_added_cb (VOKProject *project, VOKAsset *asset, GMainLoop *mainloop)
+{
+  GstDiscovererInfo *info = vok_uri_clip_asset_get_info (VOK_URI_CLIP_ASSET (asset));
+
+  fail_unless (GST_IS_DISCOVERER_INFO (info));
+  g_main_loop_quit (mainloop);
+}
+
+GST_START_TEST (test_simple_triming)
+{
+  GList *assets, *tmp;
+  GMainLoop *mainloop;
+  VOKClipAsset *asset;
+  VOKProject *project;
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  VOKTimelineElement *element;
+  GList *clips;
+
+  vok_init ();
+
+  gchar *uri = vok_test_file_uri ("audio_video.ogg");
+
+  project = vok_project_new (NULL);
+  mainloop = g_main_loop_new (NULL, FALSE);
+  g_signal_connect (project, "asset-added", G_CALLBACK (asset_added_cb), mainloop);
+  vok_project_create_asset (project, uri, VOK_TYPE_URI_CLIP);
+  g_free (uri);
+  g_main_loop_run (mainloop);
+
+  timeline = vok_timeline_new_audio_video ();
+  assets = vok_project_list_assets (project, VOK_TYPE_CLIP);
+  fail_unless_equals_int (g_list_length (assets), 1);
+
+  layer = vok_layer_new ();
+  vok_timeline_add_layer (timeline, layer);
+  asset = VOK_CLIP_ASSET (assets->data);
+  vok_layer_add_asset (layer, VOK_ASSET (asset), 0, 0, 10, vok_clip_asset_get_supported_formats (asset));
+  g_list_free_full (assets, g_object_unref);
+
+  clips = vok_layer_get_clips (layer);
+  fail_unless (clips != NULL);
+  element = VOK_TIMELINE_ELEMENT (clips->data);
+  require_element_times (element, 0, 0, 10);
+  for (tmp = VOK_CONTAINER_CHILDREN (element); tmp; tmp = tmp->next)
+    require_element_times (tmp->data, 0, 0, 10);
+
+  vok_container_edit (VOK_CONTAINER (element), NULL, -1, VOK_EDIT_MODE_TRIM, VOK_EDGE_START, 5);
+  require_element_times (element, 5, 5, 5);
+  for (tmp = VOK_CONTAINER_CHILDREN (element); tmp; tmp = tmp->next)
+    require_element_times (tmp->data, 5, 5, 5);
+
+  g_list_free_full (clips, g_object_unref);
+  g_main_loop_unref (mainloop);
+  gst_object_unref (timeline);
+  gst_object_unref (project);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 /* @element and its children carry the times, and it lies in @layer. */
 #define require_element_times_deep_layer(element, start, inpoint, duration, layer) \
   G_STMT_START {                                                                 \
@@ -626,6 +689,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_basic_timeline_edition);
   tcase_add_test (tc_chain, test_snapping);
   tcase_add_test (tc_chain, test_timeline_edition_mode);
+  tcase_add_test (tc_chain, test_simple_triming);
   tcase_add_test (tc_chain, test_groups);
   tcase_add_test (tc_chain, test_snapping_groups);
   tcase_add_test (tc_chain, test_marker_snapping);

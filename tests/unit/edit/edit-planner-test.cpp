@@ -47,7 +47,7 @@ TEST(EditPlanner, SnappingInOneLayer) {
   t.add({1, 0, 25, 0, 37});
   t.add({2, 0, 20, 0, 15});
   t.add({3, 0, 62, 0, 60});
-  auto set_inpoint_of_3 = [](EditModel& model) { model.set_times(3, 62, 5, 60); };
+  auto set_inpoint_of_3 = set_inpoint(3, 5);
 
   t.run_steps({
       {"end snaps onto a start", edit(2, M::Trim, E::End, 27, -1, 3), true,
@@ -72,7 +72,7 @@ TEST(EditPlanner, EditModesAcrossLayers) {
   t.add({1, 0, 0, 0, 10});
   t.add({2, 1, 10, 0, 10});
   t.add({3, 1, 50, 0, 60});
-  auto set_inpoint_of_1 = [](EditModel& model) { model.set_times(1, 40, 15, 22); };
+  auto set_inpoint_of_1 = set_inpoint(1, 15);
 
   t.run_steps({
       {"ripple pulls a clip of another layer at the old end", edit(1, M::Ripple, E::None, 10), true,
@@ -210,7 +210,7 @@ TEST(EditPlanner, GroupMovesAndTrims) {
   t.add({2, 1, 10, 0, 10});
   t.add({3, 1, 50, 0, 60});
   t.group(10, {3, 2, 1});
-  auto set_inpoint_of_2 = [](EditModel& model) { model.set_times(2, 20, 5, 10); };
+  auto set_inpoint_of_2 = set_inpoint(2, 5);
 
   t.run_steps({
       {"a member move that takes another member before 0", edit(2, M::Normal, E::None, 5), false,

@@ -45,6 +45,15 @@ inline EditRequest edit(ElementId id, EditMode mode, Edge edge, Time position,
   return {id, mode, edge, position, new_layer, snapping};
 }
 
+// The in-point setter, planned and applied as the library does it.
+inline std::function<void(EditModel&)> set_inpoint(ElementId id, Time inpoint) {
+  return [=](EditModel& model) {
+    PlanResult result = plan_inpoint(model, id, inpoint);
+    ASSERT_TRUE(result.accepted());
+    EXPECT_TRUE(model.apply(result.plan));
+  };
+}
+
 class Timeline {
  public:
   Timeline(std::vector<TrackId> tracks, std::uint32_t layers) : tracks_(std::move(tracks)) {

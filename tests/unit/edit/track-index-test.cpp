@@ -134,7 +134,7 @@ TEST(TrackIndex, OverlappingLeavesTouchingSourcesOut) {
   TrackIndex index = index_of({{1, 0, 10}, {2, 5, 20}, {3, 20, 30}, {4, 40, 50}});
 
   std::vector<ElementId> ids;
-  for (const Interval& interval : index.overlapping(10, 40))
+  for (const Interval& interval : index.overlapping(TimeRange::between(10, 40)))
     ids.push_back(interval.id);
   EXPECT_EQ(ids, (std::vector<ElementId>{2, 3}));
 }
@@ -150,9 +150,9 @@ TEST(TrackIndex, ReplacementChecksAllArrivalsTogetherAndRestores) {
   ASSERT_TRUE(conflict.has_value());
   EXPECT_EQ(conflict->violation, Violation::StartTogether);
 
-  EXPECT_EQ(index.find(1)->start, 0u);
-  EXPECT_EQ(index.find(2)->start, 10u);
-  EXPECT_EQ(index.find(3)->end, 30u);
+  EXPECT_EQ(index.find(1)->range.start, 0u);
+  EXPECT_EQ(index.find(2)->range.start, 10u);
+  EXPECT_EQ(index.find(3)->range.end(), 30u);
   EXPECT_EQ(index.size(), 3u);
 }
 

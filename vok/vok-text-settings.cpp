@@ -1,0 +1,161 @@
+/* Text settings shared by text-overlay and title clips.
+ *
+ * A clip keeps one VOKTextSettings as the truth and exposes it as seven
+ * properties named as textoverlay names them; its children draw with a
+ * textoverlay whose properties are the children's children properties, so
+ * applying the settings is setting those.
+ */
+#include "vok-text-settings-private.h"
+
+#include <gst/gst.h>
+
+#define DEFAULT_COLOR 0xffffffff
+#define DEFAULT_POSITION 0.5
+
+void
+_vok_text_settings_init (VOKTextSettings *settings)
+{
+  settings->text = NULL;
+  settings->font_desc = NULL;
+  settings->color = DEFAULT_COLOR;
+  settings->xpos = DEFAULT_POSITION;
+  settings->ypos = DEFAULT_POSITION;
+  settings->halignment = VOK_TEXT_HALIGN_CENTER;
+  settings->valignment = VOK_TEXT_VALIGN_BASELINE;
+}
+
+void
+_vok_text_settings_clear (VOKTextSettings *settings)
+{
+  g_clear_pointer (&settings->text, g_free);
+  g_clear_pointer (&settings->font_desc, g_free);
+}
+
+void
+_vok_text_settings_install_properties (GObjectClass *klass, guint first_id, GParamSpec **specs)
+{
+  const GParamFlags flags = (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY);
+
+  specs[VOK_TEXT_PROP_TEXT] = g_param_spec_string ("text", "Text", "The text drawn", NULL, flags);
+  specs[VOK_TEXT_PROP_FONT_DESC] = g_param_spec_string ("font-desc", "Font description",
+      "The Pango font description of the text's font, NULL for the default", NULL, flags);
+  specs[VOK_TEXT_PROP_COLOR] = g_param_spec_uint ("color", "Color", "The text's colour, big-endian ARGB", 0,
+      G_MAXUINT32, DEFAULT_COLOR, flags);
+  specs[VOK_TEXT_PROP_XPOS] = g_param_spec_double ("xpos", "Horizontal position",
+      "Where the text sits across the picture with the \"position\" alignment, 0 to 1", 0, 1, DEFAULT_POSITION,
+      flags);
+  specs[VOK_TEXT_PROP_YPOS] = g_param_spec_double ("ypos", "Vertical position",
+      "Where the text sits down the picture with the \"position\" alignment, 0 to 1", 0, 1, DEFAULT_POSITION,
+      flags);
+  specs[VOK_TEXT_PROP_HALIGNMENT] = g_param_spec_enum ("halignment", "Horizontal alignment",
+      "Where the text sits across the picture", VOK_TYPE_TEXT_HALIGN, VOK_TEXT_HALIGN_CENTER, flags);
+  specs[VOK_TEXT_PROP_VALIGNMENT] = g_param_spec_enum ("valignment", "Vertical alignment",
+      "Where the text sits down the picture", VOK_TYPE_TEXT_VALIGN, VOK_TEXT_VALIGN_BASELINE, flags);
+  for (guint i = 0; i < VOK_TEXT_N_PROPS; i++)
+    g_object_class_install_property (klass, first_id + i, specs[i]);
+}
+
+static gboolean
+take_string (gchar **field, const GValue *value)
+{
+  if (g_strcmp0 (*field, g_value_get_string (value)) == 0)
+    return FALSE;
+  g_free (*field);
+  *field = g_value_dup_string (value);
+  return TRUE;
+}
+
+template <typename T>
+static gboolean
+take (T *field, T value)
+{
+  if (*field == value)
+    return FALSE;
+  *field = value;
+  return TRUE;
+}
+
+gboolean
+_vok_text_settings_set (VOKTextSettings *settings, VOKTextProperty prop, const GValue *value)
+{
+  switch (prop) {
+    case VOK_TEXT_PROP_TEXT:
+      return take_string (&settings->text, value);
+    case VOK_TEXT_PROP_FONT_DESC:
+      return take_string (&settings->font_desc, value);
+    case VOK_TEXT_PROP_COLOR:
+      return take (&settings->color, (guint32) g_value_get_uint (value));
+    case VOK_TEXT_PROP_XPOS:
+      return take (&settings->xpos, g_value_get_double (value));
+    case VOK_TEXT_PROP_YPOS:
+      return take (&settings->ypos, g_value_get_double (value));
+    case VOK_TEXT_PROP_HALIGNMENT:
+      return take (&settings->halignment, (VOKTextHAlign) g_value_get_enum (value));
+    case VOK_TEXT_PROP_VALIGNMENT:
+      return take (&settings->valignment, (VOKTextVAlign) g_value_get_enum (value));
+    default:
+      g_return_val_if_reached (FALSE);
+  }
+}
+
+void
+_vok_text_settings_get (const VOKTextSettings *settings, VOKTextProperty prop, GValue *value)
+{
+  switch (prop) {
+    case VOK_TEXT_PROP_TEXT:
+      g_value_set_string (value, settings->text);
+      break;
+    case VOK_TEXT_PROP_FONT_DESC:
+      g_value_set_string (value, settings->font_desc);
+      break;
+    case VOK_TEXT_PROP_COLOR:
+      g_value_set_uint (value, settings->color);
+      break;
+    case VOK_TEXT_PROP_XPOS:
+      g_value_set_double (value, settings->xpos);
+      break;
+    case VOK_TEXT_PROP_YPOS:
+      g_value_set_double (value, settings->ypos);
+      break;
+    case VOK_TEXT_PROP_HALIGNMENT:
+      g_value_set_enum (value, settings->halignment);
+      break;
+    case VOK_TEXT_PROP_VALIGNMENT:
+      g_value_set_enum (value, settings->valignment);
+      break;
+    default:
+      g_return_if_reached ();
+  }
+}
+
+/* textoverlay reads an empty string as no text and the default font. */
+void
+_vok_text_settings_apply (const VOKTextSettings *settings, VOKTimelineElement *child)
+{
+  vok_timeline_element_set_child_properties (child,
+      "GstTextOverlay::text", settings->text ? settings->text : "",
+      "GstTextOverlay::font-desc", settings->font_desc ? settings->font_desc : "",
+      "GstTextOverlay::color", settings->color,
+      "GstTextOverlay::xpos", settings->xpos,
+      "GstTextOverlay::ypos", settings->ypos,
+      "GstTextOverlay::halignment", (gint) settings->halignment,
+      "GstTextOverlay::valignment", (gint) settings->valignment,
+      NULL);
+}
+
+const gchar *
+_vok_text_settings_read_string (GstElement *overlay, const gchar *name, gchar **cache)
+{
+  gchar *value = NULL;
+
+  if (!overlay)
+    return NULL;
+  g_object_get (overlay, name, &value, NULL);
+  if (g_strcmp0 (value, *cache) == 0) {
+    g_free (value);
+  } else {
+    g_free (*cache);
+    *cache = value;
+  }
+  return *cache;
+}

@@ -1,0 +1,43 @@
+/* The timeline's applier: the one way an accepted plan reaches the objects.
+ * C++ only. */
+#ifndef VOK_TIMELINE_APPLIER_PRIVATE_H
+#define VOK_TIMELINE_APPLIER_PRIVATE_H
+
+#include "vok-clip.h"
+#include "vok-layer.h"
+#include "vok-timeline.h"
+#include "vok-timeline-element-private.h"
+#include "core/edit-planner.h"
+
+#include <vector>
+
+/* What an applied plan has changed and not told yet; each entry is emitted
+ * once, after every object has its new state. */
+class VOKNotices {
+ public:
+  void time (VOKTimelineElement *element, VOKTimeField field) { times_.push_back ({element, field}); }
+  void layer (VOKClip *clip, VOKLayer *from, VOKLayer *to) { layers_.push_back ({clip, from, to}); }
+  void emit () const;
+
+ private:
+  struct Time {
+    VOKTimelineElement *element;
+    VOKTimeField field;
+  };
+  struct Transfer {
+    VOKClip *clip;
+    VOKLayer *from, *to;
+  };
+  std::vector<Time> times_;
+  std::vector<Transfer> layers_;
+};
+
+/* Applies an accepted plan of @timeline's edit model: the layers it needs
+ * are made, the model takes the plan, then the objects follow in one fixed
+ * order: containers (the clips' layers), children (the times of clips, of
+ * their track elements and the extents of groups), stacking priorities,
+ * engine objects; the notifications and layer signals come last, each
+ * once, and the automatic transitions follow the whole plan. */
+void _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan);
+
+#endif /* VOK_TIMELINE_APPLIER_PRIVATE_H */

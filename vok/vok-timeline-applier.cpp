@@ -1,0 +1,116 @@
+/* The timeline's applier.
+ *
+ * Every change of placement (an edit, a setter of start, in-point,
+ * duration or max-duration, a clip moved to another layer) is planned in
+ * vok/core over the timeline's edit model, and an accepted plan comes here.
+ * The model takes it first, since it is the truth; the objects then follow
+ * in one fixed order, and nothing is told before every object has its new
+ * state, so that a handler of any notification sees the whole plan applied.
+ */
+#include "vok-timeline-applier-private.h"
+#include "vok-auto-transitions-private.h"
+#include "vok-clip-private.h"
+#include "vok-group-private.h"
+#include "vok-layer-private.h"
+#include "vok-timeline-edit-model-private.h"
+
+#include <set>
+
+GST_DEBUG_CATEGORY_STATIC (vok_applier_debug);
+#define GST_CAT_DEFAULT vok_applier_debug
+
+static void
+ensure_debug_category (void)
+{
+  static gsize initialised = 0;
+
+  if (g_once_init_enter (&initialised)) {
+    GST_DEBUG_CATEGORY_INIT (vok_applier_debug, "vokapplier", 0, "vok plans applied to the objects");
+    g_once_init_leave (&initialised, 1);
+  }
+}
+
+void
+VOKNotices::emit () const
+{
+  for (const Time &t : times_)
+    _vok_timeline_element_notify_time (t.element, t.field);
+  for (const Transfer &t : layers_) {
+    _vok_clip_notify_layer (t.clip);
+    _vok_layer_announce_transfer (t.from, t.to, t.clip);
+  }
+}
+
+static void
+create_layers (VOKTimeline *timeline, const std::vector<std::uint32_t> &priorities)
+{
+  for (std::uint32_t priority : priorities) {
+    VOKLayer *layer = vok_layer_new ();
+    vok_layer_set_priority (layer, priority);
+    vok_timeline_add_layer (timeline, layer);
+  }
+}
+
+/* The model names the layer by id, which is the layer itself. */
+static VOKLayer *
+model_layer_of (VOKTimeline *timeline, VOKClip *clip)
+{
+  const vok::core::Element *element = _vok_timeline_get_edit_model (timeline).find (_vok_edit_model_id (clip));
+  return element ? VOK_LAYER (_vok_edit_model_object (element->layer)) : NULL;
+}
+
+void
+_vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
+{
+  ensure_debug_category ();
+  vok::core::EditModel &model = _vok_timeline_get_edit_model (timeline);
+  std::set<VOKLayer *> touched;
+  std::vector<VOKClip *> clips;
+  std::vector<const vok::core::ElementChange *> clip_changes;
+  VOKNotices notices;
+
+  create_layers (timeline, plan.missing_layers);
+  if (!model.apply (plan)) {
+    GST_ERROR_OBJECT (timeline, "a plan names a layer the timeline lacks");
+    return;
+  }
+  for (const vok::core::ElementChange &change : plan.changes) {
+    gpointer object = _vok_edit_model_object (change.id);
+    if (VOK_IS_CLIP (object)) {
+      clips.push_back (VOK_CLIP (object));
+      clip_changes.push_back (&change);
+    }
+  }
+
+  /* Containers: each clip in the layer the model gives it. */
+  for (VOKClip *clip : clips) {
+    VOKLayer *from = _vok_clip_peek_layer (clip), *to = model_layer_of (timeline, clip);
+    if (to && to != from) {
+      _vok_layer_transfer_clip (from, to, clip);
+      notices.layer (clip, from, to);
+      touched.insert (from);
+    }
+  }
+  /* Children: the clips' times with their track elements', then the groups. */
+  for (size_t i = 0; i < clips.size (); i++) {
+    _vok_clip_write_times (clips[i], *clip_changes[i], notices);
+    _vok_layer_place_clip (_vok_clip_peek_layer (clips[i]), clips[i]);
+    touched.insert (_vok_clip_peek_layer (clips[i]));
+  }
+  for (const vok::core::ElementChange &change : plan.changes) {
+    gpointer object = _vok_edit_model_object (change.id);
+    if (VOK_IS_GROUP (object))
+      _vok_group_write_extent (VOK_GROUP (object), model.extent_of (change.id), notices);
+  }
+  /* Stacking priorities, one restack per layer. */
+  for (VOKLayer *layer : touched)
+    _vok_layer_restack (layer);
+  /* Engine objects, each once. */
+  for (VOKClip *clip : clips)
+    for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+      _vok_timeline_element_placement_changed (VOK_TIMELINE_ELEMENT (l->data));
+
+  notices.emit ();
+  _vok_auto_transitions_follow_plan (timeline, plan);
+  GST_LOG_OBJECT (timeline, "applied %zu changes", plan.changes.size ());
+}

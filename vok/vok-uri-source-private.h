@@ -1,0 +1,18 @@
+/* What the video and audio sources of media files share. */
+#ifndef VOK_URI_SOURCE_PRIVATE_H
+#define VOK_URI_SOURCE_PRIVATE_H
+
+#include "vok-track-element.h"
+
+G_BEGIN_DECLS
+
+/* The construct-only "uri" property of both kinds. */
+GParamSpec *_vok_uri_source_uri_pspec (void);
+
+/* Points the element's engine object at @uri, exposing the stream that
+ * fits @caps_text. */
+void _vok_uri_source_open (VOKTrackElement *self, const gchar *uri, const gchar *caps_text);
+
+G_END_DECLS
+
+#endif /* VOK_URI_SOURCE_PRIVATE_H */
