@@ -27,6 +27,7 @@ typedef struct {
   gint exit_status;             /* 0 until an error is recorded */
   guint interrupt_source;       /* the SIGINT source */
   VOKLauncherOptions options;
+  gboolean watching_bus;        /* the bus has the launcher's signal watch */
   gint trick_mode;              /* TRICK_MODE_*, or above for unknown */
   gdouble rate;                 /* the rate of the last successful seek */
   GstState desired_state;       /* what the space key last asked for */
@@ -371,19 +372,66 @@ intr_handler (VOKLauncher *self)
 
 /* ---- timeline options ---- */
 
+/* The asset of the first media-file clip of that name, in layer order. */
+static VOKAsset *
+_asset_for_named_clip (VOKTimeline *timeline, const gchar *name)
+{
+  VOKAsset *asset = NULL;
+
+  for (GList *l = timeline->layers; l && !asset; l = l->next) {
+    GList *clips = vok_layer_get_clips (VOK_LAYER (l->data));
+    for (GList *c = clips; c && !asset; c = c->next) {
+      gchar *clip_name = vok_timeline_element_get_name (VOK_TIMELINE_ELEMENT (c->data));
+      if (VOK_IS_URI_CLIP (c->data) && g_strcmp0 (clip_name, name) == 0)
+        asset = vok_extractable_get_asset (VOK_EXTRACTABLE (c->data));
+      g_free (clip_name);
+    }
+    g_list_free_full (clips, gst_object_unref);
+  }
+  return asset;
+}
+
+/* --profile-from: one track per stream of the named clip's file. */
+static gboolean
+tracks_from_named_clip (VOKTimeline *timeline, const gchar *name)
+{
+  VOKAsset *asset = _asset_for_named_clip (timeline, name);
+  if (!asset) {
+    vok_printerr ("\nERROR: can't create profile from named clip, no such clip %s\n\n", name);
+    return FALSE;
+  }
+
+  GList *tracks = vok_timeline_get_tracks (timeline);
+  for (GList *l = tracks; l; l = l->next)
+    vok_timeline_remove_track (timeline, VOK_TRACK (l->data));
+  g_list_free_full (tracks, gst_object_unref);
+
+  GstDiscovererInfo *info = vok_uri_clip_asset_get_info (VOK_URI_CLIP_ASSET (asset));
+  GList *audio = gst_discoverer_info_get_audio_streams (info);
+  GList *video = gst_discoverer_info_get_video_streams (info);
+  for (GList *l = audio; l; l = l->next)
+    vok_timeline_add_track (timeline, VOK_TRACK (vok_audio_track_new ()));
+  for (GList *l = video; l; l = l->next)
+    vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ()));
+  gst_discoverer_stream_info_list_free (audio);
+  gst_discoverer_stream_info_list_free (video);
+  return TRUE;
+}
+
 static gboolean
 _timeline_set_user_options (VOKLauncher *self, VOKTimeline *timeline, const gchar *uri)
 {
   VOKLauncherOptions *opts = &get_priv (self)->options;
 
-  if (opts->profile_from) {
-    vok_printerr ("\nERROR: can't create profile from named clip, no such clip %s\n\n", opts->profile_from);
-    return FALSE;
-  }
+  /* Tracks keep mixing and take no restriction caps in this library yet:
+   * refuse rather than render something else than asked. */
   if (opts->disable_mixing || opts->smart_rendering || opts->video_caps || opts->audio_caps) {
-    vok_printerr ("\nERROR: tracks without mixing and track restriction caps are not available yet\n\n");
+    vok_printerr ("\nERROR: --disable-mixing, --smart-rendering, --video-caps and --audio-caps are not "
+        "available yet\n\n");
     return FALSE;
   }
+  if (opts->profile_from && !tracks_from_named_clip (timeline, opts->profile_from))
+    return FALSE;
 
   gboolean has_video = FALSE, has_audio = FALSE;
 retry:
@@ -393,13 +441,13 @@ retry:
 
     has_video |= type == VOK_TRACK_TYPE_VIDEO;
     has_audio |= type == VOK_TRACK_TYPE_AUDIO;
-    if (!(type & opts->track_types)) {
+    if (!opts->profile_from && !(type & opts->track_types)) {
       vok_timeline_remove_track (timeline, track);
       goto retry;
     }
   }
 
-  if ((opts->scenario || opts->test_file) && !uri) {
+  if ((opts->scenario || opts->test_file) && !uri && !opts->profile_from) {
     if (!has_video && (opts->track_types & VOK_TRACK_TYPE_VIDEO) &&
         !vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())))
       return FALSE;
@@ -470,10 +518,38 @@ wrap_in_container (GstEncodingProfile *profile, const gchar *text)
   return container;
 }
 
-/* --format, then the output file's extension, then Ogg. */
+/* --profile-from: the named clip's file as it is encoded. */
 static GstEncodingProfile *
-choose_profile (VOKLauncherOptions *opts)
+_get_profile_from (VOKLauncher *self)
 {
+  VOKLauncherPrivate *priv = get_priv (self);
+  VOKAsset *asset = _asset_for_named_clip (priv->timeline, priv->options.profile_from);
+
+  return asset ? gst_encoding_profile_from_discoverer (vok_uri_clip_asset_get_info (VOK_URI_CLIP_ASSET (asset))) :
+      NULL;
+}
+
+/* The project's own profile: the one --encoding-profile names (the last of
+ * that name), else its first. */
+static GstEncodingProfile *
+project_profile (VOKProject *project, const gchar *name)
+{
+  const GList *profiles = vok_project_list_encoding_profiles (project);
+  GstEncodingProfile *chosen = profiles ? GST_ENCODING_PROFILE (profiles->data) : NULL;
+
+  for (const GList *l = profiles; name && l; l = l->next)
+    if (g_strcmp0 (gst_encoding_profile_get_name (GST_ENCODING_PROFILE (l->data)), name) == 0)
+      chosen = GST_ENCODING_PROFILE (l->data);
+  return chosen ? GST_ENCODING_PROFILE (g_object_ref (chosen)) : NULL;
+}
+
+/* --format, --profile-from, then the output file's extension, then Ogg;
+ * @from_input tells that the input files chose. */
+static GstEncodingProfile *
+choose_profile (VOKLauncher *self, gboolean *from_input)
+{
+  VOKLauncherOptions *opts = &get_priv (self)->options;
+
   if (opts->format) {
     GstEncodingProfile *profile = parse_profile (opts->format);
     if (!profile)
@@ -481,9 +557,13 @@ choose_profile (VOKLauncherOptions *opts)
     return profile;
   }
 
-  g_free (opts->format);
+  GstEncodingProfile *profile = opts->profile_from ? _get_profile_from (self) : NULL;
+  *from_input = profile != NULL;
+  if (profile)
+    return profile;
+
   opts->format = get_file_extension (opts->outputuri);
-  GstEncodingProfile *profile = parse_profile (opts->format);
+  profile = parse_profile (opts->format);
   if (profile)
     return profile;
 
@@ -497,6 +577,21 @@ choose_profile (VOKLauncherOptions *opts)
   return profile;
 }
 
+/* Takes @profile. */
+static gboolean
+render_with (VOKLauncher *self, GstEncodingProfile *profile)
+{
+  VOKLauncherPrivate *priv = get_priv (self);
+  gchar *uri = ensure_uri (priv->options.outputuri);
+  g_free (priv->options.outputuri);
+  priv->options.outputuri = uri;
+
+  gboolean ok = uri && vok_pipeline_set_render_settings (priv->pipeline, uri, profile) &&
+      vok_pipeline_set_mode (priv->pipeline, VOK_PIPELINE_FLAG_RENDER);
+  g_object_unref (profile);
+  return ok;
+}
+
 static gboolean
 _set_rendering_details (VOKLauncher *self)
 {
@@ -507,12 +602,19 @@ _set_rendering_details (VOKLauncher *self)
     GST_INFO ("Rendering settings already set");
     return TRUE;
   }
+  VOKProject *project = VOK_PROJECT (vok_extractable_get_asset (VOK_EXTRACTABLE (priv->timeline)));
   if (!opts->outputuri) {
     vok_pipeline_set_mode (priv->pipeline, VOK_PIPELINE_FLAG_FULL_PREVIEW);
     return TRUE;
   }
 
-  GstEncodingProfile *profile = choose_profile (opts);
+  /* A loaded project's own profile is used as it is. */
+  GstEncodingProfile *profile = opts->format ? NULL : project_profile (project, opts->encoding_profile);
+  if (profile)
+    return render_with (self, profile);
+
+  gboolean from_input = FALSE;
+  profile = choose_profile (self, &from_input);
   if (profile && opts->container_profile)
     profile = wrap_in_container (profile, opts->container_profile);
   if (!profile)
@@ -521,17 +623,12 @@ _set_rendering_details (VOKLauncher *self)
   gst_print ("\nEncoding details:\n");
   gst_print ("================\n");
   gst_print ("  -> Output file: %s\n", opts->outputuri);
-  gst_print ("  -> Profile:%s\n", "");
+  gst_print ("  -> Profile:%s\n", from_input ? " (selected from input files format for efficient smart rendering" :
+      "");
   describe_encoding_profile (profile);
   gst_print ("\n");
-
-  gchar *uri = ensure_uri (opts->outputuri);
-  g_free (opts->outputuri);
-  opts->outputuri = uri;
-  gboolean ok = uri && vok_pipeline_set_render_settings (priv->pipeline, uri, profile) &&
-      vok_pipeline_set_mode (priv->pipeline, VOK_PIPELINE_FLAG_RENDER);
-  g_object_unref (profile);
-  return ok;
+  vok_project_add_encoding_profile (project, profile);
+  return render_with (self, profile);
 }
 
 /* ---- start-up ---- */
@@ -563,38 +660,132 @@ _set_playback_details (VOKLauncher *self)
   return TRUE;
 }
 
-/* Saving and loading project files come with the project format. */
+static gchar *
+uri_or_fatal (const gchar *path)
+{
+  gchar *uri = ensure_uri (path);
+  if (!uri)
+    fatal ("couldn't create uri for '%s'", path);
+  return uri;
+}
+
+static gboolean
+save_to (VOKTimeline *timeline, const gchar *path)
+{
+  gchar *uri = uri_or_fatal (path);
+  GError *error = NULL;
+  gboolean saved = vok_timeline_save_to_uri (timeline, uri, NULL, TRUE, &error);
+  if (!saved) {
+    vok_printerr ("Could not save the project to %s: %s\n", uri, error ? error->message : "");
+    g_clear_error (&error);
+  }
+  g_free (uri);
+  return saved;
+}
+
+/* A project still loading is saved by the "loaded" handler. */
 static gboolean
 _save_timeline (VOKLauncher *self)
 {
-  VOKLauncherOptions *opts = &get_priv (self)->options;
+  VOKLauncherPrivate *priv = get_priv (self);
+  VOKLauncherOptions *opts = &priv->options;
 
-  if (opts->save_only_path || opts->save_path) {
-    vok_printerr ("Saving projects is not available yet\n");
+  if (opts->save_only_path)
+    return save_to (priv->timeline, opts->save_only_path);
+  if (opts->save_path && !opts->load_path)
+    return save_to (priv->timeline, opts->save_path);
+  return TRUE;
+}
+
+static void
+activate_or_fatal (VOKLauncher *self)
+{
+  VOKLauncherPrivate *priv = get_priv (self);
+  VOKLauncherOptions *opts = &priv->options;
+
+  if (vok_validate_activate (GST_PIPELINE (priv->pipeline), self, opts))
+    return;
+  if (opts->scenario)
+    fatal ("Could not activate scenario %s", opts->scenario);
+  fatal ("Could not activate testfile %s", opts->test_file);
+}
+
+static void
+apply_options_or_fatal (VOKLauncher *self, VOKTimeline *timeline, const gchar *uri, gboolean rendering)
+{
+  if (!_timeline_set_user_options (self, timeline, uri))
+    fatal ("Failed to set user options on timeline\n");
+  if (rendering && !_set_rendering_details (self))
+    fatal ("Failed to setup rendering details\n");
+}
+
+/* Saves a loaded project when asked; FALSE when the run ends here. */
+static gboolean
+save_loaded_project (VOKLauncher *self, VOKProject *project, VOKTimeline *timeline)
+{
+  VOKLauncherPrivate *priv = get_priv (self);
+  VOKLauncherOptions *opts = &priv->options;
+  const gchar *path = opts->save_path ? opts->save_path : opts->save_only_path;
+
+  if (!path)
+    return TRUE;
+  gchar *uri = g_strcmp0 (path, "+r") == 0 ? vok_project_get_uri (project) : ensure_uri (path);
+  if (!uri)
+    fatal ("couldn't create uri for '%s", path);
+  gst_print ("\nSaving project to %s\n", uri);
+  GError *error = NULL;
+  if (!vok_project_save (project, timeline, uri, NULL, TRUE, &error)) {
+    vok_printerr ("Could not save the project: %s\n", error ? error->message : "");
+    priv->exit_status = 1;
+    g_clear_error (&error);
+    g_application_quit (G_APPLICATION (self));
+  }
+  g_free (uri);
+  if (opts->save_only_path) {
+    g_application_quit (G_APPLICATION (self));
     return FALSE;
   }
   return TRUE;
 }
 
 static void
-_project_loaded_cb (VOKProject *project, VOKTimeline *timeline, VOKLauncher *self)
+start_pipeline_or_fatal (VOKLauncher *self, VOKTimeline *timeline)
 {
   VOKLauncherPrivate *priv = get_priv (self);
 
+  vok_timeline_commit (priv->timeline);
+  if (gst_element_set_state (GST_ELEMENT (priv->pipeline), GST_STATE_READY) == GST_STATE_CHANGE_FAILURE)
+    fatal ("Failed to start the pipeline\n");
+  print_timeline (timeline);
+  if (gst_element_set_state (GST_ELEMENT (priv->pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+    fatal ("Failed to start the pipeline\n");
+}
+
+static void
+_project_loaded_cb (VOKProject *project, VOKTimeline *timeline, VOKLauncher *self)
+{
+  VOKLauncherPrivate *priv = get_priv (self);
+  VOKLauncherOptions *opts = &priv->options;
+
   GST_INFO ("Project loaded, playing it");
-  if (priv->exit_status)
+  if (priv->exit_status || !save_loaded_project (self, project, timeline))
     return;
 
-  if (priv->options.set_state_on_load) {
-    vok_timeline_commit (priv->timeline);
-    if (gst_element_set_state (GST_ELEMENT (priv->pipeline), GST_STATE_READY) == GST_STATE_CHANGE_FAILURE)
-      fatal ("Failed to start the pipeline\n");
-    print_timeline (timeline);
-    if (gst_element_set_state (GST_ELEMENT (priv->pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
-      fatal ("Failed to start the pipeline\n");
+  gchar *uri = vok_project_get_uri (project);
+  if (!opts->load_path) {
+    apply_options_or_fatal (self, timeline, uri, uri != NULL);
+  } else if (!uri) {
+    apply_options_or_fatal (self, timeline, NULL, FALSE);
   } else {
-    print_timeline (timeline);
+    activate_or_fatal (self);
+    apply_options_or_fatal (self, timeline, uri, TRUE);
   }
+  g_free (uri);
+
+  if (priv->exit_status == 0 && opts->set_state_on_load)
+    start_pipeline_or_fatal (self, timeline);
+  else
+    print_timeline (timeline);
 }
 
 static void
@@ -605,22 +796,35 @@ _project_loading_error_cb (VOKProject *project, VOKTimeline *timeline, GError *e
   g_application_quit (G_APPLICATION (self));
 }
 
+static void
+_error_loading_asset_cb (VOKProject *project, GError *error, const gchar *id, GType extractable_type,
+    VOKLauncher *self)
+{
+  vok_printerr ("Error loading asset %s: %s\n", id, error->message);
+  get_priv (self)->exit_status = 1;
+  g_application_quit (G_APPLICATION (self));
+}
+
 static gboolean
 _create_pipeline (VOKLauncher *self)
 {
   VOKLauncherPrivate *priv = get_priv (self);
   VOKLauncherOptions *opts = &priv->options;
+  gchar *uri = NULL;
 
   if (opts->load_path) {
-    vok_printerr ("Loading projects is not available yet\n");
-    return FALSE;
+    gst_print ("Loading project from : %s\n", opts->load_path);
+    uri = uri_or_fatal (opts->load_path);
   }
 
   priv->pipeline = vok_pipeline_new ();
   if (opts->outputuri)
     vok_pipeline_set_mode (priv->pipeline, (VOKPipelineFlags) 0);
 
-  VOKProject *project = vok_project_new (opts->scenario || opts->test_file ? NULL : opts->timeline_description);
+  VOKProject *project = vok_project_new (uri ? uri : opts->scenario || opts->test_file ? NULL :
+      opts->timeline_description);
+  g_free (uri);
+  g_signal_connect (project, "error-loading-asset", G_CALLBACK (_error_loading_asset_cb), self);
   g_signal_connect (project, "loaded", G_CALLBACK (_project_loaded_cb), self);
   g_signal_connect (project, "error-loading", G_CALLBACK (_project_loading_error_cb), self);
 
@@ -634,10 +838,13 @@ _create_pipeline (VOKLauncher *self)
     GST_ERROR ("Could not create the timeline");
     return FALSE;
   }
-  vok_timeline_commit (priv->timeline);
+  if (!opts->load_path)
+    vok_timeline_commit (priv->timeline);
 
   if (!_save_timeline (self))
     return FALSE;
+  if (opts->save_only_path)
+    return TRUE;
   if (opts->mute) {
     g_object_set (priv->pipeline, "audio-sink", gst_element_factory_make ("fakeaudiosink", NULL),
         "video-sink", gst_element_factory_make ("fakevideosink", NULL), NULL);
@@ -674,32 +881,38 @@ _startup (GApplication *application)
     goto done;
   }
 
-  if (!_create_pipeline (self) || !_set_playback_details (self)) {
+  if (!_create_pipeline (self)) {
     gst_clear_object (&priv->timeline);
     gst_clear_object (&priv->pipeline);
     priv->exit_status = 1;
     goto done;
   }
-
-  g_clear_pointer (&opts->timeline_description, g_free);
-  if (!vok_validate_activate (GST_PIPELINE (priv->pipeline), self, opts)) {
-    if (opts->scenario)
-      fatal ("Could not activate scenario %s", opts->scenario);
-    else if (opts->test_file)
-      fatal ("Could not activate testfile %s", opts->test_file);
-    fatal ("Could not activate scenario support");
+  if (opts->save_only_path) {
+    if (opts->load_path)
+      g_application_hold (application);
+    goto done;
   }
-  if (!_timeline_set_user_options (self, priv->timeline, NULL)) {
-    vok_printerr ("Could not properly set tracks\n");
+  if (!_set_playback_details (self)) {
     priv->exit_status = 1;
     goto done;
   }
-  if (!_set_rendering_details (self))
-    fatal ("Failed to setup rendering details\n");
+
+  if (!opts->load_path) {
+    g_clear_pointer (&opts->timeline_description, g_free);
+    activate_or_fatal (self);
+    if (!_timeline_set_user_options (self, priv->timeline, NULL)) {
+      vok_printerr ("Could not properly set tracks\n");
+      priv->exit_status = 1;
+      goto done;
+    }
+    if (!_set_rendering_details (self))
+      fatal ("Failed to setup rendering details\n");
+  }
 
   {
     GstBus *bus = gst_pipeline_get_bus (GST_PIPELINE (priv->pipeline));
     gst_bus_add_signal_watch (bus);
+    priv->watching_bus = TRUE;
     g_signal_connect_object (bus, "message", G_CALLBACK (bus_message_cb), self, (GConnectFlags) 0);
     gst_object_unref (bus);
   }
@@ -953,10 +1166,14 @@ _shutdown (GApplication *application)
   VOKLauncherPrivate *priv = get_priv (VOK_LAUNCHER (application));
   gint validate_res = 0;
 
+  /* The timeline as the run left it. */
+  if (priv->timeline)
+    _save_timeline (VOK_LAUNCHER (application));
   if (priv->pipeline) {
     gst_element_set_state (GST_ELEMENT (priv->pipeline), GST_STATE_NULL);
     GstBus *bus = gst_pipeline_get_bus (GST_PIPELINE (priv->pipeline));
-    gst_bus_remove_signal_watch (bus);
+    if (priv->watching_bus)
+      gst_bus_remove_signal_watch (bus);
     gst_object_unref (bus);
     validate_res = vok_validate_clean (GST_PIPELINE (priv->pipeline));
     gst_clear_object (&priv->pipeline);

@@ -105,6 +105,22 @@ layer_at (VOKTimeline *timeline, unsigned priority)
   return VOK_LAYER (g_list_nth_data (timeline->layers, priority));
 }
 
+/* Clips come from their type's default asset, so that a saved project
+ * names an asset it can load again. */
+VOKClip *
+clip_of_asset (GType type, const DescriptionCommand &command, GError **error)
+{
+  GError *refusal = NULL;
+  VOKAsset *asset = vok_asset_request (type, NULL, &refusal);
+  GObject *clip = asset ? vok_asset_extract (asset, &refusal) : NULL;
+  if (!clip) {
+    fail_at_subject (command, refusal ? refusal->message : "no clip of this kind", error);
+    g_clear_error (&refusal);
+  }
+  g_clear_object (&asset);
+  return clip ? VOK_CLIP (clip) : NULL;
+}
+
 /* The clip of a clip command, not yet placed; @pattern is a test clip's. */
 VOKClip *
 make_clip (const DescriptionCommand &command, VOKVideoTestPattern *pattern, GError **error)
@@ -115,13 +131,22 @@ make_clip (const DescriptionCommand &command, VOKVideoTestPattern *pattern, GErr
         fail_at_subject (command, "not a test pattern", error);
         return NULL;
       }
-      return VOK_CLIP (vok_test_clip_new ());
-    case DescriptionCommandKind::Clip:
-      fail_at_subject (command, "media file clips are not available yet", error);
-      return NULL;
-    case DescriptionCommandKind::Title:
-      fail_at_subject (command, "titles are not available yet", error);
-      return NULL;
+      return clip_of_asset (VOK_TYPE_TEST_CLIP, command, error);
+    case DescriptionCommandKind::Clip: {
+      GError *refusal = NULL;
+      VOKUriClip *clip = vok_uri_clip_new_full (command.subject.c_str (), &refusal);
+      if (!clip) {
+        fail_at_subject (command, refusal->message, error);
+        g_error_free (refusal);
+      }
+      return VOK_CLIP (clip);
+    }
+    case DescriptionCommandKind::Title: {
+      VOKClip *clip = clip_of_asset (VOK_TYPE_TITLE_CLIP, command, error);
+      if (clip)
+        g_object_set (clip, "text", command.subject.c_str (), NULL);
+      return clip;
+    }
     default:
       g_assert_not_reached ();
   }
@@ -155,7 +180,17 @@ add_clip (Build &build, const DescriptionCommand &command, GError **error)
   if (!clip)
     return FALSE;
 
-  GstClockTime duration = *command.duration;
+  /* A media file's clip lasts, unless told otherwise, to the file's end. */
+  GstClockTime inpoint = command.inpoint.value_or (0);
+  GstClockTime duration = command.duration.value_or (0);
+  if (!command.duration) {
+    GstClockTime whole = vok_timeline_element_get_duration (VOK_TIMELINE_ELEMENT (clip));
+    if (!GST_CLOCK_TIME_IS_VALID (whole) || whole <= inpoint) {
+      gst_object_unref (gst_object_ref_sink (clip));
+      return fail_at_subject (command, "the file has nothing after the in-point", error);
+    }
+    duration = whole - inpoint;
+  }
   std::optional<uint64_t> overlap;
   if (build.pending_transition)
     overlap = build.pending_transition->duration.value_or (vok::core::kDefaultTransitionDuration);
@@ -166,7 +201,7 @@ add_clip (Build &build, const DescriptionCommand &command, GError **error)
   }
   VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (clip);
   vok_timeline_element_set_start (element, *start);
-  vok_timeline_element_set_inpoint (element, command.inpoint.value_or (0));
+  vok_timeline_element_set_inpoint (element, inpoint);
   vok_timeline_element_set_duration (element, duration);
   if (!command.name.empty () && !vok_timeline_element_set_name (element, command.name.c_str ())) {
     gst_object_unref (gst_object_ref_sink (clip));

@@ -55,7 +55,7 @@ constexpr std::array<CommandSpec, 6> kCommands = { {
   { DescriptionCommandKind::TestClip, "+test-clip", "PATTERN", kStart | kInpoint | kDuration | kLayer | kName, kDuration,
     "generated test video (a videotestsrc pattern such as blue or smpte) and a test tone" },
   { DescriptionCommandKind::Title, "+title", "TEXT", kStart | kDuration | kLayer | kName, kDuration,
-    "a text shown over the layers beneath it" },
+    "a text over a plain background" },
   { DescriptionCommandKind::Effect, "+effect", "BIN", kName, 0,
     "an effect (a GStreamer bin description such as agingtv) on the clip before it" },
   { DescriptionCommandKind::Transition, "+transition", "NICK", kDuration, 0,

@@ -241,6 +241,51 @@ GST_START_TEST (test_render_video_only)
 }
 GST_END_TEST;
 
+/* The "Timeline:" block a run printed. */
+static gchar *
+printed_timeline (const gchar *out)
+{
+  const gchar *start = strstr (out, "\nTimeline:\n");
+  fail_unless (start != NULL, "no timeline printed:\n%s", out);
+  const gchar *end = strstr (start + 1, "\n\n");
+  return g_strndup (start, end ? end - start : strlen (start));
+}
+
+/* A description saved while rendering, then loaded and rendered again: the
+ * same timeline, and a file of the same length. */
+GST_START_TEST (test_save_then_load)
+{
+  gchar *project = g_build_filename (g_get_tmp_dir (), "launcher-saved.xvok", NULL);
+  gchar *first = g_build_filename (g_get_tmp_dir (), "launcher-first.ogg", NULL);
+  gchar *second = g_build_filename (g_get_tmp_dir (), "launcher-second.ogg", NULL);
+  const gchar *save[] = { "-o", first, "--save", project, "+test-clip", "blue", "duration=2", "+transition",
+    "crossfade", "+test-clip", "red", "duration=2", "+test-clip", "white", "duration=1", "layer=2", NULL };
+  const gchar *load[] = { "-o", second, "--load", project, NULL };
+
+  Run saved = run_launcher (save, NULL);
+  fail_unless (saved.status == 0, "%s", saved.out);
+  Run loaded = run_launcher (load, NULL);
+  fail_unless (loaded.status == 0, "%s", loaded.out);
+  fail_unless (strstr (loaded.out, "Loading project from : ") && strstr (loaded.out, "\nDone\n"), "%s", loaded.out);
+
+  gchar *before = printed_timeline (saved.out), *after = printed_timeline (loaded.out);
+  fail_unless_equals_string (after, before);
+  GstDiscovererInfo *a = discover (first), *b = discover (second);
+  fail_unless_equals_uint64 (gst_discoverer_info_get_duration (b), gst_discoverer_info_get_duration (a));
+
+  g_object_unref (a);
+  g_object_unref (b);
+  g_free (before);
+  g_free (after);
+  g_free (saved.out);
+  g_free (loaded.out);
+  for (gchar *path : { project, first, second }) {
+    g_unlink (path);
+    g_free (path);
+  }
+}
+GST_END_TEST;
+
 static const gchar *PLAYBACK[] = { "--mute", "+test-clip", "blue", "duration=60", NULL };
 
 /* Ctrl-C during playback: "interrupt received." and an orderly exit, 0. */
@@ -416,6 +461,7 @@ launcher_suite (void)
   tcase_add_test (tc, test_command_lines);
   tcase_add_test (tc, test_render_description_to_ogg);
   tcase_add_test (tc, test_render_video_only);
+  tcase_add_test (tc, test_save_then_load);
   tcase_add_test (tc, test_interrupt_during_playback);
   tcase_add_test (tc, test_keys_on_a_terminal);
   tcase_add_test (tc, test_fatal_error_restores_terminal);
