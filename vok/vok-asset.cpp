@@ -78,15 +78,24 @@ get_priv (VOKAsset *self)
   return (VOKAssetPrivate *) vok_asset_get_instance_private (self);
 }
 
+/* The extractable interface of @type's class; the classes of the library's
+ * static types stay once made. */
+static VOKExtractableInterface *
+extractable_iface_of (GType type)
+{
+  gpointer klass = g_type_class_ref (type);
+  VOKExtractableInterface *iface = (VOKExtractableInterface *) g_type_interface_peek (klass, VOK_TYPE_EXTRACTABLE);
+  g_type_class_unref (klass);
+  return iface;
+}
+
 static GObject *
 default_extract (VOKAsset *self, GError **error)
 {
   VOKAssetPrivate *priv = get_priv (self);
-  gpointer klass = g_type_class_ref (priv->extractable_type);
-  VOKExtractableInterface *iface = (VOKExtractableInterface *) g_type_interface_peek (klass, VOK_TYPE_EXTRACTABLE);
+  VOKExtractableInterface *iface = extractable_iface_of (priv->extractable_type);
   GObject *object = iface->new_for_id ? iface->new_for_id (priv->extractable_type, priv->id)
                                       : G_OBJECT (g_object_new (priv->extractable_type, NULL));
-  g_type_class_unref (klass);
   vok_extractable_set_asset (VOK_EXTRACTABLE (object), self);
   return object;
 }
@@ -205,21 +214,7 @@ vok_asset_init (VOKAsset *self)
 static gchar *
 canonical_id (GType extractable_type, const gchar *id, GError **error)
 {
-  gpointer klass = g_type_class_ref (extractable_type);
-  VOKExtractableInterface *iface = (VOKExtractableInterface *) g_type_interface_peek (klass, VOK_TYPE_EXTRACTABLE);
-  gchar *canonical = iface->check_id (extractable_type, id, error);
-  g_type_class_unref (klass);
-  return canonical;
-}
-
-static GType
-asset_type_of (GType extractable_type)
-{
-  gpointer klass = g_type_class_ref (extractable_type);
-  VOKExtractableInterface *iface = (VOKExtractableInterface *) g_type_interface_peek (klass, VOK_TYPE_EXTRACTABLE);
-  GType asset_type = iface->asset_type;
-  g_type_class_unref (klass);
-  return asset_type;
+  return extractable_iface_of (extractable_type)->check_id (extractable_type, id, error);
 }
 
 static gchar *
@@ -280,7 +275,7 @@ follow_proxies (VOKAsset *asset)
 static VOKAsset *
 load_new (GType extractable_type, const gchar *canonical, GError **error)
 {
-  VOKAsset *asset = VOK_ASSET (g_object_new (asset_type_of (extractable_type), "id", canonical,
+  VOKAsset *asset = VOK_ASSET (g_object_new (extractable_iface_of (extractable_type)->asset_type, "id", canonical,
       "extractable-type", extractable_type, NULL));
   VOKAssetClass *klass = VOK_ASSET_GET_CLASS (asset);
 

@@ -7,6 +7,7 @@
  * adopted rather than doubled.
  */
 #include "vok-auto-transitions-private.h"
+#include "vok-private.h"
 #include "vok-clip-private.h"
 #include "vok-timeline-edit-model-private.h"
 #include "vok-transition-clip-private.h"
@@ -22,8 +23,8 @@ using vok::core::TrackId;
 using vok::core::TransitionSpan;
 using Key = VOKAutoTransitions::Key;
 
-static void
-ensure_debug_category (void)
+void
+_vok_auto_transitions_init_debug (void)
 {
   static gsize initialised = 0;
 
@@ -190,7 +191,7 @@ _vok_auto_transitions_forget_clip (VOKTimeline *timeline, VOKClip *clip)
 void
 _vok_auto_transitions_update_clip (VOKClip *clip)
 {
-  ensure_debug_category ();
+  _vok_auto_transitions_init_debug ();
   if (!_vok_edit_model_holds (clip))
     return;
   VOKTimeline *timeline = VOK_TIMELINE_ELEMENT_TIMELINE (clip);

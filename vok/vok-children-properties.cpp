@@ -68,21 +68,25 @@ relay_notify (GObject *owner, GParamSpec *pspec, gpointer element)
   g_signal_emit (element, signals[SIGNAL_DEEP_NOTIFY], g_quark_from_string (pspec->name), owner, pspec);
 }
 
+/* A reference to itself would keep the element alive for ever. */
 static VOKChildProperty *
 new_entry (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner)
 {
   gchar *detailed = g_strconcat ("notify::", pspec->name, NULL);
-  VOKChildProperty *entry = new VOKChildProperty {g_param_spec_ref (pspec), G_OBJECT (g_object_ref (owner)), 0};
+  VOKChildProperty *entry = new VOKChildProperty {g_param_spec_ref (pspec), owner, 0};
+  if (owner != G_OBJECT (self))
+    g_object_ref (owner);
   entry->notify_handler = g_signal_connect (owner, detailed, G_CALLBACK (relay_notify), self);
   g_free (detailed);
   return entry;
 }
 
 static void
-free_entry (VOKChildProperty *entry)
+free_entry (VOKTimelineElement *self, VOKChildProperty *entry)
 {
   g_signal_handler_disconnect (entry->owner, entry->notify_handler);
-  g_object_unref (entry->owner);
+  if (entry->owner != G_OBJECT (self))
+    g_object_unref (entry->owner);
   g_param_spec_unref (entry->pspec);
   delete entry;
 }
@@ -92,7 +96,7 @@ _vok_children_properties_clear (VOKTimelineElement *self)
 {
   VOKChildProperties &entries = _vok_timeline_element_children_properties (self);
   for (VOKChildProperty *entry : entries)
-    free_entry (entry);
+    free_entry (self, entry);
   entries.clear ();
 }
 
@@ -170,7 +174,7 @@ _vok_children_properties_remove (VOKTimelineElement *self, GParamSpec *pspec, GO
   VOKChildProperty *entry = *found;
   entries.erase (found);
   g_signal_emit (self, signals[SIGNAL_CHILD_PROPERTY_REMOVED], 0, entry->owner, entry->pspec);
-  free_entry (entry);
+  free_entry (self, entry);
   return TRUE;
 }
 

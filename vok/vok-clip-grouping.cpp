@@ -6,6 +6,7 @@
  * move with their tracks, so neither way asks for tracks again.
  */
 #include "vok-clip-grouping-private.h"
+#include "vok-private.h"
 #include "vok-clip-private.h"
 #include "vok-asset.h"
 #include "vok-extractable.h"
@@ -20,8 +21,8 @@
 GST_DEBUG_CATEGORY_STATIC (vok_clip_grouping_debug);
 #define GST_CAT_DEFAULT vok_clip_grouping_debug
 
-static void
-ensure_debug_category (void)
+void
+_vok_clip_grouping_init_debug (void)
 {
   static gsize initialised = 0;
 
@@ -83,7 +84,7 @@ children_of (VOKClip *clip)
 VOKClip *
 _vok_clip_grouping_merge (GList *clips)
 {
-  ensure_debug_category ();
+  _vok_clip_grouping_init_debug ();
   VOKClip *target = VOK_CLIP (clips->data);
   guint formats = vok_clip_get_supported_formats (target);
 
@@ -124,7 +125,7 @@ new_sibling (VOKClip *clip, VOKTrackType type)
 GList *
 _vok_clip_grouping_split (VOKClip *clip)
 {
-  ensure_debug_category ();
+  _vok_clip_grouping_init_debug ();
   std::vector<VOKTrackType> types;
   for (VOKTrackElement *child : children_of (clip)) {
     VOKTrackType type = track_type_of (child);

@@ -767,6 +767,13 @@ vok_clip_init (VOKClip *self)
   VOK_CONTAINER_HEIGHT (self) = vok::core::clip_height (0);
 }
 
+/**
+ * vok_clip_get_layer:
+ * @clip: a #VOKClip
+ *
+ * Returns: (transfer full) (nullable): the layer holding the clip, a new
+ * reference, or NULL.
+ */
 VOKLayer *
 vok_clip_get_layer (VOKClip *clip)
 {
@@ -775,12 +782,34 @@ vok_clip_get_layer (VOKClip *clip)
   return layer ? VOK_LAYER (gst_object_ref (layer)) : NULL;
 }
 
+/**
+ * vok_clip_move_to_layer:
+ * @clip: a #VOKClip
+ * @layer: (transfer none): the layer to move to
+ *
+ * vok_clip_move_to_layer_full() without an error.
+ *
+ * Returns: TRUE when moved, or when the clip is in @layer already.
+ */
 gboolean
 vok_clip_move_to_layer (VOKClip *clip, VOKLayer *layer)
 {
   return vok_clip_move_to_layer_full (clip, layer, NULL);
 }
 
+/**
+ * vok_clip_move_to_layer_full:
+ * @clip: a #VOKClip
+ * @layer: (transfer none): the layer to move to
+ * @error: (optional): the refusal's reason
+ *
+ * Within the clip's timeline the move is an edit: a member takes its whole
+ * group along, by the same number of layers, and the overlap rule must hold
+ * where the clips land.
+ *
+ * Returns: TRUE when moved, or when the clip is in @layer already; FALSE for
+ * a clip in no layer or a refused move (with @error set).
+ */
 gboolean
 vok_clip_move_to_layer_full (VOKClip *clip, VOKLayer *layer, GError **error)
 {
@@ -801,6 +830,12 @@ vok_clip_move_to_layer_full (VOKClip *clip, VOKLayer *layer, GError **error)
   return _vok_layer_move_clip (current, layer, clip, error);
 }
 
+/**
+ * vok_clip_get_supported_formats:
+ * @clip: a #VOKClip
+ *
+ * Returns: the track types the clip makes core children for.
+ */
 VOKTrackType
 vok_clip_get_supported_formats (VOKClip *clip)
 {
@@ -808,6 +843,11 @@ vok_clip_get_supported_formats (VOKClip *clip)
   return get_priv (clip)->supported_formats;
 }
 
+/**
+ * vok_clip_set_supported_formats:
+ * @clip: a #VOKClip
+ * @supported_formats: the track types the clip makes core children for
+ */
 void
 vok_clip_set_supported_formats (VOKClip *clip, VOKTrackType supported_formats)
 {
@@ -830,6 +870,16 @@ child_matches (gpointer child, VOKTrack *track, VOKTrackType track_type, GType t
          (track_type != VOK_TRACK_TYPE_UNKNOWN && (type_of (child) & track_type));
 }
 
+/**
+ * vok_clip_find_track_element:
+ * @clip: a #VOKClip
+ * @track: (transfer none) (nullable): the track the child must be in, or NULL
+ *   for any
+ * @type: the child's type, or G_TYPE_NONE for any
+ *
+ * Returns: (transfer full) (nullable): the first matching child, a new
+ * reference, or NULL.
+ */
 VOKTrackElement *
 vok_clip_find_track_element (VOKClip *clip, VOKTrack *track, GType type)
 {
@@ -841,6 +891,19 @@ vok_clip_find_track_element (VOKClip *clip, VOKTrack *track, GType type)
   return NULL;
 }
 
+/**
+ * vok_clip_find_track_elements:
+ * @clip: a #VOKClip
+ * @track: (transfer none) (nullable): a track the children may be in
+ * @track_type: track types the children may carry, or VOK_TRACK_TYPE_UNKNOWN
+ * @type: the children's type, or G_TYPE_NONE for any
+ *
+ * A child matches when it is of @type and in @track or of @track_type (any
+ * child when both are unset).
+ *
+ * Returns: (transfer full) (element-type VOKTrackElement): the matching
+ * children, each with a new reference.
+ */
 GList *
 vok_clip_find_track_elements (VOKClip *clip, VOKTrack *track, VOKTrackType track_type, GType type)
 {
@@ -853,6 +916,13 @@ vok_clip_find_track_elements (VOKClip *clip, VOKTrack *track, VOKTrackType track
   return found;
 }
 
+/**
+ * vok_clip_get_top_effects:
+ * @clip: a #VOKClip
+ *
+ * Returns: (transfer full) (element-type VOKBaseEffect): the top effects in
+ * index order, each with a new reference.
+ */
 GList *
 vok_clip_get_top_effects (VOKClip *clip)
 {
@@ -865,6 +935,13 @@ vok_clip_get_top_effects (VOKClip *clip)
   return effects;
 }
 
+/**
+ * vok_clip_get_top_effect_index:
+ * @clip: a #VOKClip
+ * @effect: (transfer none): a top effect of the clip
+ *
+ * Returns: the effect's index among the top effects, 0 on top, or -1.
+ */
 gint
 vok_clip_get_top_effect_index (VOKClip *clip, VOKBaseEffect *effect)
 {
@@ -895,6 +972,15 @@ vok_clip_get_top_effect_position (VOKClip *clip, VOKBaseEffect *effect)
   return vok_clip_get_top_effect_index (clip, effect);
 }
 
+/**
+ * vok_clip_set_top_effect_index:
+ * @clip: a #VOKClip
+ * @effect: (transfer none): a top effect of the clip
+ * @newindex: its new index
+ *
+ * Returns: TRUE when moved; FALSE for an effect not on the clip or an index
+ * past the last effect.
+ */
 gboolean
 vok_clip_set_top_effect_index (VOKClip *clip, VOKBaseEffect *effect, guint newindex)
 {
@@ -918,6 +1004,20 @@ has_core_in_track (VOKClip *clip, VOKTrack *track)
 
 /* A trackless child goes itself, one sitting in another track sends a copy;
  * an effect needs its clip's content in the track first. */
+/**
+ * vok_clip_add_child_to_track:
+ * @clip: a #VOKClip
+ * @child: (transfer none): a child of the clip
+ * @track: (transfer none): a track of the clip's timeline
+ * @error: (optional): the refusal's reason
+ *
+ * A child in no track goes itself; one in another track sends a copy, a new
+ * child of the clip; a source only where it keeps the overlap rule, an effect
+ * only where the clip's content is.
+ *
+ * Returns: (transfer none) (nullable): the element now in @track (@child or
+ * its copy), held by the clip, or NULL when refused.
+ */
 VOKTrackElement *
 vok_clip_add_child_to_track (VOKClip *clip, VOKTrackElement *child, VOKTrack *track, GError **error)
 {

@@ -5,6 +5,7 @@
  * property of the compositor's request sink pads.
  */
 #include "vok-compositor-operator-private.h"
+#include "vok-private.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_compositor_operator_debug);
 #define GST_CAT_DEFAULT vok_compositor_operator_debug
@@ -56,6 +57,18 @@ read_compositor_operator (void)
   return op;
 }
 
+void
+_vok_compositor_operator_init_debug (void)
+{
+  static gsize initialised = 0;
+
+  if (g_once_init_enter (&initialised)) {
+    GST_DEBUG_CATEGORY_INIT (vok_compositor_operator_debug, "vokcompositoroperator", 0,
+        "vok compositor blend operator");
+    g_once_init_leave (&initialised, 1);
+  }
+}
+
 GType
 gst_compositor_operator_get_type_and_default_value (int *default_operator_value)
 {
@@ -63,8 +76,7 @@ gst_compositor_operator_get_type_and_default_value (int *default_operator_value)
   static CompositorOperator op;
 
   if (g_once_init_enter (&initialised)) {
-    GST_DEBUG_CATEGORY_INIT (vok_compositor_operator_debug, "vokcompositoroperator", 0,
-        "vok compositor blend operator");
+    _vok_compositor_operator_init_debug ();
     op = read_compositor_operator ();
     g_once_init_leave (&initialised, 1);
   }

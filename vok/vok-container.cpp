@@ -191,6 +191,15 @@ vok_container_init (VOKContainer *self)
 {
 }
 
+/**
+ * vok_container_add:
+ * @container: a #VOKContainer
+ * @child: (transfer floating): the new child; the container sinks a floating
+ *   reference and keeps one
+ *
+ * Returns: TRUE when added, after "child-added"; FALSE, dropping the
+ * reference it took, when the child has a parent or the container refuses it.
+ */
 gboolean
 vok_container_add (VOKContainer *container, VOKTimelineElement *child)
 {
@@ -212,6 +221,16 @@ vok_container_add (VOKContainer *container, VOKTimelineElement *child)
   return TRUE;
 }
 
+/**
+ * vok_container_remove:
+ * @container: a #VOKContainer
+ * @child: (transfer none): a child of the container
+ *
+ * The container drops its reference after "child-removed".
+ *
+ * Returns: TRUE when removed; FALSE when @child is not a child or the
+ * container refuses.
+ */
 gboolean
 vok_container_remove (VOKContainer *container, VOKTimelineElement *child)
 {
@@ -231,6 +250,14 @@ vok_container_remove (VOKContainer *container, VOKTimelineElement *child)
   return TRUE;
 }
 
+/**
+ * vok_container_get_children:
+ * @container: a #VOKContainer
+ * @recursive: whether the children's children follow each child
+ *
+ * Returns: (transfer full) (element-type VOKTimelineElement): the children,
+ * each with a new reference.
+ */
 GList *
 vok_container_get_children (VOKContainer *container, gboolean recursive)
 {
@@ -245,6 +272,20 @@ vok_container_get_children (VOKContainer *container, gboolean recursive)
   return result;
 }
 
+/**
+ * vok_container_edit:
+ * @container: a #VOKContainer
+ * @layers: (element-type VOKLayer) (nullable) (transfer none): ignored; edits
+ *   find their layers by priority
+ * @new_layer_priority: the layer priority to move to, or -1 to keep the layers
+ * @mode: the edit mode
+ * @edge: the edge that moves, or VOK_EDGE_NONE for a move
+ * @position: the new position of the edge or of the start
+ *
+ * vok_timeline_element_edit() of the container.
+ *
+ * Returns: TRUE when the edit is taken.
+ */
 gboolean
 vok_container_edit (VOKContainer *container, GList *layers, gint new_layer_priority, VOKEditMode mode,
                     VOKEdge edge, guint64 position)

@@ -7,6 +7,7 @@
  * snapping edit, so a list's flags count from the next edit.
  */
 #include "vok-auto-transitions-private.h"
+#include "vok-private.h"
 #include "vok-edit-private.h"
 #include "vok-clip-private.h"
 #include "vok-group-private.h"
@@ -23,8 +24,8 @@
 GST_DEBUG_CATEGORY_STATIC (vok_edit_debug);
 #define GST_CAT_DEFAULT vok_edit_debug
 
-static void
-ensure_debug_category (void)
+void
+_vok_edit_init_debug (void)
 {
   static gsize initialised = 0;
 
@@ -70,6 +71,14 @@ sync_snap_points (VOKTimeline *timeline)
   }
 }
 
+/* The planner's codes are VOKError's own, so a refusal is reported by a cast. */
+static_assert ((gint) vok::core::ErrorCode::NegativeLayer == VOK_ERROR_NEGATIVE_LAYER, "VOKError mapping");
+static_assert ((gint) vok::core::ErrorCode::NegativeTime == VOK_ERROR_NEGATIVE_TIME, "VOKError mapping");
+static_assert ((gint) vok::core::ErrorCode::NotEnoughInternalContent == VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT,
+    "VOKError mapping");
+static_assert ((gint) vok::core::ErrorCode::InvalidOverlapInTrack == VOK_ERROR_INVALID_OVERLAP_IN_TRACK,
+    "VOKError mapping");
+
 static const gchar *
 name_of (vok::core::ElementId id)
 {
@@ -95,7 +104,7 @@ report_refusal (VOKTimelineElement *element, const vok::core::PlanResult &result
 gboolean
 _vok_edit_apply (VOKTimelineElement *element, const vok::core::PlanResult &result, GError **error)
 {
-  ensure_debug_category ();
+  _vok_edit_init_debug ();
   if (!result.accepted ()) {
     report_refusal (element, result, error);
     return FALSE;
@@ -108,7 +117,7 @@ gboolean
 _vok_edit (VOKTimelineElement *element, gint64 new_layer_priority, VOKEditMode mode, VOKEdge edge,
            guint64 position, gboolean snap, GError **error)
 {
-  ensure_debug_category ();
+  _vok_edit_init_debug ();
   element = edited_element (element);
   VOKTimeline *timeline = element->timeline;
   if (!timeline) {

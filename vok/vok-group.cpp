@@ -222,6 +222,10 @@ vok_group_init (VOKGroup *self)
   VOK_CONTAINER_HEIGHT (self) = 0;
 }
 
+/**
+ * vok_group_new:
+ * Returns: (transfer floating): a new empty group.
+ */
 VOKGroup *
 vok_group_new (void)
 {

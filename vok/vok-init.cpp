@@ -7,6 +7,12 @@
  * per standard transition, so that listing them needs no request first.  vok_deinit undoes it and must run on
  * the thread that initialised the library: deinitialising from elsewhere
  * would tear down state under the feet of that thread, so it aborts.
+ *
+ * The editing API is used from one thread, the one that called vok_init:
+ * timelines, layers, clips, groups, tracks, assets and projects take no
+ * locks, and their signals and notifications are emitted on the calling
+ * thread.  Only the pipelines built from a timeline run on GStreamer's
+ * streaming threads, which never call back into the editing objects.
  */
 #include "vok-init.h"
 #include "vok-private.h"
@@ -14,6 +20,7 @@
 #include "vok-timeline-element-private.h"
 #include "vok-project-private.h"
 #include "vok-transition-clip.h"
+#include "vok.h"
 
 GST_DEBUG_CATEGORY (_vok_debug);
 #define GST_CAT_DEFAULT _vok_debug
@@ -23,6 +30,93 @@ static struct {
   GThread *init_thread;        /* thread vok_init first ran on; not owned */
   GEnumClass *transition_types; /* kept alive while initialised; owned */
 } init_state;
+
+/* Every debug category exists once vok_init returns, so that thresholds
+ * set by name and the category list reach all of them: a type's category
+ * comes with its type or class, the plain sources' with their init calls.
+ * A new type or plain source with a category joins these lists. */
+static void
+register_debug_categories (void)
+{
+  const GType types[] = {
+      VOK_TYPE_ASSET,
+      VOK_TYPE_AUDIO_SOURCE,
+      VOK_TYPE_AUDIO_TEST_SOURCE,
+      VOK_TYPE_AUDIO_TRACK,
+      VOK_TYPE_AUDIO_TRANSITION,
+      VOK_TYPE_AUDIO_URI_SOURCE,
+      VOK_TYPE_BASE_EFFECT,
+      VOK_TYPE_BASE_EFFECT_CLIP,
+      VOK_TYPE_CLIP,
+      VOK_TYPE_CLIP_ASSET,
+      VOK_TYPE_CONTAINER,
+      VOK_TYPE_EDGE,
+      VOK_TYPE_EDIT_MODE,
+      VOK_TYPE_EFFECT,
+      VOK_TYPE_EFFECT_CLIP,
+      VOK_TYPE_ERROR,
+      VOK_TYPE_EXTRACTABLE,
+      VOK_TYPE_FORMATTER,
+      VOK_TYPE_FRAME_POSITIONER,
+      VOK_TYPE_GROUP,
+      VOK_TYPE_LAYER,
+      VOK_TYPE_MARKER,
+      VOK_TYPE_MARKER_FLAGS,
+      VOK_TYPE_MARKER_LIST,
+      VOK_TYPE_META_CONTAINER,
+      VOK_TYPE_META_FLAG,
+      VOK_TYPE_OPERATION,
+      VOK_TYPE_OPERATION_CLIP,
+      VOK_TYPE_OVERLAY_CLIP,
+      VOK_TYPE_PIPELINE,
+      VOK_TYPE_PIPELINE_FLAGS,
+      VOK_TYPE_PROJECT,
+      VOK_TYPE_SMART_ADDER,
+      VOK_TYPE_SMART_MIXER,
+      VOK_TYPE_SOURCE,
+      VOK_TYPE_SOURCE_CLIP,
+      VOK_TYPE_SOURCE_CLIP_ASSET,
+      VOK_TYPE_TEST_CLIP,
+      VOK_TYPE_TEXT_HALIGN,
+      VOK_TYPE_TEXT_OVERLAY,
+      VOK_TYPE_TEXT_OVERLAY_CLIP,
+      VOK_TYPE_TEXT_VALIGN,
+      VOK_TYPE_TIMELINE,
+      VOK_TYPE_TIMELINE_ELEMENT,
+      VOK_TYPE_TITLE_CLIP,
+      VOK_TYPE_TITLE_SOURCE,
+      VOK_TYPE_TRACK,
+      VOK_TYPE_TRACK_ELEMENT,
+      VOK_TYPE_TRACK_TYPE,
+      VOK_TYPE_TRANSITION,
+      VOK_TYPE_TRANSITION_CLIP,
+      VOK_TYPE_URI_CLIP,
+      VOK_TYPE_URI_CLIP_ASSET,
+      VOK_TYPE_VIDEO_SOURCE,
+      VOK_TYPE_VIDEO_STANDARD_TRANSITION_TYPE,
+      VOK_TYPE_VIDEO_TEST_PATTERN,
+      VOK_TYPE_VIDEO_TEST_SOURCE,
+      VOK_TYPE_VIDEO_TRACK,
+      VOK_TYPE_VIDEO_TRANSITION,
+      VOK_TYPE_VIDEO_URI_SOURCE,
+  };
+  for (GType type : types) {
+    if (G_TYPE_IS_INTERFACE (type))
+      g_type_default_interface_unref (g_type_default_interface_ref (type));
+    else if (G_TYPE_IS_CLASSED (type))
+      g_type_class_unref (g_type_class_ref (type));
+  }
+  vok_frame_composition_meta_api_get_type ();
+  _vok_auto_transitions_init_debug ();
+  _vok_clip_grouping_init_debug ();
+  _vok_compositor_operator_init_debug ();
+  _vok_edit_init_debug ();
+  _vok_edit_model_init_debug ();
+  _vok_mixer_bin_init_debug ();
+  _vok_timeline_applier_init_debug ();
+  _vok_track_output_init_debug ();
+  _vok_meta_text_init ();
+}
 
 static void
 register_transition_assets (GEnumClass *types)
@@ -36,6 +130,15 @@ register_transition_assets (GEnumClass *types)
   }
 }
 
+/**
+ * vok_init:
+ *
+ * Initialises the library (and GStreamer, when the application has not):
+ * registers its types and every debug category, and resets the per-process
+ * state.  Call it, and use the editing API afterwards, from one thread.
+ *
+ * Returns: TRUE; calling it again while initialised does nothing.
+ */
 gboolean
 vok_init (void)
 {
@@ -48,6 +151,7 @@ vok_init (void)
     gst_init (NULL, NULL);
 
   GST_DEBUG_CATEGORY_INIT (_vok_debug, "vok", GST_DEBUG_FG_YELLOW, "vok editing library");
+  register_debug_categories ();
   _vok_timeline_element_reset_names ();
   _vok_project_reset_ids ();
   init_state.transition_types = G_ENUM_CLASS (g_type_class_ref (VOK_TYPE_VIDEO_STANDARD_TRANSITION_TYPE));
@@ -59,6 +163,12 @@ vok_init (void)
   return TRUE;
 }
 
+/**
+ * vok_deinit:
+ *
+ * Clears what vok_init set up, such as the asset cache.  Aborts when called
+ * from another thread than vok_init's.
+ */
 void
 vok_deinit (void)
 {
@@ -80,6 +190,11 @@ vok_deinit (void)
   GST_DEBUG ("deinitialised");
 }
 
+/**
+ * vok_is_initialized:
+ *
+ * Returns: whether vok_init has run and vok_deinit has not since.
+ */
 gboolean
 vok_is_initialized (void)
 {

@@ -247,18 +247,46 @@ vok_layer_init (VOKLayer *self)
   self->priv->stack = new vok::core::ClipStack ();
 }
 
+/**
+ * vok_layer_new:
+ * Returns: (transfer floating): a new layer of priority 0.
+ */
 VOKLayer *
 vok_layer_new (void)
 {
   return VOK_LAYER (g_object_new (VOK_TYPE_LAYER, NULL));
 }
 
+/**
+ * vok_layer_add_clip:
+ * @layer: a #VOKLayer
+ * @clip: (transfer floating): the clip; the layer sinks a floating reference
+ *   and keeps one
+ *
+ * vok_layer_add_clip_full() without an error.
+ *
+ * Returns: TRUE when added.
+ */
 gboolean
 vok_layer_add_clip (VOKLayer *layer, VOKClip *clip)
 {
   return vok_layer_add_clip_full (layer, clip, NULL);
 }
 
+/**
+ * vok_layer_add_clip_full:
+ * @layer: a #VOKLayer
+ * @clip: (transfer floating): the clip; the layer sinks a floating reference
+ *   and keeps one
+ * @error: (optional): the refusal's reason
+ *
+ * In a timeline the clip gets its elements in the timeline's tracks; it must
+ * keep the overlap rule there.
+ *
+ * Returns: TRUE when added; FALSE, dropping the reference it took, when the
+ * clip is in a layer already or would break the overlap rule (with @error
+ * set to VOK_ERROR_INVALID_OVERLAP_IN_TRACK).
+ */
 gboolean
 vok_layer_add_clip_full (VOKLayer *layer, VOKClip *clip, GError **error)
 {
@@ -280,6 +308,20 @@ vok_layer_add_clip_full (VOKLayer *layer, VOKClip *clip, GError **error)
   return TRUE;
 }
 
+/**
+ * vok_layer_add_asset:
+ * @layer: a #VOKLayer
+ * @asset: (transfer none): an asset of a clip type
+ * @start: the clip's start
+ * @inpoint: the clip's in-point
+ * @duration: the clip's duration, or GST_CLOCK_TIME_NONE for the asset's
+ * @track_types: the clip's supported formats, or VOK_TRACK_TYPE_UNKNOWN for
+ *   the asset's
+ *
+ * vok_layer_add_asset_full() without an error.
+ *
+ * Returns: (transfer none) (nullable): the new clip, held by the layer.
+ */
 VOKClip *
 vok_layer_add_asset (VOKLayer *layer, VOKAsset *asset, GstClockTime start, GstClockTime inpoint,
                      GstClockTime duration, VOKTrackType track_types)
@@ -287,6 +329,20 @@ vok_layer_add_asset (VOKLayer *layer, VOKAsset *asset, GstClockTime start, GstCl
   return vok_layer_add_asset_full (layer, asset, start, inpoint, duration, track_types, NULL);
 }
 
+/**
+ * vok_layer_add_asset_full:
+ * @layer: a #VOKLayer
+ * @asset: (transfer none): an asset of a clip type
+ * @start: the clip's start
+ * @inpoint: the clip's in-point
+ * @duration: the clip's duration, or GST_CLOCK_TIME_NONE for the asset's
+ * @track_types: the clip's supported formats, or VOK_TRACK_TYPE_UNKNOWN for
+ *   the asset's
+ * @error: (optional): the refusal's reason
+ *
+ * Returns: (transfer none) (nullable): the new clip, held by the layer, or
+ * NULL when it cannot be made or added.
+ */
 VOKClip *
 vok_layer_add_asset_full (VOKLayer *layer, VOKAsset *asset, GstClockTime start, GstClockTime inpoint,
                           GstClockTime duration, VOKTrackType track_types, GError **error)
@@ -347,6 +403,16 @@ _vok_layer_announce_transfer (VOKLayer *from, VOKLayer *to, VOKClip *clip)
   g_signal_emit (to, signals[SIGNAL_CLIP_ADDED], 0, clip);
 }
 
+/**
+ * vok_layer_remove_clip:
+ * @layer: a #VOKLayer
+ * @clip: (transfer none): a clip of the layer
+ *
+ * The clip leaves the timeline; the layer drops its reference after
+ * "clip-removed".
+ *
+ * Returns: TRUE when removed; FALSE when @clip is not in the layer.
+ */
 gboolean
 vok_layer_remove_clip (VOKLayer *layer, VOKClip *clip)
 {
@@ -369,6 +435,13 @@ vok_layer_remove_clip (VOKLayer *layer, VOKClip *clip)
 
 /* In start order; at equal starts transition clips come first, the rest in
  * the order added. */
+/**
+ * vok_layer_get_clips:
+ * @layer: a #VOKLayer
+ *
+ * Returns: (transfer full) (element-type VOKClip): the clips by start, each
+ * with a new reference.
+ */
 GList *
 vok_layer_get_clips (VOKLayer *layer)
 {
@@ -379,6 +452,15 @@ vok_layer_get_clips (VOKLayer *layer)
   return g_list_reverse (clips);
 }
 
+/**
+ * vok_layer_get_clips_in_interval:
+ * @layer: a #VOKLayer
+ * @start: the interval's start
+ * @end: the interval's end
+ *
+ * Returns: (transfer full) (element-type VOKClip): the clips overlapping
+ * [@start, @end), by start, each with a new reference.
+ */
 GList *
 vok_layer_get_clips_in_interval (VOKLayer *layer, GstClockTime start, GstClockTime end)
 {
@@ -395,6 +477,12 @@ vok_layer_get_clips_in_interval (VOKLayer *layer, GstClockTime start, GstClockTi
   return g_list_reverse (found);
 }
 
+/**
+ * vok_layer_is_empty:
+ * @layer: a #VOKLayer
+ *
+ * Returns: whether the layer holds no clip.
+ */
 gboolean
 vok_layer_is_empty (VOKLayer *layer)
 {
@@ -402,6 +490,12 @@ vok_layer_is_empty (VOKLayer *layer)
   return layer->priv->stack->empty ();
 }
 
+/**
+ * vok_layer_get_duration:
+ * @layer: a #VOKLayer
+ *
+ * Returns: the latest end of its clips.
+ */
 GstClockTime
 vok_layer_get_duration (VOKLayer *layer)
 {
@@ -412,6 +506,12 @@ vok_layer_get_duration (VOKLayer *layer)
   return end;
 }
 
+/**
+ * vok_layer_get_priority:
+ * @layer: a #VOKLayer
+ *
+ * Returns: the layer's place in the timeline's stack, 0 on top.
+ */
 guint
 vok_layer_get_priority (VOKLayer *layer)
 {
@@ -419,6 +519,11 @@ vok_layer_get_priority (VOKLayer *layer)
   return layer->priv->priority;
 }
 
+/**
+ * vok_layer_set_priority:
+ * @layer: a #VOKLayer
+ * @priority: the new priority
+ */
 void
 vok_layer_set_priority (VOKLayer *layer, guint priority)
 {
@@ -434,6 +539,12 @@ vok_layer_set_priority (VOKLayer *layer, guint priority)
   g_object_notify_by_pspec (G_OBJECT (layer), properties[PROP_PRIORITY]);
 }
 
+/**
+ * vok_layer_get_timeline:
+ * @layer: a #VOKLayer
+ *
+ * Returns: (transfer none) (nullable): the timeline holding the layer.
+ */
 VOKTimeline *
 vok_layer_get_timeline (VOKLayer *layer)
 {
@@ -441,6 +552,12 @@ vok_layer_get_timeline (VOKLayer *layer)
   return layer->timeline;
 }
 
+/**
+ * vok_layer_get_auto_transition:
+ * @layer: a #VOKLayer
+ *
+ * Returns: whether overlapping clips get transitions.
+ */
 gboolean
 vok_layer_get_auto_transition (VOKLayer *layer)
 {
@@ -448,6 +565,11 @@ vok_layer_get_auto_transition (VOKLayer *layer)
   return layer->priv->auto_transition;
 }
 
+/**
+ * vok_layer_set_auto_transition:
+ * @layer: a #VOKLayer
+ * @auto_transition: whether overlapping clips get transitions
+ */
 void
 vok_layer_set_auto_transition (VOKLayer *layer, gboolean auto_transition)
 {

@@ -20,6 +20,7 @@
 #include "vok-marker-list.h"
 #include "vok-meta-text.h"
 #include "vok-types.h"
+#include "core/structure-text.h"
 
 #include <cstring>
 #include <unordered_map>
@@ -125,7 +126,7 @@ is_valid_key (const gchar *key)
   if (*key == '\0')
     return FALSE;
   for (const gchar *c = key; *c; c++) {
-    if (!g_ascii_isalnum (*c) && !strchr ("_-+/:.", *c))
+    if (!vok::core::is_simple_char (*c))
       return FALSE;
   }
   return TRUE;

@@ -28,6 +28,7 @@
  * text then costs time linear in its length.
  */
 #include "vok-meta-text.h"
+#include "vok-private.h"
 #include "vok-marker-list.h"
 #include "vok-meta-container.h"
 #include "vok-types.h"
@@ -58,8 +59,8 @@ static thread_local guint list_depth = 0;
 
 /* The library's own value types, which texts may name before any value of
  * theirs exists in this process. */
-static void
-ensure_initialized (void)
+void
+_vok_meta_text_init (void)
 {
   static gsize initialized = 0;
 
@@ -256,15 +257,16 @@ skip_spaces (const gchar *text)
 static GstStructure *
 read_structure (const gchar **cursor, const gchar *name, GError **error)
 {
-  gchar *end = NULL;
-  g_autoptr (GstStructure) structure = gst_structure_from_string (*cursor, &end);
-
-  if (!structure) {
+  /* GStreamer warns about some names as it makes the structure. */
+  if (!vok::core::starts_with_structure_name (*cursor, name)) {
     refuse (error, "expected a \"%s\" structure at \"%.*s\"", name, QUOTED_CONTEXT, *cursor);
     return NULL;
   }
-  if (!gst_structure_has_name (structure, name)) {
-    refuse (error, "expected a \"%s\" structure, found \"%s\"", name, gst_structure_get_name (structure));
+
+  gchar *end = NULL;
+  g_autoptr (GstStructure) structure = gst_structure_from_string (*cursor, &end);
+  if (!structure) {
+    refuse (error, "expected a \"%s\" structure at \"%.*s\"", name, QUOTED_CONTEXT, *cursor);
     return NULL;
   }
 
@@ -297,7 +299,7 @@ vok_meta_text_write_metas (const GstStructure *metas)
 GstStructure *
 vok_meta_text_read_metas (const gchar *text, GError **error)
 {
-  ensure_initialized ();
+  _vok_meta_text_init ();
 
   if (!text) {
     refuse (error, "no metas text");
@@ -479,7 +481,7 @@ read_marker_list (const gchar *text, guint *flags, GError **error)
 GArray *
 vok_meta_text_read_marker_list (const gchar *text, guint *flags, GError **error)
 {
-  ensure_initialized ();
+  _vok_meta_text_init ();
 
   if (!text) {
     refuse (error, "no marker list text");

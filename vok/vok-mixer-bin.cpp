@@ -1,11 +1,12 @@
 /* Pad plumbing of the mixing bins: ghosts of an inner aggregator's pads. */
 #include "vok-mixer-bin-private.h"
+#include "vok-private.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_mixer_bin_debug);
 #define GST_CAT_DEFAULT vok_mixer_bin_debug
 
-static void
-ensure_debug_category (void)
+void
+_vok_mixer_bin_init_debug (void)
 {
   static gsize initialised = 0;
 
@@ -18,7 +19,7 @@ ensure_debug_category (void)
 GstPad *
 _vok_mixer_bin_add_mixer (GstBin *bin, GstElement *mixer)
 {
-  ensure_debug_category ();
+  _vok_mixer_bin_init_debug ();
   gst_bin_add (bin, mixer);
 
   GstPad *mixer_src = gst_element_get_static_pad (mixer, "src");

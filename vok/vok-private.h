@@ -9,6 +9,19 @@ G_BEGIN_DECLS
 /* The library-wide category; each source file also has one of its own. */
 GST_DEBUG_CATEGORY_EXTERN (_vok_debug);
 
+/* The categories of the sources that define no type, made on first use
+ * and by vok_init, which makes every category of the library. */
+void _vok_auto_transitions_init_debug (void);
+void _vok_clip_grouping_init_debug (void);
+void _vok_compositor_operator_init_debug (void);
+void _vok_edit_init_debug (void);
+void _vok_edit_model_init_debug (void);
+void _vok_mixer_bin_init_debug (void);
+void _vok_timeline_applier_init_debug (void);
+void _vok_track_output_init_debug (void);
+/* Also registers the value types that metadata texts may name. */
+void _vok_meta_text_init (void);
+
 G_END_DECLS
 
 #endif /* VOK_PRIVATE_H */

@@ -240,7 +240,7 @@ _vok_xvok_load_bytes (VOKProject *project, VOKTimeline *timeline, const guint8 *
 struct MediaRequest {
   FileLoad *load;               /* shared by the load's requests */
   vok::xvok::AssetNeed need;    /* as the file names it */
-  VOKAsset *stand_in;           /* in the project's loading assets; owned */
+  VOKAsset *stand_in;           /* owned by the project's loading assets */
 };
 
 static void finish_load (FileLoad *load);
@@ -328,8 +328,7 @@ load_file (VOKProject *self, VOKTimeline *timeline, const gchar *uri, GError **e
   for (const vok::xvok::AssetNeed &need : ok ? needs : std::vector<vok::xvok::AssetNeed> ()) {
     if (g_type_is_a (need.type, VOK_TYPE_URI_CLIP)) {
       MediaRequest *request = new MediaRequest {load, need, stand_in_for (need)};
-      get_priv (self)->loading_assets = g_list_append (get_priv (self)->loading_assets,
-          g_object_ref (request->stand_in));
+      get_priv (self)->loading_assets = g_list_append (get_priv (self)->loading_assets, request->stand_in);
       load->pending++;
       request_media (request, need.id.c_str ());
       continue;
@@ -751,7 +750,7 @@ vok_project_create_asset (VOKProject *project, const gchar *id, GType extractabl
  * @project: a project
  * @profile: (transfer none): an encoding profile
  *
- * Adds @profile first in the list, in place of a profile of the same name.
+ * Adds @profile last in the list, or in place of a profile of the same name.
  *
  * Returns: TRUE
  */
@@ -765,12 +764,12 @@ vok_project_add_encoding_profile (VOKProject *project, GstEncodingProfile *profi
   for (GList *l = priv->encoding_profiles; l; l = l->next) {
     if (g_strcmp0 (gst_encoding_profile_get_name (GST_ENCODING_PROFILE (l->data)),
             gst_encoding_profile_get_name (profile)) == 0) {
-      gst_encoding_profile_unref (l->data);
-      priv->encoding_profiles = g_list_delete_link (priv->encoding_profiles, l);
-      break;
+      g_object_unref (l->data);
+      l->data = g_object_ref (profile);
+      return TRUE;
     }
   }
-  priv->encoding_profiles = g_list_prepend (priv->encoding_profiles, g_object_ref (profile));
+  priv->encoding_profiles = g_list_append (priv->encoding_profiles, g_object_ref (profile));
   return TRUE;
 }
 

@@ -8,8 +8,8 @@
  * Each input plays at the gain of its layer, the layer's float meta
  * "volume" (1.0 without one).  The layer is found when the input's segment
  * passes: upstream through ghost pads to the engine object feeding it (the
- * first element with an unsigned "priority"), then the track element of
- * the track behind that object, then its layer.  The engine starts every
+ * first element with an unsigned "priority"), then, under the track's
+ * lock, the track element behind that object, then its clip's layer.  The engine starts every
  * stack with a new segment, so a changed volume applies from the next
  * change of what plays.
  *
@@ -25,6 +25,8 @@
 #include "vok-mixer-bin-private.h"
 #include "vok-meta-container.h"
 #include "vok-timeline.h"
+#include "vok-track-private.h"
+#include "vok-clip.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_smart_adder_debug);
 #define GST_CAT_DEFAULT vok_smart_adder_debug
@@ -42,20 +44,16 @@ static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src",
 
 static const gfloat DEFAULT_VOLUME = 1.0f;
 
+/* The layer of the clip whose engine object is @object; the track's lock
+ * guards the look-up against edits from other threads. */
 static VOKLayer *
 layer_of_object (VOKTrack *track, GstObject *object)
 {
-  VOKTimeline *timeline = vok_track_get_timeline (track);
-  VOKLayer *layer = NULL;
-  GList *elements = vok_track_get_elements (track);
+  VOKTrackElement *element = _vok_track_find_element (track, object);
+  VOKTimelineElement *clip = element ? VOK_TIMELINE_ELEMENT_PARENT (element) : NULL;
+  VOKLayer *layer = VOK_IS_CLIP (clip) ? vok_clip_get_layer (VOK_CLIP (clip)) : NULL;
 
-  for (GList *l = elements; l && timeline && !layer; l = l->next) {
-    VOKTrackElement *element = VOK_TRACK_ELEMENT (l->data);
-    if (GST_OBJECT (vok_track_element_get_ruzobject (element)) == object)
-      layer = vok_timeline_get_layer (timeline,
-          vok_timeline_element_get_layer_priority (VOK_TIMELINE_ELEMENT (element)));
-  }
-  g_list_free_full (elements, g_object_unref);
+  g_clear_object (&element);
   return layer;
 }
 

@@ -22,27 +22,31 @@ struct _VOKTextOverlay {
 G_DEFINE_TYPE_WITH_CODE (VOKTextOverlay, vok_text_overlay, VOK_TYPE_OPERATION,
     GST_DEBUG_CATEGORY_INIT (vok_text_overlay_debug, "voktextoverlay", 0, "vok text overlays"))
 
-/* The textoverlay's text input stays unlinked: the text is a property. */
+/* The textoverlay's text input stays unlinked: the text is a property.
+ * The plain caps after it make it draw into the frames itself rather than
+ * attach its drawing for someone downstream to blend. */
 static GstElement *
 create_element (VOKTrackElement *element)
 {
   VOKTextOverlay *self = VOK_TEXT_OVERLAY (element);
-  GstElement *overlay = gst_element_factory_make ("textoverlay", NULL);
+  GError *error = NULL;
+  GstElement *bin = gst_parse_bin_from_description ("textoverlay name=overlay ! capsfilter caps=video/x-raw", FALSE,
+      &error);
 
-  if (!overlay) {
-    GST_WARNING_OBJECT (self, "no textoverlay available");
+  if (!bin) {
+    GST_WARNING_OBJECT (self, "cannot make a text overlay: %s", error->message);
+    g_clear_error (&error);
     return NULL;
   }
-  GstElement *bin = gst_bin_new (NULL);
-  gst_bin_add (GST_BIN (bin), overlay);
-  const struct {
-    const gchar *pad, *ghost;
-  } pads[] = {{"video_sink", "sink"}, {"src", "src"}};
-  for (const auto &p : pads) {
-    GstPad *pad = gst_element_get_static_pad (overlay, p.pad);
-    gst_element_add_pad (bin, gst_ghost_pad_new (p.ghost, pad));
-    gst_object_unref (pad);
-  }
+  GstElement *overlay = gst_bin_get_by_name (GST_BIN (bin), "overlay");
+  GstPad *sink = gst_element_get_static_pad (overlay, "video_sink");
+  gst_element_add_pad (bin, gst_ghost_pad_new ("sink", sink));
+  gst_object_unref (sink);
+  GstPad *src = gst_bin_find_unlinked_pad (GST_BIN (bin), GST_PAD_SRC);
+  gst_element_add_pad (bin, gst_ghost_pad_new ("src", src));
+  gst_object_unref (src);
+  /* The bin holds it for as long as the element exists. */
+  gst_object_unref (overlay);
   self->overlay = overlay;
   return bin;
 }

@@ -8,6 +8,7 @@
  * state, so that a handler of any notification sees the whole plan applied.
  */
 #include "vok-timeline-applier-private.h"
+#include "vok-private.h"
 #include "vok-auto-transitions-private.h"
 #include "vok-clip-private.h"
 #include "vok-group-private.h"
@@ -19,8 +20,8 @@
 GST_DEBUG_CATEGORY_STATIC (vok_applier_debug);
 #define GST_CAT_DEFAULT vok_applier_debug
 
-static void
-ensure_debug_category (void)
+void
+_vok_timeline_applier_init_debug (void)
 {
   static gsize initialised = 0;
 
@@ -62,7 +63,7 @@ model_layer_of (VOKTimeline *timeline, VOKClip *clip)
 void
 _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
 {
-  ensure_debug_category ();
+  _vok_timeline_applier_init_debug ();
   vok::core::EditModel &model = _vok_timeline_get_edit_model (timeline);
   std::set<VOKLayer *> touched;
   std::vector<VOKClip *> clips;

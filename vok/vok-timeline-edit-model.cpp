@@ -10,6 +10,7 @@
  * holding one of its VOKSource children.
  */
 #include "vok-timeline-edit-model-private.h"
+#include "vok-private.h"
 #include "vok-clip-private.h"
 #include "vok-auto-transitions-private.h"
 #include "vok-transition-clip-private.h"
@@ -21,8 +22,8 @@
 GST_DEBUG_CATEGORY_STATIC (vok_edit_model_debug);
 #define GST_CAT_DEFAULT vok_edit_model_debug
 
-static void
-ensure_debug_category (void)
+void
+_vok_edit_model_init_debug (void)
 {
   static gsize initialised = 0;
 
@@ -167,7 +168,7 @@ name_of (vok::core::ElementId id)
 gboolean
 _vok_edit_model_check (VOKTimeline *timeline, const vok::core::Element &candidate, GError **error)
 {
-  ensure_debug_category ();
+  _vok_edit_model_init_debug ();
   std::optional<vok::core::Conflict> conflict = _vok_timeline_get_edit_model (timeline).check_placement (candidate);
   if (!conflict)
     return TRUE;

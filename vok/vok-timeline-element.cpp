@@ -410,6 +410,17 @@ vok_timeline_element_init (VOKTimelineElement *self)
   self->max_duration = GST_CLOCK_TIME_NONE;
 }
 
+/**
+ * vok_timeline_element_set_start:
+ * @self: a #VOKTimelineElement
+ * @start: the new start
+ *
+ * Moves the element, and what moves with it (a clip's children, a member's
+ * whole group), to @start.  In a timeline this is an edit without snapping.
+ *
+ * Returns: TRUE when taken; FALSE, with nothing changed or emitted, when
+ * refused.
+ */
 gboolean
 vok_timeline_element_set_start (VOKTimelineElement *self, GstClockTime start)
 {
@@ -418,6 +429,18 @@ vok_timeline_element_set_start (VOKTimelineElement *self, GstClockTime start)
   return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->set_start (self, start);
 }
 
+/**
+ * vok_timeline_element_set_inpoint:
+ * @self: a #VOKTimelineElement
+ * @inpoint: the new in-point, a valid time
+ *
+ * Sets where the element's content starts being used; a clip's in-point
+ * reaches its children with internal content.  Refused when it lies past the
+ * max-duration.
+ *
+ * Returns: TRUE when taken; FALSE, with nothing changed or emitted, when
+ * refused.
+ */
 gboolean
 vok_timeline_element_set_inpoint (VOKTimelineElement *self, GstClockTime inpoint)
 {
@@ -426,6 +449,17 @@ vok_timeline_element_set_inpoint (VOKTimelineElement *self, GstClockTime inpoint
   return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->set_inpoint (self, inpoint);
 }
 
+/**
+ * vok_timeline_element_set_duration:
+ * @self: a #VOKTimelineElement
+ * @duration: the new duration
+ *
+ * Sets the duration of the element and of what moves with it; in a timeline
+ * this is an end trim that must keep the overlap rule and the content.
+ *
+ * Returns: TRUE when taken; FALSE, with nothing changed or emitted, when
+ * refused.
+ */
 gboolean
 vok_timeline_element_set_duration (VOKTimelineElement *self, GstClockTime duration)
 {
@@ -433,6 +467,14 @@ vok_timeline_element_set_duration (VOKTimelineElement *self, GstClockTime durati
   return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->set_duration (self, duration);
 }
 
+/**
+ * vok_timeline_element_set_max_duration:
+ * @self: a #VOKTimelineElement
+ * @max_duration: how much content there is, or GST_CLOCK_TIME_NONE
+ *
+ * Returns: TRUE when taken; FALSE, with nothing changed or emitted, when it
+ * lies before the in-point.
+ */
 gboolean
 vok_timeline_element_set_max_duration (VOKTimelineElement *self, GstClockTime max_duration)
 {
@@ -440,6 +482,13 @@ vok_timeline_element_set_max_duration (VOKTimelineElement *self, GstClockTime ma
   return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->set_max_duration (self, max_duration);
 }
 
+/**
+ * vok_timeline_element_set_priority:
+ * @self: a #VOKTimelineElement
+ * @priority: the new priority
+ *
+ * Returns: TRUE when taken.
+ */
 gboolean
 vok_timeline_element_set_priority (VOKTimelineElement *self, guint32 priority)
 {
@@ -447,6 +496,12 @@ vok_timeline_element_set_priority (VOKTimelineElement *self, guint32 priority)
   return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->set_priority (self, priority);
 }
 
+/**
+ * vok_timeline_element_get_start:
+ * @self: a #VOKTimelineElement
+ *
+ * Returns: the start.
+ */
 GstClockTime
 vok_timeline_element_get_start (VOKTimelineElement *self)
 {
@@ -454,6 +509,12 @@ vok_timeline_element_get_start (VOKTimelineElement *self)
   return self->start;
 }
 
+/**
+ * vok_timeline_element_get_inpoint:
+ * @self: a #VOKTimelineElement
+ *
+ * Returns: the in-point.
+ */
 GstClockTime
 vok_timeline_element_get_inpoint (VOKTimelineElement *self)
 {
@@ -461,6 +522,12 @@ vok_timeline_element_get_inpoint (VOKTimelineElement *self)
   return self->inpoint;
 }
 
+/**
+ * vok_timeline_element_get_duration:
+ * @self: a #VOKTimelineElement
+ *
+ * Returns: the duration.
+ */
 GstClockTime
 vok_timeline_element_get_duration (VOKTimelineElement *self)
 {
@@ -468,6 +535,12 @@ vok_timeline_element_get_duration (VOKTimelineElement *self)
   return self->duration;
 }
 
+/**
+ * vok_timeline_element_get_max_duration:
+ * @self: a #VOKTimelineElement
+ *
+ * Returns: the max-duration, GST_CLOCK_TIME_NONE when unbounded.
+ */
 GstClockTime
 vok_timeline_element_get_max_duration (VOKTimelineElement *self)
 {
@@ -475,6 +548,12 @@ vok_timeline_element_get_max_duration (VOKTimelineElement *self)
   return self->max_duration;
 }
 
+/**
+ * vok_timeline_element_get_priority:
+ * @self: a #VOKTimelineElement
+ *
+ * Returns: the priority.
+ */
 guint32
 vok_timeline_element_get_priority (VOKTimelineElement *self)
 {
@@ -482,6 +561,17 @@ vok_timeline_element_get_priority (VOKTimelineElement *self)
   return self->priority;
 }
 
+/**
+ * vok_timeline_element_set_parent:
+ * @self: a #VOKTimelineElement
+ * @parent: (transfer none) (nullable): the new parent, or NULL to clear it
+ *
+ * Links the element to @parent without adding it to @parent's children; the
+ * containers call it.  The element holds no reference to its parent.
+ *
+ * Returns: TRUE when taken; FALSE when the element already has a parent or
+ * the class refuses.
+ */
 gboolean
 vok_timeline_element_set_parent (VOKTimelineElement *self, VOKTimelineElement *parent)
 {
@@ -500,6 +590,12 @@ vok_timeline_element_set_parent (VOKTimelineElement *self, VOKTimelineElement *p
   return TRUE;
 }
 
+/**
+ * vok_timeline_element_get_parent:
+ * @self: a #VOKTimelineElement
+ *
+ * Returns: (transfer full) (nullable): the parent, a new reference, or NULL.
+ */
 VOKTimelineElement *
 vok_timeline_element_get_parent (VOKTimelineElement *self)
 {
@@ -507,6 +603,13 @@ vok_timeline_element_get_parent (VOKTimelineElement *self)
   return self->parent ? VOK_TIMELINE_ELEMENT (g_object_ref (self->parent)) : NULL;
 }
 
+/**
+ * vok_timeline_element_get_toplevel_parent:
+ * @self: a #VOKTimelineElement
+ *
+ * Returns: (transfer full): the outermost parent, or @self when it has none;
+ * a new reference either way.
+ */
 VOKTimelineElement *
 vok_timeline_element_get_toplevel_parent (VOKTimelineElement *self)
 {
@@ -517,6 +620,13 @@ vok_timeline_element_get_toplevel_parent (VOKTimelineElement *self)
   return VOK_TIMELINE_ELEMENT (g_object_ref (top));
 }
 
+/**
+ * vok_timeline_element_set_timeline:
+ * @self: a #VOKTimelineElement
+ * @timeline: (transfer none) (nullable): the timeline, or NULL
+ *
+ * Returns: TRUE when taken; FALSE when the element is in another timeline.
+ */
 gboolean
 vok_timeline_element_set_timeline (VOKTimelineElement *self, VOKTimeline *timeline)
 {
@@ -527,6 +637,12 @@ vok_timeline_element_set_timeline (VOKTimelineElement *self, VOKTimeline *timeli
   return TRUE;
 }
 
+/**
+ * vok_timeline_element_get_timeline:
+ * @self: a #VOKTimelineElement
+ *
+ * Returns: (transfer full) (nullable): the timeline, a new reference, or NULL.
+ */
 VOKTimeline *
 vok_timeline_element_get_timeline (VOKTimelineElement *self)
 {
@@ -534,6 +650,13 @@ vok_timeline_element_get_timeline (VOKTimelineElement *self)
   return self->timeline ? VOK_TIMELINE (gst_object_ref (self->timeline)) : NULL;
 }
 
+/**
+ * vok_timeline_element_get_layer_priority:
+ * @self: a #VOKTimelineElement
+ *
+ * Returns: the priority of the element's layer (a group's smallest one), or
+ * VOK_TIMELINE_ELEMENT_NO_LAYER_PRIORITY.
+ */
 guint32
 vok_timeline_element_get_layer_priority (VOKTimelineElement *self)
 {
@@ -544,6 +667,21 @@ vok_timeline_element_get_layer_priority (VOKTimelineElement *self)
 /* Edits move or trim the element and whatever its mode takes along, in its
  * timeline, snapping within the timeline's "snapping-distance". */
 
+/**
+ * vok_timeline_element_edit_full:
+ * @self: a #VOKTimelineElement
+ * @new_layer_priority: the layer priority to move to, or -1 to keep the layers
+ * @mode: the edit mode
+ * @edge: the edge that moves, or VOK_EDGE_NONE for a move
+ * @position: the new position of the edge or of the start, a valid time
+ * @error: (optional): the refusal's reason
+ *
+ * Edits the element in its timeline, snapping within the timeline's
+ * "snapping-distance".  A refused edit changes and emits nothing.
+ *
+ * Returns: TRUE when the edit is taken; FALSE, with @error set when the
+ * refusal has a #VOKError code, otherwise.
+ */
 gboolean
 vok_timeline_element_edit_full (VOKTimelineElement *self, gint64 new_layer_priority, VOKEditMode mode,
                                 VOKEdge edge, guint64 position, GError **error)
@@ -556,6 +694,20 @@ vok_timeline_element_edit_full (VOKTimelineElement *self, gint64 new_layer_prior
 
 /* @layers is kept for the callers that pass it; edits find their layers
  * by priority. */
+/**
+ * vok_timeline_element_edit:
+ * @self: a #VOKTimelineElement
+ * @layers: (element-type VOKLayer) (nullable) (transfer none): ignored; edits
+ *   find their layers by priority
+ * @new_layer_priority: the layer priority to move to, or -1 to keep the layers
+ * @mode: the edit mode
+ * @edge: the edge that moves, or VOK_EDGE_NONE for a move
+ * @position: the new position of the edge or of the start
+ *
+ * vok_timeline_element_edit_full() without an error.
+ *
+ * Returns: TRUE when the edit is taken.
+ */
 gboolean
 vok_timeline_element_edit (VOKTimelineElement *self, GList *layers, gint64 new_layer_priority, VOKEditMode mode,
                            VOKEdge edge, guint64 position)
@@ -563,24 +715,60 @@ vok_timeline_element_edit (VOKTimelineElement *self, GList *layers, gint64 new_l
   return vok_timeline_element_edit_full (self, new_layer_priority, mode, edge, position, NULL);
 }
 
+/**
+ * vok_timeline_element_trim:
+ * @self: a #VOKTimelineElement
+ * @start: the new start
+ *
+ * A TRIM edit of the start edge: the end stays and the in-point follows.
+ *
+ * Returns: TRUE when taken.
+ */
 gboolean
 vok_timeline_element_trim (VOKTimelineElement *self, GstClockTime start)
 {
   return vok_timeline_element_edit_full (self, -1, VOK_EDIT_MODE_TRIM, VOK_EDGE_START, start, NULL);
 }
 
+/**
+ * vok_timeline_element_roll_start:
+ * @self: a #VOKTimelineElement
+ * @start: the new start
+ *
+ * A ROLL edit of the start edge: the clips ending where it starts follow it.
+ *
+ * Returns: TRUE when taken.
+ */
 gboolean
 vok_timeline_element_roll_start (VOKTimelineElement *self, GstClockTime start)
 {
   return vok_timeline_element_edit_full (self, -1, VOK_EDIT_MODE_ROLL, VOK_EDGE_START, start, NULL);
 }
 
+/**
+ * vok_timeline_element_roll_end:
+ * @self: a #VOKTimelineElement
+ * @end: the new end
+ *
+ * A ROLL edit of the end edge: the clips starting where it ends follow it.
+ *
+ * Returns: TRUE when taken.
+ */
 gboolean
 vok_timeline_element_roll_end (VOKTimelineElement *self, GstClockTime end)
 {
   return vok_timeline_element_edit_full (self, -1, VOK_EDIT_MODE_ROLL, VOK_EDGE_END, end, NULL);
 }
 
+/**
+ * vok_timeline_element_set_name:
+ * @self: a #VOKTimelineElement
+ * @name: (nullable): the new name, or NULL for an automatic one
+ *
+ * A name already used by an automatic name is made unique.
+ *
+ * Returns: TRUE.
+ */
 gboolean
 vok_timeline_element_set_name (VOKTimelineElement *self, const gchar *name)
 {
@@ -597,6 +785,12 @@ vok_timeline_element_set_name (VOKTimelineElement *self, const gchar *name)
   return TRUE;
 }
 
+/**
+ * vok_timeline_element_get_name:
+ * @self: a #VOKTimelineElement
+ *
+ * Returns: (transfer full): a copy of the name.
+ */
 gchar *
 vok_timeline_element_get_name (VOKTimelineElement *self)
 {

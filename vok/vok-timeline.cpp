@@ -347,6 +347,11 @@ vok_timeline_init (VOKTimeline *self)
 }
 
 /* Every timeline comes from a project of its own, which it holds. */
+/**
+ * vok_timeline_new:
+ * Returns: (transfer floating): a new empty timeline, with a project as its
+ * asset.
+ */
 VOKTimeline *
 vok_timeline_new (void)
 {
@@ -357,6 +362,10 @@ vok_timeline_new (void)
   return timeline;
 }
 
+/**
+ * vok_timeline_new_audio_video:
+ * Returns: (transfer floating): a new timeline with one audio and one video track.
+ */
 VOKTimeline *
 vok_timeline_new_audio_video (void)
 {
@@ -366,6 +375,17 @@ vok_timeline_new_audio_video (void)
   return timeline;
 }
 
+/**
+ * vok_timeline_add_layer:
+ * @timeline: a #VOKTimeline
+ * @layer: (transfer floating): the layer; the timeline sinks a floating
+ *   reference and keeps one
+ *
+ * The layer's clips join the timeline and its tracks; "layer-added" follows.
+ *
+ * Returns: TRUE when added; FALSE, dropping the reference it took, when the
+ * layer is already in a timeline.
+ */
 gboolean
 vok_timeline_add_layer (VOKTimeline *timeline, VOKLayer *layer)
 {
@@ -386,6 +406,13 @@ vok_timeline_add_layer (VOKTimeline *timeline, VOKLayer *layer)
   return TRUE;
 }
 
+/**
+ * vok_timeline_append_layer:
+ * @timeline: a #VOKTimeline
+ *
+ * Returns: (transfer none): a new layer below the others, held by the
+ * timeline.
+ */
 VOKLayer *
 vok_timeline_append_layer (VOKTimeline *timeline)
 {
@@ -401,6 +428,16 @@ vok_timeline_append_layer (VOKTimeline *timeline)
   return layer;
 }
 
+/**
+ * vok_timeline_remove_layer:
+ * @timeline: a #VOKTimeline
+ * @layer: (transfer none): a layer of the timeline
+ *
+ * The layer's clips leave the timeline and its tracks; the timeline drops its
+ * reference after "layer-removed".
+ *
+ * Returns: TRUE when removed; FALSE when @layer is not in the timeline.
+ */
 gboolean
 vok_timeline_remove_layer (VOKTimeline *timeline, VOKLayer *layer)
 {
@@ -415,6 +452,16 @@ vok_timeline_remove_layer (VOKTimeline *timeline, VOKLayer *layer)
   return TRUE;
 }
 
+/**
+ * vok_timeline_move_layer:
+ * @timeline: a #VOKTimeline
+ * @layer: (transfer none): a layer of the timeline
+ * @new_layer_priority: its new priority
+ *
+ * The layers between the old and the new priority move by one.
+ *
+ * Returns: TRUE; FALSE when @layer is not in the timeline.
+ */
 gboolean
 vok_timeline_move_layer (VOKTimeline *timeline, VOKLayer *layer, guint new_layer_priority)
 {
@@ -435,6 +482,13 @@ vok_timeline_move_layer (VOKTimeline *timeline, VOKLayer *layer, guint new_layer
   return TRUE;
 }
 
+/**
+ * vok_timeline_get_layers:
+ * @timeline: a #VOKTimeline
+ *
+ * Returns: (transfer full) (element-type VOKLayer): the layers by priority,
+ * each with a new reference.
+ */
 GList *
 vok_timeline_get_layers (VOKTimeline *timeline)
 {
@@ -442,6 +496,14 @@ vok_timeline_get_layers (VOKTimeline *timeline)
   return g_list_copy_deep (timeline->layers, (GCopyFunc) gst_object_ref, NULL);
 }
 
+/**
+ * vok_timeline_get_layer:
+ * @timeline: a #VOKTimeline
+ * @priority: a layer priority
+ *
+ * Returns: (transfer full) (nullable): the first layer of that priority, a new
+ * reference, or NULL.
+ */
 VOKLayer *
 vok_timeline_get_layer (VOKTimeline *timeline, guint priority)
 {
@@ -452,6 +514,12 @@ vok_timeline_get_layer (VOKTimeline *timeline, guint priority)
   return NULL;
 }
 
+/**
+ * vok_timeline_is_empty:
+ * @timeline: a #VOKTimeline
+ *
+ * Returns: whether no layer holds a clip.
+ */
 gboolean
 vok_timeline_is_empty (VOKTimeline *timeline)
 {
@@ -462,6 +530,17 @@ vok_timeline_is_empty (VOKTimeline *timeline)
   return TRUE;
 }
 
+/**
+ * vok_timeline_add_track:
+ * @timeline: a #VOKTimeline
+ * @track: (transfer floating): the track; the timeline (a bin) takes it as a
+ *   child
+ *
+ * The layers' clips get their elements in the new track; "track-added"
+ * comes first.
+ *
+ * Returns: TRUE when added; FALSE when the track is in a timeline already.
+ */
 gboolean
 vok_timeline_add_track (VOKTimeline *timeline, VOKTrack *track)
 {
@@ -482,6 +561,13 @@ vok_timeline_add_track (VOKTimeline *timeline, VOKTrack *track)
   return TRUE;
 }
 
+/**
+ * vok_timeline_remove_track:
+ * @timeline: a #VOKTimeline
+ * @track: (transfer none): a track of the timeline
+ *
+ * Returns: TRUE when removed; FALSE when @track is not in the timeline.
+ */
 gboolean
 vok_timeline_remove_track (VOKTimeline *timeline, VOKTrack *track)
 {
@@ -498,6 +584,13 @@ vok_timeline_remove_track (VOKTimeline *timeline, VOKTrack *track)
   return TRUE;
 }
 
+/**
+ * vok_timeline_get_tracks:
+ * @timeline: a #VOKTimeline
+ *
+ * Returns: (transfer full) (element-type VOKTrack): the tracks in the order
+ * added, each with a new reference.
+ */
 GList *
 vok_timeline_get_tracks (VOKTimeline *timeline)
 {
@@ -505,6 +598,13 @@ vok_timeline_get_tracks (VOKTimeline *timeline)
   return g_list_copy_deep (timeline->tracks, (GCopyFunc) gst_object_ref, NULL);
 }
 
+/**
+ * vok_timeline_get_groups:
+ * @timeline: a #VOKTimeline
+ *
+ * Returns: (transfer none) (element-type VOKGroup): the timeline's own list of
+ * its groups; do not modify or free it.
+ */
 GList *
 vok_timeline_get_groups (VOKTimeline *timeline)
 {
@@ -512,6 +612,14 @@ vok_timeline_get_groups (VOKTimeline *timeline)
   return timeline->priv->groups;
 }
 
+/**
+ * vok_timeline_get_element:
+ * @timeline: a #VOKTimeline
+ * @name: an element's name
+ *
+ * Returns: (transfer full) (nullable): the clip, group or track element of
+ * that name, a new reference, or NULL.
+ */
 VOKTimelineElement *
 vok_timeline_get_element (VOKTimeline *timeline, const gchar *name)
 {
@@ -526,6 +634,12 @@ vok_timeline_get_element (VOKTimeline *timeline, const gchar *name)
   return NULL;
 }
 
+/**
+ * vok_timeline_get_duration:
+ * @timeline: a #VOKTimeline
+ *
+ * Returns: the latest end of any clip.
+ */
 GstClockTime
 vok_timeline_get_duration (VOKTimeline *timeline)
 {
@@ -536,6 +650,12 @@ vok_timeline_get_duration (VOKTimeline *timeline)
   return duration;
 }
 
+/**
+ * vok_timeline_get_auto_transition:
+ * @timeline: a #VOKTimeline
+ *
+ * Returns: whether new layers get automatic transitions.
+ */
 gboolean
 vok_timeline_get_auto_transition (VOKTimeline *timeline)
 {
@@ -544,6 +664,13 @@ vok_timeline_get_auto_transition (VOKTimeline *timeline)
 }
 
 /* Every layer takes the value, and so do the layers added later. */
+/**
+ * vok_timeline_set_auto_transition:
+ * @timeline: a #VOKTimeline
+ * @auto_transition: whether overlaps get transitions
+ *
+ * Every layer takes the value, and so do the layers added later.
+ */
 void
 vok_timeline_set_auto_transition (VOKTimeline *timeline, gboolean auto_transition)
 {
@@ -556,6 +683,14 @@ vok_timeline_set_auto_transition (VOKTimeline *timeline, gboolean auto_transitio
     g_object_notify_by_pspec (G_OBJECT (timeline), properties[PROP_AUTO_TRANSITION]);
 }
 
+/**
+ * vok_timeline_commit:
+ * @timeline: a #VOKTimeline
+ *
+ * Commits the changes to the tracks' compositions.
+ *
+ * Returns: TRUE when some track had changes to commit.
+ */
 gboolean
 vok_timeline_commit (VOKTimeline *timeline)
 {

@@ -34,14 +34,21 @@ create_element (VOKTrackElement *element)
 {
   VOKTitleSource *self = VOK_TITLE_SOURCE (element);
   GError *error = NULL;
-  GstElement *bin = gst_parse_bin_from_description ("videotestsrc name=background ! capsfilter caps="
-      BACKGROUND_CAPS " ! textoverlay name=overlay", TRUE, &error);
+  /* The last caps make the textoverlay draw into the frames itself rather
+   * than attach its drawing for someone downstream to blend. */
+  GstElement *bin = gst_parse_bin_from_description ("videotestsrc name=background ! " BACKGROUND_CAPS
+      " ! textoverlay name=overlay ! capsfilter caps=video/x-raw", FALSE, &error);
 
   if (!bin) {
     GST_WARNING_OBJECT (self, "cannot make a title: %s", error->message);
     g_clear_error (&error);
     return NULL;
   }
+  /* Only the output: a linked text input would make textoverlay wait for
+   * text buffers instead of drawing its "text". */
+  GstPad *src = gst_bin_find_unlinked_pad (GST_BIN (bin), GST_PAD_SRC);
+  gst_element_add_pad (bin, gst_ghost_pad_new ("src", src));
+  gst_object_unref (src);
   self->background = gst_bin_get_by_name (GST_BIN (bin), "background");
   self->overlay = gst_bin_get_by_name (GST_BIN (bin), "overlay");
   /* The bin holds both for as long as the element exists. */

@@ -457,6 +457,12 @@ _vok_track_element_copy (VOKTrackElement *self)
   return copy;
 }
 
+/**
+ * vok_track_element_get_track:
+ * @object: a #VOKTrackElement
+ *
+ * Returns: (transfer none) (nullable): the track holding the element.
+ */
 VOKTrack *
 vok_track_element_get_track (VOKTrackElement *object)
 {
@@ -464,6 +470,12 @@ vok_track_element_get_track (VOKTrackElement *object)
   return object->priv->track;
 }
 
+/**
+ * vok_track_element_get_track_type:
+ * @object: a #VOKTrackElement
+ *
+ * Returns: the kind of track the element goes to.
+ */
 VOKTrackType
 vok_track_element_get_track_type (VOKTrackElement *object)
 {
@@ -471,6 +483,11 @@ vok_track_element_get_track_type (VOKTrackElement *object)
   return object->priv->track_type;
 }
 
+/**
+ * vok_track_element_set_track_type:
+ * @object: a #VOKTrackElement
+ * @type: the kind of track the element goes to
+ */
 void
 vok_track_element_set_track_type (VOKTrackElement *object, VOKTrackType type)
 {
@@ -481,6 +498,12 @@ vok_track_element_set_track_type (VOKTrackElement *object, VOKTrackType type)
   g_object_notify_by_pspec (G_OBJECT (object), properties[PROP_TRACK_TYPE]);
 }
 
+/**
+ * vok_track_element_get_ruzobject:
+ * @object: a #VOKTrackElement
+ *
+ * Returns: (transfer none) (nullable): the engine object the element owns.
+ */
 GstElement *
 vok_track_element_get_ruzobject (VOKTrackElement *object)
 {
@@ -488,6 +511,13 @@ vok_track_element_get_ruzobject (VOKTrackElement *object)
   return object->priv->ruzobject;
 }
 
+/**
+ * vok_track_element_get_element:
+ * @object: a #VOKTrackElement
+ *
+ * Returns: (transfer none) (nullable): the media element inside the engine
+ * object.
+ */
 GstElement *
 vok_track_element_get_element (VOKTrackElement *object)
 {
@@ -495,6 +525,13 @@ vok_track_element_get_element (VOKTrackElement *object)
   return object->priv->element;
 }
 
+/**
+ * vok_track_element_set_active:
+ * @object: a #VOKTrackElement
+ * @active: whether the engine uses the element
+ *
+ * Returns: TRUE.
+ */
 gboolean
 vok_track_element_set_active (VOKTrackElement *object, gboolean active)
 {
@@ -508,6 +545,12 @@ vok_track_element_set_active (VOKTrackElement *object, gboolean active)
   return TRUE;
 }
 
+/**
+ * vok_track_element_is_active:
+ * @object: a #VOKTrackElement
+ *
+ * Returns: whether the engine uses the element.
+ */
 gboolean
 vok_track_element_is_active (VOKTrackElement *object)
 {
@@ -515,6 +558,13 @@ vok_track_element_is_active (VOKTrackElement *object)
   return object->active;
 }
 
+/**
+ * vok_track_element_has_internal_source:
+ * @object: a #VOKTrackElement
+ *
+ * Returns: whether the element has content of its own, which its in-point and
+ * max-duration describe.
+ */
 gboolean
 vok_track_element_has_internal_source (VOKTrackElement *object)
 {
@@ -522,6 +572,13 @@ vok_track_element_has_internal_source (VOKTrackElement *object)
   return object->priv->has_internal_source;
 }
 
+/**
+ * vok_track_element_set_has_internal_source:
+ * @object: a #VOKTrackElement
+ * @has_internal_source: whether the element has content of its own
+ *
+ * Returns: TRUE.
+ */
 gboolean
 vok_track_element_set_has_internal_source (VOKTrackElement *object, gboolean has_internal_source)
 {
@@ -534,6 +591,13 @@ vok_track_element_set_has_internal_source (VOKTrackElement *object, gboolean has
   return TRUE;
 }
 
+/**
+ * vok_track_element_is_core:
+ * @object: a #VOKTrackElement
+ *
+ * Returns: whether the element is its clip's content rather than an added
+ * effect.
+ */
 gboolean
 vok_track_element_is_core (VOKTrackElement *object)
 {
@@ -555,6 +619,18 @@ can_bind (GObject *child, GParamSpec *pspec)
       (pspec->flags & G_PARAM_WRITABLE) && !(pspec->flags & G_PARAM_CONSTRUCT_ONLY);
 }
 
+/**
+ * vok_track_element_set_control_source:
+ * @object: a #VOKTrackElement
+ * @source: (transfer none): the control source; the binding takes a reference
+ * @property_name: a children property, "name" or "Type::name"
+ * @binding_type: "direct" or "direct-absolute"
+ *
+ * Binds the property to @source, replacing an earlier binding of it.
+ *
+ * Returns: TRUE when bound; FALSE for an unknown property or binding type, or
+ * a property that cannot be controlled.
+ */
 gboolean
 vok_track_element_set_control_source (VOKTrackElement *object, GstControlSource *source,
                                       const gchar *property_name, const gchar *binding_type)
@@ -591,6 +667,14 @@ vok_track_element_set_control_source (VOKTrackElement *object, GstControlSource 
   return TRUE;
 }
 
+/**
+ * vok_track_element_get_control_binding:
+ * @object: a #VOKTrackElement
+ * @property_name: a children property, "name" or "Type::name"
+ *
+ * Returns: (transfer none) (nullable): the property's binding, held by the
+ * element.
+ */
 GstControlBinding *
 vok_track_element_get_control_binding (VOKTrackElement *object, const gchar *property_name)
 {
@@ -601,6 +685,13 @@ vok_track_element_get_control_binding (VOKTrackElement *object, const gchar *pro
   return GST_CONTROL_BINDING (g_hash_table_lookup (object->priv->bindings, sep ? sep + 2 : property_name));
 }
 
+/**
+ * vok_track_element_remove_control_binding:
+ * @object: a #VOKTrackElement
+ * @property_name: a children property, "name" or "Type::name"
+ *
+ * Returns: TRUE when the property had a binding.
+ */
 gboolean
 vok_track_element_remove_control_binding (VOKTrackElement *object, const gchar *property_name)
 {
@@ -614,6 +705,12 @@ vok_track_element_remove_control_binding (VOKTrackElement *object, const gchar *
   return TRUE;
 }
 
+/**
+ * vok_track_element_get_auto_clamp_control_sources:
+ * @object: a #VOKTrackElement
+ *
+ * Returns: whether bound curves are cut to the content in use.
+ */
 gboolean
 vok_track_element_get_auto_clamp_control_sources (VOKTrackElement *object)
 {
@@ -621,6 +718,11 @@ vok_track_element_get_auto_clamp_control_sources (VOKTrackElement *object)
   return object->priv->auto_clamp;
 }
 
+/**
+ * vok_track_element_set_auto_clamp_control_sources:
+ * @object: a #VOKTrackElement
+ * @auto_clamp: whether bound curves are cut to the content in use
+ */
 void
 vok_track_element_set_auto_clamp_control_sources (VOKTrackElement *object, gboolean auto_clamp)
 {

@@ -8,9 +8,16 @@
 G_BEGIN_DECLS
 
 /* Puts the track's mixer and its gap filler into @composition and gives
- * @track its "src" pad, carrying the composition's output in the track's
- * caps.  Called once, when the track is made. */
-void _vok_track_output_build (VOKTrack *track, GstElement *composition);
+ * @track its "src" pad, carrying the composition's output through the
+ * returned output filter (a child of @track) in one format for the whole
+ * timeline.  Called once, when the track is made; NULL for a track of no
+ * output. */
+GstElement *_vok_track_output_build (VOKTrack *track, GstElement *composition);
+
+/* Points @filter at the format @restriction and @track's caps allow; the
+ * first stream through it fixes whatever they leave open.  Called again
+ * whenever the restriction changes and when streaming stops. */
+void _vok_track_output_restrict (VOKTrack *track, GstElement *filter, const GstCaps *restriction);
 
 /* Gives @timeline a src pad for @track's output, or takes it away again. */
 void _vok_timeline_expose_track (VOKTimeline *timeline, VOKTrack *track);

@@ -6,13 +6,28 @@
  * its inputs, so overlapping layers are mixed.  Below everything lies a gap
  * filler (silence, black) that also spans the timeline, so that a gap
  * between clips plays as a pause rather than stopping the stream.  The
- * composition's output goes through a capsfilter holding the track's caps
- * to the track's "src" pad; the timeline ghosts that pad as one of its own,
- * named after the track.
+ * composition's output goes through the output filter to the track's "src"
+ * pad; the timeline ghosts that pad as one of its own, named after the
+ * track.
+ *
+ * The output filter keeps one raw format for the whole timeline, so that
+ * nothing downstream (an encoder, a muxer) sees a caps change when the
+ * engine switches stacks, a transition starts or a clip of another format
+ * plays.  It holds the track's caps narrowed by its restriction caps, with
+ * a default sample format where the restriction names none (I420 for
+ * video, interleaved F32LE for audio); the first caps that pass it fix
+ * everything still open (size, frame rate, sample rate, channels) until
+ * streaming stops.  The mixer of every later stack then negotiates those
+ * same caps and converts its inputs itself; a video mixer may mix in
+ * another format (one with alpha, during a transition), converted after
+ * it.  Last comes the output timing, which lays frames and samples on
+ * the timeline's own grid, so that stacks tile the output exactly.
  */
 #include "vok-track-output-private.h"
+#include "vok-private.h"
 #include "vok-smart-adder.h"
 #include "vok-smart-mixer.h"
+#include "vok-track-output-timing-private.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_track_output_debug);
 #define GST_CAT_DEFAULT vok_track_output_debug
@@ -21,8 +36,8 @@ GST_DEBUG_CATEGORY_STATIC (vok_track_output_debug);
 static const gint WAVE_SILENCE = 4;
 static const gint PATTERN_BLACK = 2;
 
-static void
-ensure_debug_category (void)
+void
+_vok_track_output_init_debug (void)
 {
   static gsize initialised = 0;
 
@@ -70,30 +85,127 @@ mixer (VOKTrack *track, VOKTrackType type)
   return spanning_object ("ruzoperation", 0, content);
 }
 
+/* The sample format a track's output has where its restriction names
+ * none: video cheap to mix and to encode; audio that mixes loud layers
+ * without clipping. */
 static void
-expose_output (VOKTrack *track, GstElement *composition)
+set_default_format (GstStructure *structure)
 {
-  GstElement *capsfilter = gst_element_factory_make ("capsfilter", NULL);
+  if (gst_structure_has_name (structure, "audio/x-raw")) {
+    if (!gst_structure_has_field (structure, "format"))
+      gst_structure_set (structure, "format", G_TYPE_STRING, "F32LE", NULL);
+    if (!gst_structure_has_field (structure, "layout"))
+      gst_structure_set (structure, "layout", G_TYPE_STRING, "interleaved", NULL);
+  } else if (gst_structure_has_name (structure, "video/x-raw")) {
+    if (!gst_structure_has_field (structure, "format"))
+      gst_structure_set (structure, "format", G_TYPE_STRING, "I420", NULL);
+  }
+}
 
-  g_object_set (capsfilter, "caps", vok_track_get_caps (track), NULL);
-  gst_bin_add (GST_BIN (track), capsfilter);
-  gst_element_link (composition, capsfilter);
+/* @track's caps narrowed by @restriction, in system memory, each
+ * structure with a sample format. */
+static GstCaps *
+output_caps (VOKTrack *track, const GstCaps *restriction)
+{
+  GstCaps *caps = gst_caps_intersect ((GstCaps *) vok_track_get_caps (track),
+      restriction ? (GstCaps *) restriction : GST_CAPS_ANY);
 
-  GstPad *filtered = gst_element_get_static_pad (capsfilter, "src");
-  GstPad *srcpad = gst_ghost_pad_new ("src", filtered);
-  gst_object_unref (filtered);
-  gst_element_add_pad (GST_ELEMENT (track), srcpad);
+  caps = gst_caps_make_writable (caps);
+  for (guint i = 0; i < gst_caps_get_size (caps); i++) {
+    if (gst_caps_features_is_any (gst_caps_get_features (caps, i)))
+      gst_caps_set_features (caps, i, NULL);
+    set_default_format (gst_caps_get_structure (caps, i));
+  }
+  if (gst_caps_is_empty (caps))
+    GST_WARNING_OBJECT (track, "restriction %" GST_PTR_FORMAT " leaves no output format", restriction);
+  return caps;
+}
+
+/* Marks an output filter whose caps the first stream has fixed. */
+static GQuark
+fixed_quark (void)
+{
+  return g_quark_from_static_string ("vok-output-fixed");
 }
 
 void
+_vok_track_output_restrict (VOKTrack *track, GstElement *filter, const GstCaps *restriction)
+{
+  GstCaps *caps = output_caps (track, restriction);
+
+  GST_DEBUG_OBJECT (track, "output restricted to %" GST_PTR_FORMAT, caps);
+  g_object_set_qdata (G_OBJECT (filter), fixed_quark (), NULL);
+  g_object_set (filter, "caps", caps, NULL);
+  gst_caps_unref (caps);
+}
+
+/* The first caps through the filter fix what the restriction left open. */
+static GstPadProbeReturn
+fix_output_caps (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
+{
+  GstEvent *event = GST_PAD_PROBE_INFO_EVENT (info);
+
+  if (GST_EVENT_TYPE (event) != GST_EVENT_CAPS)
+    return GST_PAD_PROBE_OK;
+  GstElement *filter = GST_ELEMENT (user_data);
+  GstCaps *caps = NULL;
+  gst_event_parse_caps (event, &caps);
+  if (!g_object_get_qdata (G_OBJECT (filter), fixed_quark ())) {
+    GST_DEBUG_OBJECT (filter, "output fixed to %" GST_PTR_FORMAT, caps);
+    g_object_set (filter, "caps", caps, NULL);
+    g_object_set_qdata (G_OBJECT (filter), fixed_quark (), GINT_TO_POINTER (TRUE));
+  }
+  return GST_PAD_PROBE_OK;
+}
+
+/* A video mixer takes inputs with alpha only when what follows it can
+ * carry alpha: a converter lets it mix in any format, and costs nothing
+ * while it mixes in the output's own. */
+static GstElement *
+output_converter (VOKTrack *track)
+{
+  if (vok_track_get_track_type (track) != VOK_TRACK_TYPE_VIDEO)
+    return NULL;
+  GstElement *converter = gst_element_factory_make ("videoconvert", "output-converter");
+  gst_bin_add (GST_BIN (track), converter);
+  return converter;
+}
+
+static GstElement *
+expose_output (VOKTrack *track, GstElement *composition)
+{
+  GstElement *filter = gst_element_factory_make ("capsfilter", "output-filter");
+  GstElement *converter = output_converter (track);
+
+  gst_bin_add (GST_BIN (track), filter);
+  if (converter)
+    gst_element_link_many (composition, converter, filter, NULL);
+  else
+    gst_element_link (composition, filter);
+
+  GstPad *filter_sink = gst_element_get_static_pad (filter, "sink");
+  gst_pad_add_probe (filter_sink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, fix_output_caps, filter, NULL);
+  gst_object_unref (filter_sink);
+
+  GstElement *timing = _vok_output_timing_new ();
+  gst_bin_add (GST_BIN (track), timing);
+  gst_element_link (filter, timing);
+  GstPad *timed = gst_element_get_static_pad (timing, "src");
+  GstPad *srcpad = gst_ghost_pad_new ("src", timed);
+  gst_object_unref (timed);
+  gst_element_add_pad (GST_ELEMENT (track), srcpad);
+  return filter;
+}
+
+GstElement *
 _vok_track_output_build (VOKTrack *track, GstElement *composition)
 {
   VOKTrackType type = vok_track_get_track_type (track);
 
-  ensure_debug_category ();
+  _vok_track_output_init_debug ();
   if (type != VOK_TRACK_TYPE_AUDIO && type != VOK_TRACK_TYPE_VIDEO) {
     GST_INFO_OBJECT (track, "no output for a track of type %s", vok_track_type_name (type));
-    return;
+    return NULL;
   }
   GstElement *objects[] = { mixer (track, type), gap_filler (type) };
   for (GstElement *object : objects) {
@@ -104,7 +216,7 @@ _vok_track_output_build (VOKTrack *track, GstElement *composition)
    * elements reports only their changes. */
   gboolean committed = FALSE;
   g_signal_emit_by_name (composition, "commit", TRUE, &committed);
-  expose_output (track, composition);
+  return expose_output (track, composition);
 }
 
 static gchar *

@@ -14,6 +14,10 @@ void _vok_track_set_timeline (VOKTrack *track, VOKTimeline *timeline);
  * vok_track_remove_element. */
 void _vok_track_take_element (VOKTrack *track, VOKTrackElement *object);
 
+/* The element of the track whose engine object is @ruzobject, a new
+ * reference, or NULL; safe from any thread. */
+VOKTrackElement *_vok_track_find_element (VOKTrack *track, GstObject *ruzobject);
+
 /* Empties the track. */
 void _vok_track_take_all_elements (VOKTrack *track);
 

@@ -6,6 +6,11 @@
  * one more, so that the timeline keeps every element in any of its tracks.
  * An element's engine object sits in the composition exactly while the
  * element sits in the track.
+ *
+ * The restriction caps say what the track's output must be (format, size,
+ * rate, channels); the output keeps one format for the whole timeline
+ * within them.  The list of elements is guarded by a lock, since the
+ * track's mixers look elements up from streaming threads.
  */
 #include "vok-track.h"
 #include "vok-track-private.h"
@@ -24,7 +29,10 @@ GST_DEBUG_CATEGORY_STATIC (vok_track_debug);
 typedef struct {
   VOKTrackType type;            /* kind of media the track carries */
   GstCaps *caps;                /* caps of its output; owned */
+  GstCaps *restriction;         /* what the output must be within @caps; owned, never NULL */
   GstElement *composition;      /* engine composition; owned by the bin, may be NULL */
+  GstElement *output_filter;    /* fixes the output's format; a child, may be NULL */
+  GMutex lock;                  /* guards @elements and @links */
   GQueue elements;              /* VOKTrackElement in the order added; owned */
   GHashTable *links;            /* each element to its link in @elements */
   VOKTimeline *timeline;        /* the timeline holding the track; not owned */
@@ -34,6 +42,7 @@ enum {
   PROP_0,
   PROP_TRACK_TYPE,
   PROP_CAPS,
+  PROP_RESTRICTION_CAPS,
   N_PROPERTIES
 };
 
@@ -110,11 +119,13 @@ _vok_track_take_element (VOKTrack *track, VOKTrackElement *object)
   VOKTrackPrivate *priv = get_priv (track);
   GstElement *ruzobject = vok_track_element_get_ruzobject (object);
 
+  g_mutex_lock (&priv->lock);
   GList *link = (GList *) g_hash_table_lookup (priv->links, object);
   if (link) {
     g_queue_delete_link (&priv->elements, link);
     g_hash_table_remove (priv->links, object);
   }
+  g_mutex_unlock (&priv->lock);
   if (ruzobject && priv->composition)
     gst_bin_remove (GST_BIN (priv->composition), ruzobject);
   leave_timeline (object, priv->timeline);
@@ -167,6 +178,9 @@ vok_track_set_property (GObject *object, guint property_id, const GValue *value,
     case PROP_CAPS:
       gst_caps_replace (&priv->caps, (GstCaps *) g_value_get_boxed (value));
       break;
+    case PROP_RESTRICTION_CAPS:
+      vok_track_set_restriction_caps (VOK_TRACK (object), (const GstCaps *) g_value_get_boxed (value));
+      break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
   }
@@ -184,9 +198,32 @@ vok_track_get_property (GObject *object, guint property_id, GValue *value, GPara
     case PROP_CAPS:
       g_value_set_boxed (value, priv->caps);
       break;
+    case PROP_RESTRICTION_CAPS:
+      g_value_set_boxed (value, priv->restriction);
+      break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
   }
+}
+
+static void
+restrict_output (VOKTrack *track)
+{
+  VOKTrackPrivate *priv = get_priv (track);
+
+  if (priv->output_filter)
+    _vok_track_output_restrict (track, priv->output_filter, priv->restriction);
+}
+
+/* A new run of the timeline fixes its output format anew. */
+static GstStateChangeReturn
+vok_track_change_state (GstElement *element, GstStateChange transition)
+{
+  GstStateChangeReturn result = GST_ELEMENT_CLASS (vok_track_parent_class)->change_state (element, transition);
+
+  if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
+    restrict_output (VOK_TRACK (element));
+  return result;
 }
 
 static void
@@ -198,7 +235,8 @@ vok_track_constructed (GObject *object)
   priv->composition = gst_element_factory_make ("ruzcomposition", NULL);
   if (priv->composition) {
     gst_bin_add (GST_BIN (object), priv->composition);
-    _vok_track_output_build (VOK_TRACK (object), priv->composition);
+    priv->output_filter = _vok_track_output_build (VOK_TRACK (object), priv->composition);
+    restrict_output (VOK_TRACK (object));
   } else {
     GST_WARNING_OBJECT (object, "no engine composition available");
   }
@@ -214,8 +252,12 @@ vok_track_dispose (GObject *object)
 static void
 vok_track_finalize (GObject *object)
 {
-  gst_caps_replace (&get_priv (VOK_TRACK (object))->caps, NULL);
-  g_hash_table_unref (get_priv (VOK_TRACK (object))->links);
+  VOKTrackPrivate *priv = get_priv (VOK_TRACK (object));
+
+  gst_caps_replace (&priv->caps, NULL);
+  gst_caps_replace (&priv->restriction, NULL);
+  g_hash_table_unref (priv->links);
+  g_mutex_clear (&priv->lock);
   G_OBJECT_CLASS (vok_track_parent_class)->finalize (object);
 }
 
@@ -229,6 +271,7 @@ vok_track_class_init (VOKTrackClass *klass)
   object_class->constructed = vok_track_constructed;
   object_class->dispose = vok_track_dispose;
   object_class->finalize = vok_track_finalize;
+  GST_ELEMENT_CLASS (klass)->change_state = vok_track_change_state;
 
   /**
    * VOKTrack:track-type:
@@ -243,6 +286,15 @@ vok_track_class_init (VOKTrackClass *klass)
    */
   properties[PROP_CAPS] = g_param_spec_boxed ("caps", "Caps", "Caps of the output", GST_TYPE_CAPS,
       (GParamFlags) (G_PARAM_READWRITE | G_PARAM_CONSTRUCT_ONLY | G_PARAM_STATIC_STRINGS));
+  /**
+   * VOKTrack:restriction-caps:
+   * What the track's output must be (format, size, frame rate, sample
+   * rate, channels); what it leaves open the first stream fixes.  ANY by
+   * default.  Reading it gives a new reference.
+   */
+  properties[PROP_RESTRICTION_CAPS] = g_param_spec_boxed ("restriction-caps", "Restriction caps",
+      "What the output must be", GST_TYPE_CAPS,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
   g_object_class_install_properties (object_class, N_PROPERTIES, properties);
 
   /**
@@ -264,10 +316,21 @@ vok_track_class_init (VOKTrackClass *klass)
 static void
 vok_track_init (VOKTrack *self)
 {
-  g_queue_init (&get_priv (self)->elements);
-  get_priv (self)->links = g_hash_table_new (NULL, NULL);
+  VOKTrackPrivate *priv = get_priv (self);
+
+  g_mutex_init (&priv->lock);
+  g_queue_init (&priv->elements);
+  priv->links = g_hash_table_new (NULL, NULL);
+  priv->restriction = gst_caps_new_any ();
 }
 
+/**
+ * vok_track_new:
+ * @type: the kind of media the track carries
+ * @caps: (transfer full) (nullable): the caps of its output
+ *
+ * Returns: (transfer floating): a new track.
+ */
 VOKTrack *
 vok_track_new (VOKTrackType type, GstCaps *caps)
 {
@@ -277,12 +340,35 @@ vok_track_new (VOKTrackType type, GstCaps *caps)
   return track;
 }
 
+/**
+ * vok_track_add_element:
+ * @track: a #VOKTrack
+ * @object: (transfer floating): the element; the track sinks a floating
+ *   reference and keeps one
+ *
+ * vok_track_add_element_full() without an error.
+ *
+ * Returns: TRUE when added.
+ */
 gboolean
 vok_track_add_element (VOKTrack *track, VOKTrackElement *object)
 {
   return vok_track_add_element_full (track, object, NULL);
 }
 
+/**
+ * vok_track_add_element_full:
+ * @track: a #VOKTrack
+ * @object: (transfer floating): the element; the track sinks a floating
+ *   reference and keeps one
+ * @error: (optional): the refusal's reason
+ *
+ * A source of a clip must keep the overlap rule in the track.
+ *
+ * Returns: TRUE when added, after "track-element-added"; FALSE, dropping the
+ * reference it took, when the element is in a track, of another type, or
+ * would break the overlap rule (with @error set).
+ */
 gboolean
 vok_track_add_element_full (VOKTrack *track, VOKTrackElement *object, GError **error)
 {
@@ -301,8 +387,10 @@ vok_track_add_element_full (VOKTrack *track, VOKTrackElement *object, GError **e
     return FALSE;
   }
 
+  g_mutex_lock (&priv->lock);
   g_queue_push_tail (&priv->elements, object);
   g_hash_table_insert (priv->links, object, priv->elements.tail);
+  g_mutex_unlock (&priv->lock);
   if (vok_track_element_get_track_type (object) == VOK_TRACK_TYPE_UNKNOWN)
     vok_track_element_set_track_type (object, priv->type);
   _vok_track_element_set_track (object, track);
@@ -316,12 +404,32 @@ vok_track_add_element_full (VOKTrack *track, VOKTrackElement *object, GError **e
   return TRUE;
 }
 
+/**
+ * vok_track_remove_element:
+ * @track: a #VOKTrack
+ * @object: (transfer none): an element of the track
+ *
+ * vok_track_remove_element_full() without an error.
+ *
+ * Returns: TRUE when removed.
+ */
 gboolean
 vok_track_remove_element (VOKTrack *track, VOKTrackElement *object)
 {
   return vok_track_remove_element_full (track, object, NULL);
 }
 
+/**
+ * vok_track_remove_element_full:
+ * @track: a #VOKTrack
+ * @object: (transfer none): an element of the track
+ * @error: (optional): unused; the refusals have no code
+ *
+ * The track drops its reference after "track-element-removed".
+ *
+ * Returns: TRUE when removed; FALSE when @object is not in the track or
+ * effects of its clip sit on it there.
+ */
 gboolean
 vok_track_remove_element_full (VOKTrack *track, VOKTrackElement *object, GError **error)
 {
@@ -343,15 +451,47 @@ compare_start_priority (gconstpointer a, gconstpointer b)
   return ea->priority < eb->priority ? -1 : ea->priority > eb->priority;
 }
 
+/**
+ * vok_track_get_elements:
+ * @track: a #VOKTrack
+ *
+ * Returns: (transfer full) (element-type VOKTrackElement): the elements by
+ * start and priority, each with a new reference.
+ */
 GList *
 vok_track_get_elements (VOKTrack *track)
 {
   g_return_val_if_fail (VOK_IS_TRACK (track), NULL);
 
-  GList *copy = g_list_copy_deep (get_priv (track)->elements.head, (GCopyFunc) g_object_ref, NULL);
+  VOKTrackPrivate *priv = get_priv (track);
+  g_mutex_lock (&priv->lock);
+  GList *copy = g_list_copy_deep (priv->elements.head, (GCopyFunc) g_object_ref, NULL);
+  g_mutex_unlock (&priv->lock);
   return g_list_sort (copy, compare_start_priority);
 }
 
+VOKTrackElement *
+_vok_track_find_element (VOKTrack *track, GstObject *ruzobject)
+{
+  VOKTrackPrivate *priv = get_priv (track);
+  VOKTrackElement *found = NULL;
+
+  g_mutex_lock (&priv->lock);
+  for (GList *l = priv->elements.head; l && !found; l = l->next) {
+    VOKTrackElement *element = VOK_TRACK_ELEMENT (l->data);
+    if (GST_OBJECT (vok_track_element_get_ruzobject (element)) == ruzobject)
+      found = VOK_TRACK_ELEMENT (g_object_ref (element));
+  }
+  g_mutex_unlock (&priv->lock);
+  return found;
+}
+
+/**
+ * vok_track_get_timeline:
+ * @track: a #VOKTrack
+ *
+ * Returns: (transfer none) (nullable): the timeline holding the track.
+ */
 VOKTimeline *
 vok_track_get_timeline (VOKTrack *track)
 {
@@ -359,6 +499,12 @@ vok_track_get_timeline (VOKTrack *track)
   return get_priv (track)->timeline;
 }
 
+/**
+ * vok_track_get_track_type:
+ * @track: a #VOKTrack
+ *
+ * Returns: the kind of media the track carries.
+ */
 VOKTrackType
 vok_track_get_track_type (VOKTrack *track)
 {
@@ -366,6 +512,12 @@ vok_track_get_track_type (VOKTrack *track)
   return get_priv (track)->type;
 }
 
+/**
+ * vok_track_get_caps:
+ * @track: a #VOKTrack
+ *
+ * Returns: (transfer none) (nullable): the caps of the track's output.
+ */
 const GstCaps *
 vok_track_get_caps (VOKTrack *track)
 {
@@ -373,6 +525,14 @@ vok_track_get_caps (VOKTrack *track)
   return get_priv (track)->caps;
 }
 
+/**
+ * vok_track_commit:
+ * @track: a #VOKTrack
+ *
+ * Commits the changes to the track's composition.
+ *
+ * Returns: TRUE when there were changes to commit.
+ */
 gboolean
 vok_track_commit (VOKTrack *track)
 {
@@ -384,4 +544,67 @@ vok_track_commit (VOKTrack *track)
     return FALSE;
   g_signal_emit_by_name (priv->composition, "commit", TRUE, &committed);
   return committed;
+}
+
+/**
+ * vok_track_set_restriction_caps:
+ * @track: a track
+ * @caps: (transfer none): what the track's output must be
+ *
+ * Sets the track's restriction caps to a copy of @caps; a track already
+ * playing renegotiates its output.
+ */
+void
+vok_track_set_restriction_caps (VOKTrack *track, const GstCaps *caps)
+{
+  g_return_if_fail (VOK_IS_TRACK (track));
+  g_return_if_fail (caps == NULL || GST_IS_CAPS (caps));
+
+  VOKTrackPrivate *priv = get_priv (track);
+  GstCaps *copy = caps ? gst_caps_copy (caps) : gst_caps_new_any ();
+  gst_caps_take (&priv->restriction, copy);
+  GST_DEBUG_OBJECT (track, "restriction caps %" GST_PTR_FORMAT, priv->restriction);
+  restrict_output (track);
+  g_object_notify_by_pspec (G_OBJECT (track), properties[PROP_RESTRICTION_CAPS]);
+}
+
+/* Sets the fields of @from on @into, replacing those of the same name. */
+static void
+merge_structure (GstStructure *into, const GstStructure *from)
+{
+  for (gint i = 0; i < gst_structure_n_fields (from); i++) {
+    const gchar *field = gst_structure_nth_field_name (from, i);
+    gst_structure_set_value (into, field, gst_structure_get_value (from, field));
+  }
+}
+
+/**
+ * vok_track_update_restriction_caps:
+ * @track: a track
+ * @caps: (transfer none): fields to change in the restriction caps
+ *
+ * Merges structure i of @caps into structure i of the track's restriction
+ * caps, adding the fields it lacks and replacing those of the same name;
+ * the structures of @caps beyond the track's own are appended as they are.
+ * No reference to @caps is kept.
+ */
+void
+vok_track_update_restriction_caps (VOKTrack *track, const GstCaps *caps)
+{
+  g_return_if_fail (VOK_IS_TRACK (track));
+  g_return_if_fail (GST_IS_CAPS (caps));
+
+  VOKTrackPrivate *priv = get_priv (track);
+  GstCaps *updated = gst_caps_is_any (priv->restriction) ? gst_caps_new_empty () : gst_caps_copy (priv->restriction);
+  guint own = gst_caps_get_size (updated);
+
+  for (guint i = 0; i < gst_caps_get_size (caps); i++) {
+    const GstStructure *structure = gst_caps_get_structure (caps, i);
+    if (i < own)
+      merge_structure (gst_caps_get_structure (updated, i), structure);
+    else
+      gst_caps_append_structure (updated, gst_structure_copy (structure));
+  }
+  vok_track_set_restriction_caps (track, updated);
+  gst_caps_unref (updated);
 }

@@ -29,6 +29,8 @@ GList *vok_track_get_elements (VOKTrack *track);
 VOKTimeline *vok_track_get_timeline (VOKTrack *track);
 VOKTrackType vok_track_get_track_type (VOKTrack *track);
 const GstCaps *vok_track_get_caps (VOKTrack *track);
+void vok_track_set_restriction_caps (VOKTrack *track, const GstCaps *caps);
+void vok_track_update_restriction_caps (VOKTrack *track, const GstCaps *caps);
 gboolean vok_track_commit (VOKTrack *track);
 
 G_END_DECLS

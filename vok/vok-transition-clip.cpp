@@ -1,7 +1,10 @@
 /* VOKTransitionClip: a clip that blends the clips it overlaps.
  *
  * Its core children are transitions: a VOKVideoTransition of the clip's
- * "vtype" per video track, a VOKAudioTransition per audio track.  It takes
+ * "vtype" per video track, a VOKAudioTransition per audio track.  The
+ * "vtype" field and property and the video transitions' "transition-type",
+ * a children property of theirs and so of the clip, agree: a change of one
+ * reaches the others.  It takes
  * no effects and brings no sources, so the overlap rule never sees it.
  * Assets name it by the nick of its type ("crossfade", "bar-wipe-lr", ...;
  * no id means a crossfade); a new "vtype" binds the clip to the asset of
@@ -119,6 +122,28 @@ create_track_element (VOKClip *clip, VOKTrackType type)
   return VOK_TRACK_ELEMENT (transition);
 }
 
+/* A type a video transition takes, as a children property, becomes the
+ * clip's and its other transitions'. */
+static void
+child_type_changed (VOKVideoTransition *child, GParamSpec *pspec, VOKTransitionClip *self)
+{
+  set_vtype (self, vok_video_transition_get_transition_type (child));
+}
+
+static void
+child_added (VOKContainer *container, VOKTimelineElement *element)
+{
+  if (VOK_IS_VIDEO_TRANSITION (element))
+    g_signal_connect_object (element, "notify::transition-type", G_CALLBACK (child_type_changed), container,
+        (GConnectFlags) 0);
+}
+
+static void
+child_removed (VOKContainer *container, VOKTimelineElement *element)
+{
+  g_signal_handlers_disconnect_by_func (element, (gpointer) child_type_changed, container);
+}
+
 static void
 vok_transition_clip_set_property (GObject *object, guint property_id, const GValue *value, GParamSpec *pspec)
 {
@@ -152,6 +177,8 @@ vok_transition_clip_class_init (VOKTransitionClipClass *klass)
   object_class->get_property = vok_transition_clip_get_property;
   VOK_CLIP_CLASS (klass)->create_track_element = create_track_element;
   VOK_CLIP_CLASS (klass)->can_add_effects = FALSE;
+  VOK_CONTAINER_CLASS (klass)->child_added = child_added;
+  VOK_CONTAINER_CLASS (klass)->child_removed = child_removed;
 
   /**
    * VOKTransitionClip:vtype:

@@ -13,6 +13,7 @@
  */
 #include "vok-uri-clip-asset.h"
 #include "vok-uri-clip.h"
+#include "vok-uri-source-private.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_uri_clip_asset_debug);
 #define GST_CAT_DEFAULT vok_uri_clip_asset_debug
@@ -181,7 +182,9 @@ load (VOKAsset *asset, GError **error)
     g_error_free (discovered);
     return FALSE;
   }
-  GstDiscovererInfo *info = gst_discoverer_discover_uri (discoverer, uri, &discovered);
+  gchar *playable = _vok_media_uri_playable (uri);
+  GstDiscovererInfo *info = gst_discoverer_discover_uri (discoverer, playable, &discovered);
+  g_free (playable);
   g_object_unref (discoverer);
 
   gboolean ok = FALSE;

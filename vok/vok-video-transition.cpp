@@ -3,12 +3,15 @@
  * Its content is a bin with two inputs, "sink_0" (the outgoing picture)
  * and "sink_1" (the incoming one), mixed by a compositor.  A crossfade
  * raises the incoming picture's alpha from 0 to 1; a SMPTE wipe reveals it
- * through a smptealpha mask of the standard's number, whose position runs
- * from 1 to 0; a fade-in raises it like a crossfade over black, hiding the
+ * through an inverted smptealpha mask of the standard's number, whose
+ * position runs from 1 to 0, so that the incoming picture shows first where
+ * the standard's mask is lowest (a left-to-right bar wipe starts at the
+ * left edge); a fade-in raises it like a crossfade over black, hiding the
  * outgoing picture.  The curves span the element's duration and follow it
  * when it changes.
  */
 #include "vok-video-transition.h"
+#include "vok-children-properties-private.h"
 
 #include <gst/controller/gstdirectcontrolbinding.h>
 #include <gst/controller/gstinterpolationcontrolsource.h>
@@ -44,6 +47,29 @@ is_wipe (VOKVideoStandardTransitionType type)
          type != VOK_VIDEO_STANDARD_TRANSITION_TYPE_FADE_IN;
 }
 
+/* smptealpha syncs its position to a frame's stream time, which a frame
+ * that starts before the segment lacks: the first frame after a seek
+ * between two frames would show the position of an earlier frame.  Such a
+ * frame takes the position at the segment's start. */
+static GstPadProbeReturn
+sync_mask_of_early_frame (GstPad *pad, GstPadProbeInfo *info, gpointer mask)
+{
+  GstClockTime pts = GST_BUFFER_PTS (GST_PAD_PROBE_INFO_BUFFER (info));
+  GstEvent *event = gst_pad_get_sticky_event (pad, GST_EVENT_SEGMENT, 0);
+  const GstSegment *segment;
+
+  if (!event)
+    return GST_PAD_PROBE_OK;
+  gst_event_parse_segment (event, &segment);
+  if (segment->format == GST_FORMAT_TIME && GST_CLOCK_TIME_IS_VALID (pts) && pts < segment->start) {
+    GstClockTime stream_time = gst_segment_to_stream_time (segment, GST_FORMAT_TIME, segment->start);
+    if (GST_CLOCK_TIME_IS_VALID (stream_time))
+      gst_object_sync_values (GST_OBJECT (mask), stream_time);
+  }
+  gst_event_unref (event);
+  return GST_PAD_PROBE_OK;
+}
+
 static void
 ghost_input (GstBin *bin, GstPad *target, const gchar *name)
 {
@@ -76,6 +102,7 @@ create_element (VOKTrackElement *element)
 
   ghost_input (bin, self->outgoing_pad, "sink_0");
   GstPad *mask_sink = gst_element_get_static_pad (mask, "sink");
+  gst_pad_add_probe (mask_sink, GST_PAD_PROBE_TYPE_BUFFER, sync_mask_of_early_frame, mask, NULL);
   ghost_input (bin, mask_sink, "sink_1");
   gst_object_unref (mask_sink);
   GstPad *src = gst_element_get_static_pad (mixer, "src");
@@ -116,7 +143,7 @@ bind_curve (VOKVideoTransition *self)
   g_object_set (self->outgoing_pad, "alpha", self->type == VOK_VIDEO_STANDARD_TRANSITION_TYPE_FADE_IN ? 0.0 : 1.0,
       NULL);
   if (is_wipe (self->type))
-    g_object_set (self->mask, "type", (gint) self->type, NULL);
+    g_object_set (self->mask, "type", (gint) self->type, "invert", TRUE, NULL);
   GstControlBinding *current = gst_object_get_control_binding (driven, driven_property);
   if (current)
     gst_object_unref (current);
@@ -162,6 +189,9 @@ vok_video_transition_constructed (GObject *object)
   VOKVideoTransition *self = VOK_VIDEO_TRANSITION (object);
 
   G_OBJECT_CLASS (vok_video_transition_parent_class)->constructed (object);
+  /* The blend is a children property too, so that its clip exposes it with
+   * the content's own. */
+  _vok_children_properties_add (VOK_TIMELINE_ELEMENT (self), properties[PROP_TRANSITION_TYPE], object);
   bind_curve (self);
   g_signal_connect (self, "notify::duration", G_CALLBACK (duration_changed), NULL);
 }

@@ -18,6 +18,9 @@
 #include "vok-meta-text.h"
 #include "vok-test-clip.h"
 #include "vok-transition-clip.h"
+#include "vok-uri-clip.h"
+#include "vok-title-clip.h"
+#include "vok-text-overlay-clip.h"
 
 #include <gst/controller/gstinterpolationcontrolsource.h>
 #include <gst/pbutils/encoding-profile.h>
@@ -175,6 +178,9 @@ ensure_clip_types ()
   g_type_ensure (VOK_TYPE_TEST_CLIP);
   g_type_ensure (VOK_TYPE_TRANSITION_CLIP);
   g_type_ensure (VOK_TYPE_EFFECT_CLIP);
+  g_type_ensure (VOK_TYPE_URI_CLIP);
+  g_type_ensure (VOK_TYPE_TITLE_CLIP);
+  g_type_ensure (VOK_TYPE_TEXT_OVERLAY_CLIP);
 }
 
 bool
@@ -314,7 +320,12 @@ private:
 
   VOKTrackElement *add_effect (VOKClip *clip, const Child &child)
   {
-    VOKEffect *effect = vok_effect_new (child.asset_id.c_str ());
+    VOKAsset *asset = lookup_ (VOK_TYPE_EFFECT, child.asset_id);
+    GObject *effect = asset ? vok_asset_extract (asset, NULL) : NULL;
+    if (!effect) {
+      at (child.line).fail ("the effect \"%s\" cannot be made", child.asset_id.c_str ());
+      return NULL;
+    }
     gst_object_ref_sink (effect);
     bool added = vok_track_element_get_element (VOK_TRACK_ELEMENT (effect)) &&
         vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect));
@@ -410,6 +421,9 @@ list_assets (const Document &document, const char *filename, std::vector<AssetNe
       }
       if (named.insert ({type, c.asset_id}).second)
         needs.push_back ({type, c.asset_id, c.line});
+      for (const Child &child : c.children)
+        if (child.effect && named.insert ({VOK_TYPE_EFFECT, child.asset_id}).second)
+          needs.push_back ({VOK_TYPE_EFFECT, child.asset_id, child.line});
     }
   }
   return true;

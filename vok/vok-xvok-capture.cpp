@@ -248,9 +248,7 @@ private:
     child.active = vok_track_element_is_active (element);
     child.metas = metas_of (element);
     if (effect) {
-      gchar *description = NULL;
-      g_object_get (element, "bin-description", &description, NULL);
-      child.asset_id = take_string (description);
+      child.asset_id = take_string (vok_extractable_get_id (VOK_EXTRACTABLE (element)));
       child.index = vok_clip_get_top_effect_index (clip, VOK_BASE_EFFECT (element));
     } else {
       child.type = G_OBJECT_TYPE_NAME (element);

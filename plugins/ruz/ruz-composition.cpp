@@ -19,9 +19,20 @@
  * stream error; an empty composition just ends its stream.  Application
  * seeks flush downstream once and restart the stacks at the seek position;
  * so does a commit that changes the stack at the playhead (one that moves
- * the playing stack past the end plays the last instant, end - 1 ns).  The
- * composition's thread switches stacks at their ends and emits "commited";
- * it is stopped and joined on dispose.
+ * the playing stack past the end plays the last instant, end - 1 ns).  A
+ * non-flushing seek switches at the stack's next data, keeping the running
+ * time; a segment seek ends with SEGMENT_DONE instead of end-of-stream;
+ * at a negative rate the stacks play backwards from the seek's stop.  The
+ * engine ends a stack when its content ends it, sends data past it or ends
+ * before any segment, and reports content refusing the stack's seek as an
+ * error.  The composition's thread switches stacks at their ends, sends the
+ * seeks that wait for a first sign of the content and emits "commited"; it
+ * is stopped and joined on dispose.
+ *
+ * Locks, always taken in this order: the element's state lock (commits,
+ * stack switches, state changes), then the stack lock (stack_lock: the
+ * members and the stack that plays), then the object lock (what the
+ * streaming threads share).  Each field says which one guards it.
  */
 #include "ruz-composition.h"
 #include "ruz-object-private.h"
@@ -29,37 +40,49 @@
 #include "ruz-operation-private.h"
 #include "ruz-source.h"
 #include "ruz-stack.h"
+#include "ruz-gate.h"
 
+#include <utility>
 #include <vector>
 
 GST_DEBUG_CATEGORY_STATIC (ruz_composition_debug);
 #define GST_CAT_DEFAULT ruz_composition_debug
 
-/* What the src pad lets through of the current stack's output. */
-typedef enum
-{
-  OUTPUT_IDLE,                  /* no stack: nothing passes */
-  OUTPUT_AWAITING_FLUSH,        /* the stack's seek is on its way: pre-roll data waits */
-  OUTPUT_FLUSHING,              /* the seek's flush is under way */
-  OUTPUT_AWAITING_SEGMENT,      /* the seek flushed: its segment comes next */
-  OUTPUT_STREAMING,             /* the stack's data passes */
-  OUTPUT_DONE                   /* the stack ended */
-} OutputState;
+using ruz::GateAction;
+using ruz::GateEvent;
+using ruz::GateState;
 
 typedef enum
 {
   ACTION_QUIT,
   ACTION_NEXT_STACK,
-  ACTION_COMMITED
+  ACTION_SEEK_STACK,
+  ACTION_COMMITED,
+  ACTION_WAKE
 } ActionType;
 
 typedef struct
 {
   ActionType type;
-  guint stack_id;               /* the stack that ended, for ACTION_NEXT_STACK */
+  guint stack_id;               /* the stack concerned; for ACTION_COMMITED the one it restarted */
   gboolean changed;             /* the commit's result, for ACTION_COMMITED */
   gboolean restacked;           /* the commit restarted the stacks, for ACTION_COMMITED */
 } Action;
+
+/* A stack as a value: its objects in tree order with their input counts,
+ * and the end it plays to, so that two stacks compare equal when they
+ * would play the same. */
+struct StackIdentity
+{
+  std::vector<std::pair<RuzObject *, size_t>> tree;
+  ruz::Time start = 0;
+  ruz::Time stop = 0;
+
+  bool operator== (const StackIdentity & o) const
+  {
+    return tree == o.tree && start == o.start && stop == o.stop;
+  }
+};
 
 /* The composition's thread and what it shares with it.  Both hold a
  * reference: a "commited" emission holds the composition, so the last
@@ -73,7 +96,8 @@ typedef struct _RuzWorker
   GAsyncQueue *actions;         /* Action queue */
   GMutex lock;
   GCond idle;                   /* signalled when an emission ends */
-  gboolean emitting;            /* a "commited" emission runs, holding the composition */
+  gboolean emitting;            /* under lock: a "commited" emission runs, holding the composition */
+  GQueue parked;                /* the thread's own: "commited" actions waiting for their stack to stream */
 } RuzWorker;
 
 typedef enum
@@ -85,35 +109,44 @@ typedef enum
 
 typedef struct
 {
+  /* Under the stack lock. */
   GList *objects;               /* committed children; one reference each, lent to the bin while in the stack */
   GQueue pending_adds;          /* added, not committed, in the order added; one reference each */
   GList *pending_removals;      /* committed children to drop at the next commit; references in objects */
   GHashTable *membership;       /* each child above to its Membership, so that adds cost O(1) */
-  GstPad *srcpad;               /* the always "src" ghost pad; owned by the element */
-  GRecMutex stack_lock;         /* serialises commits, seeks, stack switches and state changes */
+  GRecMutex stack_lock;
   gboolean running;             /* between READY->PAUSED and PAUSED->READY */
   GList *stack_members;         /* objects of the current stack, bin children; not owned */
-  gchar *stack_signature;       /* the current stack's tree and end, to tell whether a commit changes it */
-  GstClockTime extent_start;    /* the extent of the last commit */
-  GstClockTime extent_stop;
-  gboolean drop_tags;           /* keep tag events inside */
+  StackIdentity *stack_identity;        /* the current stack, to tell whether a commit changes it; owned */
   gboolean touched;             /* children were added or removed since the last commit */
 
-  /* Output state, under the object lock; the streaming threads use it. */
-  OutputState output;
+  GstPad *srcpad;               /* the always "src" ghost pad; owned by the element */
+  RuzWorker *worker;            /* switches stacks and emits "commited"; stopped on dispose */
+
+  /* Under the object lock; the streaming threads use them. */
+  GstClockTime extent_start;    /* the extent of the last commit; written under both locks */
+  GstClockTime extent_stop;
+  gboolean drop_tags;           /* keep tag events inside */
+  gdouble rate;                 /* the application's seek: rate, span and segment flag; written under both locks */
+  GstClockTime play_start;      /* NONE: from the extent's start */
+  GstClockTime play_stop;       /* NONE: to the extent's stop */
+  gboolean segment_seek;
+  GateState output;
   guint stack_id;               /* counts stacks, so stale ends are ignored */
   guint32 seek_seqnum;          /* the current stack's seek */
-  GstClockTime stack_start;     /* where the current stack's seek starts */
+  GstClockTime stack_start;     /* the current stack's span in composition time */
   GstClockTime stack_stop;
   gboolean stack_is_last;       /* the current stack ends the composition */
   gboolean stream_started;      /* a stream-start went out since READY */
-  gboolean negotiated;          /* the current stack's caps reached the src pad */
+  gboolean content_ended;       /* the stack's content ended before its seek took */
+  GstClockTime switch_to;       /* a non-flushing seek's position, NONE if none */
   GCond output_cond;            /* signalled with the object lock on output changes */
   GstClockTime base;            /* running time of the stacks played since the last flush */
+  GstClockTime running_end;     /* running time the data sent reached */
   GstClockTime position;        /* stream time of the last buffer sent */
   GstSegment segment;           /* the last segment sent */
-
-  RuzWorker *worker;            /* switches stacks and emits "commited"; stopped on dispose */
+  GstSegment content_segment;   /* the last segment the stack sent, as it came */
+  gboolean commits_parked;      /* the worker waits for a stack to stream */
 } RuzCompositionPrivate;
 
 G_DEFINE_TYPE_WITH_CODE (RuzComposition, ruz_composition, RUZ_TYPE_OBJECT,
@@ -156,12 +189,48 @@ queue_action (RuzComposition * comp, ActionType type, guint stack_id,
   g_async_queue_push (PRIV (comp)->worker->actions, action);
 }
 
-/* With the object lock held. */
-static void
-set_output (RuzCompositionPrivate * priv, OutputState output)
+static gboolean
+positioning (GateState output)
 {
+  return output == GateState::Prerolling || output == GateState::AwaitingFlush
+      || output == GateState::Flushing || output == GateState::AwaitingSegment;
+}
+
+/* With the object lock held.  A worker waiting for the stack to stream
+ * hears when it never will; streaming is told once the segment went. */
+static void
+set_output (RuzComposition * comp, GateState output)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+
   priv->output = output;
   g_cond_broadcast (&priv->output_cond);
+  if (priv->commits_parked && (output == GateState::Idle
+          || output == GateState::Done))
+    queue_action (comp, ACTION_WAKE, 0, FALSE, FALSE);
+}
+
+static gboolean
+forward (RuzCompositionPrivate * priv)
+{
+  return priv->rate > 0;
+}
+
+/* The span the application's seek leaves to play, within the extent. */
+static GstClockTime
+play_begin (RuzCompositionPrivate * priv)
+{
+  if (GST_CLOCK_TIME_IS_VALID (priv->play_start))
+    return CLAMP (priv->play_start, priv->extent_start, priv->extent_stop);
+  return priv->extent_start;
+}
+
+static GstClockTime
+play_end (RuzCompositionPrivate * priv)
+{
+  if (GST_CLOCK_TIME_IS_VALID (priv->play_stop))
+    return CLAMP (priv->play_stop, play_begin (priv), priv->extent_stop);
+  return priv->extent_stop;
 }
 
 /* ---- the objects as the stack builder sees them ---- */
@@ -207,8 +276,10 @@ update_extent (RuzComposition * comp)
       ruz_object_set_extent (objects[i], extent.start,
           extent.stop - extent.start);
 
+  GST_OBJECT_LOCK (comp);
   priv->extent_start = extent.start;
   priv->extent_stop = extent.stop;
+  GST_OBJECT_UNLOCK (comp);
   ruz_object_set_extent (RUZ_OBJECT (comp), extent.start,
       extent.stop - extent.start);
   GST_DEBUG_OBJECT (comp, "extent %" GST_TIME_FORMAT " - %" GST_TIME_FORMAT,
@@ -322,7 +393,7 @@ teardown_stack (RuzComposition * comp)
   RuzCompositionPrivate *priv = PRIV (comp);
 
   GST_OBJECT_LOCK (comp);
-  set_output (priv, OUTPUT_IDLE);
+  set_output (comp, GateState::Idle);
   GST_OBJECT_UNLOCK (comp);
 
   gst_pad_stop_task (priv->srcpad);
@@ -374,108 +445,209 @@ ensure_stream_start (RuzComposition * comp)
   }
 }
 
+/* The composition's end: end-of-stream, or SEGMENT_DONE after a segment
+ * seek, at the end of the span in the playing direction; downstream that
+ * saw no segment of the stack gets one first. */
+static void
+push_end (RuzComposition * comp, gboolean with_segment)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstSegment segment;
+  GstClockTime at;
+  gboolean segment_done;
+
+  ensure_stream_start (comp);
+  gst_segment_init (&segment, GST_FORMAT_TIME);
+  GST_OBJECT_LOCK (comp);
+  segment.rate = priv->rate;
+  segment.start = segment.time = segment.position = priv->stack_start;
+  segment.stop = priv->stack_stop;
+  segment.base = priv->base;
+  at = forward (priv) ? priv->stack_stop : priv->stack_start;
+  segment_done = priv->segment_seek;
+  GST_OBJECT_UNLOCK (comp);
+  if (with_segment)
+    gst_pad_push_event (priv->srcpad, gst_event_new_segment (&segment));
+  if (!segment_done) {
+    gst_pad_push_event (priv->srcpad, gst_event_new_eos ());
+    return;
+  }
+  gst_pad_push_event (priv->srcpad,
+      gst_event_new_segment_done (GST_FORMAT_TIME, at));
+  gst_element_post_message (GST_ELEMENT (comp),
+      gst_message_new_segment_done (GST_OBJECT (comp), GST_FORMAT_TIME, at));
+}
+
 /* Nothing left to play: the src pad's own task ends the stream where the
  * position lies, since a paused sink holds whoever pushes the end. */
 static void
 push_end_of_stream (gpointer data)
 {
   RuzComposition *comp = RUZ_COMPOSITION (data);
-  RuzCompositionPrivate *priv = PRIV (comp);
-  GstSegment segment;
 
-  ensure_stream_start (comp);
-  gst_segment_init (&segment, GST_FORMAT_TIME);
-  GST_OBJECT_LOCK (comp);
-  segment.start = segment.time = segment.position = priv->stack_start;
-  segment.base = priv->base;
-  GST_OBJECT_UNLOCK (comp);
-  gst_pad_push_event (priv->srcpad, gst_event_new_segment (&segment));
-  gst_pad_push_event (priv->srcpad, gst_event_new_eos ());
-  gst_pad_pause_task (priv->srcpad);
+  push_end (comp, TRUE);
+  gst_pad_pause_task (PRIV (comp)->srcpad);
 }
 
 static void
 end_stream (RuzComposition * comp)
 {
   GST_OBJECT_LOCK (comp);
-  set_output (PRIV (comp), OUTPUT_DONE);
+  set_output (comp, GateState::Done);
   GST_OBJECT_UNLOCK (comp);
   gst_pad_start_task (PRIV (comp)->srcpad, push_end_of_stream, comp, NULL);
 }
 
-static void
-push_own_seek (RuzComposition * comp, GstClockTime start, GstClockTime stop,
-    guint32 seqnum)
+/* Sends the stack's seek into its content; returns whether it was taken. */
+static gboolean
+push_own_seek (RuzComposition * comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
-  GstEvent *seek = gst_event_new_seek (1.0, GST_FORMAT_TIME,
-      (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-      GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, stop);
   GstPad *peer = gst_pad_get_peer (priv->srcpad);
+  GstEvent *seek;
+  gboolean taken;
 
-  gst_event_set_seqnum (seek, seqnum);
-  GST_DEBUG_OBJECT (comp, "seeking stack %" GST_TIME_FORMAT " - %"
-      GST_TIME_FORMAT, GST_TIME_ARGS (start), GST_TIME_ARGS (stop));
+  GST_OBJECT_LOCK (comp);
+  seek = gst_event_new_seek (priv->rate, GST_FORMAT_TIME,
+      (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+      GST_SEEK_TYPE_SET, priv->stack_start, GST_SEEK_TYPE_SET,
+      priv->stack_stop);
+  gst_event_set_seqnum (seek, priv->seek_seqnum);
+  GST_OBJECT_UNLOCK (comp);
+  GST_DEBUG_OBJECT (comp, "seeking stack: %" GST_PTR_FORMAT, seek);
   if (peer) {
-    gst_pad_push_event (peer, seek);
+    taken = gst_pad_push_event (peer, seek);
     gst_object_unref (peer);
   } else {
-    gst_pad_send_event (priv->srcpad, seek);
+    taken = gst_pad_send_event (priv->srcpad, seek);
   }
+  return taken;
+}
+
+static void finish_stack (RuzComposition * comp, GateState before,
+    guint stack_id);
+
+/* A source refusing a seek to where its content starts anyway (fakesrc
+ * refuses every seek) plays as it is. */
+static gboolean
+seek_needless (RuzComposition * comp, RuzObject * root)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+
+  return !RUZ_IS_OPERATION (root) && priv->rate == 1.0
+      && ruz_object_to_internal (root, priv->stack_start) == 0;
+}
+
+/* Content that cannot seek to its stack's span would play the wrong
+ * times or nothing at all. */
+static void
+report_refused_seek (RuzComposition * comp)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  RuzObject *root = RUZ_OBJECT (priv->stack_members->data);
+  gboolean needless = seek_needless (comp, root), ended;
+  GstClockTime start, stop;
+  guint stack_id;
+
+  GST_OBJECT_LOCK (comp);
+  set_output (comp, ruz::gate_step (priv->output, needless ?
+          GateEvent::SeekSkipped : GateEvent::SeekRefused).state);
+  ended = needless && priv->content_ended;
+  if (ended)
+    set_output (comp, GateState::Done);
+  start = priv->stack_start;
+  stop = priv->stack_stop;
+  stack_id = priv->stack_id;
+  GST_OBJECT_UNLOCK (comp);
+  if (ended)
+    finish_stack (comp, GateState::Unseeked, stack_id);
+  if (needless)
+    return;
+  GST_ELEMENT_ERROR (comp, STREAM, FAILED,
+      ("\"%s\" refused to seek to %" GST_TIME_FORMAT " - %" GST_TIME_FORMAT,
+          GST_OBJECT_NAME (root), GST_TIME_ARGS (start), GST_TIME_ARGS (stop)),
+      (NULL));
+}
+
+static void
+seek_stack (RuzComposition * comp)
+{
+  if (!push_own_seek (comp))
+    report_refused_seek (comp);
+}
+
+/* The worker, once the content of a stack of one source showed itself. */
+static void
+seek_stack_when_current (RuzComposition * comp, guint stack_id)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gboolean current;
+
+  g_rec_mutex_lock (&priv->stack_lock);
+  GST_OBJECT_LOCK (comp);
+  current = priv->running && priv->stack_id == stack_id
+      && priv->output == GateState::AwaitingFlush;
+  GST_OBJECT_UNLOCK (comp);
+  if (current)
+    seek_stack (comp);
+  g_rec_mutex_unlock (&priv->stack_lock);
 }
 
 /* ---- stacks ---- */
 
 static void
-describe_tree (GString * text, const ruz::StackNode & node,
+identify_tree (StackIdentity & identity, const ruz::StackNode & node,
     const std::vector<RuzObject *> &objects)
 {
-  g_string_append_printf (text, "%p(", (gpointer) objects[node.object]);
+  identity.tree.emplace_back (objects[node.object], node.inputs.size ());
   for (const ruz::StackNode & input : node.inputs)
-    describe_tree (text, input, objects);
-  g_string_append_c (text, ')');
+    identify_tree (identity, input, objects);
 }
 
-static gchar *
-stack_signature (const ruz::Stack & stack,
-    const std::vector<RuzObject *> &objects)
+/* A stack is known by its tree and by where it ends in the playing
+ * direction. */
+static StackIdentity
+identify (const ruz::Stack & stack, const std::vector<RuzObject *> &objects,
+    gboolean forwards)
 {
-  GString *text = g_string_new (NULL);
+  StackIdentity identity;
 
   if (!stack.empty ())
-    describe_tree (text, stack.tree.front (), objects);
-  g_string_append_printf (text, "-%" G_GUINT64_FORMAT, stack.stop);
-  return g_string_free (text, FALSE);
+    identify_tree (identity, stack.tree.front (), objects);
+  (forwards ? identity.stop : identity.start) =
+      forwards ? stack.stop : stack.start;
+  return identity;
 }
 
-/* Some sources (videotestsrc) forget a seek that comes before their caps,
- * and a decoder has no output to seek before it found its stream, so the
- * seek of a stack of one source waits for its caps; bounded, for content
- * that never negotiates.  A mixer need not deliver anything before its
- * seek (a live one waits for the clock), so stacks under an operation are
- * seeked at once; a source beneath holds a seek that comes before its pad. */
-static void
-wait_negotiated (RuzComposition * comp)
+static ruz::Stack
+stack_from (RuzCompositionPrivate * priv,
+    const std::vector<ruz::Placement> &placed, GstClockTime position)
 {
-  RuzCompositionPrivate *priv = PRIV (comp);
-  gint64 deadline = g_get_monotonic_time () + 2 * G_USEC_PER_SEC;
-
-  GST_OBJECT_LOCK (comp);
-  while (!priv->negotiated
-      && g_cond_wait_until (&priv->output_cond, GST_OBJECT_GET_LOCK (comp),
-          deadline));
-  GST_OBJECT_UNLOCK (comp);
+  return forward (priv) ? ruz::stack_at (placed, position) :
+      ruz::stack_before (placed, position);
 }
 
-/* Makes the stack's objects bin children, wires them, starts them and,
- * once they negotiated, seeks them to the stack's span. */
+/* Makes the stack's objects bin children, wires them and starts them.  A
+ * mixer need not deliver anything before its seek (a live one waits for
+ * the clock), so a stack under an operation is seeked at once, a source
+ * beneath holding a seek that comes before its pad.  Some sources
+ * (videotestsrc) forget a seek that comes before their caps, and a decoder
+ * has no output to seek before it found its stream: the seek of a stack of
+ * one source waits for the first sign of its content, which the gate
+ * reports. */
 static void
 play_stack (RuzComposition * comp, const ruz::Stack & stack,
-    const std::vector<RuzObject *> &objects, guint32 seqnum)
+    const std::vector<RuzObject *> &objects)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   GstElement *root = GST_ELEMENT (objects[stack.tree.front ().object]);
   GstPad *top = gst_element_get_static_pad (root, "src");
+  gboolean seek_now = RUZ_IS_OPERATION (root);
+
+  GST_OBJECT_LOCK (comp);
+  set_output (comp, seek_now ? GateState::AwaitingFlush :
+      GateState::Prerolling);
+  GST_OBJECT_UNLOCK (comp);
 
   for (size_t member : stack.members)
     enter_stack (comp, objects[member]);
@@ -486,51 +658,79 @@ play_stack (RuzComposition * comp, const ruz::Stack & stack,
   for (GList * l = priv->stack_members; l; l = l->next)
     gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
   GST_LOG_OBJECT (comp, "stack %u playing", priv->stack_id);
-  if (!RUZ_IS_OPERATION (root))
-    wait_negotiated (comp);
-  push_own_seek (comp, stack.start, stack.stop, seqnum);
+  if (seek_now)
+    seek_stack (comp);
 }
 
+/* Whether @position lies at or beyond the end of the span to play. */
+static gboolean
+at_end (RuzCompositionPrivate * priv, GstClockTime position)
+{
+  return forward (priv) ? position >= play_end (priv) :
+      position <= play_begin (priv);
+}
+
+/* With the stack lock held, under which the extent and the seek's span
+ * may be read without the object lock. */
 static void
 setup_stack (RuzComposition * comp, GstClockTime position)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   std::vector<RuzObject *> objects;
   std::vector<ruz::Placement> placed = placements (priv, objects);
-  ruz::Stack stack = ruz::stack_at (placed, position);
-  guint32 seqnum = gst_util_seqnum_next ();
+  ruz::Stack stack = stack_from (priv, placed, position);
+  gboolean ended;
 
-  g_free (priv->stack_signature);
-  priv->stack_signature = stack_signature (stack, objects);
-
+  *priv->stack_identity = identify (stack, objects, forward (priv));
   GST_OBJECT_LOCK (comp);
-  set_output (priv, OUTPUT_AWAITING_FLUSH);
-  priv->negotiated = FALSE;
+  set_output (comp, GateState::Idle);
   priv->stack_id++;
-  priv->seek_seqnum = seqnum;
-  priv->stack_start = priv->position = position;
-  priv->stack_stop = stack.stop;
-  priv->stack_is_last = stack.stop >= priv->extent_stop;
+  priv->seek_seqnum = gst_util_seqnum_next ();
+  priv->switch_to = GST_CLOCK_TIME_NONE;
+  if (forward (priv)) {
+    priv->stack_start = position;
+    priv->stack_stop = MIN (stack.stop, play_end (priv));
+    priv->stack_is_last = priv->stack_stop >= play_end (priv);
+  } else {
+    priv->stack_start = MAX (stack.start, play_begin (priv));
+    priv->stack_stop = position;
+    priv->stack_is_last = priv->stack_start <= play_begin (priv);
+  }
+  priv->position = position;
+  priv->running_end = priv->base;
+  priv->content_ended = FALSE;
+  gst_segment_init (&priv->content_segment, GST_FORMAT_TIME);
+  ended = at_end (priv, position);
   GST_OBJECT_UNLOCK (comp);
 
-  if (!stack.empty ())
-    play_stack (comp, stack, objects, seqnum);
-  else if (position >= priv->extent_stop)
+  if (ended)
     end_stream (comp);
+  else if (!stack.empty ())
+    play_stack (comp, stack, objects);
   else
     GST_ELEMENT_ERROR (comp, STREAM, FAILED, (NULL),
         ("Nothing to play at %" GST_TIME_FORMAT " and no default source",
             GST_TIME_ARGS (position)));
 }
 
+/* Where a restart plays from, within the span to play.  Past its end, the
+ * very last instant in the playing direction plays. */
 static GstClockTime
 clamp_position (RuzCompositionPrivate * priv, GstClockTime position)
 {
-  if (!GST_CLOCK_TIME_IS_VALID (position) || position < priv->extent_start)
-    return priv->extent_start;
-  /* Past the end of content, play its very last instant. */
-  if (position >= priv->extent_stop && priv->extent_stop > priv->extent_start)
-    return priv->extent_stop - 1;
+  GstClockTime begin = play_begin (priv), end = play_end (priv);
+
+  if (forward (priv)) {
+    if (!GST_CLOCK_TIME_IS_VALID (position) || position < begin)
+      return begin;
+    if (position >= end && end > begin)
+      return end - 1;
+    return position;
+  }
+  if (!GST_CLOCK_TIME_IS_VALID (position) || position > end)
+    return end;
+  if (position <= begin && end > begin)
+    return begin + 1;
   return position;
 }
 
@@ -542,7 +742,7 @@ flush_downstream (RuzComposition * comp, gboolean start, guint32 seqnum)
 {
   if (start) {
     GST_OBJECT_LOCK (comp);
-    set_output (PRIV (comp), OUTPUT_IDLE);
+    set_output (comp, GateState::Idle);
     GST_OBJECT_UNLOCK (comp);
   }
 
@@ -565,11 +765,28 @@ stop_for_restart (RuzComposition * comp, guint32 seqnum)
 static void
 restart_at (RuzComposition * comp, GstClockTime position, guint32 seqnum)
 {
+  RuzCompositionPrivate *priv = PRIV (comp);
+
   flush_downstream (comp, FALSE, seqnum);
   GST_OBJECT_LOCK (comp);
-  PRIV (comp)->base = 0;
+  priv->base = 0;
+  position = clamp_position (priv, position);
   GST_OBJECT_UNLOCK (comp);
-  setup_stack (comp, clamp_position (PRIV (comp), position));
+  setup_stack (comp, position);
+}
+
+/* Without a flush, the next stack goes on from the running time reached. */
+static void
+switch_at (RuzComposition * comp, GstClockTime position)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+
+  teardown_stack (comp);
+  GST_OBJECT_LOCK (comp);
+  priv->base = priv->running_end;
+  position = clamp_position (priv, position);
+  GST_OBJECT_UNLOCK (comp);
+  setup_stack (comp, position);
 }
 
 static GstClockTime
@@ -583,9 +800,27 @@ current_position (RuzComposition * comp)
   return position;
 }
 
-/* The worker, after a stack's end of stream.  It holds the state lock so
- * that no state change of the bin, running through its children, catches a
- * member between leaving and entering and revives it. */
+/* The running time at @position of the composition in the last segment;
+ * a segment that does not reach it (content ending early) counts the
+ * span's length at the rate instead. */
+static GstClockTime
+running_time_at (RuzCompositionPrivate * priv, GstClockTime position)
+{
+  guint64 in_segment = gst_segment_position_from_stream_time (&priv->segment,
+      GST_FORMAT_TIME, position);
+  guint64 running;
+
+  if (GST_CLOCK_TIME_IS_VALID (in_segment)
+      && gst_segment_to_running_time_full (&priv->segment, GST_FORMAT_TIME,
+          in_segment, &running) == 1)
+    return running;
+  return priv->base + (GstClockTime) ((priv->stack_stop -
+          priv->stack_start) / ABS (priv->rate));
+}
+
+/* The worker, after a stack's end.  It holds the state lock so that no
+ * state change of the bin, running through its children, catches a member
+ * between leaving and entering and revives it. */
 static void
 next_stack (RuzComposition * comp, guint ended)
 {
@@ -596,10 +831,13 @@ next_stack (RuzComposition * comp, guint ended)
   g_rec_mutex_lock (&priv->stack_lock);
   GST_OBJECT_LOCK (comp);
   if (priv->running && ended == priv->stack_id) {
-    priv->base = GST_CLOCK_TIME_IS_VALID (priv->segment.stop) ?
-        gst_segment_to_running_time (&priv->segment, GST_FORMAT_TIME,
-        priv->segment.stop) : priv->base + priv->stack_stop - priv->stack_start;
-    position = priv->stack_stop;
+    if (GST_CLOCK_TIME_IS_VALID (priv->switch_to)) {
+      position = clamp_position (priv, priv->switch_to);
+      priv->base = priv->running_end;
+    } else {
+      position = forward (priv) ? priv->stack_stop : priv->stack_start;
+      priv->base = running_time_at (priv, position);
+    }
   }
   GST_OBJECT_UNLOCK (comp);
 
@@ -613,6 +851,43 @@ next_stack (RuzComposition * comp, guint ended)
 
 /* ---- the src pad ---- */
 
+static GstClockTime
+seek_target (RuzCompositionPrivate * priv, GstSeekType type, gint64 value,
+    GstClockTime kept)
+{
+  if (type == GST_SEEK_TYPE_SET)
+    return value >= 0 ? (GstClockTime) value : GST_CLOCK_TIME_NONE;
+  if (type == GST_SEEK_TYPE_END) {
+    if (value >= 0)
+      return priv->extent_stop;
+    return (GstClockTime) - value > priv->extent_stop ? 0 :
+        priv->extent_stop - (GstClockTime) - value;
+  }
+  return kept;
+}
+
+/* A non-flushing seek lets data already sent play out: a streaming stack
+ * switches at its next data, from a streaming thread that is not held
+ * downstream; one that streams nothing yet is replaced at once. */
+static void
+switch_without_flush (RuzComposition * comp, GstClockTime position)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gboolean later = TRUE;
+
+  GST_OBJECT_LOCK (comp);
+  if (priv->output == GateState::Streaming)
+    set_output (comp, ruz::gate_step (priv->output,
+            GateEvent::SwitchRequested).state);
+  else if (priv->output != GateState::Done || priv->stack_is_last)
+    later = FALSE;
+  if (later)
+    priv->switch_to = position;
+  GST_OBJECT_UNLOCK (comp);
+  if (!later)
+    switch_at (comp, position);
+}
+
 static gboolean
 handle_application_seek (RuzComposition * comp, GstEvent * event)
 {
@@ -623,11 +898,12 @@ handle_application_seek (RuzComposition * comp, GstEvent * event)
   GstSeekType start_type, stop_type;
   gint64 start, stop;
   guint32 seqnum = gst_event_get_seqnum (event);
+  GstClockTime position;
 
   gst_event_parse_seek (event, &rate, &format, &flags, &start_type, &start,
       &stop_type, &stop);
   gst_event_unref (event);
-  if (format != GST_FORMAT_TIME || rate != 1.0)
+  if (format != GST_FORMAT_TIME || rate == 0.0)
     return FALSE;
 
   g_rec_mutex_lock (&priv->stack_lock);
@@ -635,13 +911,31 @@ handle_application_seek (RuzComposition * comp, GstEvent * event)
     g_rec_mutex_unlock (&priv->stack_lock);
     return FALSE;
   }
-  GST_DEBUG_OBJECT (comp, "seek to %" GST_TIME_FORMAT, GST_TIME_ARGS (start));
-  if (start_type != GST_SEEK_TYPE_SET)
-    start = current_position (comp);
+  GST_OBJECT_LOCK (comp);
+  /* Without a start, playing forwards goes on from where it is. */
+  priv->play_start = seek_target (priv, start_type, start,
+      rate > 0 ? priv->position : priv->play_start);
+  priv->play_stop = seek_target (priv, stop_type, stop, priv->play_stop);
+  priv->rate = rate;
+  priv->segment_seek = (flags & GST_SEEK_FLAG_SEGMENT) != 0;
+  position = rate > 0 ? play_begin (priv) : play_end (priv);
+  /* Where playing begins is no bound: a commit may move the content under
+   * it, and a restart then plays what is left. */
+  (rate > 0 ? priv->play_start : priv->play_stop) = GST_CLOCK_TIME_NONE;
+  GST_OBJECT_UNLOCK (comp);
+  GST_DEBUG_OBJECT (comp, "seek at rate %f from %" GST_TIME_FORMAT, rate,
+      GST_TIME_ARGS (position));
 
-  /* Every seek restarts the stacks, so downstream always sees the flush. */
-  stop_for_restart (comp, seqnum);
-  restart_at (comp, start, seqnum);
+  if (flags & GST_SEEK_FLAG_SEGMENT)
+    gst_element_post_message (GST_ELEMENT (comp),
+        gst_message_new_segment_start (GST_OBJECT (comp), GST_FORMAT_TIME,
+            position));
+  if (flags & GST_SEEK_FLAG_FLUSH) {
+    stop_for_restart (comp, seqnum);
+    restart_at (comp, position, seqnum);
+  } else {
+    switch_without_flush (comp, position);
+  }
   g_rec_mutex_unlock (&priv->stack_lock);
   return TRUE;
 }
@@ -713,15 +1007,19 @@ src_query (GstPad * pad, GstObject * parent, GstQuery * query)
       gst_query_parse_duration (query, &format, NULL);
       if (format != GST_FORMAT_TIME)
         return FALSE;
+      GST_OBJECT_LOCK (comp);
       gst_query_set_duration (query, format,
           priv->extent_stop - priv->extent_start);
+      GST_OBJECT_UNLOCK (comp);
       return TRUE;
     case GST_QUERY_SEEKING:
       gst_query_parse_seeking (query, &format, NULL, NULL, NULL);
       if (format != GST_FORMAT_TIME)
         return FALSE;
+      GST_OBJECT_LOCK (comp);
       gst_query_set_seeking (query, format, TRUE, priv->extent_start,
           priv->extent_stop);
+      GST_OBJECT_UNLOCK (comp);
       return TRUE;
     default:
       break;
@@ -742,80 +1040,165 @@ src_query (GstPad * pad, GstObject * parent, GstQuery * query)
 
 /* ---- the stacks' output, reaching the src pad's internal pad ---- */
 
-static GstEvent *
-outgoing_segment (RuzComposition * comp, GstEvent * event)
+/* What the gate did with one event or buffer of the stack. */
+typedef struct
+{
+  GateState before;
+  GateAction action;
+  guint stack_id;
+} Passage;
+
+/* With the object lock held. */
+static Passage
+step_gate (RuzComposition * comp, GateEvent event)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
+  Passage passage = { priv->output, GateAction::Drop, priv->stack_id };
+  ruz::GateStep step = ruz::gate_step (priv->output, event);
+
+  if (step.state != priv->output)
+    set_output (comp, step.state);
+  passage.action = step.action;
+  if (step.action == GateAction::SeekStack)
+    queue_action (comp, ACTION_SEEK_STACK, priv->stack_id, FALSE, FALSE);
+  return passage;
+}
+
+/* The stack is over: the composition ends with the last one, unless a
+ * non-flushing seek waits to switch. */
+static void
+finish_stack (RuzComposition * comp, GateState before, guint stack_id)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gboolean last;
+
+  GST_OBJECT_LOCK (comp);
+  last = stack_id == priv->stack_id && priv->stack_is_last
+      && !GST_CLOCK_TIME_IS_VALID (priv->switch_to);
+  GST_OBJECT_UNLOCK (comp);
+  GST_LOG_OBJECT (comp, "stack %u ended", stack_id);
+  if (last)
+    push_end (comp, before == GateState::AwaitingSegment
+        || before == GateState::Unseeked);
+  else
+    queue_action (comp, ACTION_NEXT_STACK, stack_id, FALSE, FALSE);
+}
+
+/* The stack's first segment: in composition time from the stack's start,
+ * after the running time of the stacks before it. */
+static GstEvent *
+stack_segment (RuzCompositionPrivate * priv, GstEvent * event)
+{
   GstSegment segment;
   GstEvent *outgoing;
 
-  gst_event_copy_segment (event, &segment);
+  gst_event_copy_segment (event, &priv->content_segment);
+  segment = priv->content_segment;
   gst_event_unref (event);
+  /* Content counting bytes (fakesrc) still plays in time. */
+  if (segment.format != GST_FORMAT_TIME)
+    gst_segment_init (&segment, GST_FORMAT_TIME);
   segment.base = priv->base;
   segment.time = priv->stack_start;
   priv->segment = segment;
+  priv->running_end = priv->base;
   outgoing = gst_event_new_segment (&segment);
   gst_event_set_seqnum (outgoing, priv->seek_seqnum);
   return outgoing;
 }
 
-/* Decides, under the object lock, what becomes of an event of the stack. */
+/* A later segment of the content (a nested composition switching or
+ * restacking) goes on from the running time reached; a repeated one
+ * changes nothing. */
 static GstEvent *
-filter_stack_event (RuzComposition * comp, GstEvent * event, gboolean * ended)
+content_segment (RuzCompositionPrivate * priv, GstEvent * event,
+    gboolean after_flush)
 {
-  RuzCompositionPrivate *priv = PRIV (comp);
+  GstSegment segment;
+  GstEvent *outgoing;
 
-  if (priv->output == OUTPUT_IDLE) {
+  gst_event_copy_segment (event, &segment);
+  if (segment.format != GST_FORMAT_TIME || (!after_flush
+          && gst_segment_is_equal (&segment, &priv->content_segment))) {
     gst_event_unref (event);
     return NULL;
   }
+  priv->content_segment = segment;
+  segment.base = priv->running_end;
+  priv->segment = segment;
+  outgoing = gst_event_new_segment (&segment);
+  gst_event_set_seqnum (outgoing, gst_event_get_seqnum (event));
+  gst_event_unref (event);
+  return outgoing;
+}
 
+static GateEvent
+gate_event (RuzCompositionPrivate * priv, GstEvent * event)
+{
   switch (GST_EVENT_TYPE (event)) {
     case GST_EVENT_FLUSH_START:
-      if (priv->output == OUTPUT_AWAITING_FLUSH)
-        set_output (priv, OUTPUT_FLUSHING);
-      break;
+      return GateEvent::FlushStart;
     case GST_EVENT_FLUSH_STOP:
-      if (priv->output == OUTPUT_AWAITING_FLUSH
-          || priv->output == OUTPUT_FLUSHING)
-        set_output (priv, OUTPUT_AWAITING_SEGMENT);
-      break;
-    case GST_EVENT_STREAM_START:
-      if (priv->stream_started)
-        break;
-      priv->stream_started = TRUE;
-      return event;
-    case GST_EVENT_CAPS:
-      priv->negotiated = TRUE;
-      g_cond_broadcast (&priv->output_cond);
-      return event;
+      return GateEvent::FlushStop;
     case GST_EVENT_SEGMENT:
-      if (priv->output == OUTPUT_AWAITING_SEGMENT
-          || (priv->output == OUTPUT_AWAITING_FLUSH
-              && gst_event_get_seqnum (event) == priv->seek_seqnum)) {
-        set_output (priv, OUTPUT_STREAMING);
-        GST_LOG_OBJECT (comp, "stack %u streams", priv->stack_id);
-        return outgoing_segment (comp, event);
-      }
-      break;
+      return gst_event_get_seqnum (event) == priv->seek_seqnum ?
+          GateEvent::OwnSegment : GateEvent::Segment;
+    case GST_EVENT_CAPS:
+      return GateEvent::Caps;
     case GST_EVENT_EOS:
-      if (priv->output != OUTPUT_STREAMING)
-        break;
-      set_output (priv, OUTPUT_DONE);
-      GST_LOG_OBJECT (comp, "stack %u ended", priv->stack_id);
-      if (priv->stack_is_last)
-        return event;
-      *ended = TRUE;
-      break;
-    case GST_EVENT_TAG:
-      if (priv->drop_tags || priv->output != OUTPUT_STREAMING)
-        break;
-      return event;
+      return GateEvent::Eos;
     default:
-      if (GST_EVENT_IS_SERIALIZED (event) && priv->output != OUTPUT_STREAMING)
-        break;
-      return event;
+      return GateEvent::Serialized;
   }
+}
+
+/* Decides, under the object lock, what becomes of an event of the stack. */
+static GstEvent *
+filter_stack_event (RuzComposition * comp, GstEvent * event,
+    Passage * passage)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstEventType type = GST_EVENT_TYPE (event);
+  gboolean pass;
+
+  passage->action = GateAction::Drop;
+  if (priv->output == GateState::Idle) {
+    pass = FALSE;
+  } else if (type == GST_EVENT_STREAM_START) {
+    pass = !priv->stream_started;
+    priv->stream_started = TRUE;
+  } else if (type == GST_EVENT_TAG) {
+    pass = !priv->drop_tags && priv->output == GateState::Streaming;
+  } else if (!GST_EVENT_IS_SERIALIZED (event) && type != GST_EVENT_FLUSH_START
+      && type != GST_EVENT_FLUSH_STOP) {
+    pass = TRUE;
+  } else {
+    GateState before = priv->output;
+    GateEvent what = gate_event (priv, event);
+
+    /* What content sends before its seek took, it may play unseeked by. */
+    if (positioning (before) && what == GateEvent::Segment)
+      gst_event_copy_segment (event, &priv->content_segment);
+    if (positioning (before) && what == GateEvent::Eos)
+      priv->content_ended = TRUE;
+    *passage = step_gate (comp, what);
+    switch (passage->action) {
+      case GateAction::PassStackSegment:
+        return stack_segment (priv, event);
+      case GateAction::PassContentSegment:
+        return content_segment (priv, event,
+            before == GateState::AwaitingContentSegment);
+      case GateAction::Pass:
+      case GateAction::SeekStack:
+        pass = type == GST_EVENT_CAPS || passage->action == GateAction::Pass;
+        break;
+      default:
+        pass = FALSE;
+        break;
+    }
+  }
+  if (pass)
+    return event;
   gst_event_unref (event);
   return NULL;
 }
@@ -825,45 +1208,105 @@ internal_event (GstPad * pad, GstObject * parent, GstEvent * event)
 {
   RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
   RuzCompositionPrivate *priv = PRIV (comp);
-  gboolean ended = FALSE;
-  guint stack_id;
+  Passage passage;
+  gboolean ret = TRUE, wake;
 
   GST_OBJECT_LOCK (comp);
-  event = filter_stack_event (comp, event, &ended);
-  stack_id = priv->stack_id;
+  event = filter_stack_event (comp, event, &passage);
   GST_OBJECT_UNLOCK (comp);
 
-  if (ended)
-    queue_action (comp, ACTION_NEXT_STACK, stack_id, FALSE, FALSE);
-  if (!event)
-    return TRUE;
-  return gst_pad_push_event (priv->srcpad, event);
+  if (event)
+    ret = gst_pad_push_event (priv->srcpad, event);
+  if (passage.action == GateAction::EndStack)
+    finish_stack (comp, passage.before, passage.stack_id);
+  if (passage.action == GateAction::PassStackSegment) {
+    /* Downstream knows where the stack plays: "commited" may go. */
+    GST_OBJECT_LOCK (comp);
+    wake = priv->commits_parked;
+    GST_OBJECT_UNLOCK (comp);
+    if (wake)
+      queue_action (comp, ACTION_WAKE, 0, FALSE, FALSE);
+  }
+  return ret;
+}
+
+/* Data past the stack's end in the playing direction, which content
+ * ignoring its seek's stop may send. */
+static gboolean
+outside_stack (RuzCompositionPrivate * priv, GstBuffer * buffer)
+{
+  GstClockTime at, duration;
+
+  if (!buffer || !GST_BUFFER_PTS_IS_VALID (buffer)
+      || (priv->output != GateState::Streaming
+          && priv->output != GateState::SwitchPending))
+    return FALSE;
+  at = gst_segment_to_stream_time (&priv->segment, GST_FORMAT_TIME,
+      GST_BUFFER_PTS (buffer));
+  if (!GST_CLOCK_TIME_IS_VALID (at))
+    return FALSE;
+  if (forward (priv))
+    return at >= priv->stack_stop;
+  duration = GST_BUFFER_DURATION (buffer);
+  return at + (GST_CLOCK_TIME_IS_VALID (duration) ? duration : 1) <=
+      priv->stack_start;
+}
+
+/* With the object lock held: where the data sent reached. */
+static void
+note_sent (RuzCompositionPrivate * priv, GstBuffer * buffer)
+{
+  GstClockTime pts, duration, at, from, to;
+
+  if (!buffer || !GST_BUFFER_PTS_IS_VALID (buffer))
+    return;
+  pts = GST_BUFFER_PTS (buffer);
+  duration = GST_BUFFER_DURATION (buffer);
+  at = gst_segment_to_stream_time (&priv->segment, GST_FORMAT_TIME, pts);
+  if (GST_CLOCK_TIME_IS_VALID (at))
+    priv->position = at;
+  from = gst_segment_to_running_time (&priv->segment, GST_FORMAT_TIME, pts);
+  to = GST_CLOCK_TIME_IS_VALID (duration) ?
+      gst_segment_to_running_time (&priv->segment, GST_FORMAT_TIME,
+      pts + duration) : GST_CLOCK_TIME_NONE;
+  for (GstClockTime reached : {from, to})
+    if (GST_CLOCK_TIME_IS_VALID (reached) && reached > priv->running_end)
+      priv->running_end = reached;
 }
 
 /* Whether data of the stack goes downstream.  Before the stack's seek
  * flushed, its streaming thread waits here: content running ahead on its
  * own (a demuxer to its end) would not seek back as well. */
 static GstFlowReturn
-admit (RuzComposition * comp, GstBuffer * buffer)
+admit (RuzComposition * comp, GstBuffer * buffer, GstEvent ** segment)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
-  GstFlowReturn ret = GST_FLOW_OK;
+  GstFlowReturn ret;
+  Passage passage;
 
   GST_OBJECT_LOCK (comp);
-  while (priv->output == OUTPUT_AWAITING_FLUSH)
-    g_cond_wait (&priv->output_cond, GST_OBJECT_GET_LOCK (comp));
-  switch (priv->output) {
-    case OUTPUT_STREAMING:
-      if (buffer && GST_BUFFER_PTS_IS_VALID (buffer)) {
-        GstClockTime position = gst_segment_to_stream_time (&priv->segment,
-            GST_FORMAT_TIME, GST_BUFFER_PTS (buffer));
+  for (;;) {
+    GateEvent event = outside_stack (priv, buffer) ?
+        GateEvent::BufferOutside : GateEvent::Buffer;
 
-        if (GST_CLOCK_TIME_IS_VALID (position))
-          priv->position = position;
-      }
+    if (ruz::gate_step (priv->output, event).action == GateAction::Wait) {
+      g_cond_wait (&priv->output_cond, GST_OBJECT_GET_LOCK (comp));
+      continue;
+    }
+    passage = step_gate (comp, event);
+    if (passage.action != GateAction::SeekStack)
       break;
-    case OUTPUT_IDLE:
-    case OUTPUT_FLUSHING:
+  }
+  switch (passage.action) {
+    case GateAction::PassStackSegment:
+      *segment = stack_segment (priv,
+          gst_event_new_segment (&priv->content_segment));
+      /* fall through */
+    case GateAction::Pass:
+      note_sent (priv, buffer);
+      ret = GST_FLOW_OK;
+      break;
+    case GateAction::Refuse:
       ret = GST_FLOW_FLUSHING;
       break;
     default:
@@ -871,6 +1314,8 @@ admit (RuzComposition * comp, GstBuffer * buffer)
       break;
   }
   GST_OBJECT_UNLOCK (comp);
+  if (passage.action == GateAction::EndStack)
+    finish_stack (comp, passage.before, passage.stack_id);
   return ret;
 }
 
@@ -878,12 +1323,15 @@ static GstFlowReturn
 internal_chain (GstPad * pad, GstObject * parent, GstBuffer * buffer)
 {
   RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
-  GstFlowReturn ret = admit (comp, buffer);
+  GstEvent *segment = NULL;
+  GstFlowReturn ret = admit (comp, buffer, &segment);
 
   if (ret != GST_FLOW_OK) {
     gst_buffer_unref (buffer);
     return ret == GST_FLOW_CUSTOM_SUCCESS ? GST_FLOW_OK : ret;
   }
+  if (segment)
+    gst_pad_push_event (PRIV (comp)->srcpad, segment);
   return gst_pad_push (PRIV (comp)->srcpad, buffer);
 }
 
@@ -891,12 +1339,15 @@ static GstFlowReturn
 internal_chain_list (GstPad * pad, GstObject * parent, GstBufferList * list)
 {
   RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
-  GstFlowReturn ret = admit (comp, gst_buffer_list_get (list, 0));
+  GstEvent *segment = NULL;
+  GstFlowReturn ret = admit (comp, gst_buffer_list_get (list, 0), &segment);
 
   if (ret != GST_FLOW_OK) {
     gst_buffer_list_unref (list);
     return ret == GST_FLOW_CUSTOM_SUCCESS ? GST_FLOW_OK : ret;
   }
+  if (segment)
+    gst_pad_push_event (PRIV (comp)->srcpad, segment);
   return gst_pad_push_list (PRIV (comp)->srcpad, list);
 }
 
@@ -990,15 +1441,11 @@ stack_still_plays (RuzComposition * comp, GstClockTime position)
   RuzCompositionPrivate *priv = PRIV (comp);
   std::vector<RuzObject *> objects;
   std::vector<ruz::Placement> placed = placements (priv, objects);
-  gchar *signature;
-  gboolean same;
 
   if (position >= priv->extent_stop || position < priv->extent_start)
     return FALSE;
-  signature = stack_signature (ruz::stack_at (placed, position), objects);
-  same = !g_strcmp0 (signature, priv->stack_signature);
-  g_free (signature);
-  return same;
+  return identify (stack_from (priv, placed, position), objects,
+      forward (priv)) == *priv->stack_identity;
 }
 
 /* One walk of the committed children drops every pending removal. */
@@ -1030,14 +1477,16 @@ replay_position (RuzComposition * comp)
   GstClockTime position;
 
   GST_OBJECT_LOCK (comp);
-  position = priv->output == OUTPUT_STREAMING || priv->output == OUTPUT_DONE ?
-      priv->position : priv->stack_start;
+  position = positioning (priv->output) || priv->output == GateState::Idle ?
+      (forward (priv) ? priv->stack_start : priv->stack_stop) : priv->position;
   GST_OBJECT_UNLOCK (comp);
   return position;
 }
 
 /* A commit while playing restarts the stacks only when the stack at the
- * playhead changes; then downstream sees one flush around the change. */
+ * playhead changes; then downstream sees one flush around the change.  It
+ * holds the state lock, as a stack switch does, so that no state change
+ * catches the members mid-restack. */
 static gboolean
 ruz_composition_commit (RuzObject * object, gboolean recurse)
 {
@@ -1045,7 +1494,9 @@ ruz_composition_commit (RuzObject * object, gboolean recurse)
   RuzCompositionPrivate *priv = PRIV (comp);
   gboolean changed, committed, restacked = FALSE;
   GList *moved = NULL;
+  guint stack_id;
 
+  GST_STATE_LOCK (comp);
   g_rec_mutex_lock (&priv->stack_lock);
   changed = commit_children (priv, recurse, &moved);
   /* Cancelled additions change nothing, but the commit took them. */
@@ -1073,9 +1524,13 @@ ruz_composition_commit (RuzObject * object, gboolean recurse)
     update_extent (comp);
   }
   g_list_free (moved);
+  GST_OBJECT_LOCK (comp);
+  stack_id = priv->stack_id;
+  GST_OBJECT_UNLOCK (comp);
   g_rec_mutex_unlock (&priv->stack_lock);
+  GST_STATE_UNLOCK (comp);
 
-  queue_action (comp, ACTION_COMMITED, 0, committed, restacked);
+  queue_action (comp, ACTION_COMMITED, stack_id, committed, restacked);
   return committed;
 }
 
@@ -1092,6 +1547,9 @@ start_running (RuzComposition * comp)
   GST_OBJECT_LOCK (comp);
   priv->stream_started = FALSE;
   priv->base = 0;
+  priv->rate = 1.0;
+  priv->play_start = priv->play_stop = GST_CLOCK_TIME_NONE;
+  priv->segment_seek = FALSE;
   gst_segment_init (&priv->segment, GST_FORMAT_TIME);
   GST_OBJECT_UNLOCK (comp);
   priv->running = TRUE;
@@ -1107,7 +1565,7 @@ stop_accepting (RuzComposition * comp)
   g_rec_mutex_lock (&PRIV (comp)->stack_lock);
   PRIV (comp)->running = FALSE;
   GST_OBJECT_LOCK (comp);
-  set_output (PRIV (comp), OUTPUT_IDLE);
+  set_output (comp, GateState::Idle);
   GST_OBJECT_UNLOCK (comp);
   g_rec_mutex_unlock (&PRIV (comp)->stack_lock);
 }
@@ -1146,25 +1604,6 @@ ruz_composition_change_state (GstElement * element, GstStateChange transition)
 
 /* ---- the worker ---- */
 
-/* After a restart, "commited" waits until downstream knows where it is
- * again, so that a position query then reflects the commit.  Bounded: a
- * stack that never delivers must not hold the commits back. */
-static void
-wait_downstream_positioned (RuzComposition * comp)
-{
-  GstPad *peer = gst_pad_get_peer (PRIV (comp)->srcpad);
-  gint64 deadline = g_get_monotonic_time () + 2 * G_USEC_PER_SEC;
-  gint64 position;
-
-  if (!peer)
-    return;
-  while (!gst_pad_query_position (peer, GST_FORMAT_TIME, &position)
-      && g_get_monotonic_time () < deadline)
-    g_usleep (1000);
-  gst_object_unref (peer);
-}
-
-
 static void
 worker_unref (RuzWorker * worker)
 {
@@ -1172,6 +1611,7 @@ worker_unref (RuzWorker * worker)
     return;
   while (Action * action = (Action *) g_async_queue_try_pop (worker->actions))
     g_free (action);
+  g_queue_clear_full (&worker->parked, g_free);
   g_async_queue_unref (worker->actions);
   g_mutex_clear (&worker->lock);
   g_cond_clear (&worker->idle);
@@ -1187,15 +1627,57 @@ set_emitting (RuzWorker * worker, gboolean emitting)
   g_mutex_unlock (&worker->lock);
 }
 
-static void
-emit_commited (RuzWorker * worker, Action * action)
+/* Whether downstream knows where the stack a commit restarted plays, or
+ * never will. */
+static gboolean
+positioned (RuzComposition * comp, const Action * action)
 {
-  if (action->restacked)
-    wait_downstream_positioned (worker->comp);
-  set_emitting (worker, TRUE);
-  /* May finalize the composition: nothing of it is touched afterwards. */
-  g_signal_emit (worker->comp, signals[SIGNAL_COMMITED], 0, action->changed);
-  set_emitting (worker, FALSE);
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gboolean done;
+
+  if (!action->restacked)
+    return TRUE;
+  GST_OBJECT_LOCK (comp);
+  done = priv->stack_id != action->stack_id || !positioning (priv->output);
+  GST_OBJECT_UNLOCK (comp);
+  return done;
+}
+
+/* "commited" after a restart goes once downstream knows where the stack
+ * plays, so that a position query then reflects the commit; emissions
+ * keep the commits' order.  Returns whether one may have finalized the
+ * composition. */
+static gboolean
+emit_commits (RuzWorker * worker)
+{
+  RuzComposition *comp = worker->comp;
+  gboolean emitted = FALSE;
+
+  while (!g_queue_is_empty (&worker->parked)
+      && positioned (comp, (Action *) g_queue_peek_head (&worker->parked))) {
+    Action *action = (Action *) g_queue_pop_head (&worker->parked);
+
+    GST_OBJECT_LOCK (comp);
+    PRIV (comp)->commits_parked = !g_queue_is_empty (&worker->parked);
+    GST_OBJECT_UNLOCK (comp);
+    set_emitting (worker, TRUE);
+    /* May finalize the composition: nothing of it is touched afterwards. */
+    g_signal_emit (comp, signals[SIGNAL_COMMITED], 0, action->changed);
+    set_emitting (worker, FALSE);
+    g_free (action);
+    emitted = TRUE;
+    break;
+  }
+  return emitted;
+}
+
+static void
+park_commit (RuzWorker * worker, Action * action)
+{
+  g_queue_push_tail (&worker->parked, action);
+  GST_OBJECT_LOCK (worker->comp);
+  PRIV (worker->comp)->commits_parked = TRUE;
+  GST_OBJECT_UNLOCK (worker->comp);
 }
 
 static gpointer
@@ -1214,11 +1696,21 @@ worker_loop (gpointer data)
       case ACTION_NEXT_STACK:
         next_stack (worker->comp, action->stack_id);
         break;
+      case ACTION_SEEK_STACK:
+        seek_stack_when_current (worker->comp, action->stack_id);
+        break;
       case ACTION_COMMITED:
-        emit_commited (worker, action);
+        park_commit (worker, action);
+        action = NULL;
+        break;
+      case ACTION_WAKE:
         break;
     }
     g_free (action);
+    /* Each emission may be the composition's last reference; the next
+     * action, a QUIT then, tells. */
+    if (!quit)
+      while (emit_commits (worker) && g_async_queue_length (worker->actions) == 0);
   }
   worker_unref (worker);
   return NULL;
@@ -1304,7 +1796,7 @@ ruz_composition_finalize (GObject * object)
 {
   RuzCompositionPrivate *priv = PRIV (object);
 
-  g_free (priv->stack_signature);
+  delete priv->stack_identity;
   g_hash_table_unref (priv->membership);
   g_rec_mutex_clear (&priv->stack_lock);
   g_cond_clear (&priv->output_cond);
@@ -1346,13 +1838,16 @@ ruz_composition_get_property (GObject * object, guint prop_id, GValue * value,
 /* The stacks' objects start prerolling whenever their stack does, after
  * the composition's own state change; their async messages would leave the
  * pipeline waiting for a state the composition already reached.  The sink
- * downstream prerolls on the stack's data anyway. */
+ * downstream prerolls on the stack's data anyway.  Segment seeks are the
+ * composition's own, and so are their messages. */
 static void
 ruz_composition_handle_message (GstBin * bin, GstMessage * message)
 {
   switch (GST_MESSAGE_TYPE (message)) {
     case GST_MESSAGE_ASYNC_START:
     case GST_MESSAGE_ASYNC_DONE:
+    case GST_MESSAGE_SEGMENT_START:
+    case GST_MESSAGE_SEGMENT_DONE:
       gst_message_unref (message);
       break;
     default:
@@ -1419,7 +1914,11 @@ ruz_composition_init (RuzComposition * comp)
   g_queue_init (&priv->pending_adds);
   priv->membership = g_hash_table_new (NULL, NULL);
   priv->drop_tags = TRUE;
+  priv->stack_identity = new StackIdentity ();
+  priv->rate = 1.0;
+  priv->play_start = priv->play_stop = priv->switch_to = GST_CLOCK_TIME_NONE;
   gst_segment_init (&priv->segment, GST_FORMAT_TIME);
+  gst_segment_init (&priv->content_segment, GST_FORMAT_TIME);
 
   priv->srcpad = gst_ghost_pad_new_no_target ("src", GST_PAD_SRC);
   gst_pad_set_event_function (priv->srcpad, src_event);

@@ -48,6 +48,13 @@ void collect_members(const StackNode& node, std::vector<size_t>& members) {
   for (const StackNode& input : node.inputs) collect_members(input, members);
 }
 
+Time latest_stop_before(const std::vector<Placement>& objects, Time position) {
+  Time latest = 0;
+  for (const Placement& p : objects)
+    if (p.active && p.stop < position) latest = std::max(latest, p.stop);
+  return latest;
+}
+
 Time next_start_after(const std::vector<Placement>& objects, Time position) {
   Time next = std::numeric_limits<Time>::max();
   for (const Placement& p : objects)
@@ -58,25 +65,26 @@ Time next_start_after(const std::vector<Placement>& objects, Time position) {
 }  // namespace
 
 Extent composition_extent(const std::vector<Placement>& objects) {
-  if (objects.empty()) return {};
   Extent extent{std::numeric_limits<Time>::max(), 0};
-  bool any_fixed = false;
+  bool any_active = false, any_fixed = false;
   for (const Placement& p : objects) {
+    if (!p.active) continue;
+    any_active = true;
     extent.start = std::min(extent.start, p.start);
     if (!p.expandable) {
       extent.stop = std::max(extent.stop, p.stop);
       any_fixed = true;
     }
   }
+  if (!any_active) return {};
   if (!any_fixed || extent.stop < extent.start) extent.stop = extent.start;
   return extent;
 }
 
-Stack stack_at(const std::vector<Placement>& objects, Time position) {
-  Stack stack;
-  stack.start = position;
-  stack.stop = next_start_after(objects, position);
+namespace {
 
+// The tree of the objects covering `position`, and its members.
+void build_tree(const std::vector<Placement>& objects, Time position, Stack& stack) {
   const std::vector<size_t> order = covering_in_priority_order(objects, position);
   size_t next = 0;
   while (next < order.size() && stack.tree.empty()) {
@@ -84,11 +92,29 @@ Stack stack_at(const std::vector<Placement>& objects, Time position) {
     if (take_subtree(objects, order, next, root))
       stack.tree.push_back(std::move(root));
   }
-  if (stack.tree.empty()) return stack;
+  if (!stack.tree.empty()) collect_members(stack.tree.front(), stack.members);
+}
 
-  collect_members(stack.tree.front(), stack.members);
+}  // namespace
+
+Stack stack_at(const std::vector<Placement>& objects, Time position) {
+  Stack stack;
+  stack.start = position;
+  stack.stop = next_start_after(objects, position);
+  build_tree(objects, position, stack);
   for (size_t member : stack.members)
     stack.stop = std::min(stack.stop, objects[member].stop);
+  return stack;
+}
+
+Stack stack_before(const std::vector<Placement>& objects, Time position) {
+  Stack stack;
+  if (position == 0) return stack;
+  stack.stop = position;
+  stack.start = latest_stop_before(objects, position);
+  build_tree(objects, position - 1, stack);
+  for (size_t member : stack.members)
+    stack.start = std::max(stack.start, objects[member].start);
   return stack;
 }
 

@@ -42,8 +42,9 @@ struct Extent {
   Time stop = 0;
 };
 
-// The span a composition covers: from the earliest start of all objects to
-// the latest stop of the non-expandable ones.  Nothing at all: 0 / 0.
+// The span a composition covers: from the earliest start of the active
+// objects to the latest stop of the active non-expandable ones; inactive
+// objects count for nothing.  Nothing at all: 0 / 0.
 Extent composition_extent(const std::vector<Placement>& objects);
 
 // The stack at `position`: the active objects covering it in ascending
@@ -51,6 +52,12 @@ Extent composition_extent(const std::vector<Placement>& objects);
 // hiding whatever lies under it.  It lasts until the earliest stop among
 // its members or the next start of any active object after `position`.
 Stack stack_at(const std::vector<Placement>& objects, Time position);
+
+// The stack that plays backwards from `position`: the one covering the
+// instant before it.  It lasts from the latest start among its members or
+// the latest stop of any active object before `position`, until `position`.
+// Nothing before 0: an empty stack [0, 0).
+Stack stack_before(const std::vector<Placement>& objects, Time position);
 
 }  // namespace ruz
 

@@ -66,11 +66,29 @@ load_timeline (GByteArray * data, GError ** error)
   return timeline;
 }
 
+/* Project files open with their root element, after at most an XML
+ * declaration and comments: anything else is some other stream. */
+static gboolean
+looks_like_project (GByteArray * data)
+{
+  static const gchar root[] = "<xvok";
+  guint window = MIN (data->len, 4096);
+
+  return g_strstr_len ((const gchar *) data->data, window, root) != NULL;
+}
+
 static gboolean
 play_project (VOKDemux * self)
 {
   GError *error = NULL;
 
+  if (!looks_like_project (self->data)) {
+    GST_ELEMENT_ERROR (self, STREAM, WRONG_TYPE, ("Not a vok project"),
+        ("%u bytes without a project's root element", self->data->len));
+    return FALSE;
+  }
+  /* Applications that only build pipelines (gst-launch-1.0) never
+   * initialise the library themselves. */
   if (!vok_is_initialized ())
     vok_init ();
   VOKTimeline *timeline = load_timeline (self->data, &error);
@@ -80,9 +98,11 @@ play_project (VOKDemux * self)
     g_clear_error (&error);
     return FALSE;
   }
+  /* The loader reports a file it can't read later, from the main loop,
+   * and leaves the timeline empty: both mean nothing to play here. */
   if (!vok_timeline_pads_any (timeline)) {
-    GST_ELEMENT_ERROR (self, STREAM, DEMUX, ("The project has no tracks"),
-        (NULL));
+    GST_ELEMENT_ERROR (self, STREAM, DEMUX, ("Could not load the project"),
+        ("it could not be read, or it describes no track"));
     gst_object_unref (timeline);
     return FALSE;
   }

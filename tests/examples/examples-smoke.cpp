@@ -244,7 +244,8 @@ TEST (Assets, LogsTheDiscoveryOnly)
 
 TEST (ImageSequence, PlaysNumberedFrames)
 {
-  std::string pattern = "multifile://" + env_or_die ("VOK_IMAGE_SEQUENCE_DIR") + "/%04d.png";
+  /* The pattern as the help shows it, its '%' unescaped. */
+  std::string pattern = "multifile://" + media ("sequence-%04d.png");
   Outcome run = run_example ("imagesequence", {"-u", pattern, "-d", "99"});
   EXPECT_EQ (run.status, 0) << run.err;
   expect_clean (run);

@@ -12,11 +12,6 @@ bool is_alnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// The characters of GStreamer's unquoted strings.
-bool is_simple(char c) {
-  return is_alnum(c) || c == '_' || c == '-' || c == '+' || c == '/' || c == ':' || c == '.';
-}
-
 // A cursor over the text; every step moves forward, so the scan is linear.
 class Scanner {
  public:
@@ -48,7 +43,7 @@ class Scanner {
 
   std::string_view simple_run() {
     std::size_t start = pos_;
-    while (!at_end() && is_simple(text_[pos_]))
+    while (!at_end() && is_simple_char(text_[pos_]))
       pos_++;
     return text_.substr(start, pos_ - start);
   }
@@ -133,6 +128,15 @@ class Scanner {
 };
 
 }  // namespace
+
+// The characters of GStreamer's unquoted strings.
+bool is_simple_char(char c) {
+  return is_alnum(c) || c == '_' || c == '-' || c == '+' || c == '/' || c == ':' || c == '.';
+}
+
+bool starts_with_structure_name(std::string_view text, std::string_view name) {
+  return text.substr(0, name.size()) == name && (text.size() == name.size() || !is_simple_char(text[name.size()]));
+}
 
 std::optional<std::string> check_structure_run(std::string_view text, const FieldValueCheck &check) {
   if (text.size() > kMaxStructureTextLength)

@@ -31,6 +31,12 @@ constexpr std::size_t kMaxStructureTextLength = 16u << 20;
 using FieldValueCheck =
     std::function<std::optional<std::string>(std::string_view type, std::string_view value)>;
 
+// The characters of keys, type names and unquoted values.
+bool is_simple_char(char c);
+
+// Whether `text` starts with a structure named `name`.
+bool starts_with_structure_name(std::string_view text, std::string_view name);
+
 // Checks a run of one or more structures; nullopt when the whole text is of
 // the form above and every field passes `check`, else the reason for refusing.
 std::optional<std::string> check_structure_run(std::string_view text, const FieldValueCheck &check);

@@ -254,6 +254,60 @@ GST_START_TEST (test_uri_clip_plays)
 }
 GST_END_TEST;
 
+/* An image sequence named by its file-name pattern, as users type it:
+ * five seconds of frames at 30/1, of which one second from the middle
+ * plays as 30 frames. */
+GST_START_TEST (test_image_sequence_plays)
+{
+  Handed video = {0, GST_CLOCK_TIME_NONE, 0};
+  gchar *first = vok_test_file_uri ("sequence-0000.png");
+  gchar *folder = g_path_get_dirname (first);
+  gchar *pattern = g_strdup_printf ("multifile://%s/sequence-%%04d.png", folder + strlen ("file://"));
+
+  vok_init ();
+
+  GError *error = NULL;
+  VOKUriClipAsset *asset = vok_uri_clip_asset_request_sync (pattern, &error);
+  fail_unless (asset != NULL, "%s: %s", pattern, error ? error->message : "");
+  fail_unless_equals_int (vok_clip_asset_get_supported_formats (VOK_CLIP_ASSET (asset)), VOK_TRACK_TYPE_VIDEO);
+  fail_unless_equals_uint64 (vok_uri_clip_asset_get_duration (asset), 5 * GST_SECOND);
+  fail_if (vok_uri_clip_asset_is_image (asset));
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  fail_unless (vok_layer_add_asset (layer, VOK_ASSET (asset), 0, 2 * GST_SECOND, GST_SECOND,
+                                    VOK_TRACK_TYPE_UNKNOWN) != NULL);
+  g_object_unref (asset);
+  vok_timeline_commit (timeline);
+
+  VOKPipeline *pipeline = vok_pipeline_new ();
+  fail_unless (vok_pipeline_set_timeline (pipeline, timeline));
+  vok_pipeline_set_mode (pipeline, VOK_PIPELINE_FLAG_VIDEO_PREVIEW);
+  g_object_set (pipeline, "video-sink", counting_sink ("fakevideosink", &video), NULL);
+  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+
+  GstBus *bus = gst_pipeline_get_bus (GST_PIPELINE (pipeline));
+  GstMessage *message = gst_bus_timed_pop_filtered (bus, 60 * GST_SECOND,
+                                                    (GstMessageType) (GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+  fail_unless (message != NULL, "no end of stream");
+  fail_unless (GST_MESSAGE_TYPE (message) == GST_MESSAGE_EOS, "%s",
+               gst_info_strdup_printf ("%" GST_PTR_FORMAT, message));
+  gst_message_unref (message);
+  gst_object_unref (bus);
+  gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_NULL);
+
+  fail_unless_equals_int (video.buffers, 30);
+  fail_unless_equals_uint64 (video.first_pts, 0);
+  fail_unless_equals_uint64 (video.end, GST_SECOND);
+
+  gst_object_unref (pipeline);
+  g_free (pattern);
+  g_free (folder);
+  g_free (first);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 /* Projects: the announcements of create_asset come from the main loop. */
 typedef struct {
   guint added;
@@ -386,6 +440,18 @@ cached_asset_cb (GObject *source, GAsyncResult *res, gpointer user_data)
   g_main_loop_quit (mainloop);
 }
 
+static void
+cancelled_cb (GObject *source, GAsyncResult *res, gpointer user_data)
+{
+  GError *error = NULL;
+
+  fail_unless (vok_asset_request_finish (res, &error) == NULL);
+  fail_unless (g_error_matches (error, G_IO_ERROR, G_IO_ERROR_CANCELLED));
+  g_error_free (error);
+  *(gboolean *) user_data = TRUE;
+  g_main_loop_quit (mainloop);
+}
+
 GST_START_TEST (test_request_main_context)
 {
   gboolean ran = FALSE, called = FALSE;
@@ -405,6 +471,15 @@ GST_START_TEST (test_request_main_context)
   fail_if (called);
   g_main_loop_run (mainloop);
   fail_unless (called);
+
+  /* A cancelled request gives no asset. */
+  GCancellable *cancellable = g_cancellable_new ();
+  called = FALSE;
+  g_cancellable_cancel (cancellable);
+  vok_asset_request_async (VOK_TYPE_URI_CLIP, uri, cancellable, cancelled_cb, &called);
+  g_main_loop_run (mainloop);
+  fail_unless (called);
+  g_object_unref (cancellable);
 
   g_object_unref (asset);
   g_main_loop_unref (mainloop);
@@ -458,6 +533,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_media_assets);
   tcase_add_test (tc_chain, test_bad_media);
   tcase_add_test (tc_chain, test_uri_clip_plays);
+  tcase_add_test (tc_chain, test_image_sequence_plays);
   tcase_add_test (tc_chain, test_project_assets);
   tcase_add_test (tc_chain, test_timeline_project);
   tcase_add_test (tc_chain, test_request_main_context);

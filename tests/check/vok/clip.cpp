@@ -102,21 +102,31 @@ typedef struct {
   VOKTrackElement *prev;
 } ChildOfType;
 
+/* The entry's child sits in @track. */
+#define require_child_in_track(el, track, track_text)                                                \
+  fail_unless (vok_track_element_get_track ((el).child) == track, track_text,                       \
+      VOK_TIMELINE_ELEMENT_NAME ((el).child))
+
+/* The entry's child lies above the child of its type before it, if any. */
+#define require_above_previous(el)                                                                   \
+  G_STMT_START {                                                                                     \
+    VOKTrackElement *_child = (el).child, *_prev = (el).prev;                                        \
+    if (_prev)                                                                                       \
+      fail_unless (_PRIORITY (_child) > _PRIORITY (_prev),                                           \
+          "%s does not have a higher priority than %s (%u vs %u)", VOK_TIMELINE_ELEMENT_NAME (_child), \
+          VOK_TIMELINE_ELEMENT_NAME (_prev), _PRIORITY (_child), _PRIORITY (_prev));                 \
+  } G_STMT_END
+
 /* Each child sits in @track, inside @parent, held three times, above the
  * child before it. */
 #define require_children_of_type(els, n, track, parent, track_text, parent_text)                       \
   G_STMT_START {                                                                                     \
     for (guint _e = 0; _e < (n); _e++) {                                                             \
-      VOKTrackElement *_child = els[_e].child, *_prev = els[_e].prev;                                \
-      fail_unless (vok_track_element_get_track (_child) == track, track_text,                       \
-          VOK_TIMELINE_ELEMENT_NAME (_child));                                                       \
-      fail_unless (VOK_TIMELINE_ELEMENT_PARENT (_child) == VOK_TIMELINE_ELEMENT (parent), parent_text, \
-          VOK_TIMELINE_ELEMENT_NAME (_child));                                                       \
-      ASSERT_OBJECT_REFCOUNT (_child, "1 for the track + 1 for the container + 1 for the timeline", 3); \
-      if (_prev)                                                                                     \
-        fail_unless (_PRIORITY (_child) > _PRIORITY (_prev),                                         \
-            "%s does not have a higher priority than %s (%u vs %u)", VOK_TIMELINE_ELEMENT_NAME (_child), \
-            VOK_TIMELINE_ELEMENT_NAME (_prev), _PRIORITY (_child), _PRIORITY (_prev));               \
+      require_child_in_track (els[_e], track, track_text);                                           \
+      fail_unless (VOK_TIMELINE_ELEMENT_PARENT (els[_e].child) == VOK_TIMELINE_ELEMENT (parent),      \
+          parent_text, VOK_TIMELINE_ELEMENT_NAME (els[_e].child));                                   \
+      ASSERT_OBJECT_REFCOUNT (els[_e].child, "1 for the track + 1 for the container + 1 for the timeline", 3); \
+      require_above_previous (els[_e]);                                                              \
     }                                                                                                \
   } G_STMT_END
 
@@ -172,11 +182,15 @@ GST_START_TEST (test_clip_group_ungroup)
       case VOK_TRACK_TYPE_AUDIO:
         fail_unless (i < 2);
         audio_els[i] = {child, i ? audio_els[i - 1].child : NULL};
+        require_child_in_track (audio_els[i], audio_track, "%s not in audio track");
+        require_above_previous (audio_els[i]);
         i++;
         break;
       case VOK_TRACK_TYPE_VIDEO:
         fail_unless (j < 3);
         video_els[j] = {child, j ? video_els[j - 1].child : NULL};
+        require_child_in_track (video_els[j], video_track, "%s not in video track");
+        require_above_previous (video_els[j]);
         j++;
         break;
       default:
@@ -1001,6 +1015,50 @@ GST_START_TEST (test_not_enough_internal_content_for_core)
 }
 GST_END_TEST;
 
+GST_START_TEST (test_can_add_effect)
+{
+  struct CanAddEffectData
+  {
+    VOKClip *clip;
+    gboolean can_add_effect;
+  } clips[6];
+  guint nclips, i;
+  gchar *uri;
+
+  vok_init ();
+
+  uri = vok_test_get_audio_video_uri ();
+
+  nclips = 0;
+  clips[nclips++] = {VOK_CLIP (vok_test_clip_new ()), TRUE};
+  clips[nclips++] = {VOK_CLIP (vok_uri_clip_new (uri)), TRUE};
+  clips[nclips++] = {VOK_CLIP (vok_title_clip_new ()), TRUE};
+  clips[nclips++] = {VOK_CLIP (vok_effect_clip_new ("agingtv", "audioecho")), TRUE};
+  clips[nclips++] = {VOK_CLIP (vok_transition_clip_new (VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE)), FALSE};
+  clips[nclips++] = {VOK_CLIP (vok_text_overlay_clip_new ()), FALSE};
+
+  g_free (uri);
+
+  for (i = 0; i < nclips; i++) {
+    VOKClip *clip = clips[i].clip;
+    VOKTimelineElement *effect = VOK_TIMELINE_ELEMENT (vok_effect_new ("agingtv"));
+    gst_object_ref_sink (effect);
+    gst_object_ref_sink (clip);
+    fail_unless (clip);
+    if (clips[i].can_add_effect)
+      fail_unless (vok_container_add (VOK_CONTAINER (clip), effect), "Could not add an effect to clip %s",
+          VOK_TIMELINE_ELEMENT_NAME (clip));
+    else
+      fail_if (vok_container_add (VOK_CONTAINER (clip), effect),
+          "Could add an effect to clip %s, but we expect this to fail", VOK_TIMELINE_ELEMENT_NAME (clip));
+    gst_object_unref (effect);
+    gst_object_unref (clip);
+  }
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 GST_START_TEST (test_children_properties_contain)
 {
   vok_init ();
@@ -1212,6 +1270,99 @@ GST_START_TEST (test_children_properties_change)
 }
 GST_END_TEST;
 
+GST_START_TEST (test_unchanged_after_layer_add_failure)
+{
+  GList *found;
+  VOKTrackElement *effect, *source;
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  VOKClip *clip0, *clip1;
+
+  vok_init ();
+
+  timeline = vok_timeline_new ();
+  layer = vok_timeline_append_layer (timeline);
+  fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+  fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+
+  clip0 = VOK_CLIP (vok_test_clip_new ());
+  clip1 = VOK_CLIP (vok_test_clip_new ());
+
+  gst_object_ref (clip0);
+  gst_object_ref (clip1);
+
+  require_set_ok (start, clip0, 0);
+  require_set_ok (duration, clip0, 10);
+  require_set_ok (start, clip1, 0);
+  require_set_ok (duration, clip1, 10);
+
+  effect = VOK_TRACK_ELEMENT (vok_effect_new ("agingtv"));
+  fail_unless (vok_container_add (VOK_CONTAINER (clip1), VOK_TIMELINE_ELEMENT (effect)));
+
+  require_num_children (clip0, 0);
+  require_num_children (clip1, 1);
+
+  fail_unless (vok_layer_add_clip (layer, clip0));
+
+  require_num_children (clip0, 2);
+  require_num_children (clip1, 1);
+
+  fail_unless (VOK_CONTAINER_CHILDREN (clip1)->data == effect);
+
+  /* addition should fail since sources would fully overlap */
+  fail_if (vok_layer_add_clip (layer, clip1));
+
+  /* children should be the same */
+  require_num_children (clip0, 2);
+  require_num_children (clip1, 1);
+
+  fail_unless (VOK_CONTAINER_CHILDREN (clip1)->data == effect);
+
+  /* should be able to add now */
+  fail_unless (vok_layer_remove_clip (layer, clip0));
+
+  require_num_children (clip0, 2);
+  require_num_children (clip1, 1);
+
+  fail_unless (vok_layer_add_clip (layer, clip1));
+
+  require_num_children (clip0, 2);
+  require_num_children (clip1, 4);
+
+  /* should have another copy of the effect */
+  found = vok_clip_find_track_elements (clip1, NULL, VOK_TRACK_TYPE_VIDEO, VOK_TYPE_VIDEO_SOURCE);
+  fail_unless_equals_int (g_list_length (found), 2);
+  g_list_free_full (found, gst_object_unref);
+
+  found = vok_clip_find_track_elements (clip1, NULL, VOK_TRACK_TYPE_VIDEO, VOK_TYPE_EFFECT);
+  fail_unless_equals_int (g_list_length (found), 2);
+  g_list_free_full (found, gst_object_unref);
+
+  /* similarly cannot add clip0 back, and children should not change */
+  /* remove the extra source */
+  fail_unless (vok_container_remove (VOK_CONTAINER (clip0),
+          VOK_TIMELINE_ELEMENT (VOK_CONTAINER_CHILDREN (clip0)->data)));
+  require_num_children (clip0, 1);
+  require_num_children (clip1, 4);
+
+  source = VOK_TRACK_ELEMENT (VOK_CONTAINER_CHILDREN (clip0)->data);
+
+  fail_if (vok_layer_add_clip (layer, clip0));
+
+  /* children should be the same */
+  require_num_children (clip0, 1);
+  require_num_children (clip1, 4);
+
+  fail_unless (VOK_CONTAINER_CHILDREN (clip0)->data == source);
+
+  gst_object_unref (clip0);
+  gst_object_unref (clip1);
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -1230,8 +1381,10 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_effects_priorities);
   tcase_add_test (tc_chain, test_children_time_setters);
   tcase_add_test (tc_chain, test_not_enough_internal_content_for_core);
+  tcase_add_test (tc_chain, test_can_add_effect);
   tcase_add_test (tc_chain, test_children_properties_contain);
   tcase_add_test (tc_chain, test_children_properties_change);
+  tcase_add_test (tc_chain, test_unchanged_after_layer_add_failure);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/clip");
 }

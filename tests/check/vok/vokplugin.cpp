@@ -131,7 +131,8 @@ GST_START_TEST (test_playbin_plays_timeline)
 
   /* Three half-second clips: every stream plays them all. */
   fail_unless_equals_uint64 (video_end, 3 * GST_SECOND / 2);
-  fail_unless (audio_end >= 3 * GST_SECOND / 2 - GST_MSECOND && audio_end <= 3 * GST_SECOND / 2,
+  const GstClockTime sample = gst_util_uint64_scale_ceil (GST_SECOND, 1, 44100);
+  fail_unless (audio_end >= 3 * GST_SECOND / 2 - sample && audio_end <= 3 * GST_SECOND / 2 + sample,
       "audio ends at %" GST_TIME_FORMAT, GST_TIME_ARGS (audio_end));
 
   gst_object_unref (playbin);
@@ -166,6 +167,115 @@ GST_START_TEST (test_empty_timeline_refused)
 }
 GST_END_TEST;
 
+/* Links every pad the demuxer exposes to a queue and a recording sink. */
+static void
+demux_pad_added_cb (GstElement *demux, GstPad *pad, GstClockTime *end)
+{
+  GstElement *pipeline = GST_ELEMENT (gst_element_get_parent (demux));
+  GstElement *queue = gst_element_factory_make ("queue", NULL);
+  GstElement *sink = fake_sink_recording (end);
+
+  gst_bin_add_many (GST_BIN (pipeline), queue, sink, NULL);
+  fail_unless (gst_element_link (queue, sink));
+  GstPad *queue_sink = gst_element_get_static_pad (queue, "sink");
+  fail_unless_equals_int (gst_pad_link (pad, queue_sink), GST_PAD_LINK_OK);
+  gst_object_unref (queue_sink);
+  gst_element_sync_state_with_parent (sink);
+  gst_element_sync_state_with_parent (queue);
+  gst_object_unref (pipeline);
+}
+
+/* Plays the file @path through filesrc and vokdemux; returns the error
+ * met, or NULL at EOS, with the latest buffer end of any pad in @end. */
+static gchar *
+demux_file (const gchar *path, GstClockTime *end)
+{
+  GstElement *pipeline = gst_pipeline_new (NULL);
+  GstElement *src = gst_element_factory_make ("filesrc", NULL);
+  GstElement *demux = gst_element_factory_make ("vokdemux", NULL);
+
+  g_object_set (src, "location", path, NULL);
+  gst_bin_add_many (GST_BIN (pipeline), src, demux, NULL);
+  fail_unless (gst_element_link (src, demux));
+  g_signal_connect (demux, "pad-added", G_CALLBACK (demux_pad_added_cb), end);
+
+  gchar *error = run_to_end (pipeline);
+  gst_object_unref (pipeline);
+  return error;
+}
+
+GST_START_TEST (test_demux_plays_saved_project)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = timeline_of_test_clips (4);
+  gchar *uri = vok_test_get_tmp_uri ("demuxed.xvok");
+  GError *error = NULL;
+  fail_unless (vok_timeline_save_to_uri (timeline, uri, NULL, TRUE, &error), "%s", error ? error->message : "");
+  gst_object_unref (timeline);
+
+  gchar *path = g_filename_from_uri (uri, NULL, NULL);
+  GstClockTime end = 0;
+  gchar *failure = demux_file (path, &end);
+  fail_unless (failure == NULL, "the project did not play: %s", failure);
+  /* Four half-second clips, both tracks to the end (audio buffers end on
+   * a sample, within one of the timeline's end). */
+  const GstClockTime sample = gst_util_uint64_scale_ceil (GST_SECOND, 1, 44100);
+  fail_unless (end >= 2 * GST_SECOND - sample && end <= 2 * GST_SECOND + sample,
+      "played to %" GST_TIME_FORMAT, GST_TIME_ARGS (end));
+
+  g_unlink (path);
+  g_free (path);
+  g_free (uri);
+  vok_deinit ();
+  gst_task_cleanup_all ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_demux_refuses_other_streams)
+{
+  vok_init ();
+
+  /* Media that are no project, and a project cut short: each an error. */
+  gchar *whole = NULL;
+  gsize length = 0;
+  VOKTimeline *timeline = timeline_of_test_clips (2);
+  gchar *uri = vok_test_get_tmp_uri ("whole.xvok");
+  fail_unless (vok_timeline_save_to_uri (timeline, uri, NULL, TRUE, NULL));
+  gst_object_unref (timeline);
+  gchar *whole_path = g_filename_from_uri (uri, NULL, NULL);
+  fail_unless (g_file_get_contents (whole_path, &whole, &length, NULL));
+  gchar *cut_path = g_build_filename (g_get_tmp_dir (), "cut.xvok", NULL);
+  fail_unless (g_file_set_contents (cut_path, whole, length / 2, NULL));
+
+  gchar *media_uri = vok_test_get_audio_video_uri ();
+  gchar *media = g_filename_from_uri (media_uri, NULL, NULL);
+  g_free (media_uri);
+  struct { const gchar *path; const gchar *message; } cases[] = {
+    {media, "Not a vok project"},
+    {cut_path, "Could not load the project"},
+  };
+  for (auto &c : cases) {
+    GstClockTime end = 0;
+    gchar *failure = demux_file (c.path, &end);
+    fail_unless (failure != NULL, "%s played", c.path);
+    fail_unless (strstr (failure, c.message) != NULL, "%s: %s", c.path, failure);
+    fail_unless_equals_uint64 (end, 0);
+    g_free (failure);
+  }
+
+  g_unlink (whole_path);
+  g_unlink (cut_path);
+  g_free (media);
+  g_free (whole);
+  g_free (whole_path);
+  g_free (cut_path);
+  g_free (uri);
+  vok_deinit ();
+  gst_task_cleanup_all ();
+}
+GST_END_TEST;
+
 static Suite *
 vokplugin_suite (void)
 {
@@ -176,6 +286,8 @@ vokplugin_suite (void)
   tcase_add_test (tc, test_registration);
   tcase_add_test (tc, test_playbin_plays_timeline);
   tcase_add_test (tc, test_empty_timeline_refused);
+  tcase_add_test (tc, test_demux_plays_saved_project);
+  tcase_add_test (tc, test_demux_refuses_other_streams);
   return s;
 }
 

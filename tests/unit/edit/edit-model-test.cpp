@@ -103,3 +103,76 @@ TEST(EditModel, AddingAnIdAgainReplacesTheClip) {
 
 
 }  // namespace
+
+namespace {
+
+// Sources entering and leaving tracks: the rule counts a clip in a track
+// while any of its sources is there.
+TEST(EditModel, SourcesEnterAndLeaveTracks) {
+  Timeline t({}, 1);
+  t.add({1, 0, 0, 0, 10});
+  t.add({2, 0, 5, 0, 10});
+  EditModel& model = t.model();
+  EXPECT_EQ(model.track_index(layer_id(0), kVideo), nullptr);
+
+  model.add_source(1, kVideo);
+  model.add_source(2, kVideo);
+  ASSERT_NE(model.track_index(layer_id(0), kVideo), nullptr);
+  EXPECT_EQ(model.spans_of(1).size(), 1u);
+
+  // A second source of clip 2 in the same track, then one leaves.
+  model.add_source(2, kVideo);
+  model.remove_source(2, kVideo);
+  EXPECT_TRUE(model.track_index(layer_id(0), kVideo)->contains(2));
+  model.remove_source(2, kVideo);
+  EXPECT_FALSE(model.track_index(layer_id(0), kVideo)->contains(2));
+  EXPECT_TRUE(model.spans_of(1).empty());
+
+  // Leaving a track it is not in changes nothing.
+  model.remove_source(1, kAudio);
+  EXPECT_TRUE(model.track_index(layer_id(0), kVideo)->contains(1));
+}
+
+struct ContentSetterCase {
+  const char* name;
+  bool inpoint;  // else the max-duration
+  Time value;
+  bool accepted;
+  Time inpoint_after, max_duration_after;
+};
+
+// Clip 1 plays 20 from in-point 5 of content 30 long.
+const ContentSetterCase kContentSetters[] = {
+    {"in-point within the content", true, 10, true, 10, 30},
+    {"in-point at the content's end", true, 30, true, 30, 30},
+    {"in-point past the content", true, 31, false, 5, 30},
+    {"max-duration down to the in-point", false, 5, true, 5, 5},
+    {"max-duration before the in-point", false, 4, false, 5, 30},
+    {"no max-duration", false, kNoTime, true, 5, kNoTime},
+};
+
+TEST(EditModel, ContentSettersArePlansThatApplyTakes) {
+  for (const ContentSetterCase& c : kContentSetters) {
+    SCOPED_TRACE(c.name);
+    Timeline t({kVideo}, 1);
+    t.add({1, 0, 0, 5, 20, 30});
+    EditModel& model = t.model();
+
+    PlanResult result = c.inpoint ? plan_inpoint(model, 1, c.value) : plan_max_duration(model, 1, c.value);
+    EXPECT_EQ(result.accepted(), c.accepted);
+    if (result.accepted()) {
+      EXPECT_TRUE(model.apply(result.plan));
+    } else {
+      EXPECT_EQ(result.refusal, Refusal::NotEnoughInternalContent);
+      EXPECT_EQ(result.culprit, 1u);
+    }
+    EXPECT_EQ(model.find(1)->inpoint, c.inpoint_after);
+    EXPECT_EQ(model.find(1)->max_duration, c.max_duration_after);
+    EXPECT_EQ(model.find(1)->start, 0u);
+    EXPECT_EQ(model.find(1)->duration, 20u);
+  }
+  Timeline t({kVideo}, 1);
+  EXPECT_EQ(plan_inpoint(t.model(), 99, 0).refusal, Refusal::UnknownElement);
+}
+
+}  // namespace

@@ -64,6 +64,32 @@ std::vector<Stretch> stretches(const std::vector<Placement>& objects) {
   return result;
 }
 
+// Walks the composition backwards from its end, as playback at a negative
+// rate does.
+std::vector<Stretch> stretches_backwards(const std::vector<Placement>& objects) {
+  std::vector<Stretch> result;
+  const ruz::Extent extent = ruz::composition_extent(objects);
+  for (Time p = extent.stop; p > extent.start;) {
+    const ruz::Stack stack = ruz::stack_before(objects, p);
+    const Time start = std::max(stack.start, extent.start);
+    result.insert(result.begin(), {start, p, stack.empty() ? "" : describe(stack.tree.front())});
+    p = start;
+  }
+  return result;
+}
+
+// Neighbouring stretches playing the same tree, as one.
+std::vector<Stretch> merged(const std::vector<Stretch>& in) {
+  std::vector<Stretch> out;
+  for (const Stretch& st : in) {
+    if (!out.empty() && out.back().tree == st.tree && out.back().stop == st.start)
+      out.back().stop = st.stop;
+    else
+      out.push_back(st);
+  }
+  return out;
+}
+
 struct Case {
   const char* name;
   std::vector<Placement> objects;
@@ -74,6 +100,13 @@ class StackTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(StackTable, PlaysTheExpectedStretches) {
   EXPECT_EQ(stretches(GetParam().objects), GetParam().expected);
+}
+
+// Played backwards, a composition shows the same trees over the same times;
+// only where a stretch is cut may differ.
+TEST_P(StackTable, PlaysTheSameTreesBackwards) {
+  EXPECT_EQ(merged(stretches_backwards(GetParam().objects)),
+            merged(GetParam().expected));
 }
 
 Placement expandable(Placement p) {
@@ -142,6 +175,10 @@ const ExtentCase extent_cases[] = {
      {expandable(source(0, 5 * s, 1000)), source(1 * s, 2 * s, 1)}, 0, 2 * s},
     {"only_expandable", {expandable(source(0, 2 * s, 1))}, 0, 0},
     {"operation_alone", {operation(1 * s, 2 * s, 0, 1)}, 1 * s, 2 * s},
+    {"inactive_count_for_nothing",
+     {inactive(source(0, 1 * s, 1)), source(1 * s, 2 * s, 1), inactive(source(2 * s, 3 * s, 1))},
+     1 * s, 2 * s},
+    {"only_inactive", {inactive(source(1 * s, 2 * s, 1))}, 0, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Compositions, ExtentTable, ::testing::ValuesIn(extent_cases),

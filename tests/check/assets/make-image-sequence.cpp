@@ -1,6 +1,6 @@
-/* Writes a numbered sequence of PNG frames (0000.png, 0001.png, ...) into
- * the directory given as the only argument, for the image-sequence
- * example's test. */
+/* Writes five seconds of numbered PNG frames at 30 per second
+ * (sequence-0000.png to sequence-0149.png) into the directory given as the
+ * only argument: the test media of image sequences. */
 #include <gst/gst.h>
 
 int
@@ -12,9 +12,9 @@ main (int argc, char **argv)
   }
   gst_init (NULL, NULL);
 
-  gchar *description = g_strdup_printf ("videotestsrc num-buffers=30 pattern=ball ! "
-      "video/x-raw,width=320,height=240,framerate=30/1 ! pngenc ! "
-      "multifilesink location=\"%s/%%04d.png\"", argv[1]);
+  gchar *description = g_strdup_printf ("videotestsrc num-buffers=150 pattern=ball ! "
+      "video/x-raw,width=160,height=120,framerate=30/1 ! pngenc ! "
+      "multifilesink location=\"%s/sequence-%%04d.png\"", argv[1]);
   GError *error = NULL;
   GstElement *pipeline = gst_parse_launch (description, &error);
   g_free (description);

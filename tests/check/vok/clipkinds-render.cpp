@@ -1,0 +1,252 @@
+/* What titles, text overlays and wipes look like: each timeline is paused
+ * at one position in a vok pipeline and the pixels of its thumbnail are
+ * checked. */
+#include "test-utils.h"
+
+#include <initializer_list>
+
+#define WIDTH 320
+#define HEIGHT 240
+
+typedef struct {
+  guint8 r, g, b;
+} Rgb;
+
+static const Rgb black = {0, 0, 0};
+static const Rgb white = {255, 255, 255};
+static const Rgb red = {255, 0, 0};
+static const Rgb blue = {0, 0, 255};
+
+static gboolean
+near (const Rgb &a, const Rgb &b)
+{
+  return ABS (a.r - b.r) <= 16 && ABS (a.g - b.g) <= 16 && ABS (a.b - b.b) <= 16;
+}
+
+/* An RGB thumbnail's pixels, row by row. */
+typedef struct {
+  GstSample *sample;
+  GstMapInfo map;
+  gint stride;
+} Picture;
+
+static Rgb
+pixel (const Picture *picture, gint x, gint y)
+{
+  const guint8 *p = picture->map.data + y * picture->stride + 3 * x;
+  return {p[0], p[1], p[2]};
+}
+
+/* How many pixels of the box [x0, x1) x [y0, y1) are near @colour. */
+static gint
+count_near (const Picture *picture, gint x0, gint y0, gint x1, gint y1, const Rgb &colour)
+{
+  gint n = 0;
+  for (gint y = y0; y < y1; y++)
+    for (gint x = x0; x < x1; x++)
+      n += near (pixel (picture, x, y), colour);
+  return n;
+}
+
+static void
+run_until_async_done (GstElement *pipeline)
+{
+  GstBus *bus = gst_element_get_bus (pipeline);
+  GstMessage *message = gst_bus_timed_pop_filtered (bus, 60 * GST_SECOND,
+      (GstMessageType) (GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
+
+  fail_unless (message != NULL, "the pipeline did not preroll within a minute");
+  if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_ERROR) {
+    GError *error = NULL;
+    gst_message_parse_error (message, &error, NULL);
+    fail_unless (FALSE, "error from %s: %s", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
+  }
+  gst_message_unref (message);
+  gst_object_unref (bus);
+}
+
+/* The frame @timeline shows at @position, scaled to a WIDTH x HEIGHT RGB picture;
+ * the pipeline is gone afterwards, the timeline with it. */
+static Picture
+grab (VOKTimeline *timeline, GstClockTime position)
+{
+  fail_unless (vok_timeline_commit (timeline));
+
+  VOKPipeline *pipeline = vok_test_create_pipeline (timeline);
+  GstElement *element = GST_ELEMENT (pipeline);
+  fail_if (gst_element_set_state (element, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
+  run_until_async_done (element);
+  if (position) {
+    fail_unless (gst_element_seek_simple (element, GST_FORMAT_TIME,
+        (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), position));
+    run_until_async_done (element);
+  }
+
+  Picture picture;
+  picture.sample = vok_pipeline_get_thumbnail_rgb24 (pipeline, WIDTH, HEIGHT);
+  fail_unless (picture.sample != NULL);
+  GstVideoInfo info;
+  fail_unless (gst_video_info_from_caps (&info, gst_sample_get_caps (picture.sample)));
+  fail_unless_equals_int (GST_VIDEO_INFO_WIDTH (&info), WIDTH);
+  fail_unless_equals_int (GST_VIDEO_INFO_HEIGHT (&info), HEIGHT);
+  picture.stride = GST_VIDEO_INFO_PLANE_STRIDE (&info, 0);
+  fail_unless (gst_buffer_map (gst_sample_get_buffer (picture.sample), &picture.map, GST_MAP_READ));
+
+  ASSERT_SET_STATE (element, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
+  gst_object_unref (pipeline);
+  return picture;
+}
+
+static void
+release (Picture *picture)
+{
+  gst_buffer_unmap (gst_sample_get_buffer (picture->sample), &picture->map);
+  gst_sample_unref (picture->sample);
+}
+
+static VOKClip *
+add_pattern (VOKLayer *layer, GstClockTime start, GstClockTime duration, VOKVideoTestPattern pattern)
+{
+  VOKTestClip *clip = vok_test_clip_new ();
+  vok_test_clip_set_vpattern (clip, pattern);
+  g_object_set (clip, "start", start, "duration", duration, NULL);
+  fail_unless (vok_layer_add_clip (layer, VOK_CLIP (clip)));
+  return VOK_CLIP (clip);
+}
+
+/* A big white block of text in the picture's top-left quarter. */
+static void
+set_text (GObject *clip)
+{
+  g_object_set (clip, "text", "MMMM", "font-desc", "sans bold 40", "color", 0xffffffff, "halignment",
+      VOK_TEXT_HALIGN_LEFT, "valignment", VOK_TEXT_VALIGN_TOP, NULL);
+}
+
+/* The text covers part of the top-left quarter (a twenty-fifth of it
+ * white at least: the track's I420 output blurs the glyphs' edges); the
+ * bottom half shows @background only. */
+static void
+require_text_over (const Picture *picture, const Rgb &background)
+{
+  gint text = count_near (picture, 0, 0, WIDTH / 2, HEIGHT / 2, white);
+  gint area = WIDTH / 2 * HEIGHT / 2;
+  fail_unless (text > area / 25, "only %d of %d pixels of the text's corner are white", text, area);
+  gint plain = count_near (picture, 0, HEIGHT / 2, WIDTH, HEIGHT, background);
+  fail_unless_equals_int (plain, WIDTH * HEIGHT / 2);
+}
+
+/* A title: white text on its black background, and with a transparent
+ * background over a red clip in the layer below. */
+GST_START_TEST (test_title_pixels)
+{
+  const struct {
+    guint32 background;
+    gboolean over_red;
+    Rgb seen;
+  } cases[] = {
+    {0xff000000, FALSE, black},
+    {0x00000000, TRUE, red},
+  };
+
+  vok_init ();
+  for (const auto &c : cases) {
+    VOKTimeline *timeline = vok_timeline_new ();
+    fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+    VOKLayer *top = vok_timeline_append_layer (timeline);
+    VOKLayer *below = vok_timeline_append_layer (timeline);
+    if (c.over_red)
+      add_pattern (below, 0, GST_SECOND, VOK_VIDEO_TEST_PATTERN_RED);
+
+    VOKTitleClip *title = vok_title_clip_new ();
+    set_text (G_OBJECT (title));
+    g_object_set (title, "duration", (guint64) GST_SECOND, "background", c.background, NULL);
+    fail_unless (vok_layer_add_clip (top, VOK_CLIP (title)));
+
+    Picture picture = grab (timeline, 0);
+    require_text_over (&picture, c.seen);
+    release (&picture);
+  }
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* A text overlay draws its text over the layers below; without its text
+ * the same frame is the plain pattern. */
+GST_START_TEST (test_text_overlay_pixels)
+{
+  vok_init ();
+  for (bool with_text : {false, true}) {
+    VOKTimeline *timeline = vok_timeline_new ();
+    fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+    VOKLayer *top = vok_timeline_append_layer (timeline);
+    VOKLayer *below = vok_timeline_append_layer (timeline);
+    add_pattern (below, 0, GST_SECOND, VOK_VIDEO_TEST_PATTERN_BLUE);
+
+    VOKTextOverlayClip *overlay = vok_text_overlay_clip_new ();
+    if (with_text)
+      set_text (G_OBJECT (overlay));
+    g_object_set (overlay, "duration", (guint64) GST_SECOND, NULL);
+    fail_unless (vok_layer_add_clip (top, VOK_CLIP (overlay)));
+
+    Picture picture = grab (timeline, GST_SECOND / 2);
+    if (with_text)
+      require_text_over (&picture, blue);
+    else
+      fail_unless_equals_int (count_near (&picture, 0, 0, WIDTH, HEIGHT, blue), WIDTH * HEIGHT);
+    release (&picture);
+  }
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* A left-to-right bar wipe from red to blue: a quarter, half and three
+ * quarters through, the incoming blue fills the picture up to that share of
+ * its width and the outgoing red the rest. */
+GST_START_TEST (test_wipe_pixels)
+{
+  vok_init ();
+  for (gint quarters = 1; quarters <= 3; quarters++) {
+    VOKTimeline *timeline = vok_timeline_new ();
+    vok_timeline_set_auto_transition (timeline, TRUE);
+    fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+    VOKLayer *layer = vok_timeline_append_layer (timeline);
+    add_pattern (layer, 0, 2 * GST_SECOND, VOK_VIDEO_TEST_PATTERN_RED);
+    add_pattern (layer, GST_SECOND, 2 * GST_SECOND, VOK_VIDEO_TEST_PATTERN_BLUE);
+
+    GList *clips = vok_layer_get_clips (layer);
+    VOKTransitionClip *transition = NULL;
+    for (GList *l = clips; l; l = l->next)
+      if (VOK_IS_TRANSITION_CLIP (l->data))
+        transition = VOK_TRANSITION_CLIP (l->data);
+    fail_unless (transition != NULL);
+    g_object_set (transition, "vtype", VOK_VIDEO_STANDARD_TRANSITION_TYPE_BAR_WIPE_LR, NULL);
+    g_list_free_full (clips, gst_object_unref);
+
+    Picture picture = grab (timeline, GST_SECOND + quarters * GST_SECOND / 4);
+    const gint edge = quarters * WIDTH / 4;
+    const gint margin = WIDTH / 16;   /* the edge moves during a frame */
+    gint incoming = count_near (&picture, 0, 0, edge - margin, HEIGHT, blue);
+    gint outgoing = count_near (&picture, edge + margin, 0, WIDTH, HEIGHT, red);
+    fail_unless_equals_int (incoming, (edge - margin) * HEIGHT);
+    fail_unless_equals_int (outgoing, (WIDTH - edge - margin) * HEIGHT);
+    release (&picture);
+  }
+  vok_deinit ();
+}
+GST_END_TEST;
+
+int
+main (int argc, char **argv)
+{
+  gst_check_init (&argc, &argv);
+
+  Suite *s = suite_create ("vok-clip-kinds-render");
+  TCase *tc_chain = tcase_create ("render");
+  suite_add_tcase (s, tc_chain);
+
+  tcase_add_test (tc_chain, test_title_pixels);
+  tcase_add_test (tc_chain, test_text_overlay_pixels);
+  tcase_add_test (tc_chain, test_wipe_pixels);
+
+  return gst_check_run_suite (s, "vok", "tests/check/vok/clipkinds-render");
+}

@@ -1,0 +1,541 @@
+/* Renders that hold: every track's output keeps one format for the whole
+ * timeline and tiles time exactly, frame by frame and sample by sample,
+ * whatever plays in it; rendered files in the common containers decode to
+ * exactly the timeline's frames and samples. */
+#include "test-utils.h"
+
+#include <gst/audio/audio.h>
+#include <gst/pbutils/pbutils.h>
+#include <glib/gstdio.h>
+
+#include <vector>
+
+static const gint FPS = 30;
+static const GstClockTime FRAME = GST_SECOND / FPS;
+
+/* --- What a stream holds ------------------------------------------------ */
+
+typedef struct {
+  GstClockTime pts;
+  guint64 samples;          /* audio frames in the buffer; 0 for video */
+} Chunk;
+
+/* What passed one pad: its caps events and its buffers. */
+typedef struct {
+  GMutex lock;
+  std::vector<GstCaps *> caps;
+  std::vector<Chunk> chunks;
+  gint rate;                /* of the last audio caps; 0 for video */
+  gint bpf;
+} StreamLog;
+
+static StreamLog *
+stream_log_new (void)
+{
+  StreamLog *log = new StreamLog ();
+  g_mutex_init (&log->lock);
+  return log;
+}
+
+static void
+stream_log_free (StreamLog *log)
+{
+  for (GstCaps *caps : log->caps)
+    gst_caps_unref (caps);
+  g_mutex_clear (&log->lock);
+  delete log;
+}
+
+static void
+log_caps (StreamLog *log, GstCaps *caps)
+{
+  GstAudioInfo info;
+
+  log->caps.push_back (gst_caps_ref (caps));
+  if (gst_structure_has_name (gst_caps_get_structure (caps, 0), "audio/x-raw") &&
+      gst_audio_info_from_caps (&info, caps)) {
+    log->rate = GST_AUDIO_INFO_RATE (&info);
+    log->bpf = GST_AUDIO_INFO_BPF (&info);
+  }
+}
+
+static GstPadProbeReturn
+log_stream (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
+{
+  StreamLog *log = (StreamLog *) user_data;
+
+  g_mutex_lock (&log->lock);
+  if (GST_PAD_PROBE_INFO_TYPE (info) & GST_PAD_PROBE_TYPE_BUFFER) {
+    GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER (info);
+    guint64 samples = log->bpf ? gst_buffer_get_size (buffer) / log->bpf : 0;
+    log->chunks.push_back ({ GST_BUFFER_PTS (buffer), samples });
+  } else if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_CAPS) {
+    GstCaps *caps;
+    gst_event_parse_caps (GST_PAD_PROBE_INFO_EVENT (info), &caps);
+    log_caps (log, caps);
+  }
+  g_mutex_unlock (&log->lock);
+  return GST_PAD_PROBE_OK;
+}
+
+static void
+watch_pad (GstPad *pad, StreamLog *log)
+{
+  gst_pad_add_probe (pad, (GstPadProbeType) (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+      log_stream, log, NULL);
+}
+
+/* One caps throughout, and exactly @duration of frames one frame apart,
+ * each within @slack of its place (muxers round timestamps). */
+static void
+require_video (const gchar *what, StreamLog *log, GstClockTime duration, GstClockTime slack)
+{
+  fail_unless_equals_int ((gint) log->caps.size (), 1);
+  guint64 expected = gst_util_uint64_scale_round (duration, FPS, GST_SECOND);
+  fail_unless (log->chunks.size () == expected, "%s: %u frames instead of %" G_GUINT64_FORMAT,
+      what, (guint) log->chunks.size (), expected);
+  for (guint i = 0; i < log->chunks.size (); i++) {
+    GstClockTime place = gst_util_uint64_scale (i, GST_SECOND, FPS);
+    GstClockTime pts = log->chunks[i].pts;
+    fail_unless (GST_CLOCK_TIME_IS_VALID (pts), "%s: frame %u has no timestamp", what, i);
+    fail_unless (pts + slack >= place && pts <= place + slack,
+        "%s: frame %u at %" GST_TIME_FORMAT " instead of %" GST_TIME_FORMAT, what, i,
+        GST_TIME_ARGS (pts), GST_TIME_ARGS (place));
+  }
+}
+
+/* One caps throughout, buffers that tile (each starts where the samples
+ * before it end, within @slack), and exactly @duration of samples.  A
+ * decoded file may go on with the encoder's padding, which not every
+ * container can mark, or lack up to @missing samples at its end; raw
+ * outputs allow neither. */
+static void
+require_audio (const gchar *what, StreamLog *log, GstClockTime duration, gint rate, GstClockTime slack,
+    gboolean decoded, guint64 missing)
+{
+  fail_unless_equals_int ((gint) log->caps.size (), 1);
+  fail_unless_equals_int (log->rate, rate);
+  guint64 samples = 0;
+  guint64 expected = gst_util_uint64_scale_round (duration, rate, GST_SECOND);
+  GstClockTime first = log->chunks.empty () ? 0 : log->chunks[0].pts;
+  for (guint i = 0; i < log->chunks.size () && (!decoded || samples < expected); i++) {
+    GstClockTime place = first + gst_util_uint64_scale_round (samples, GST_SECOND, rate);
+    GstClockTime pts = log->chunks[i].pts;
+    fail_unless (pts + slack >= place && pts <= place + slack,
+        "%s: buffer %u at %" GST_TIME_FORMAT " where sample %" G_GUINT64_FORMAT " lies, %" GST_TIME_FORMAT,
+        what, i, GST_TIME_ARGS (pts), samples, GST_TIME_ARGS (place));
+    samples += log->chunks[i].samples;
+  }
+  if (decoded)
+    samples = MIN (samples, expected);
+  fail_unless (samples <= expected && samples + missing >= expected,
+      "%s: %" G_GUINT64_FORMAT " samples instead of %" G_GUINT64_FORMAT, what, samples, expected);
+}
+
+/* --- Timelines ---------------------------------------------------------- */
+
+static VOKClip *
+add_test_clip (VOKLayer *layer, GstClockTime start, GstClockTime duration, gint pattern)
+{
+  VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+  VOKClip *clip = vok_layer_add_asset (layer, asset, start, 0, duration, VOK_TRACK_TYPE_UNKNOWN);
+
+  gst_object_unref (asset);
+  fail_unless (clip != NULL);
+  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "pattern", pattern, NULL);
+  return clip;
+}
+
+static void
+add_effect (VOKClip *clip, const gchar *description)
+{
+  VOKEffect *effect = vok_effect_new (description);
+  fail_unless (effect != NULL, "no effect %s", description);
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect)));
+}
+
+static VOKTrack *
+track_of_type (VOKTimeline *timeline, VOKTrackType type)
+{
+  GList *tracks = vok_timeline_get_tracks (timeline);
+  VOKTrack *found = NULL;
+
+  for (GList *l = tracks; l; l = l->next)
+    if (vok_track_get_track_type (VOK_TRACK (l->data)) == type)
+      found = VOK_TRACK (l->data);
+  g_list_free_full (tracks, gst_object_unref);
+  return found;
+}
+
+static void
+restrict_track (VOKTimeline *timeline, VOKTrackType type, const gchar *restriction)
+{
+  GstCaps *caps = gst_caps_from_string (restriction);
+  vok_track_set_restriction_caps (track_of_type (timeline, type), caps);
+  gst_caps_unref (caps);
+}
+
+static VOKTimeline *
+new_timeline (gint audio_rate)
+{
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  gchar *audio = g_strdup_printf ("audio/x-raw, rate=%d, channels=2", audio_rate);
+
+  restrict_track (timeline, VOK_TRACK_TYPE_VIDEO, "video/x-raw, width=160, height=120, framerate=30/1");
+  restrict_track (timeline, VOK_TRACK_TYPE_AUDIO, audio);
+  g_free (audio);
+  return timeline;
+}
+
+/* Cuts, an automatic transition from 3 s to 4 s, a clip with an effect
+ * and a second layer from 6 s to 8 s. */
+static void
+fill_render_timeline (VOKTimeline *timeline)
+{
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  vok_layer_set_auto_transition (layer, TRUE);
+  add_test_clip (layer, 0, 4 * GST_SECOND, VOK_VIDEO_TEST_PATTERN_SMPTE);
+  add_test_clip (layer, 3 * GST_SECOND, 3 * GST_SECOND, VOK_VIDEO_TEST_PATTERN_RED);
+  add_effect (add_test_clip (layer, 6 * GST_SECOND, GST_SECOND, VOK_VIDEO_TEST_PATTERN_BALL), "agingtv");
+  add_test_clip (vok_timeline_append_layer (timeline), 6 * GST_SECOND, 2 * GST_SECOND,
+      VOK_VIDEO_TEST_PATTERN_BLUE);
+}
+
+/* Plays @pipeline to its end; an error fails the test. */
+static void
+play_to_end (GstElement *pipeline)
+{
+  fail_if (gst_element_set_state (pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+  GstBus *bus = gst_element_get_bus (pipeline);
+  GstMessage *message = gst_bus_timed_pop_filtered (bus, GST_CLOCK_TIME_NONE,
+      (GstMessageType) (GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+  if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_ERROR) {
+    GError *error = NULL;
+    gchar *debug = NULL;
+    gst_message_parse_error (message, &error, &debug);
+    fail_unless (FALSE, "error from %s: %s (%s)", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message,
+        debug);
+  }
+  gst_message_unref (message);
+  gst_object_unref (bus);
+  ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
+}
+
+/* What a timeline's track outputs gave. */
+typedef struct {
+  StreamLog *video, *audio;
+} TrackLogs;
+
+static TrackLogs
+watch_track_outputs (VOKTimeline *timeline)
+{
+  TrackLogs logs = { stream_log_new (), stream_log_new () };
+  GstIterator *pads = gst_element_iterate_src_pads (GST_ELEMENT (timeline));
+  GValue item = G_VALUE_INIT;
+
+  while (gst_iterator_next (pads, &item) == GST_ITERATOR_OK) {
+    GstPad *pad = GST_PAD (g_value_get_object (&item));
+    watch_pad (pad, strstr (GST_PAD_NAME (pad), "video") ? logs.video : logs.audio);
+    g_value_reset (&item);
+  }
+  g_value_unset (&item);
+  gst_iterator_free (pads);
+  return logs;
+}
+
+/* Raw outputs are exact to the nanosecond and to the sample. */
+static void
+require_raw_outputs (const gchar *what, TrackLogs *logs, GstClockTime duration, gint rate)
+{
+  require_video (what, logs->video, duration, 0);
+  require_audio (what, logs->audio, duration, rate, 0, FALSE, 0);
+  stream_log_free (logs->video);
+  stream_log_free (logs->audio);
+}
+
+/* --- Rendered files ----------------------------------------------------- */
+
+typedef struct {
+  const gchar *name;
+  const gchar *container, *video, *audio;
+  gint rate;
+  guint64 missing;          /* samples the codec may lose at the end */
+} Format;
+
+/* AAC: voaacenc drops the last partial frame of 1024 samples, and the
+ * decoder drops the encoder's priming frame, which MP4 here does not mark. */
+static const guint64 AAC_LOSS = 2 * 1024;
+
+/* H.264 in its baseline profile, which every decoder here reads. */
+#define H264 "video/x-h264, profile=constrained-baseline"
+
+static const Format formats[] = {
+  { "ogg", "application/ogg", "video/x-theora", "audio/x-vorbis", 44100, 0 },
+  { "mkv", "video/x-matroska", H264, "audio/x-vorbis", 44100, 0 },
+  { "mkv", "video/x-matroska", H264, "audio/x-opus", 48000, 0 },
+  { "webm", "video/webm", "video/x-vp8", "audio/x-opus", 48000, 0 },
+  { "webm", "video/webm", "video/x-vp9", "audio/x-opus", 48000, 0 },
+  { "mp4", "video/quicktime, variant=iso", H264, "audio/mpeg, mpegversion=4", 44100, AAC_LOSS },
+};
+
+static GstEncodingProfile *
+profile_for (const Format *format)
+{
+  GstCaps *caps = gst_caps_from_string (format->container);
+  GstEncodingContainerProfile *container = gst_encoding_container_profile_new (format->name, NULL, caps, NULL);
+  gst_caps_unref (caps);
+
+  caps = gst_caps_from_string (format->video);
+  gst_encoding_container_profile_add_profile (container,
+      GST_ENCODING_PROFILE (gst_encoding_video_profile_new (caps, NULL, NULL, 0)));
+  gst_caps_unref (caps);
+  caps = gst_caps_from_string (format->audio);
+  gst_encoding_container_profile_add_profile (container,
+      GST_ENCODING_PROFILE (gst_encoding_audio_profile_new (caps, NULL, NULL, 0)));
+  gst_caps_unref (caps);
+  return GST_ENCODING_PROFILE (container);
+}
+
+/* Encoders at their cheapest: the test is about time, not quality. */
+static void
+deep_element_added_cb (GstBin *bin, GstBin *sub_bin, GstElement *element, gpointer data)
+{
+  GstElementFactory *factory = gst_element_get_factory (element);
+  const gchar *name = factory ? GST_OBJECT_NAME (factory) : "";
+
+  if (g_str_equal (name, "x264enc"))
+    gst_util_set_object_arg (G_OBJECT (element), "speed-preset", "ultrafast");
+  else if (g_str_equal (name, "vp8enc") || g_str_equal (name, "vp9enc"))
+    g_object_set (element, "deadline", (gint64) 1, "cpu-used", 8, NULL);
+}
+
+static void
+render (VOKTimeline *timeline, const Format *format, const gchar *uri)
+{
+  VOKPipeline *pipeline = vok_pipeline_new ();
+  g_signal_connect (pipeline, "deep-element-added", G_CALLBACK (deep_element_added_cb), NULL);
+  fail_unless (vok_pipeline_set_timeline (pipeline, timeline));
+  GstEncodingProfile *profile = profile_for (format);
+  fail_unless (vok_pipeline_set_render_settings (pipeline, uri, profile));
+  g_object_unref (profile);
+  fail_unless (vok_pipeline_set_mode (pipeline, VOK_PIPELINE_FLAG_RENDER));
+  TrackLogs raw = watch_track_outputs (timeline);
+  play_to_end (GST_ELEMENT (pipeline));
+  require_raw_outputs ("the rendered timeline", &raw, 8 * GST_SECOND, format->rate);
+  gst_object_unref (pipeline);
+}
+
+typedef struct {
+  StreamLog *video, *audio;
+} Decoded;
+
+static void
+decoded_pad_added_cb (GstElement *decodebin, GstPad *pad, Decoded *decoded)
+{
+  GstCaps *caps = gst_pad_get_current_caps (pad);
+  gboolean video = g_str_has_prefix (gst_structure_get_name (gst_caps_get_structure (caps, 0)), "video/");
+  gst_caps_unref (caps);
+
+  GstElement *pipeline = GST_ELEMENT (gst_element_get_parent (decodebin));
+  GstElement *sink = gst_element_factory_make ("fakesink", NULL);
+  g_object_set (sink, "sync", FALSE, NULL);
+  gst_bin_add (GST_BIN (pipeline), sink);
+  GstPad *sinkpad = gst_element_get_static_pad (sink, "sink");
+  watch_pad (sinkpad, video ? decoded->video : decoded->audio);
+  fail_unless_equals_int (gst_pad_link (pad, sinkpad), GST_PAD_LINK_OK);
+  gst_object_unref (sinkpad);
+  gst_element_sync_state_with_parent (sink);
+  gst_object_unref (pipeline);
+}
+
+static void
+decode (const gchar *uri, Decoded *decoded)
+{
+  GstElement *pipeline = gst_pipeline_new (NULL);
+  GstElement *decodebin = gst_element_factory_make ("uridecodebin", NULL);
+
+  g_object_set (decodebin, "uri", uri, NULL);
+  g_signal_connect (decodebin, "pad-added", G_CALLBACK (decoded_pad_added_cb), decoded);
+  gst_bin_add (GST_BIN (pipeline), decodebin);
+  play_to_end (pipeline);
+  gst_object_unref (pipeline);
+}
+
+/* Each container, decoded again, holds exactly the timeline's 8 s: 240
+ * frames one frame apart and 8 s of samples tiling, each stream in one
+ * caps. */
+GST_START_TEST (test_render_containers)
+{
+  vok_init ();
+
+  for (const Format &format : formats) {
+    gchar *what = g_strdup_printf ("%s (%s, %s)", format.name, format.video, format.audio);
+    VOKTimeline *timeline = new_timeline (format.rate);
+    fill_render_timeline (timeline);
+    gchar *filename = g_strdup_printf ("render.%s", format.name);
+    gchar *location = g_build_filename (g_get_tmp_dir (), filename, NULL);
+    gchar *uri = gst_filename_to_uri (location, NULL);
+    GST_DEBUG ("rendering %s", what);
+    render (timeline, &format, uri);
+
+    Decoded decoded = { stream_log_new (), stream_log_new () };
+    decode (uri, &decoded);
+    require_video (what, decoded.video, 8 * GST_SECOND, GST_MSECOND);
+    require_audio (what, decoded.audio, 8 * GST_SECOND, format.rate, GST_MSECOND, TRUE, format.missing);
+    stream_log_free (decoded.video);
+    stream_log_free (decoded.audio);
+    g_unlink (location);
+    g_free (location);
+    g_free (filename);
+    g_free (uri);
+    g_free (what);
+  }
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* --- Raw track outputs -------------------------------------------------- */
+
+static void
+fill_cuts (VOKTimeline *timeline)
+{
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  for (guint i = 0; i < FPS; i++) {
+    GstClockTime start = gst_util_uint64_scale (i, GST_SECOND, FPS);
+    GstClockTime end = gst_util_uint64_scale (i + 1, GST_SECOND, FPS);
+    add_test_clip (layer, start, end - start, i % 2 ? VOK_VIDEO_TEST_PATTERN_RED : VOK_VIDEO_TEST_PATTERN_BLUE);
+  }
+}
+
+/* Two clips overlapping in the middle third: an automatic crossfade. */
+static VOKLayer *
+transition_layer (VOKTimeline *timeline)
+{
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  vok_layer_set_auto_transition (layer, TRUE);
+  add_test_clip (layer, 0, 2 * GST_SECOND / 3, VOK_VIDEO_TEST_PATTERN_SMPTE);
+  add_test_clip (layer, GST_SECOND / 3, 2 * GST_SECOND / 3, VOK_VIDEO_TEST_PATTERN_RED);
+  return layer;
+}
+
+static void
+fill_crossfade (VOKTimeline *timeline)
+{
+  transition_layer (timeline);
+}
+
+static void
+fill_wipe (VOKTimeline *timeline)
+{
+  GList *clips = vok_layer_get_clips (transition_layer (timeline));
+  gboolean found = FALSE;
+  for (GList *l = clips; l; l = l->next) {
+    if (VOK_IS_TRANSITION_CLIP (l->data)) {
+      g_object_set (l->data, "vtype", VOK_VIDEO_STANDARD_TRANSITION_TYPE_BAR_WIPE_LR, NULL);
+      found = TRUE;
+    }
+  }
+  g_list_free_full (clips, gst_object_unref);
+  fail_unless (found);
+}
+
+/* Layers of half-transparent clips, each upper one entering a ninth of a
+ * second later. */
+static void
+fill_layers (VOKTimeline *timeline, guint n)
+{
+  for (guint i = 0; i < n; i++) {
+    VOKLayer *layer = vok_timeline_append_layer (timeline);
+    GstClockTime start = gst_util_uint64_scale (i, GST_SECOND, 9);
+    VOKClip *clip = add_test_clip (layer, start, GST_SECOND - start, VOK_VIDEO_TEST_PATTERN_SMPTE + i);
+    vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "alpha", 0.5, NULL);
+  }
+}
+
+static void
+fill_two_layers (VOKTimeline *timeline)
+{
+  fill_layers (timeline, 2);
+}
+
+/* Clips whose frames come in other sizes and rates than the track's. */
+static void
+fill_foreign_formats (VOKTimeline *timeline)
+{
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  add_effect (add_test_clip (layer, 0, GST_SECOND / 3, VOK_VIDEO_TEST_PATTERN_SMPTE),
+      "capsfilter caps=video/x-raw,width=320,height=200,framerate=25/1");
+  add_effect (add_test_clip (layer, GST_SECOND / 3, GST_SECOND / 3, VOK_VIDEO_TEST_PATTERN_RED),
+      "capsfilter caps=video/x-raw,format=AYUV,width=90,height=70,framerate=60/1");
+  add_test_clip (layer, 2 * GST_SECOND / 3, GST_SECOND / 3, VOK_VIDEO_TEST_PATTERN_BLUE);
+}
+
+typedef struct {
+  const gchar *name;
+  void (*fill) (VOKTimeline *timeline);
+} RawCase;
+
+static const RawCase raw_cases[] = {
+  { "cuts every frame", fill_cuts },
+  { "crossfade", fill_crossfade },
+  { "wipe", fill_wipe },
+  { "two layers with alpha", fill_two_layers },
+  { "other sizes and rates", fill_foreign_formats },
+};
+
+static void
+link_to_fakesink (const GValue *item, gpointer pipeline)
+{
+  GstPad *pad = GST_PAD (g_value_get_object (item));
+  GstElement *sink = gst_element_factory_make ("fakesink", NULL);
+
+  g_object_set (sink, "sync", FALSE, NULL);
+  gst_bin_add (GST_BIN (pipeline), sink);
+  GstPad *sinkpad = gst_element_get_static_pad (sink, "sink");
+  fail_unless_equals_int (gst_pad_link (pad, sinkpad), GST_PAD_LINK_OK);
+  gst_object_unref (sinkpad);
+}
+
+/* Each track's raw output, at 44.1 and 48 kHz: one caps event, one frame
+ * per frame period, samples that tile to the sample. */
+GST_START_TEST (test_raw_outputs)
+{
+  vok_init ();
+
+  for (const RawCase &c : raw_cases) {
+    for (gint rate : { 44100, 48000 }) {
+      gchar *what = g_strdup_printf ("%s at %d Hz", c.name, rate);
+      VOKTimeline *timeline = new_timeline (rate);
+      c.fill (timeline);
+      GstElement *pipeline = gst_pipeline_new (NULL);
+      gst_bin_add (GST_BIN (pipeline), GST_ELEMENT (timeline));
+      GstIterator *pads = gst_element_iterate_src_pads (GST_ELEMENT (timeline));
+      gst_iterator_foreach (pads, link_to_fakesink, pipeline);
+      gst_iterator_free (pads);
+      TrackLogs logs = watch_track_outputs (timeline);
+
+      GST_DEBUG ("playing %s", what);
+      vok_timeline_commit (timeline);
+      play_to_end (pipeline);
+      require_raw_outputs (what, &logs, vok_timeline_get_duration (timeline), rate);
+      gst_object_unref (pipeline);
+      g_free (what);
+    }
+  }
+  vok_deinit ();
+}
+GST_END_TEST;
+
+static Suite *
+render_suite (void)
+{
+  Suite *s = suite_create ("vok-render");
+  TCase *tc = tcase_create ("render");
+
+  suite_add_tcase (s, tc);
+  tcase_add_test (tc, test_raw_outputs);
+  tcase_add_test (tc, test_render_containers);
+  return s;
+}
+
+GST_CHECK_MAIN (render);
