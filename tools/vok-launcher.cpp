@@ -114,6 +114,7 @@ play_do_seek (VOKLauncher *self, gint64 pos, gint trick_mode, gdouble rate)
       break;
   }
 
+  GST_DEBUG ("seek to %" GST_STIME_FORMAT " at rate %.2f, trick mode %d", GST_STIME_ARGS (pos), rate, trick_mode);
   gboolean done = FALSE;
   if (instant && rate * priv->rate > 0)
     done = gst_element_send_event (GST_ELEMENT (priv->pipeline), gst_event_new_seek (rate, GST_FORMAT_TIME,
@@ -145,7 +146,6 @@ relative_seek (VOKLauncher *self, gdouble percent)
     return;
   }
 
-  GST_DEBUG ("position %" GST_STIME_FORMAT " of %" GST_STIME_FORMAT, GST_STIME_ARGS (pos), GST_STIME_ARGS (dur));
   gint64 step = (gint64) (dur * percent);
   if (ABS (step) < GST_SECOND)
     step = percent < 0 ? -GST_SECOND : GST_SECOND;

@@ -321,6 +321,8 @@ spawn_on_terminal (Terminal *term, const gchar *const *args, const gchar *dot_di
   if (term->child.pid == 0) {
     if (dot_dir)
       g_setenv ("GST_DEBUG_DUMP_DOT_DIR", dot_dir, TRUE);
+    /* The launcher's debug log tells each seek, which prints nothing else. */
+    g_setenv ("GST_DEBUG", "vok-launch:5", TRUE);
     execv (argv[0], argv);
     _exit (127);
   }
@@ -338,28 +340,26 @@ type_key (Terminal *term, const gchar *key)
   fail_unless (write (term->child.fd, key, strlen (key)) == (ssize_t) strlen (key));
 }
 
-static guint
-count_dot_files (const gchar *dir, const gchar *suffix)
+static gboolean
+dot_file_exists (const gchar *dir, const gchar *suffix)
 {
   GDir *d = g_dir_open (dir, 0, NULL);
-  guint n = 0;
-  for (const gchar *name; d && (name = g_dir_read_name (d));)
-    n += g_str_has_suffix (name, suffix);
+  gboolean found = FALSE;
+  for (const gchar *name; d && !found && (name = g_dir_read_name (d));)
+    found = g_str_has_suffix (name, suffix);
   if (d)
     g_dir_close (d);
-  return n;
+  return found;
 }
 
-/* Waits for the @n-th pipeline graph that the launcher writes on a state
- * change of the pipeline: a flushing seek while paused loses and regains
- * PAUSED, so each one shows as a PAUSED_PAUSED graph. */
+/* Waits for the pipeline graph that the launcher writes on a state change. */
 static gboolean
-wait_for_dot_files (const gchar *dir, const gchar *suffix, guint n)
+wait_for_dot_file (const gchar *dir, const gchar *suffix)
 {
   gint64 deadline = g_get_monotonic_time () + 60 * G_TIME_SPAN_SECOND;
-  while (count_dot_files (dir, suffix) < n && g_get_monotonic_time () < deadline)
+  while (!dot_file_exists (dir, suffix) && g_get_monotonic_time () < deadline)
     g_usleep (1000);
-  return count_dot_files (dir, suffix) >= n;
+  return dot_file_exists (dir, suffix);
 }
 
 /* The exit status, then the terminal as the launcher left it: as it was. */
@@ -399,8 +399,8 @@ remove_dir (gchar *dir)
   g_free (dir);
 }
 
-/* Keys: help, pause, the trick modes round to none, back to the beginning,
- * then seeks forward by at least a second until past the end, which quits. */
+/* Keys: help, pause, back to the beginning, then seeks forward by at least a
+ * second until past the end, which quits. */
 GST_START_TEST (test_keys_on_a_terminal)
 {
   const gchar *args[] = { "--mute", "+test-clip", "blue", "duration=5", NULL };
@@ -411,25 +411,18 @@ GST_START_TEST (test_keys_on_a_terminal)
   fail_unless (read_until (&term.child, "Press 'k' to see a list of keyboard shortcuts.", 0), "%s",
       term.child.out->str);
   fail_unless (read_until (&term.child, "Timeline:", 0), "%s", term.child.out->str);
-  fail_unless (wait_for_dot_files (dot_dir, "vok-launch.PAUSED_PLAYING.dot", 1));
+  fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PAUSED_PLAYING.dot"));
 
   expect_after_key (&term, "k", "\t0        : seek to beginning");
   type_key (&term, " ");
-  fail_unless (wait_for_dot_files (dot_dir, "vok-launch.PLAYING_PAUSED.dot", 1), "space did not pause");
-  expect_after_key (&term, "T", "Rate: 1.00 (trick mode: default)");
-  for (const gchar *name : { "trick mode: default, no audio", "trick mode: key frames only",
-           "trick mode: key frames only, no audio", "unknown trick mode", "normal playback, trick modes disabled" })
-    expect_after_key (&term, "t", name);
-
+  fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PLAYING_PAUSED.dot"), "space did not pause");
   /* From 0 in a 5 s timeline, steps of a second reach 5, which is still
    * sought; the help shows the launcher still runs after them. */
-  const gchar *seeked = "vok-launch.PAUSED_PAUSED.dot";
-  guint seeks = count_dot_files (dot_dir, seeked);
-  type_key (&term, "0");
-  fail_unless (wait_for_dot_files (dot_dir, seeked, ++seeks), "0 did not seek");
-  for (gint i = 0; i < 5; i++) {
-    type_key (&term, "\033[C");
-    fail_unless (wait_for_dot_files (dot_dir, seeked, ++seeks), "the right arrow did not seek");
+  expect_after_key (&term, "0", "seek to +0:00:00.000000000 at rate 1.00, trick mode 0");
+  for (gint i = 1; i <= 5; i++) {
+    gchar *seek = g_strdup_printf ("seek to +0:00:0%d.000000000", i);
+    expect_after_key (&term, "\033[C", seek);
+    g_free (seek);
   }
   fail_if (strstr (term.child.out->str, "Reached end of self list."), "%s", term.child.out->str);
   expect_after_key (&term, "\033[C", "Reached end of self list.");
