@@ -221,6 +221,18 @@ parent_clip (VOKTimelineElement *self)
   return VOK_IS_CLIP (self->parent) ? VOK_CLIP (self->parent) : NULL;
 }
 
+/**
+ * vok_timeline_element_add_child_property:
+ * @self: a #VOKTimelineElement
+ * @pspec: (transfer none): a property of @child; the element takes a
+ *   reference
+ * @child: (transfer none): the object holding it; the element takes a
+ *   reference
+ *
+ * Exposes the property on the element, and on its clip when it has one.
+ *
+ * Returns: TRUE when added; FALSE when the element exposes it already.
+ */
 gboolean
 vok_timeline_element_add_child_property (VOKTimelineElement *self, GParamSpec *pspec, GObject *child)
 {
@@ -235,6 +247,13 @@ vok_timeline_element_add_child_property (VOKTimelineElement *self, GParamSpec *p
   return TRUE;
 }
 
+/**
+ * vok_timeline_element_remove_child_property:
+ * @self: a #VOKTimelineElement
+ * @pspec: (transfer none): an exposed property
+ *
+ * Returns: TRUE when it was exposed.
+ */
 gboolean
 vok_timeline_element_remove_child_property (VOKTimelineElement *self, GParamSpec *pspec)
 {
@@ -253,6 +272,15 @@ vok_timeline_element_remove_child_property (VOKTimelineElement *self, GParamSpec
   return TRUE;
 }
 
+/**
+ * vok_timeline_element_list_children_properties:
+ * @self: a #VOKTimelineElement
+ * @n_properties: (out): the number of properties
+ *
+ * Returns: (transfer full) (array length=n_properties): the properties of the
+ * element's inner objects that it exposes, each with a new reference; free
+ * each with g_param_spec_unref() and the array with g_free().
+ */
 GParamSpec **
 vok_timeline_element_list_children_properties (VOKTimelineElement *self, guint *n_properties)
 {
@@ -261,6 +289,17 @@ vok_timeline_element_list_children_properties (VOKTimelineElement *self, guint *
   return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->list_children_properties (self, n_properties);
 }
 
+/**
+ * vok_timeline_element_lookup_child:
+ * @self: a #VOKTimelineElement
+ * @prop_name: a children property, "name" or "Type::name"
+ * @child: (out) (optional) (transfer full): the object holding it, a new
+ *   reference
+ * @pspec: (out) (optional) (transfer full): its specification, a new
+ *   reference
+ *
+ * Returns: TRUE when found.
+ */
 gboolean
 vok_timeline_element_lookup_child (VOKTimelineElement *self, const gchar *prop_name, GObject **child,
                                    GParamSpec **pspec)
@@ -278,6 +317,12 @@ entry_of_pspec (VOKTimelineElement *self, GParamSpec *pspec)
   return found == entries.end () ? NULL : *found;
 }
 
+/**
+ * vok_timeline_element_set_child_property_by_pspec:
+ * @self: a #VOKTimelineElement
+ * @pspec: the specification of an exposed property
+ * @value: the new value
+ */
 void
 vok_timeline_element_set_child_property_by_pspec (VOKTimelineElement *self, GParamSpec *pspec, const GValue *value)
 {
@@ -292,6 +337,13 @@ vok_timeline_element_set_child_property_by_pspec (VOKTimelineElement *self, GPar
   g_object_set_property (entry->owner, pspec->name, value);
 }
 
+/**
+ * vok_timeline_element_get_child_property_by_pspec:
+ * @self: a #VOKTimelineElement
+ * @pspec: the specification of an exposed property
+ * @value: (out caller-allocates): the value; initialised to the property's
+ *   type when it is not yet
+ */
 void
 vok_timeline_element_get_child_property_by_pspec (VOKTimelineElement *self, GParamSpec *pspec, GValue *value)
 {
@@ -308,6 +360,16 @@ vok_timeline_element_get_child_property_by_pspec (VOKTimelineElement *self, GPar
   g_object_get_property (entry->owner, pspec->name, value);
 }
 
+/**
+ * vok_timeline_element_set_child_property_full:
+ * @self: a #VOKTimelineElement
+ * @property_name: a children property, "name" or "Type::name"
+ * @value: the new value, of a type that transforms to the property's
+ * @error: (optional): unused; the refusals have no code
+ *
+ * Returns: TRUE when set; FALSE for an unknown property or a value that does
+ * not fit it.
+ */
 gboolean
 vok_timeline_element_set_child_property_full (VOKTimelineElement *self, const gchar *property_name,
                                               const GValue *value, GError **error)
@@ -332,12 +394,31 @@ vok_timeline_element_set_child_property_full (VOKTimelineElement *self, const gc
   return settable;
 }
 
+/**
+ * vok_timeline_element_set_child_property:
+ * @self: a #VOKTimelineElement
+ * @property_name: a children property, "name" or "Type::name"
+ * @value: the new value
+ *
+ * vok_timeline_element_set_child_property_full() without an error.
+ *
+ * Returns: TRUE when set.
+ */
 gboolean
 vok_timeline_element_set_child_property (VOKTimelineElement *self, const gchar *property_name, const GValue *value)
 {
   return vok_timeline_element_set_child_property_full (self, property_name, value, NULL);
 }
 
+/**
+ * vok_timeline_element_get_child_property:
+ * @self: a #VOKTimelineElement
+ * @property_name: a children property, "name" or "Type::name"
+ * @value: (out caller-allocates): the value; initialised to the property's
+ *   type when it is not yet
+ *
+ * Returns: TRUE when found.
+ */
 gboolean
 vok_timeline_element_get_child_property (VOKTimelineElement *self, const gchar *property_name, GValue *value)
 {
@@ -359,6 +440,14 @@ vok_timeline_element_get_child_property (VOKTimelineElement *self, const gchar *
 
 /* A varargs list can't be walked past a value of unknown type: at the
  * first unknown name the rest is left alone. */
+/**
+ * vok_timeline_element_set_child_properties:
+ * @self: a #VOKTimelineElement
+ * @first_property_name: the first children property
+ * @...: its value, then further name and value pairs, ending with NULL
+ *
+ * Stops at the first unknown property.
+ */
 void
 vok_timeline_element_set_child_properties (VOKTimelineElement *self, const gchar *first_property_name, ...)
 {
@@ -391,6 +480,15 @@ vok_timeline_element_set_child_properties (VOKTimelineElement *self, const gchar
   va_end (args);
 }
 
+/**
+ * vok_timeline_element_get_child_properties:
+ * @self: a #VOKTimelineElement
+ * @first_property_name: the first children property
+ * @...: where to put its value, then further name and location pairs, ending
+ *   with NULL
+ *
+ * Stops at the first unknown property.
+ */
 void
 vok_timeline_element_get_child_properties (VOKTimelineElement *self, const gchar *first_property_name, ...)
 {

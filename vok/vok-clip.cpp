@@ -220,6 +220,11 @@ check_time (VOKClip *clip, VOKTimeField field, GstClockTime value, GError **erro
         GST_TIME_ARGS (value), self->name, GST_TIME_ARGS (self->max_duration));
     return FALSE;
   }
+  if (field == VOK_TIME_DURATION && vok::core::exceeds_content (self->inpoint, value, self->max_duration)) {
+    g_set_error (error, VOK_ERROR, VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT,
+        "duration %" GST_TIME_FORMAT " of %s plays past its content", GST_TIME_ARGS (value), self->name);
+    return FALSE;
+  }
   if (field == VOK_TIME_MAX_DURATION && vok::core::exceeds_content (self->inpoint, 0, value)) {
     g_set_error (error, VOK_ERROR, VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT,
         "max-duration %" GST_TIME_FORMAT " of %s lies before its in-point", GST_TIME_ARGS (value), self->name);

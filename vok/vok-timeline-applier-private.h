@@ -9,6 +9,8 @@
 #include "vok-timeline-element-private.h"
 #include "core/edit-planner.h"
 
+#include <set>
+#include <utility>
 #include <vector>
 
 /* What an applied plan has changed and not told yet; each entry is emitted
@@ -17,6 +19,8 @@ class VOKNotices {
  public:
   void time (VOKTimelineElement *element, VOKTimeField field) { times_.push_back ({element, field}); }
   void layer (VOKClip *clip, VOKLayer *from, VOKLayer *to) { layers_.push_back ({clip, from, to}); }
+  /* Any other property, such as a priority or a height a restack writes. */
+  void property (GObject *object, GParamSpec *pspec);
   void emit () const;
 
  private:
@@ -30,7 +34,13 @@ class VOKNotices {
   };
   std::vector<Time> times_;
   std::vector<Transfer> layers_;
+  std::vector<std::pair<GObject *, GParamSpec *>> properties_;
+  std::set<std::pair<GObject *, GParamSpec *>> queued_;
 };
+
+/* The notices of the plan being applied, where the writers of priorities
+ * and heights put their notifications; NULL outside the applier. */
+VOKNotices *_vok_notices_held (void);
 
 /* Applies an accepted plan of @timeline's edit model: the layers it needs
  * are made, the model takes the plan, then the objects follow in one fixed

@@ -31,9 +31,27 @@ _vok_timeline_applier_init_debug (void)
   }
 }
 
+/* The editing API runs on one thread, so one plan is applied at a time. */
+static VOKNotices *held_notices;
+
+VOKNotices *
+_vok_notices_held (void)
+{
+  return held_notices;
+}
+
+void
+VOKNotices::property (GObject *object, GParamSpec *pspec)
+{
+  if (queued_.insert ({object, pspec}).second)
+    properties_.push_back ({object, pspec});
+}
+
 void
 VOKNotices::emit () const
 {
+  for (const auto &[object, pspec] : properties_)
+    g_object_notify_by_pspec (object, pspec);
   for (const Time &t : times_)
     _vok_timeline_element_notify_time (t.element, t.field);
   for (const Transfer &t : layers_) {
@@ -82,6 +100,10 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
       clip_changes.push_back (&change);
     }
   }
+  /* Priorities and heights written from here on, by restacks too, are told
+   * with the rest once the plan is whole. */
+  VOKNotices *outer = held_notices;
+  held_notices = &notices;
 
   /* Containers: each clip in the layer the model gives it. */
   for (VOKClip *clip : clips) {
@@ -111,6 +133,7 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
     for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
       _vok_timeline_element_placement_changed (VOK_TIMELINE_ELEMENT (l->data));
 
+  held_notices = outer;
   notices.emit ();
   _vok_auto_transitions_follow_plan (timeline, plan);
   GST_LOG_OBJECT (timeline, "applied %zu changes", plan.changes.size ());

@@ -197,12 +197,25 @@ vok_transition_clip_init (VOKTransitionClip *self)
   self->vtype = VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE;
 }
 
+/**
+ * vok_transition_clip_new:
+ * @vtype: the blend of its video transitions
+ *
+ * Returns: (transfer floating): a new transition clip.
+ */
 VOKTransitionClip *
 vok_transition_clip_new (VOKVideoStandardTransitionType vtype)
 {
   return VOK_TRANSITION_CLIP (g_object_new (VOK_TYPE_TRANSITION_CLIP, "vtype", vtype, NULL));
 }
 
+/**
+ * vok_transition_clip_new_for_nick:
+ * @nick: the nick of a #VOKVideoStandardTransitionType
+ *
+ * Returns: (transfer floating) (nullable): a new transition clip, or NULL for
+ * an unknown nick.
+ */
 VOKTransitionClip *
 vok_transition_clip_new_for_nick (const gchar *nick)
 {

@@ -245,12 +245,23 @@ vok_video_transition_init (VOKVideoTransition *self)
   vok_track_element_set_track_type (VOK_TRACK_ELEMENT (self), VOK_TRACK_TYPE_VIDEO);
 }
 
+/**
+ * vok_video_transition_new:
+ * Returns: (transfer floating): a new crossfading video transition.
+ */
 VOKVideoTransition *
 vok_video_transition_new (void)
 {
   return VOK_VIDEO_TRANSITION (g_object_new (VOK_TYPE_VIDEO_TRANSITION, NULL));
 }
 
+/**
+ * vok_video_transition_set_transition_type:
+ * @self: a #VOKVideoTransition
+ * @type: the blend
+ *
+ * Returns: TRUE when taken; FALSE for NONE or an unknown value.
+ */
 gboolean
 vok_video_transition_set_transition_type (VOKVideoTransition *self, VOKVideoStandardTransitionType type)
 {
@@ -269,6 +280,12 @@ vok_video_transition_set_transition_type (VOKVideoTransition *self, VOKVideoStan
   return TRUE;
 }
 
+/**
+ * vok_video_transition_get_transition_type:
+ * @self: a #VOKVideoTransition
+ *
+ * Returns: the blend.
+ */
 VOKVideoStandardTransitionType
 vok_video_transition_get_transition_type (VOKVideoTransition *self)
 {

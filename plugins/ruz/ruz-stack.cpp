@@ -9,7 +9,7 @@ namespace ruz {
 namespace {
 
 bool covers(const Placement& p, Time position) {
-  return p.active && p.start <= position && position < p.stop;
+  return p.active && p.span.contains(position);
 }
 
 // Objects covering the position, highest first; ties go to the later start.
@@ -21,7 +21,7 @@ std::vector<size_t> covering_in_priority_order(
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     if (objects[a].priority != objects[b].priority)
       return objects[a].priority < objects[b].priority;
-    return objects[a].start > objects[b].start;
+    return objects[a].span.start > objects[b].span.start;
   });
   return order;
 }
@@ -51,34 +51,31 @@ void collect_members(const StackNode& node, std::vector<size_t>& members) {
 Time latest_stop_before(const std::vector<Placement>& objects, Time position) {
   Time latest = 0;
   for (const Placement& p : objects)
-    if (p.active && p.stop < position) latest = std::max(latest, p.stop);
+    if (p.active && p.span.end() < position) latest = std::max(latest, p.span.end());
   return latest;
 }
 
 Time next_start_after(const std::vector<Placement>& objects, Time position) {
   Time next = std::numeric_limits<Time>::max();
   for (const Placement& p : objects)
-    if (p.active && p.start > position) next = std::min(next, p.start);
+    if (p.active && p.span.start > position) next = std::min(next, p.span.start);
   return next;
 }
 
 }  // namespace
 
-Extent composition_extent(const std::vector<Placement>& objects) {
-  Extent extent{std::numeric_limits<Time>::max(), 0};
-  bool any_active = false, any_fixed = false;
+TimeRange composition_extent(const std::vector<Placement>& objects) {
+  Time start = 0, stop = 0;
+  bool any_active = false;
   for (const Placement& p : objects) {
     if (!p.active) continue;
+    start = any_active ? std::min(start, p.span.start) : p.span.start;
     any_active = true;
-    extent.start = std::min(extent.start, p.start);
-    if (!p.expandable) {
-      extent.stop = std::max(extent.stop, p.stop);
-      any_fixed = true;
-    }
   }
-  if (!any_active) return {};
-  if (!any_fixed || extent.stop < extent.start) extent.stop = extent.start;
-  return extent;
+  stop = start;
+  for (const Placement& p : objects)
+    if (p.active && !p.expandable) stop = std::max(stop, p.span.end());
+  return TimeRange::between(start, stop);
 }
 
 namespace {
@@ -103,7 +100,7 @@ Stack stack_at(const std::vector<Placement>& objects, Time position) {
   stack.stop = next_start_after(objects, position);
   build_tree(objects, position, stack);
   for (size_t member : stack.members)
-    stack.stop = std::min(stack.stop, objects[member].stop);
+    stack.stop = std::min(stack.stop, objects[member].span.end());
   return stack;
 }
 
@@ -114,7 +111,7 @@ Stack stack_before(const std::vector<Placement>& objects, Time position) {
   stack.start = latest_stop_before(objects, position);
   build_tree(objects, position - 1, stack);
   for (size_t member : stack.members)
-    stack.start = std::max(stack.start, objects[member].start);
+    stack.start = std::max(stack.start, objects[member].span.start);
   return stack;
 }
 

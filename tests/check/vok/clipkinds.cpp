@@ -165,6 +165,67 @@ GST_START_TEST (test_transition_type_agrees)
 }
 GST_END_TEST;
 
+/* A description that makes no bin makes no effect, and an effect clip of
+ * one gets no child for it. */
+GST_START_TEST (test_effect_of_bad_description)
+{
+  vok_init ();
+
+  for (const gchar *description : {"no-such-element", "agingtv !", "video ", ""})
+    fail_unless (vok_effect_new (description) == NULL, "an effect of \"%s\"", description);
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKEffectClip *clip = vok_effect_clip_new ("no-such-element", "audioecho");
+  g_object_set (clip, "duration", (guint64) 10, NULL);
+  fail_unless (vok_layer_add_clip (layer, VOK_CLIP (clip)));
+  require_num_children (clip, 1);
+  fail_unless_equals_int (vok_track_element_get_track_type (VOK_TRACK_ELEMENT (VOK_CONTAINER_CHILDREN (clip)->data)),
+      VOK_TRACK_TYPE_AUDIO);
+
+  gst_object_unref (timeline);
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* A text is drawn as Pango markup where it is markup, and as written where
+ * it is not; the clip keeps it as given. */
+GST_START_TEST (test_text_markup)
+{
+  const struct {
+    const gchar *text;
+    const gchar *drawn;
+  } texts[] = {
+    {"<b>bold</b> and <span foreground=\"red\">red</span>", "<b>bold</b> and <span foreground=\"red\">red</span>"},
+    {"1 < 2 & 3", "1 &lt; 2 &amp; 3"},
+    {"<b>unclosed", "&lt;b&gt;unclosed"},
+    {"<blink>no Pango element</blink>", "&lt;blink&gt;no Pango element&lt;/blink&gt;"},
+    {"", ""},
+  };
+
+  vok_init ();
+  VOKTimeline *timeline = vok_timeline_new ();
+  fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKTitleClip *title = vok_title_clip_new ();
+  g_object_set (title, "duration", (guint64) 10, NULL);
+  fail_unless (vok_layer_add_clip (layer, VOK_CLIP (title)));
+  VOKTitleSource *source = VOK_TITLE_SOURCE (VOK_CONTAINER_CHILDREN (title)->data);
+
+  for (const auto &t : texts) {
+    gchar *kept;
+    g_object_set (title, "text", t.text, NULL);
+    g_object_get (title, "text", &kept, NULL);
+    fail_unless_equals_string (kept, t.text);
+    fail_unless_equals_string (vok_title_source_get_text (source), t.drawn);
+    g_free (kept);
+  }
+
+  gst_object_unref (timeline);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -178,6 +239,8 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_source_clip_asset_framerate);
   tcase_add_test (tc_chain, test_settings_before_children);
   tcase_add_test (tc_chain, test_transition_type_agrees);
+  tcase_add_test (tc_chain, test_effect_of_bad_description);
+  tcase_add_test (tc_chain, test_text_markup);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/clipkinds");
 }

@@ -16,8 +16,7 @@ constexpr Time s = 1000000000;  // one second
 
 Placement source(Time start, Time stop, uint32_t priority) {
   Placement p;
-  p.start = start;
-  p.stop = stop;
+  p.span = ruz::TimeRange::between(start, stop);
   p.priority = priority;
   return p;
 }
@@ -54,10 +53,10 @@ std::ostream& operator<<(std::ostream& os, const Stretch& st) {
 // Walks the composition from its start the way playback does.
 std::vector<Stretch> stretches(const std::vector<Placement>& objects) {
   std::vector<Stretch> result;
-  const ruz::Extent extent = ruz::composition_extent(objects);
-  for (Time p = extent.start; p < extent.stop;) {
+  const ruz::TimeRange extent = ruz::composition_extent(objects);
+  for (Time p = extent.start; p < extent.end();) {
     const ruz::Stack stack = ruz::stack_at(objects, p);
-    const Time stop = std::min(stack.stop, extent.stop);
+    const Time stop = std::min(stack.stop, extent.end());
     result.push_back({p, stop, stack.empty() ? "" : describe(stack.tree.front())});
     p = stop;
   }
@@ -68,8 +67,8 @@ std::vector<Stretch> stretches(const std::vector<Placement>& objects) {
 // rate does.
 std::vector<Stretch> stretches_backwards(const std::vector<Placement>& objects) {
   std::vector<Stretch> result;
-  const ruz::Extent extent = ruz::composition_extent(objects);
-  for (Time p = extent.stop; p > extent.start;) {
+  const ruz::TimeRange extent = ruz::composition_extent(objects);
+  for (Time p = extent.end(); p > extent.start;) {
     const ruz::Stack stack = ruz::stack_before(objects, p);
     const Time start = std::max(stack.start, extent.start);
     result.insert(result.begin(), {start, p, stack.empty() ? "" : describe(stack.tree.front())});
@@ -162,9 +161,9 @@ struct ExtentCase {
 class ExtentTable : public ::testing::TestWithParam<ExtentCase> {};
 
 TEST_P(ExtentTable, SpansTheChildren) {
-  const ruz::Extent extent = ruz::composition_extent(GetParam().objects);
+  const ruz::TimeRange extent = ruz::composition_extent(GetParam().objects);
   EXPECT_EQ(extent.start, GetParam().start);
-  EXPECT_EQ(extent.stop, GetParam().stop);
+  EXPECT_EQ(extent.end(), GetParam().stop);
 }
 
 const ExtentCase extent_cases[] = {
