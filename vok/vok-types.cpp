@@ -2,6 +2,11 @@
 #include "vok-types.h"
 #include "vok-private.h"
 
+/**
+ * vok_error_quark:
+ *
+ * Returns: the quark of the VOK_ERROR domain, whose codes are #VOKError.
+ */
 G_DEFINE_QUARK (vok-error-quark, vok_error)
 
 G_DEFINE_ENUM_TYPE (VOKEditMode, vok_edit_mode,

@@ -287,7 +287,7 @@ report_refused_seek (RuzComposition * comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   RuzObject *root = RUZ_OBJECT (priv->stack_members->data);
-  gboolean needless = seek_needless (comp, root), ended;
+  gboolean needless = seek_needless (comp, root), ended, last;
   GstClockTime start, stop;
   guint stack_id;
 
@@ -295,14 +295,17 @@ report_refused_seek (RuzComposition * comp)
   set_output (comp, ruz::gate_step (priv->output, needless ?
           GateEvent::SeekSkipped : GateEvent::SeekRefused).state);
   ended = needless && priv->content_ended;
-  if (ended)
-    set_output (comp, GateState::Done);
+  last = priv->stack_is_last && !GST_CLOCK_TIME_IS_VALID (priv->switch_to);
   start = priv->stack_start;
   stop = priv->stack_stop;
   stack_id = priv->stack_id;
   GST_OBJECT_UNLOCK (comp);
-  if (ended)
-    finish_stack (comp, GateState::Unseeked, stack_id);
+  /* Content that ended already sends nothing more: its stack ends here,
+   * the composition's end from the src pad's task as ever. */
+  if (ended && last)
+    end_stream (comp);
+  else if (ended)
+    queue_action (comp, ACTION_NEXT_STACK, stack_id, FALSE, FALSE);
   if (needless)
     return;
   GST_ELEMENT_ERROR (comp, STREAM, FAILED,

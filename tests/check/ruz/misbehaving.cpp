@@ -310,6 +310,13 @@ ending_at_once (void)
 }
 
 static GstElement *
+ending_alone (void)
+{
+  return composition_of (source_of ("empty", fakesrc (0), 0, GST_SECOND),
+      NULL);
+}
+
+static GstElement *
 ignoring_stops (void)
 {
   return composition_of (video_source_of ("first",
@@ -335,6 +342,7 @@ static const Misbehaving misbehaving[] = {
   {"refusing seeks", refusing_seeks, "\"refuser\"", 0, 0},
   {"never sending caps", never_negotiating, NULL, 10, 0},
   {"ending at once", ending_at_once, NULL, 30, 2 * GST_SECOND},
+  {"ending at once, alone", ending_alone, NULL, 0, 0},
   {"ignoring the stop", ignoring_stops, NULL, 60, 2 * GST_SECOND},
   {"inactive last child", inactive_last, NULL, 30, GST_SECOND},
 };
