@@ -226,6 +226,41 @@ GST_START_TEST (test_text_markup)
 }
 GST_END_TEST;
 
+/* Names and numbers that are no pattern or transition make no clip; a
+ * transition clip of no type blends as a crossfade once it has video and
+ * then keeps a blend. */
+GST_START_TEST (test_unknown_kinds)
+{
+  vok_init ();
+
+  fail_unless (vok_test_clip_new_for_nick ("no-such-pattern") == NULL);
+  fail_unless (vok_transition_clip_new_for_nick ("no-such-wipe") == NULL);
+  fail_unless (vok_transition_clip_new ((VOKVideoStandardTransitionType) 9999) == NULL);
+  fail_unless (vok_transition_clip_new ((VOKVideoStandardTransitionType) -1) == NULL);
+
+  VOKTimeline *timeline = vok_timeline_new ();
+  fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKTransitionClip *clip = vok_transition_clip_new (VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE);
+  fail_unless (clip != NULL);
+  fail_unless_equals_int (clip->vtype, VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE);
+  fail_unless (vok_layer_add_clip (layer, VOK_CLIP (clip)));
+  require_num_children (clip, 1);
+  VOKVideoTransition *child = VOK_VIDEO_TRANSITION (VOK_CONTAINER_CHILDREN (clip)->data);
+  fail_unless_equals_int (clip->vtype, VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE);
+  fail_unless_equals_int (vok_video_transition_get_transition_type (child),
+      VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE);
+
+  g_object_set (clip, "vtype", VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE, NULL);
+  fail_unless_equals_int (clip->vtype, VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE);
+  fail_unless_equals_int (vok_video_transition_get_transition_type (child),
+      VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE);
+
+  gst_object_unref (timeline);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -241,6 +276,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_transition_type_agrees);
   tcase_add_test (tc_chain, test_effect_of_bad_description);
   tcase_add_test (tc_chain, test_text_markup);
+  tcase_add_test (tc_chain, test_unknown_kinds);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/clipkinds");
 }
