@@ -1,6 +1,11 @@
 /* GType registration of the library's enumerations and its error domain. */
 #include "vok-types.h"
 
+/**
+ * vok_error_quark:
+ *
+ * Returns: the quark of the VOK_ERROR domain, whose codes are #VOKError.
+ */
 G_DEFINE_QUARK (vok-error-quark, vok_error)
 
 G_DEFINE_ENUM_TYPE (VOKEditMode, vok_edit_mode,

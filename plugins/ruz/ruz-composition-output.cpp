@@ -151,7 +151,7 @@ step_gate (RuzComposition * comp, GateEvent event)
 
 /* The stack is over: the composition ends with the last one, unless a
  * non-flushing seek waits to switch. */
-void
+static void
 finish_stack (RuzComposition * comp, GateState before, guint stack_id)
 {
   RuzCompositionPrivate *priv = PRIV (comp);

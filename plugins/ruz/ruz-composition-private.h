@@ -81,6 +81,7 @@ typedef struct
   GQueue pending_adds;          /* added, not committed, in the order added; one reference each */
   GList *pending_removals;      /* committed children to drop at the next commit; references in objects */
   GHashTable *membership;       /* each child above to its Membership, so that adds cost O(1) */
+  GHashTable *pending_links;    /* each pending add to its link in pending_adds, so that taking it back costs O(1) */
   GRecMutex stack_lock;
   gboolean running;             /* between READY->PAUSED and PAUSED->READY */
   GList *stack_members;         /* objects of the current stack, bin children; not owned */
@@ -151,7 +152,6 @@ gboolean positioning (GateState output);
 void set_output (RuzComposition * comp, GateState output);
 gboolean src_event (GstPad * pad, GstObject * parent, GstEvent * event);
 gboolean src_query (GstPad * pad, GstObject * parent, GstQuery * query);
-void finish_stack (RuzComposition * comp, GateState before, guint stack_id);
 gboolean internal_event (GstPad * pad, GstObject * parent, GstEvent * event);
 GstFlowReturn internal_chain (GstPad * pad, GstObject * parent,
     GstBuffer * buffer);

@@ -287,7 +287,7 @@ report_refused_seek (RuzComposition * comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   RuzObject *root = RUZ_OBJECT (priv->stack_members->data);
-  gboolean needless = seek_needless (comp, root), ended;
+  gboolean needless = seek_needless (comp, root), ended, last;
   GstClockTime start, stop;
   guint stack_id;
 
@@ -295,14 +295,17 @@ report_refused_seek (RuzComposition * comp)
   set_output (comp, ruz::gate_step (priv->output, needless ?
           GateEvent::SeekSkipped : GateEvent::SeekRefused).state);
   ended = needless && priv->content_ended;
-  if (ended)
-    set_output (comp, GateState::Done);
+  last = priv->stack_is_last && !GST_CLOCK_TIME_IS_VALID (priv->switch_to);
   start = priv->stack_start;
   stop = priv->stack_stop;
   stack_id = priv->stack_id;
   GST_OBJECT_UNLOCK (comp);
-  if (ended)
-    finish_stack (comp, GateState::Unseeked, stack_id);
+  /* Content that ended already sends nothing more: its stack ends here,
+   * the composition's end from the src pad's task as ever. */
+  if (ended && last)
+    end_stream (comp);
+  else if (ended)
+    queue_action (comp, ACTION_NEXT_STACK, stack_id, FALSE, FALSE);
   if (needless)
     return;
   GST_ELEMENT_ERROR (comp, STREAM, FAILED,
@@ -621,7 +624,8 @@ switch_without_flush (RuzComposition * comp, GstClockTime position)
   if (priv->output == GateState::Streaming)
     set_output (comp, ruz::gate_step (priv->output,
             GateEvent::SwitchRequested).state);
-  else if (priv->output != GateState::Done || priv->stack_is_last)
+  else if (priv->output != GateState::SwitchPending
+      && (priv->output != GateState::Done || priv->stack_is_last))
     later = FALSE;
   if (later)
     priv->switch_to = position;
@@ -641,6 +645,7 @@ handle_application_seek (RuzComposition * comp, GstEvent * event)
   gint64 start, stop;
   guint32 seqnum = gst_event_get_seqnum (event);
   GstClockTime position;
+  gboolean flush;
 
   gst_event_parse_seek (event, &rate, &format, &flags, &start_type, &start,
       &stop_type, &stop);
@@ -654,6 +659,10 @@ handle_application_seek (RuzComposition * comp, GstEvent * event)
     return FALSE;
   }
   GST_OBJECT_LOCK (comp);
+  /* Downstream leaves an end-of-stream only through a flush; the sink may
+   * also still hold the thread that pushed it. */
+  flush = (flags & GST_SEEK_FLAG_FLUSH) || (priv->output == GateState::Done
+      && priv->stack_is_last && !priv->segment_seek);
   /* Without a start, playing forwards goes on from where it is. */
   priv->play_start = seek_target (priv, start_type, start,
       rate > 0 ? priv->position : priv->play_start);
@@ -672,7 +681,7 @@ handle_application_seek (RuzComposition * comp, GstEvent * event)
     gst_element_post_message (GST_ELEMENT (comp),
         gst_message_new_segment_start (GST_OBJECT (comp), GST_FORMAT_TIME,
             position));
-  if (flags & GST_SEEK_FLAG_FLUSH) {
+  if (flush) {
     stop_for_restart (comp, seqnum);
     restart_at (comp, position, seqnum);
   } else {

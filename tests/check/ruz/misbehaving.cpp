@@ -310,6 +310,13 @@ ending_at_once (void)
 }
 
 static GstElement *
+ending_alone (void)
+{
+  return composition_of (source_of ("empty", fakesrc (0), 0, GST_SECOND),
+      NULL);
+}
+
+static GstElement *
 ignoring_stops (void)
 {
   return composition_of (video_source_of ("first",
@@ -335,6 +342,7 @@ static const Misbehaving misbehaving[] = {
   {"refusing seeks", refusing_seeks, "\"refuser\"", 0, 0},
   {"never sending caps", never_negotiating, NULL, 10, 0},
   {"ending at once", ending_at_once, NULL, 30, 2 * GST_SECOND},
+  {"ending at once, alone", ending_alone, NULL, 0, 0},
   {"ignoring the stop", ignoring_stops, NULL, 60, 2 * GST_SECOND},
   {"inactive last child", inactive_last, NULL, 30, GST_SECOND},
 };
@@ -526,6 +534,50 @@ GST_START_TEST (test_segment_seeks_loop)
 
 GST_END_TEST;
 
+/* A non-flushing seek while playing: the data sent plays out, the stack
+ * switches at its next data and downstream running time goes on. */
+GST_START_TEST (test_non_flushing_seek_while_playing)
+{
+  const GstClockTime target = 3 * GST_SECOND / 2;
+  guint before, total;
+  Watch watch;
+
+  vok_init ();
+  watch_start (&watch, two_stacks (), TRUE);
+  play (&watch);
+  g_mutex_lock (&watch.lock);
+  while (watch.seen->len < 5)
+    fail_unless (g_cond_wait_until (&watch.cond, &watch.lock,
+            g_get_monotonic_time () + BOUND / GST_USECOND));
+  g_mutex_unlock (&watch.lock);
+  fail_unless (gst_element_seek (watch.pipeline, 1.0, GST_FORMAT_TIME,
+          GST_SEEK_FLAG_ACCURATE, GST_SEEK_TYPE_SET, target,
+          GST_SEEK_TYPE_NONE, -1));
+  expect_end (&watch, GST_MESSAGE_EOS);
+
+  g_mutex_lock (&watch.lock);
+  total = watch.seen->len;
+  fail_unless (total > 15);
+  before = total - 15;
+  for (guint i = 0; i < total; i++) {
+    const Seen *seen = seen_at (&watch, i);
+
+    if (i < before)
+      fail_unless (seen->stream < target);
+    else
+      assert_equals_uint64 (seen->stream, frame_time (45 + i - before));
+    if (i > 0)
+      fail_unless (seen->running > seen_at (&watch, i - 1)->running
+          && seen->running - seen_at (&watch, i - 1)->running <= 2 * FRAME,
+          "running time jumps at %u", i);
+  }
+  g_mutex_unlock (&watch.lock);
+  watch_stop (&watch);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
 static Suite *
 ruz_suite (void)
 {
@@ -538,6 +590,7 @@ ruz_suite (void)
   tcase_add_test (tc_chain, test_nested_restack_while_playing);
   tcase_add_loop_test (tc_chain, test_seek_at_rate, 0, G_N_ELEMENTS (rates));
   tcase_add_test (tc_chain, test_segment_seeks_loop);
+  tcase_add_test (tc_chain, test_non_flushing_seek_while_playing);
   return s;
 }
 

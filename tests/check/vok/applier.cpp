@@ -140,6 +140,52 @@ GST_START_TEST (test_layer_signals_see_the_whole_move)
 }
 GST_END_TEST;
 
+static void
+count_notify (GObject *object, GParamSpec *pspec, guint *count)
+{
+  (*count)++;
+}
+
+/* One content rule, in a timeline or not: no duration takes a clip past
+ * its content and no in-point lies past it; a refusal tells nothing. */
+GST_START_TEST (test_setters_keep_the_content_rule)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  VOKAsset *asset;
+  VOKClip *held, *alone;
+  guint told = 0;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_timeline_append_layer (timeline);
+  asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  held = vok_layer_add_asset (layer, asset, 0, 0, 5, VOK_TRACK_TYPE_UNKNOWN);
+  alone = VOK_CLIP (vok_asset_extract (asset, NULL));
+  gst_object_ref_sink (alone);
+
+  VOKClip *clips[] = { held, alone };
+  for (VOKClip *clip : clips) {
+    VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (clip);
+    require_set_ok (max_duration, element, 10);
+    require_set_ok (duration, element, 10);
+    g_signal_connect (clip, "notify", G_CALLBACK (count_notify), &told);
+    require_set_refused (duration, element, 11);
+    require_set_refused (inpoint, element, 11);
+    fail_unless_equals_int (told, 0);
+    g_signal_handlers_disconnect_by_data (clip, &told);
+    require_element_times_max (element, 0, 0, 10, 10);
+  }
+
+  gst_object_unref (alone);
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -151,6 +197,7 @@ main (int argc, char **argv)
 
   tcase_add_test (tc_chain, test_notifications_see_the_whole_change);
   tcase_add_test (tc_chain, test_layer_signals_see_the_whole_move);
+  tcase_add_test (tc_chain, test_setters_keep_the_content_rule);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/applier");
 }
