@@ -100,6 +100,7 @@ describe (VOKClip *clip)
   element.max_duration = GST_CLOCK_TIME_IS_VALID (self->max_duration) ? self->max_duration : vok::core::kNoTime;
   element.layer = _vok_edit_model_id (_vok_clip_peek_layer (clip));
   element.source_tracks = source_tracks_of (clip);
+  element.children = _vok_clip_describe_children (clip);
   if (VOK_IS_GROUP (self->parent))
     element.parent = _vok_edit_model_id (self->parent);
   return element;
