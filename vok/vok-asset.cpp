@@ -461,6 +461,14 @@ vok_list_assets (GType filter)
   return assets;
 }
 
+/**
+ * vok_asset_extract:
+ * @self: a #VOKAsset
+ * @error: (optional): why nothing could be extracted
+ *
+ * Returns: (transfer floating) (nullable): a new object of the asset's
+ * extractable type, made from it, or NULL.
+ */
 GObject *
 vok_asset_extract (VOKAsset *self, GError **error)
 {
@@ -468,6 +476,12 @@ vok_asset_extract (VOKAsset *self, GError **error)
   return VOK_ASSET_GET_CLASS (self)->extract (self, error);
 }
 
+/**
+ * vok_asset_get_id:
+ * @self: a #VOKAsset
+ *
+ * Returns: (transfer none): the asset's id, owned by the asset.
+ */
 const gchar *
 vok_asset_get_id (VOKAsset *self)
 {
@@ -475,6 +489,12 @@ vok_asset_get_id (VOKAsset *self)
   return get_priv (self)->id;
 }
 
+/**
+ * vok_asset_get_extractable_type:
+ * @self: a #VOKAsset
+ *
+ * Returns: the type of the objects the asset makes.
+ */
 GType
 vok_asset_get_extractable_type (VOKAsset *self)
 {

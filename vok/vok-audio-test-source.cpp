@@ -28,6 +28,11 @@ vok_audio_test_source_init (VOKAudioTestSource *self)
 {
 }
 
+/**
+ * vok_audio_test_source_set_freq:
+ * @self: a #VOKAudioTestSource
+ * @freq: the tone's frequency, in Hz
+ */
 void
 vok_audio_test_source_set_freq (VOKAudioTestSource *self, gdouble freq)
 {
@@ -35,6 +40,11 @@ vok_audio_test_source_set_freq (VOKAudioTestSource *self, gdouble freq)
   vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (self), "freq", freq, NULL);
 }
 
+/**
+ * vok_audio_test_source_set_volume:
+ * @self: a #VOKAudioTestSource
+ * @volume: the tone's volume, 0 to 1
+ */
 void
 vok_audio_test_source_set_volume (VOKAudioTestSource *self, gdouble volume)
 {

@@ -17,6 +17,10 @@ vok_audio_track_init (VOKAudioTrack *self)
 {
 }
 
+/**
+ * vok_audio_track_new:
+ * Returns: (transfer floating): a new track of raw audio.
+ */
 VOKAudioTrack *
 vok_audio_track_new (void)
 {

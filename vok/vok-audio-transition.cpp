@@ -131,6 +131,10 @@ vok_audio_transition_init (VOKAudioTransition *self)
   vok_track_element_set_track_type (VOK_TRACK_ELEMENT (self), VOK_TRACK_TYPE_AUDIO);
 }
 
+/**
+ * vok_audio_transition_new:
+ * Returns: (transfer floating): a new crossfading audio transition.
+ */
 VOKAudioTransition *
 vok_audio_transition_new (void)
 {

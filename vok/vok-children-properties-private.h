@@ -3,8 +3,9 @@
  *
  * Each element keeps a registry of (specification, owning object) pairs
  * in the order added; the same specification may come several times, with
- * different owners.  The element holds a reference to each owner and
- * re-emits the owner's notifications as its "deep-notify".  A clip mirrors
+ * different owners.  The element holds a reference to each owner but
+ * itself (an element may expose a property of its own) and re-emits the
+ * owner's notifications as its "deep-notify".  A clip mirrors
  * the registries of its children. */
 #ifndef VOK_CHILDREN_PROPERTIES_PRIVATE_H
 #define VOK_CHILDREN_PROPERTIES_PRIVATE_H
@@ -15,7 +16,7 @@
 
 struct VOKChildProperty {
   GParamSpec *pspec;            /* owned */
-  GObject *owner;               /* the object having the property; owned */
+  GObject *owner;               /* the object having the property; owned unless it is the element itself */
   gulong notify_handler;        /* the owner's "notify::" relayed as "deep-notify" */
 };
 

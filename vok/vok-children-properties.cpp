@@ -68,21 +68,25 @@ relay_notify (GObject *owner, GParamSpec *pspec, gpointer element)
   g_signal_emit (element, signals[SIGNAL_DEEP_NOTIFY], g_quark_from_string (pspec->name), owner, pspec);
 }
 
+/* A reference to itself would keep the element alive for ever. */
 static VOKChildProperty *
 new_entry (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner)
 {
   gchar *detailed = g_strconcat ("notify::", pspec->name, NULL);
-  VOKChildProperty *entry = new VOKChildProperty {g_param_spec_ref (pspec), G_OBJECT (g_object_ref (owner)), 0};
+  VOKChildProperty *entry = new VOKChildProperty {g_param_spec_ref (pspec), owner, 0};
+  if (owner != G_OBJECT (self))
+    g_object_ref (owner);
   entry->notify_handler = g_signal_connect (owner, detailed, G_CALLBACK (relay_notify), self);
   g_free (detailed);
   return entry;
 }
 
 static void
-free_entry (VOKChildProperty *entry)
+free_entry (VOKTimelineElement *self, VOKChildProperty *entry)
 {
   g_signal_handler_disconnect (entry->owner, entry->notify_handler);
-  g_object_unref (entry->owner);
+  if (entry->owner != G_OBJECT (self))
+    g_object_unref (entry->owner);
   g_param_spec_unref (entry->pspec);
   delete entry;
 }
@@ -92,7 +96,7 @@ _vok_children_properties_clear (VOKTimelineElement *self)
 {
   VOKChildProperties &entries = _vok_timeline_element_children_properties (self);
   for (VOKChildProperty *entry : entries)
-    free_entry (entry);
+    free_entry (self, entry);
   entries.clear ();
 }
 
@@ -170,7 +174,7 @@ _vok_children_properties_remove (VOKTimelineElement *self, GParamSpec *pspec, GO
   VOKChildProperty *entry = *found;
   entries.erase (found);
   g_signal_emit (self, signals[SIGNAL_CHILD_PROPERTY_REMOVED], 0, entry->owner, entry->pspec);
-  free_entry (entry);
+  free_entry (self, entry);
   return TRUE;
 }
 
@@ -217,6 +221,18 @@ parent_clip (VOKTimelineElement *self)
   return VOK_IS_CLIP (self->parent) ? VOK_CLIP (self->parent) : NULL;
 }
 
+/**
+ * vok_timeline_element_add_child_property:
+ * @self: a #VOKTimelineElement
+ * @pspec: (transfer none): a property of @child; the element takes a
+ *   reference
+ * @child: (transfer none): the object holding it; the element takes a
+ *   reference
+ *
+ * Exposes the property on the element, and on its clip when it has one.
+ *
+ * Returns: TRUE when added; FALSE when the element exposes it already.
+ */
 gboolean
 vok_timeline_element_add_child_property (VOKTimelineElement *self, GParamSpec *pspec, GObject *child)
 {
@@ -231,6 +247,13 @@ vok_timeline_element_add_child_property (VOKTimelineElement *self, GParamSpec *p
   return TRUE;
 }
 
+/**
+ * vok_timeline_element_remove_child_property:
+ * @self: a #VOKTimelineElement
+ * @pspec: (transfer none): an exposed property
+ *
+ * Returns: TRUE when it was exposed.
+ */
 gboolean
 vok_timeline_element_remove_child_property (VOKTimelineElement *self, GParamSpec *pspec)
 {
@@ -249,6 +272,15 @@ vok_timeline_element_remove_child_property (VOKTimelineElement *self, GParamSpec
   return TRUE;
 }
 
+/**
+ * vok_timeline_element_list_children_properties:
+ * @self: a #VOKTimelineElement
+ * @n_properties: (out): the number of properties
+ *
+ * Returns: (transfer full) (array length=n_properties): the properties of the
+ * element's inner objects that it exposes, each with a new reference; free
+ * each with g_param_spec_unref() and the array with g_free().
+ */
 GParamSpec **
 vok_timeline_element_list_children_properties (VOKTimelineElement *self, guint *n_properties)
 {
@@ -257,6 +289,17 @@ vok_timeline_element_list_children_properties (VOKTimelineElement *self, guint *
   return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->list_children_properties (self, n_properties);
 }
 
+/**
+ * vok_timeline_element_lookup_child:
+ * @self: a #VOKTimelineElement
+ * @prop_name: a children property, "name" or "Type::name"
+ * @child: (out) (optional) (transfer full): the object holding it, a new
+ *   reference
+ * @pspec: (out) (optional) (transfer full): its specification, a new
+ *   reference
+ *
+ * Returns: TRUE when found.
+ */
 gboolean
 vok_timeline_element_lookup_child (VOKTimelineElement *self, const gchar *prop_name, GObject **child,
                                    GParamSpec **pspec)
@@ -274,6 +317,12 @@ entry_of_pspec (VOKTimelineElement *self, GParamSpec *pspec)
   return found == entries.end () ? NULL : *found;
 }
 
+/**
+ * vok_timeline_element_set_child_property_by_pspec:
+ * @self: a #VOKTimelineElement
+ * @pspec: the specification of an exposed property
+ * @value: the new value
+ */
 void
 vok_timeline_element_set_child_property_by_pspec (VOKTimelineElement *self, GParamSpec *pspec, const GValue *value)
 {
@@ -288,6 +337,13 @@ vok_timeline_element_set_child_property_by_pspec (VOKTimelineElement *self, GPar
   g_object_set_property (entry->owner, pspec->name, value);
 }
 
+/**
+ * vok_timeline_element_get_child_property_by_pspec:
+ * @self: a #VOKTimelineElement
+ * @pspec: the specification of an exposed property
+ * @value: (out caller-allocates): the value; initialised to the property's
+ *   type when it is not yet
+ */
 void
 vok_timeline_element_get_child_property_by_pspec (VOKTimelineElement *self, GParamSpec *pspec, GValue *value)
 {
@@ -304,6 +360,16 @@ vok_timeline_element_get_child_property_by_pspec (VOKTimelineElement *self, GPar
   g_object_get_property (entry->owner, pspec->name, value);
 }
 
+/**
+ * vok_timeline_element_set_child_property_full:
+ * @self: a #VOKTimelineElement
+ * @property_name: a children property, "name" or "Type::name"
+ * @value: the new value, of a type that transforms to the property's
+ * @error: (optional): unused; the refusals have no code
+ *
+ * Returns: TRUE when set; FALSE for an unknown property or a value that does
+ * not fit it.
+ */
 gboolean
 vok_timeline_element_set_child_property_full (VOKTimelineElement *self, const gchar *property_name,
                                               const GValue *value, GError **error)
@@ -328,12 +394,31 @@ vok_timeline_element_set_child_property_full (VOKTimelineElement *self, const gc
   return settable;
 }
 
+/**
+ * vok_timeline_element_set_child_property:
+ * @self: a #VOKTimelineElement
+ * @property_name: a children property, "name" or "Type::name"
+ * @value: the new value
+ *
+ * vok_timeline_element_set_child_property_full() without an error.
+ *
+ * Returns: TRUE when set.
+ */
 gboolean
 vok_timeline_element_set_child_property (VOKTimelineElement *self, const gchar *property_name, const GValue *value)
 {
   return vok_timeline_element_set_child_property_full (self, property_name, value, NULL);
 }
 
+/**
+ * vok_timeline_element_get_child_property:
+ * @self: a #VOKTimelineElement
+ * @property_name: a children property, "name" or "Type::name"
+ * @value: (out caller-allocates): the value; initialised to the property's
+ *   type when it is not yet
+ *
+ * Returns: TRUE when found.
+ */
 gboolean
 vok_timeline_element_get_child_property (VOKTimelineElement *self, const gchar *property_name, GValue *value)
 {
@@ -355,6 +440,14 @@ vok_timeline_element_get_child_property (VOKTimelineElement *self, const gchar *
 
 /* A varargs list can't be walked past a value of unknown type: at the
  * first unknown name the rest is left alone. */
+/**
+ * vok_timeline_element_set_child_properties:
+ * @self: a #VOKTimelineElement
+ * @first_property_name: the first children property
+ * @...: its value, then further name and value pairs, ending with NULL
+ *
+ * Stops at the first unknown property.
+ */
 void
 vok_timeline_element_set_child_properties (VOKTimelineElement *self, const gchar *first_property_name, ...)
 {
@@ -387,6 +480,15 @@ vok_timeline_element_set_child_properties (VOKTimelineElement *self, const gchar
   va_end (args);
 }
 
+/**
+ * vok_timeline_element_get_child_properties:
+ * @self: a #VOKTimelineElement
+ * @first_property_name: the first children property
+ * @...: where to put its value, then further name and location pairs, ending
+ *   with NULL
+ *
+ * Stops at the first unknown property.
+ */
 void
 vok_timeline_element_get_child_properties (VOKTimelineElement *self, const gchar *first_property_name, ...)
 {

@@ -46,6 +46,25 @@ void _vok_clip_take_child (VOKClip *clip, VOKTrackElement *child);
 gboolean _vok_clip_set_initial_times (VOKClip *clip, GstClockTime start, GstClockTime inpoint,
                                       GstClockTime duration, GError **error);
 
+/* A child's in-point, max-duration, active flag and internal content, set
+ * by the content rules over the clip and its other children; FALSE, with
+ * nothing changed, when refused. */
+gboolean _vok_clip_set_child_inpoint (VOKClip *clip, VOKTrackElement *child, GstClockTime inpoint);
+gboolean _vok_clip_set_child_max_duration (VOKClip *clip, VOKTrackElement *child, GstClockTime max_duration);
+gboolean _vok_clip_set_child_active (VOKClip *clip, VOKTrackElement *child, gboolean active);
+gboolean _vok_clip_set_child_internal_source (VOKClip *clip, VOKTrackElement *child, gboolean internal);
+
+/* A child about to enter @track: FALSE, with @error set when the refusal
+ * has a code, when the duration limit it brings would cut the clip into an
+ * invalid overlap.  Once it has entered or left a track, the clip follows. */
+gboolean _vok_clip_child_may_enter_track (VOKClip *clip, VOKTrackElement *child, VOKTrack *track, GError **error);
+void _vok_clip_child_track_changed (VOKClip *clip, VOKTrackElement *child);
+
+/* The content the clip's asset gives its new core children, and the clip's
+ * own max-duration until it has some. */
+void _vok_clip_set_asset_max_duration (VOKClip *clip, GstClockTime max_duration);
+void _vok_clip_notify_duration_limit (VOKClip *clip);
+
 G_END_DECLS
 
 #ifdef __cplusplus
@@ -55,6 +74,10 @@ G_END_DECLS
  * checks or notification: each changed value goes to @notices, and the
  * engine objects are left to the applier. */
 void _vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change, VOKNotices &notices);
+
+/* The content of the clip's children as the objects hold it, for the model
+ * to take when the clip enters it. */
+std::vector<vok::core::ChildContent> _vok_clip_describe_children (VOKClip *clip);
 #endif
 
 #endif /* VOK_CLIP_PRIVATE_H */

@@ -6,10 +6,17 @@
  * list is sorted by priority: the effects in index order, then the core
  * children.  The clip's height is the number of effects plus one.
  *
- * Times are shared: a start, duration or in-point set on the clip or on
- * one of its children is planned over the clip and every child (the
- * in-point only over children with internal content), checked, and applied
- * to all at once, with one notification per changed element.
+ * Times are shared: a start or duration set on the clip or on one of its
+ * children is planned over the clip and every child, checked, and applied
+ * to all at once, with one notification per changed element.  In-points,
+ * max-durations and active flags follow the content rules of
+ * core/clip-content.h: the core children share the clip's in-point, the
+ * clip's max-duration is the least of its core children's, effects keep
+ * their own, and the flags go together per track.  A clip in a layer of a
+ * timeline plans each such change over the timeline's edit model, where the
+ * "duration-limit" follows from its children and cuts the clip when it
+ * falls below the duration; a clip outside one writes the rules' outcome
+ * onto its children at once, and has no limit.
  *
  * The clip owns its children; it holds no reference to its layer.
  */
@@ -35,9 +42,11 @@
 #include "vok-clip-asset.h"
 #include "vok-layer.h"
 #include "vok-timeline.h"
+#include "core/clip-content.h"
 #include "core/content-limit.h"
 #include "core/priorities.h"
 
+#include <functional>
 #include <vector>
 
 GST_DEBUG_CATEGORY_STATIC (vok_clip_debug);
@@ -46,12 +55,14 @@ GST_DEBUG_CATEGORY_STATIC (vok_clip_debug);
 typedef struct {
   VOKLayer *layer;              /* the layer holding the clip; not owned */
   VOKTrackType supported_formats; /* track types the clip makes core children for */
+  GstClockTime asset_max_duration; /* the max-duration new core children get */
 } VOKClipPrivate;
 
 enum {
   PROP_0,
   PROP_LAYER,
   PROP_SUPPORTED_FORMATS,
+  PROP_DURATION_LIMIT,
   N_PROPERTIES
 };
 
@@ -189,43 +200,258 @@ restack (VOKClip *clip)
     _vok_clip_update_children_priorities (clip);
 }
 
-/* Time setters: plan over the clip and its children, check, apply. */
+/* Content: the children's in-points, max-durations and flags. */
 
-static gboolean
-field_reaches (VOKTimeField field, gpointer child)
+static vok::core::Time
+to_core_time (GstClockTime time)
 {
-  if (field == VOK_TIME_START || field == VOK_TIME_DURATION)
-    return TRUE;
-  return vok_track_element_has_internal_source (VOK_TRACK_ELEMENT (child));
+  return GST_CLOCK_TIME_IS_VALID (time) ? time : vok::core::kNoTime;
 }
 
-static std::vector<VOKTimelineElement *>
-plan_time (VOKClip *clip, VOKTimeField field)
+static vok::core::ChildContent
+child_content (VOKTrackElement *child)
 {
-  std::vector<VOKTimelineElement *> plan = {VOK_TIMELINE_ELEMENT (clip)};
+  VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (child);
+  vok::core::ChildContent content;
+
+  content.id = _vok_edit_model_id (child);
+  content.core = is_core (child);
+  content.internal = vok_track_element_has_internal_source (child);
+  content.active = vok_track_element_is_active (child);
+  content.track = track_of (child) ? _vok_edit_model_id (track_of (child)) : vok::core::kNoTrack;
+  content.inpoint = element->inpoint;
+  content.max_duration = to_core_time (element->max_duration);
+  content.priority = element->priority;
+  return content;
+}
+
+/* The content as the objects hold it: what a clip brings into a timeline's
+ * model, and what the rules work on outside one; @leaving still counts,
+ * @joining not yet. */
+static vok::core::ClipContent
+describe_content (VOKClip *clip, VOKTrackElement *leaving, VOKTrackElement *joining)
+{
+  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
+  vok::core::ClipContent content{self->inpoint, to_core_time (self->max_duration), {}};
+
   for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
-    if (field_reaches (field, l->data))
-      plan.push_back (VOK_TIMELINE_ELEMENT (l->data));
-  return plan;
+    if (VOK_IS_TRACK_ELEMENT (l->data) && l->data != (gpointer) joining)
+      content.children.push_back (child_content (VOK_TRACK_ELEMENT (l->data)));
+  if (leaving)
+    content.children.push_back (child_content (leaving));
+  return content;
 }
 
-static gboolean
-check_time (VOKClip *clip, VOKTimeField field, GstClockTime value, GError **error)
+std::vector<vok::core::ChildContent>
+_vok_clip_describe_children (VOKClip *clip)
+{
+  return describe_content (clip, NULL, NULL).children;
+}
+
+static GstClockTime
+to_clock_time (vok::core::Time time)
+{
+  return time == vok::core::kNoTime ? GST_CLOCK_TIME_NONE : time;
+}
+
+static void
+store_time (VOKTimelineElement *element, VOKTimeField field, GstClockTime value, VOKNotices &notices)
+{
+  if (_vok_timeline_element_store_time (element, field, value))
+    notices.time (element, field);
+}
+
+/* Writes @content onto the clip and the children it names. */
+static void
+write_content (VOKClip *clip, const vok::core::ClipContent &content, VOKNotices &notices)
 {
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
 
-  if (field == VOK_TIME_INPOINT && vok::core::exceeds_content (value, 0, self->max_duration)) {
-    g_set_error (error, VOK_ERROR, VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT,
-        "in-point %" GST_TIME_FORMAT " of %s lies beyond its content (%" GST_TIME_FORMAT ")",
-        GST_TIME_ARGS (value), self->name, GST_TIME_ARGS (self->max_duration));
+  store_time (self, VOK_TIME_INPOINT, content.inpoint, notices);
+  store_time (self, VOK_TIME_MAX_DURATION, to_clock_time (content.max_duration), notices);
+  for (const vok::core::ChildContent &child : content.children) {
+    VOKTrackElement *object = VOK_TRACK_ELEMENT (_vok_edit_model_object (child.id));
+    if (VOK_TIMELINE_ELEMENT_PARENT (object) != self)
+      continue;
+    _vok_track_element_store_internal_source (object, child.internal);
+    store_time (VOK_TIMELINE_ELEMENT (object), VOK_TIME_INPOINT, child.inpoint, notices);
+    store_time (VOK_TIMELINE_ELEMENT (object), VOK_TIME_MAX_DURATION, to_clock_time (child.max_duration), notices);
+    if (_vok_track_element_store_active (object, child.active))
+      notices.active (object);
+  }
+}
+
+typedef std::function<vok::core::ContentResult (vok::core::ClipContent)> VOKContentRule;
+
+/* A change of the content: planned over the model for a held clip, where
+ * the duration limit may cut the clip, written onto the objects at once
+ * otherwise. */
+static gboolean
+change_content (VOKClip *clip, const VOKContentRule &rule, GError **error, VOKTrackElement *leaving = NULL,
+                VOKTrackElement *joining = NULL)
+{
+  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
+
+  if (_vok_edit_model_holds (clip)) {
+    vok::core::EditModel &model = _vok_timeline_get_edit_model (self->timeline);
+    const vok::core::Element *held = model.find (_vok_edit_model_id (clip));
+    if (held)
+      return _vok_edit_apply (self, vok::core::plan_content (model, held->id, rule (held->content ())), error);
+  }
+  vok::core::ContentResult result = rule (describe_content (clip, leaving, joining));
+  if (!result.accepted ()) {
+    GST_INFO_OBJECT (clip, "content change refused (%d)", (int) result.refusal);
     return FALSE;
   }
-  if (field == VOK_TIME_MAX_DURATION && vok::core::exceeds_content (self->inpoint, 0, value)) {
-    g_set_error (error, VOK_ERROR, VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT,
-        "max-duration %" GST_TIME_FORMAT " of %s lies before its in-point", GST_TIME_ARGS (value), self->name);
-    return FALSE;
-  }
+  VOKNotices notices;
+  write_content (clip, result.content, notices);
+  notices.emit ();
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    _vok_timeline_element_placement_changed (VOK_TIMELINE_ELEMENT (l->data));
   return TRUE;
+}
+
+/* Would the change be accepted?  Only a held clip refuses changes that are
+ * allowed by the content rules alone. */
+static gboolean
+content_change_allowed (VOKClip *clip, const VOKContentRule &rule, GError **error)
+{
+  if (!_vok_edit_model_holds (clip))
+    return TRUE;
+  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
+  vok::core::EditModel &model = _vok_timeline_get_edit_model (self->timeline);
+  const vok::core::Element *held = model.find (_vok_edit_model_id (clip));
+  if (!held)
+    return TRUE;
+  vok::core::PlanResult result = vok::core::plan_content (model, held->id, rule (held->content ()));
+  if (result.accepted ())
+    return TRUE;
+  return _vok_edit_apply (self, result, error);
+}
+
+gboolean
+_vok_clip_set_child_inpoint (VOKClip *clip, VOKTrackElement *child, GstClockTime inpoint)
+{
+  vok::core::ElementId id = _vok_edit_model_id (child);
+  return change_content (clip, [=] (vok::core::ClipContent c) { return vok::core::with_child_inpoint (c, id, inpoint); },
+      NULL);
+}
+
+gboolean
+_vok_clip_set_child_max_duration (VOKClip *clip, VOKTrackElement *child, GstClockTime max_duration)
+{
+  vok::core::ElementId id = _vok_edit_model_id (child);
+  vok::core::Time max = to_core_time (max_duration);
+  return change_content (clip, [=] (vok::core::ClipContent c) { return vok::core::with_child_max_duration (c, id, max); },
+      NULL);
+}
+
+gboolean
+_vok_clip_set_child_active (VOKClip *clip, VOKTrackElement *child, gboolean active)
+{
+  vok::core::ElementId id = _vok_edit_model_id (child);
+  return change_content (clip, [=] (vok::core::ClipContent c) { return vok::core::with_active (c, id, active); },
+      NULL);
+}
+
+gboolean
+_vok_clip_set_child_internal_source (VOKClip *clip, VOKTrackElement *child, gboolean internal)
+{
+  vok::core::ElementId id = _vok_edit_model_id (child);
+  return change_content (clip,
+      [=] (vok::core::ClipContent c) { return vok::core::with_internal_content (c, id, internal); }, NULL);
+}
+
+static VOKContentRule
+track_rule (VOKTrackElement *child, VOKTrack *track)
+{
+  vok::core::ElementId id = _vok_edit_model_id (child);
+  vok::core::TrackId track_id = track ? _vok_edit_model_id (track) : vok::core::kNoTrack;
+  return [=] (vok::core::ClipContent c) { return vok::core::with_track (c, id, track_id); };
+}
+
+gboolean
+_vok_clip_child_may_enter_track (VOKClip *clip, VOKTrackElement *child, VOKTrack *track, GError **error)
+{
+  return content_change_allowed (clip, track_rule (child, track), error);
+}
+
+void
+_vok_clip_child_track_changed (VOKClip *clip, VOKTrackElement *child)
+{
+  change_content (clip, track_rule (child, track_of (child)), NULL);
+}
+
+static VOKContentRule
+joining_rule (VOKTrackElement *child)
+{
+  vok::core::ChildContent content = child_content (child);
+  return [=] (vok::core::ClipContent c) { return vok::core::with_child (c, content); };
+}
+
+static VOKContentRule
+leaving_rule (VOKTrackElement *child)
+{
+  vok::core::ElementId id = _vok_edit_model_id (child);
+  return [=] (vok::core::ClipContent c) { return vok::core::without_child (c, id); };
+}
+
+static void
+child_joined (VOKClip *clip, VOKTrackElement *child)
+{
+  change_content (clip, joining_rule (child), NULL, NULL, child);
+}
+
+static void
+child_left (VOKClip *clip, VOKTrackElement *child)
+{
+  change_content (clip, leaving_rule (child), NULL, child, NULL);
+}
+
+/**
+ * vok_clip_get_duration_limit:
+ * @clip: a clip
+ *
+ * The longest duration @clip may have: the least of (max-duration minus
+ * in-point) over its children that are active, in a track and have a
+ * max-duration.
+ *
+ * Returns: the limit, or GST_CLOCK_TIME_NONE when no child bounds the clip
+ * or the clip is in no layer of a timeline.
+ */
+GstClockTime
+vok_clip_get_duration_limit (VOKClip *clip)
+{
+  g_return_val_if_fail (VOK_IS_CLIP (clip), GST_CLOCK_TIME_NONE);
+  if (!_vok_edit_model_holds (clip))
+    return GST_CLOCK_TIME_NONE;
+  const vok::core::Element *held =
+      _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).find (_vok_edit_model_id (clip));
+  return held ? to_clock_time (held->duration_limit ()) : GST_CLOCK_TIME_NONE;
+}
+
+void
+_vok_clip_notify_duration_limit (VOKClip *clip)
+{
+  g_object_notify_by_pspec (G_OBJECT (clip), properties[PROP_DURATION_LIMIT]);
+}
+
+void
+_vok_clip_set_asset_max_duration (VOKClip *clip, GstClockTime max_duration)
+{
+  get_priv (clip)->asset_max_duration = max_duration;
+  vok_timeline_element_set_max_duration (VOK_TIMELINE_ELEMENT (clip), max_duration);
+}
+
+/* Start and duration: plan over the clip and its children, check, apply. */
+
+static std::vector<VOKTimelineElement *>
+plan_time (VOKClip *clip)
+{
+  std::vector<VOKTimelineElement *> plan = {VOK_TIMELINE_ELEMENT (clip)};
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    plan.push_back (VOK_TIMELINE_ELEMENT (l->data));
+  return plan;
 }
 
 static void
@@ -240,14 +466,17 @@ apply_time (const std::vector<VOKTimelineElement *> &plan, VOKTimeField field, G
 }
 
 /* A clip outside a timeline's layers has nothing to keep apart from: the
- * value is checked on its own and written. */
+ * value is written, a duration only within the clip's content. */
 static gboolean
 set_time_alone (VOKClip *clip, VOKTimeField field, GstClockTime value)
 {
-  std::vector<VOKTimelineElement *> plan = plan_time (clip, field);
-  if (!check_time (clip, field, value, NULL))
+  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
+
+  if (field == VOK_TIME_DURATION && vok::core::exceeds_content (self->inpoint, value, self->max_duration)) {
+    GST_INFO_OBJECT (clip, "duration %" GST_TIME_FORMAT " plays past its content", GST_TIME_ARGS (value));
     return FALSE;
-  apply_time (plan, field, value);
+  }
+  apply_time (plan_time (clip), field, value);
   if (field == VOK_TIME_START)
     restack (clip);
   _vok_group_refresh_parent_of (VOK_TIMELINE_ELEMENT (clip));
@@ -260,21 +489,19 @@ set_time (VOKClip *clip, VOKTimeField field, GstClockTime value)
 {
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
 
+  if (field == VOK_TIME_INPOINT)
+    return change_content (clip, [=] (vok::core::ClipContent c) { return vok::core::with_clip_inpoint (c, value); },
+        NULL);
+  if (field == VOK_TIME_MAX_DURATION) {
+    vok::core::Time max = to_core_time (value);
+    return change_content (clip,
+        [=] (vok::core::ClipContent c) { return vok::core::with_clip_max_duration (c, max); }, NULL);
+  }
   if (!_vok_edit_model_holds (clip))
     return set_time_alone (clip, field, value);
-  switch (field) {
-    case VOK_TIME_START:
-      return _vok_edit (self, -1, VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, value, FALSE, NULL);
-    case VOK_TIME_DURATION:
-      return _vok_edit (self, -1, VOK_EDIT_MODE_TRIM, VOK_EDGE_END, self->start + value, FALSE, NULL);
-    case VOK_TIME_INPOINT:
-      return _vok_edit_apply (self, vok::core::plan_inpoint (_vok_timeline_get_edit_model (self->timeline),
-          _vok_edit_model_id (clip), value), NULL);
-    case VOK_TIME_MAX_DURATION:
-      break;
-  }
-  return _vok_edit_apply (self, vok::core::plan_max_duration (_vok_timeline_get_edit_model (self->timeline),
-      _vok_edit_model_id (clip), value), NULL);
+  if (field == VOK_TIME_START)
+    return _vok_edit (self, -1, VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, value, FALSE, NULL);
+  return _vok_edit (self, -1, VOK_EDIT_MODE_TRIM, VOK_EDGE_END, self->start + value, FALSE, NULL);
 }
 
 /* The source's track, for the model to follow it from clip to clip. */
@@ -289,6 +516,7 @@ static void
 release_child (VOKClip *from, VOKTrackElement *child)
 {
   _vok_container_release_child (VOK_CONTAINER (from), VOK_TIMELINE_ELEMENT (child));
+  child_left (from, child);
   _vok_children_properties_unmirror (VOK_TIMELINE_ELEMENT (from), VOK_TIMELINE_ELEMENT (child));
   restack (from);
   if (VOKTrack *track = source_track_of (child))
@@ -305,6 +533,7 @@ _vok_clip_take_child (VOKClip *clip, VOKTrackElement *child)
   _vok_container_adopt_child (VOK_CONTAINER (clip), element,
       is_effect (child) ? (gint) count_effects (clip) : -1);
   g_object_unref (child);
+  child_joined (clip, child);
   _vok_children_properties_mirror (VOK_TIMELINE_ELEMENT (clip), element);
   restack (clip);
   if (VOKTrack *track = source_track_of (child))
@@ -314,15 +543,14 @@ _vok_clip_take_child (VOKClip *clip, VOKTrackElement *child)
 void
 _vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change, VOKNotices &notices)
 {
-  std::vector<std::pair<VOKTimeField, GstClockTime>> values = {
-      {VOK_TIME_START, change.start}, {VOK_TIME_INPOINT, change.inpoint}, {VOK_TIME_DURATION, change.duration}};
-  if (change.max_duration)
-    values.emplace_back (VOK_TIME_MAX_DURATION, *change.max_duration);
-
-  for (const auto &[field, value] : values)
-    for (VOKTimelineElement *element : plan_time (clip, field))
-      if (_vok_timeline_element_store_time (element, field, value))
-        notices.time (element, field);
+  for (VOKTimelineElement *element : plan_time (clip)) {
+    store_time (element, VOK_TIME_START, change.start, notices);
+    store_time (element, VOK_TIME_DURATION, change.duration, notices);
+  }
+  const vok::core::Element *held =
+      _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).find (_vok_edit_model_id (clip));
+  if (held)
+    write_content (clip, held->content (), notices);
 }
 
 /* A member's start moves its whole group, planned over the timeline. */
@@ -354,10 +582,15 @@ gboolean
 _vok_clip_set_initial_times (VOKClip *clip, GstClockTime start, GstClockTime inpoint, GstClockTime duration,
                              GError **error)
 {
-  if (!check_time (clip, VOK_TIME_INPOINT, inpoint, error))
+  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
+
+  if (!vok_timeline_element_set_inpoint (self, inpoint)) {
+    g_set_error (error, VOK_ERROR, VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT,
+        "in-point %" GST_TIME_FORMAT " of %s lies beyond its content (%" GST_TIME_FORMAT ")",
+        GST_TIME_ARGS (inpoint), self->name, GST_TIME_ARGS (self->max_duration));
     return FALSE;
-  vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (clip), start);
-  vok_timeline_element_set_inpoint (VOK_TIMELINE_ELEMENT (clip), inpoint);
+  }
+  vok_timeline_element_set_start (self, start);
   if (GST_CLOCK_TIME_IS_VALID (duration))
     vok_timeline_element_set_duration (VOK_TIMELINE_ELEMENT (clip), duration);
   return TRUE;
@@ -372,7 +605,8 @@ get_layer_priority (VOKTimelineElement *self)
 
 /* Children. */
 
-/* A new child takes the clip's times. */
+/* A new child takes the clip's start and duration; its content follows
+ * the rules. */
 static void
 adopt_times (VOKClip *clip, VOKTimelineElement *child)
 {
@@ -385,12 +619,9 @@ adopt_times (VOKClip *clip, VOKTimelineElement *child)
 
   take (VOK_TIME_START, self->start);
   take (VOK_TIME_DURATION, self->duration);
-  if (field_reaches (VOK_TIME_INPOINT, child))
-    take (VOK_TIME_INPOINT, self->inpoint);
-  if (is_core (child))
-    take (VOK_TIME_MAX_DURATION, self->max_duration);
   for (VOKTimeField field : changed)
     _vok_timeline_element_notify_time (child, field);
+  child_joined (clip, VOK_TRACK_ELEMENT (child));
 }
 
 /* Where @sibling sits among the children other than @child. */
@@ -418,7 +649,10 @@ add_child (VOKContainer *container, VOKTimelineElement *element)
   if (is_effect (element) && !VOK_CLIP_GET_CLASS (clip)->can_add_effects)
     return FALSE;
   VOKTrack *track = track_of (element);
-  return !track || vok_track_get_timeline (track) == VOK_TIMELINE_ELEMENT_TIMELINE (clip);
+  if (track && vok_track_get_timeline (track) != VOK_TIMELINE_ELEMENT_TIMELINE (clip))
+    return FALSE;
+  /* A child already in a track may cut the clip. */
+  return content_change_allowed (clip, joining_rule (VOK_TRACK_ELEMENT (element)), NULL);
 }
 
 static void
@@ -459,6 +693,7 @@ child_was_removed (VOKContainer *container, VOKTimelineElement *element)
   VOKTrack *track = source_track_of (VOK_TRACK_ELEMENT (element));
 
   take_out_of_track (clip, VOK_TRACK_ELEMENT (element));
+  child_left (clip, VOK_TRACK_ELEMENT (element));
   _vok_children_properties_unmirror (VOK_TIMELINE_ELEMENT (clip), element);
   restack (clip);
   if (track)
@@ -535,6 +770,8 @@ _vok_clip_new_core_child (VOKClip *clip, VOKTrackType type)
   if (!child)
     return NULL;
   _vok_track_element_set_core (child, TRUE);
+  _vok_timeline_element_store_time (VOK_TIMELINE_ELEMENT (child), VOK_TIME_MAX_DURATION,
+      get_priv (clip)->asset_max_duration);
   if (!vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (child)))
     return NULL;
   return child;
@@ -582,15 +819,20 @@ void
 _vok_clip_leave_timeline (VOKClip *clip)
 {
   VOKTimeline *timeline = VOK_TIMELINE_ELEMENT_TIMELINE (clip);
+  gboolean had_limit = GST_CLOCK_TIME_IS_VALID (vok_clip_get_duration_limit (clip));
 
+  /* Out of the model first: leaving their tracks, the children change the
+   * content of a clip that is no longer placed. */
+  if (timeline)
+    _vok_edit_model_remove_clip (timeline, clip);
   for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
     if (track_of (l->data))
       _vok_track_take_element (track_of (l->data), VOK_TRACK_ELEMENT (l->data));
   _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), NULL);
-  if (!timeline)
-    return;
-  _vok_edit_model_remove_clip (timeline, clip);
-  _vok_timeline_remove_element (timeline, VOK_TIMELINE_ELEMENT (clip));
+  if (timeline)
+    _vok_timeline_remove_element (timeline, VOK_TIMELINE_ELEMENT (clip));
+  if (had_limit)
+    _vok_clip_notify_duration_limit (clip);
 }
 
 void
@@ -673,15 +915,54 @@ predicted_source_tracks (VOKClip *clip, VOKTimeline *timeline)
   return tracks;
 }
 
+static gboolean
+has_tracks_of_type (VOKTimeline *timeline, VOKTrackType type)
+{
+  GList *tracks = _vok_timeline_tracks_of_type (timeline, type);
+  g_list_free (tracks);
+  return tracks != NULL;
+}
+
+/* The duration a clip new to the timeline keeps there: its content cuts it
+ * once its effects and the core children it would make are in tracks (one
+ * per media type is enough for the limit; a made core's id is its type). */
+static GstClockTime
+joining_duration (VOKClip *clip, VOKTimeline *timeline)
+{
+  vok::core::ClipContent content = describe_content (clip, NULL, NULL);
+  auto media_of = [] (VOKTrackType type) { return type == VOK_TRACK_TYPE_UNKNOWN ? VOK_TRACK_TYPE_VIDEO : type; };
+
+  for (vok::core::ChildContent &child : content.children) {
+    VOKTrackType type = media_of (type_of (_vok_edit_model_object (child.id)));
+    if (child.track == vok::core::kNoTrack && has_tracks_of_type (timeline, type))
+      child.track = type;
+  }
+  for (VOKTrackType type : media_types) {
+    if (!(get_priv (clip)->supported_formats & type) || has_core_of_type (clip, type) ||
+        !has_tracks_of_type (timeline, type))
+      continue;
+    vok::core::ChildContent core;
+    core.id = core.track = type;
+    core.core = core.internal = true;
+    core.max_duration = to_core_time (get_priv (clip)->asset_max_duration);
+    content = vok::core::with_child (content, core).content;
+  }
+  vok::core::Time limit = vok::core::duration_limit (content);
+  GstClockTime duration = VOK_TIMELINE_ELEMENT (clip)->duration;
+  return limit < duration ? limit : duration;
+}
+
 gboolean
 _vok_clip_can_join_layer (VOKClip *clip, VOKLayer *layer, GError **error)
 {
   VOKTimeline *timeline = layer->timeline;
   if (!timeline)
     return TRUE;
-  std::vector<vok::core::TrackId> tracks = VOK_TIMELINE_ELEMENT_TIMELINE (clip) == timeline
-      ? _vok_edit_model_source_tracks (clip) : predicted_source_tracks (clip, timeline);
-  return _vok_edit_model_check_join (timeline, clip, layer, tracks, error);
+  if (VOK_TIMELINE_ELEMENT_TIMELINE (clip) == timeline)
+    return _vok_edit_model_check_join (timeline, clip, layer, _vok_edit_model_source_tracks (clip),
+        VOK_TIMELINE_ELEMENT (clip)->duration, error);
+  return _vok_edit_model_check_join (timeline, clip, layer, predicted_source_tracks (clip, timeline),
+      joining_duration (clip, timeline), error);
 }
 
 /* Object. */
@@ -709,6 +990,9 @@ vok_clip_get_property (GObject *object, guint property_id, GValue *value, GParam
       break;
     case PROP_SUPPORTED_FORMATS:
       g_value_set_flags (value, priv->supported_formats);
+      break;
+    case PROP_DURATION_LIMIT:
+      g_value_set_uint64 (value, vok_clip_get_duration_limit (VOK_CLIP (object)));
       break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
@@ -757,6 +1041,17 @@ vok_clip_class_init (VOKClipClass *klass)
       "Track types the clip makes content for", VOK_TYPE_TRACK_TYPE,
       (VOKTrackType) (VOK_TRACK_TYPE_AUDIO | VOK_TRACK_TYPE_VIDEO),
       (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  /**
+   * VOKClip:duration-limit:
+   * The longest duration the clip's content allows: the least of
+   * (max-duration - in-point) over the children that are active, in a track
+   * and have a max-duration, or GST_CLOCK_TIME_NONE when none does or the
+   * clip is in no layer.  A change that brings it below the duration cuts
+   * the clip and all its children to it.
+   */
+  properties[PROP_DURATION_LIMIT] = g_param_spec_uint64 ("duration-limit", "Duration limit",
+      "The longest duration the content allows", 0, G_MAXUINT64, GST_CLOCK_TIME_NONE,
+      (GParamFlags) (G_PARAM_READABLE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
   g_object_class_install_properties (object_class, N_PROPERTIES, properties);
 }
 
@@ -764,6 +1059,7 @@ static void
 vok_clip_init (VOKClip *self)
 {
   get_priv (self)->supported_formats = (VOKTrackType) (VOK_TRACK_TYPE_AUDIO | VOK_TRACK_TYPE_VIDEO);
+  get_priv (self)->asset_max_duration = GST_CLOCK_TIME_NONE;
   VOK_CONTAINER_HEIGHT (self) = vok::core::clip_height (0);
 }
 
@@ -1036,6 +1332,6 @@ vok_clip_add_child_to_track (VOKClip *clip, VOKTrackElement *child, VOKTrack *tr
   if (VOK_IS_SOURCE (child) && !_vok_edit_model_check_source (clip, track, error))
     return NULL;
   if (!track_of (child))
-    return vok_track_add_element (track, child) ? child : NULL;
+    return vok_track_add_element_full (track, child, error) ? child : NULL;
   return add_copy_in_track (clip, child, track);
 }

@@ -33,6 +33,7 @@ struct _VOKClipClass {
 };
 
 VOKLayer *vok_clip_get_layer (VOKClip *clip);
+GstClockTime vok_clip_get_duration_limit (VOKClip *clip);
 gboolean vok_clip_move_to_layer (VOKClip *clip, VOKLayer *layer);
 gboolean vok_clip_move_to_layer_full (VOKClip *clip, VOKLayer *layer, GError **error);
 

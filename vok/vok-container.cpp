@@ -9,6 +9,7 @@
 #include "vok-container.h"
 #include "vok-container-private.h"
 #include "vok-timeline-element-private.h"
+#include "vok-timeline-applier-private.h"
 #include "vok-group-private.h"
 #include "vok-clip-grouping-private.h"
 
@@ -69,7 +70,10 @@ _vok_container_set_height (VOKContainer *container, guint32 height)
   if (container->height == height)
     return;
   container->height = height;
-  g_object_notify_by_pspec (G_OBJECT (container), properties[PROP_HEIGHT]);
+  if (VOKNotices *held = _vok_notices_held ())
+    held->property (G_OBJECT (container), properties[PROP_HEIGHT]);
+  else
+    g_object_notify_by_pspec (G_OBJECT (container), properties[PROP_HEIGHT]);
 }
 
 static void

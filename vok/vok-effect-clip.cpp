@@ -156,6 +156,8 @@ create_track_element (VOKClip *clip, VOKTrackType type)
   if (!description)
     return NULL;
   VOKTrackElement *effect = VOK_TRACK_ELEMENT (vok_effect_new (description));
+  if (!effect)
+    return NULL;
   /* An effect working on anything works on the media it was asked for. */
   vok_track_element_set_track_type (effect, type);
   return effect;
@@ -256,6 +258,13 @@ vok_effect_clip_init (VOKEffectClip *self)
 {
 }
 
+/**
+ * vok_effect_clip_new:
+ * @video_bin_description: (nullable): the video effect, as a bin description
+ * @audio_bin_description: (nullable): the audio effect, as a bin description
+ *
+ * Returns: (transfer floating): a new effect clip.
+ */
 VOKEffectClip *
 vok_effect_clip_new (const gchar *video_bin_description, const gchar *audio_bin_description)
 {

@@ -235,9 +235,24 @@ vok_effect_init (VOKEffect *self)
 {
 }
 
+/**
+ * vok_effect_new:
+ * @bin_description: a GStreamer bin description, such as "agingtv",
+ *   optionally prefixed with "audio " or "video "
+ *
+ * Returns: (transfer floating) (nullable): a new effect, or NULL when the
+ * description makes no bin.
+ */
 VOKEffect *
 vok_effect_new (const gchar *bin_description)
 {
   g_return_val_if_fail (bin_description != NULL, NULL);
-  return VOK_EFFECT (g_object_new (VOK_TYPE_EFFECT, "bin-description", bin_description, NULL));
+
+  VOKEffect *effect = VOK_EFFECT (g_object_new (VOK_TYPE_EFFECT, "bin-description", bin_description, NULL));
+  if (!vok_track_element_get_element (VOK_TRACK_ELEMENT (effect))) {
+    GST_WARNING ("no effect can be made of \"%s\"", bin_description);
+    gst_object_unref (g_object_ref_sink (effect));
+    return NULL;
+  }
+  return effect;
 }

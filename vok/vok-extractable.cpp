@@ -39,6 +39,13 @@ vok_extractable_default_init (VOKExtractableInterface *iface)
   iface->get_id = default_get_id;
 }
 
+/**
+ * vok_extractable_get_asset:
+ * @self: a #VOKExtractable
+ *
+ * Returns: (transfer none) (nullable): the asset the object was extracted
+ * from, held by the object.
+ */
 VOKAsset *
 vok_extractable_get_asset (VOKExtractable *self)
 {
@@ -46,6 +53,14 @@ vok_extractable_get_asset (VOKExtractable *self)
   return VOK_ASSET (g_object_get_qdata (G_OBJECT (self), asset_quark));
 }
 
+/**
+ * vok_extractable_set_asset:
+ * @self: a #VOKExtractable
+ * @asset: (transfer none): an asset of the object's type; the object takes a
+ *   reference
+ *
+ * Returns: TRUE when taken; FALSE for an asset of another type.
+ */
 gboolean
 vok_extractable_set_asset (VOKExtractable *self, VOKAsset *asset)
 {
@@ -61,6 +76,13 @@ vok_extractable_set_asset (VOKExtractable *self, VOKAsset *asset)
   return TRUE;
 }
 
+/**
+ * vok_extractable_get_id:
+ * @self: a #VOKExtractable
+ *
+ * Returns: (transfer full): the id an asset of the object would have, a new
+ * string.
+ */
 gchar *
 vok_extractable_get_id (VOKExtractable *self)
 {

@@ -80,6 +80,12 @@ vok_frame_composition_meta_get_info (void)
   return info;
 }
 
+/**
+ * vok_buffer_add_frame_composition_meta:
+ * @buffer: (transfer none): a writable buffer
+ *
+ * Returns: (transfer none): the new meta, owned by the buffer.
+ */
 VOKFrameCompositionMeta *
 vok_buffer_add_frame_composition_meta (GstBuffer *buffer)
 {

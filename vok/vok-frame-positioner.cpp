@@ -191,6 +191,10 @@ vok_frame_positioner_init (VOKFramePositioner *self)
   gst_base_transform_set_in_place (GST_BASE_TRANSFORM (self), TRUE);
 }
 
+/**
+ * vok_frame_positioner_new:
+ * Returns: (transfer floating): a new frame positioner.
+ */
 GstElement *
 vok_frame_positioner_new (void)
 {

@@ -162,6 +162,10 @@ vok_marker_list_init (VOKMarkerList *self)
 }
 
 /* A new, empty list; the caller owns its only reference. */
+/**
+ * vok_marker_list_new:
+ * Returns: (transfer full): a new empty marker list.
+ */
 VOKMarkerList *
 vok_marker_list_new (void)
 {
@@ -181,6 +185,14 @@ insert_in_order (VOKMarkerList *self, VOKMarker *marker)
 }
 
 /* The new marker, borrowed: the list holds its only reference. */
+/**
+ * vok_marker_list_add:
+ * @list: a #VOKMarkerList
+ * @position: the marker's position
+ *
+ * Returns: (transfer none): the new marker, held by the list; "marker-added"
+ * has been emitted.
+ */
 VOKMarker *
 vok_marker_list_add (VOKMarkerList *list, GstClockTime position)
 {
@@ -195,6 +207,15 @@ vok_marker_list_add (VOKMarkerList *list, GstClockTime position)
 }
 
 /* FALSE for a marker that is not in the list. */
+/**
+ * vok_marker_list_remove:
+ * @list: a #VOKMarkerList
+ * @marker: (transfer none): a marker of the list
+ *
+ * The list drops its reference after "marker-removed".
+ *
+ * Returns: TRUE when removed; FALSE when @marker is not in the list.
+ */
 gboolean
 vok_marker_list_remove (VOKMarkerList *list, VOKMarker *marker)
 {
@@ -215,6 +236,14 @@ vok_marker_list_remove (VOKMarkerList *list, VOKMarker *marker)
 
 /* Moves @marker to @position, after any marker already there; FALSE for a
  * marker that is not in the list. */
+/**
+ * vok_marker_list_move:
+ * @list: a #VOKMarkerList
+ * @marker: (transfer none): a marker of the list
+ * @position: its new position
+ *
+ * Returns: TRUE when moved; FALSE when @marker is not in the list.
+ */
 gboolean
 vok_marker_list_move (VOKMarkerList *list, VOKMarker *marker, GstClockTime position)
 {
@@ -236,6 +265,12 @@ vok_marker_list_move (VOKMarkerList *list, VOKMarker *marker, GstClockTime posit
   return TRUE;
 }
 
+/**
+ * vok_marker_list_size:
+ * @list: a #VOKMarkerList
+ *
+ * Returns: the number of markers.
+ */
 guint
 vok_marker_list_size (VOKMarkerList *list)
 {
@@ -245,6 +280,13 @@ vok_marker_list_size (VOKMarkerList *list)
 }
 
 /* A new list of the markers in position order, with a new reference each. */
+/**
+ * vok_marker_list_get_markers:
+ * @list: a #VOKMarkerList
+ *
+ * Returns: (transfer full) (element-type VOKMarker): the markers by position,
+ * each with a new reference.
+ */
 GList *
 vok_marker_list_get_markers (VOKMarkerList *list)
 {

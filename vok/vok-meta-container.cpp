@@ -228,60 +228,150 @@ set_typed (VOKMetaContainer *container, const gchar *key, GType type, Setter set
   return take_value (container, key, &value);
 }
 
+/**
+ * vok_meta_container_set_boolean:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @value: the value, which the container copies
+ *
+ * Returns: TRUE when set; FALSE for an invalid key, or one registered
+ * read-only or for another type.
+ */
 gboolean
 vok_meta_container_set_boolean (VOKMetaContainer *container, const gchar *key, gboolean value)
 {
   return set_typed (container, key, G_TYPE_BOOLEAN, g_value_set_boolean, value);
 }
 
+/**
+ * vok_meta_container_set_int:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @value: the value, which the container copies
+ *
+ * Returns: TRUE when set; FALSE for an invalid key, or one registered
+ * read-only or for another type.
+ */
 gboolean
 vok_meta_container_set_int (VOKMetaContainer *container, const gchar *key, gint value)
 {
   return set_typed (container, key, G_TYPE_INT, g_value_set_int, value);
 }
 
+/**
+ * vok_meta_container_set_uint:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @value: the value, which the container copies
+ *
+ * Returns: TRUE when set; FALSE for an invalid key, or one registered
+ * read-only or for another type.
+ */
 gboolean
 vok_meta_container_set_uint (VOKMetaContainer *container, const gchar *key, guint value)
 {
   return set_typed (container, key, G_TYPE_UINT, g_value_set_uint, value);
 }
 
+/**
+ * vok_meta_container_set_int64:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @value: the value, which the container copies
+ *
+ * Returns: TRUE when set; FALSE for an invalid key, or one registered
+ * read-only or for another type.
+ */
 gboolean
 vok_meta_container_set_int64 (VOKMetaContainer *container, const gchar *key, gint64 value)
 {
   return set_typed (container, key, G_TYPE_INT64, g_value_set_int64, value);
 }
 
+/**
+ * vok_meta_container_set_uint64:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @value: the value, which the container copies
+ *
+ * Returns: TRUE when set; FALSE for an invalid key, or one registered
+ * read-only or for another type.
+ */
 gboolean
 vok_meta_container_set_uint64 (VOKMetaContainer *container, const gchar *key, guint64 value)
 {
   return set_typed (container, key, G_TYPE_UINT64, g_value_set_uint64, value);
 }
 
+/**
+ * vok_meta_container_set_float:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @value: the value, which the container copies
+ *
+ * Returns: TRUE when set; FALSE for an invalid key, or one registered
+ * read-only or for another type.
+ */
 gboolean
 vok_meta_container_set_float (VOKMetaContainer *container, const gchar *key, gfloat value)
 {
   return set_typed (container, key, G_TYPE_FLOAT, g_value_set_float, value);
 }
 
+/**
+ * vok_meta_container_set_double:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @value: the value, which the container copies
+ *
+ * Returns: TRUE when set; FALSE for an invalid key, or one registered
+ * read-only or for another type.
+ */
 gboolean
 vok_meta_container_set_double (VOKMetaContainer *container, const gchar *key, gdouble value)
 {
   return set_typed (container, key, G_TYPE_DOUBLE, g_value_set_double, value);
 }
 
+/**
+ * vok_meta_container_set_date:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @value: (transfer none) the value, which the container copies
+ *
+ * Returns: TRUE when set; FALSE for an invalid key, or one registered
+ * read-only or for another type.
+ */
 gboolean
 vok_meta_container_set_date (VOKMetaContainer *container, const gchar *key, const GDate *value)
 {
   return set_typed (container, key, G_TYPE_DATE, g_value_set_boxed, (gconstpointer) value);
 }
 
+/**
+ * vok_meta_container_set_date_time:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @value: (transfer none) the value, which the container copies
+ *
+ * Returns: TRUE when set; FALSE for an invalid key, or one registered
+ * read-only or for another type.
+ */
 gboolean
 vok_meta_container_set_date_time (VOKMetaContainer *container, const gchar *key, const GstDateTime *value)
 {
   return set_typed (container, key, GST_TYPE_DATE_TIME, g_value_set_boxed, (gconstpointer) value);
 }
 
+/**
+ * vok_meta_container_set_string:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @value: (transfer none) the value, which the container copies
+ *
+ * Returns: TRUE when set; FALSE for an invalid key, or one registered
+ * read-only or for another type.
+ */
 gboolean
 vok_meta_container_set_string (VOKMetaContainer *container, const gchar *key, const gchar *value)
 {
@@ -289,6 +379,16 @@ vok_meta_container_set_string (VOKMetaContainer *container, const gchar *key, co
 }
 
 /* NULL removes the meta, dropping the container's reference to the list. */
+/**
+ * vok_meta_container_set_marker_list:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @list: (transfer none) (nullable): the list, which the container takes a
+ *   reference to; NULL removes the meta
+ *
+ * Returns: TRUE when set or removed; FALSE for an invalid key, or one
+ * registered read-only or for another type.
+ */
 gboolean
 vok_meta_container_set_marker_list (VOKMetaContainer *container, const gchar *key, VOKMarkerList *list)
 {
@@ -302,6 +402,16 @@ vok_meta_container_set_marker_list (VOKMetaContainer *container, const gchar *ke
 }
 
 /* A NULL value removes the meta. */
+/**
+ * vok_meta_container_set_meta:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @value: (transfer none) (nullable): the value, which the container copies;
+ *   NULL removes the meta
+ *
+ * Returns: TRUE when set or removed; FALSE for an invalid key, a type that
+ * metadata cannot hold, or a key registered read-only or for another type.
+ */
 gboolean
 vok_meta_container_set_meta (VOKMetaContainer *container, const gchar *key, const GValue *value)
 {
@@ -349,42 +459,98 @@ get_typed (const VOKMetaContainer *container, const gchar *key, GType type, Gett
   return TRUE;
 }
 
+/**
+ * vok_meta_container_get_boolean:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @dest: (out): where the value goes
+ *
+ * Returns: TRUE when the key holds a boolean.
+ */
 gboolean
 vok_meta_container_get_boolean (const VOKMetaContainer *container, const gchar *key, gboolean *dest)
 {
   return get_typed (container, key, G_TYPE_BOOLEAN, g_value_get_boolean, dest);
 }
 
+/**
+ * vok_meta_container_get_int:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @dest: (out): where the value goes
+ *
+ * Returns: TRUE when the key holds an int.
+ */
 gboolean
 vok_meta_container_get_int (const VOKMetaContainer *container, const gchar *key, gint *dest)
 {
   return get_typed (container, key, G_TYPE_INT, g_value_get_int, dest);
 }
 
+/**
+ * vok_meta_container_get_uint:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @dest: (out): where the value goes
+ *
+ * Returns: TRUE when the key holds a uint.
+ */
 gboolean
 vok_meta_container_get_uint (const VOKMetaContainer *container, const gchar *key, guint *dest)
 {
   return get_typed (container, key, G_TYPE_UINT, g_value_get_uint, dest);
 }
 
+/**
+ * vok_meta_container_get_int64:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @dest: (out): where the value goes
+ *
+ * Returns: TRUE when the key holds an int64.
+ */
 gboolean
 vok_meta_container_get_int64 (const VOKMetaContainer *container, const gchar *key, gint64 *dest)
 {
   return get_typed (container, key, G_TYPE_INT64, g_value_get_int64, dest);
 }
 
+/**
+ * vok_meta_container_get_uint64:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @dest: (out): where the value goes
+ *
+ * Returns: TRUE when the key holds a uint64.
+ */
 gboolean
 vok_meta_container_get_uint64 (const VOKMetaContainer *container, const gchar *key, guint64 *dest)
 {
   return get_typed (container, key, G_TYPE_UINT64, g_value_get_uint64, dest);
 }
 
+/**
+ * vok_meta_container_get_float:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @dest: (out): where the value goes
+ *
+ * Returns: TRUE when the key holds a float.
+ */
 gboolean
 vok_meta_container_get_float (const VOKMetaContainer *container, const gchar *key, gfloat *dest)
 {
   return get_typed (container, key, G_TYPE_FLOAT, g_value_get_float, dest);
 }
 
+/**
+ * vok_meta_container_get_double:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @dest: (out): where the value goes
+ *
+ * Returns: TRUE when the key holds a double.
+ */
 gboolean
 vok_meta_container_get_double (const VOKMetaContainer *container, const gchar *key, gdouble *dest)
 {
@@ -392,6 +558,14 @@ vok_meta_container_get_double (const VOKMetaContainer *container, const gchar *k
 }
 
 /* The date is a copy for the caller to free with g_date_free(). */
+/**
+ * vok_meta_container_get_date:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @dest: (out) (transfer full): where a copy of the value goes
+ *
+ * Returns: TRUE when the key holds a date.
+ */
 gboolean
 vok_meta_container_get_date (const VOKMetaContainer *container, const gchar *key, GDate **dest)
 {
@@ -399,6 +573,14 @@ vok_meta_container_get_date (const VOKMetaContainer *container, const gchar *key
 }
 
 /* The date-time is a new reference for the caller. */
+/**
+ * vok_meta_container_get_date_time:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @dest: (out) (transfer full): where a copy of the value goes
+ *
+ * Returns: TRUE when the key holds a date and time.
+ */
 gboolean
 vok_meta_container_get_date_time (const VOKMetaContainer *container, const gchar *key, GstDateTime **dest)
 {
@@ -406,6 +588,14 @@ vok_meta_container_get_date_time (const VOKMetaContainer *container, const gchar
 }
 
 /* The string stays the container's. */
+/**
+ * vok_meta_container_get_string:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ *
+ * Returns: (transfer none) (nullable): the string, owned by the container, or
+ * NULL when the key holds no string.
+ */
 const gchar *
 vok_meta_container_get_string (const VOKMetaContainer *container, const gchar *key)
 {
@@ -415,6 +605,14 @@ vok_meta_container_get_string (const VOKMetaContainer *container, const gchar *k
 }
 
 /* The stored list itself, with a new reference for the caller. */
+/**
+ * vok_meta_container_get_marker_list:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ *
+ * Returns: (transfer full) (nullable): the list, a new reference, or NULL when
+ * the key holds no marker list.
+ */
 VOKMarkerList *
 vok_meta_container_get_marker_list (const VOKMetaContainer *container, const gchar *key)
 {
@@ -424,6 +622,14 @@ vok_meta_container_get_marker_list (const VOKMetaContainer *container, const gch
 }
 
 /* The value stays the container's; NULL while the key holds none. */
+/**
+ * vok_meta_container_get_meta:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ *
+ * Returns: (transfer none) (nullable): the value, owned by the container, or
+ * NULL.
+ */
 const GValue *
 vok_meta_container_get_meta (const VOKMetaContainer *container, const gchar *key)
 {
@@ -481,6 +687,18 @@ register_typed (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key
   return register_value (container, flags, key, &value);
 }
 
+/**
+ * vok_meta_container_register_meta:
+ * @container: a #VOKMetaContainer
+ * @flags: whether the meta may be read and written
+ * @key: the meta's key
+ * @value: (transfer none): its first value, which the container copies
+ *
+ * Registers the key for values of @value's type only, with @flags.
+ *
+ * Returns: TRUE when registered; FALSE for an invalid key, one registered
+ * already, or one holding a value of another type.
+ */
 gboolean
 vok_meta_container_register_meta (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
     const GValue *value)
@@ -492,6 +710,18 @@ vok_meta_container_register_meta (VOKMetaContainer *container, VOKMetaFlag flags
 }
 
 /* Registers @key without a value: it holds none until one is set. */
+/**
+ * vok_meta_container_register_static_meta:
+ * @container: a #VOKMetaContainer
+ * @flags: whether the meta may be read and written
+ * @key: the meta's key
+ * @type: the only type its values may have
+ *
+ * Registers the key without a value.
+ *
+ * Returns: TRUE when registered; FALSE for an invalid key, one registered
+ * already, or one holding a value of another type.
+ */
 gboolean
 vok_meta_container_register_static_meta (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
     GType type)
@@ -502,6 +732,18 @@ vok_meta_container_register_static_meta (VOKMetaContainer *container, VOKMetaFla
   return register_type (container, flags, key, type);
 }
 
+/**
+ * vok_meta_container_register_meta_boolean:
+ * @container: a #VOKMetaContainer
+ * @flags: whether the meta may be read and written
+ * @key: the meta's key
+ * @value: its first value, which the container copies
+ *
+ * Registers the key for a boolean only, with @flags.
+ *
+ * Returns: TRUE when registered; FALSE for an invalid key, one registered
+ * already, or one holding a value of another type.
+ */
 gboolean
 vok_meta_container_register_meta_boolean (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
     gboolean value)
@@ -509,6 +751,18 @@ vok_meta_container_register_meta_boolean (VOKMetaContainer *container, VOKMetaFl
   return register_typed (container, flags, key, G_TYPE_BOOLEAN, g_value_set_boolean, value);
 }
 
+/**
+ * vok_meta_container_register_meta_int:
+ * @container: a #VOKMetaContainer
+ * @flags: whether the meta may be read and written
+ * @key: the meta's key
+ * @value: its first value, which the container copies
+ *
+ * Registers the key for an int only, with @flags.
+ *
+ * Returns: TRUE when registered; FALSE for an invalid key, one registered
+ * already, or one holding a value of another type.
+ */
 gboolean
 vok_meta_container_register_meta_int (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
     gint value)
@@ -516,6 +770,18 @@ vok_meta_container_register_meta_int (VOKMetaContainer *container, VOKMetaFlag f
   return register_typed (container, flags, key, G_TYPE_INT, g_value_set_int, value);
 }
 
+/**
+ * vok_meta_container_register_meta_uint:
+ * @container: a #VOKMetaContainer
+ * @flags: whether the meta may be read and written
+ * @key: the meta's key
+ * @value: its first value, which the container copies
+ *
+ * Registers the key for a uint only, with @flags.
+ *
+ * Returns: TRUE when registered; FALSE for an invalid key, one registered
+ * already, or one holding a value of another type.
+ */
 gboolean
 vok_meta_container_register_meta_uint (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
     guint value)
@@ -523,6 +789,18 @@ vok_meta_container_register_meta_uint (VOKMetaContainer *container, VOKMetaFlag 
   return register_typed (container, flags, key, G_TYPE_UINT, g_value_set_uint, value);
 }
 
+/**
+ * vok_meta_container_register_meta_int64:
+ * @container: a #VOKMetaContainer
+ * @flags: whether the meta may be read and written
+ * @key: the meta's key
+ * @value: its first value, which the container copies
+ *
+ * Registers the key for an int64 only, with @flags.
+ *
+ * Returns: TRUE when registered; FALSE for an invalid key, one registered
+ * already, or one holding a value of another type.
+ */
 gboolean
 vok_meta_container_register_meta_int64 (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
     gint64 value)
@@ -530,6 +808,18 @@ vok_meta_container_register_meta_int64 (VOKMetaContainer *container, VOKMetaFlag
   return register_typed (container, flags, key, G_TYPE_INT64, g_value_set_int64, value);
 }
 
+/**
+ * vok_meta_container_register_meta_uint64:
+ * @container: a #VOKMetaContainer
+ * @flags: whether the meta may be read and written
+ * @key: the meta's key
+ * @value: its first value, which the container copies
+ *
+ * Registers the key for a uint64 only, with @flags.
+ *
+ * Returns: TRUE when registered; FALSE for an invalid key, one registered
+ * already, or one holding a value of another type.
+ */
 gboolean
 vok_meta_container_register_meta_uint64 (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
     guint64 value)
@@ -537,6 +827,18 @@ vok_meta_container_register_meta_uint64 (VOKMetaContainer *container, VOKMetaFla
   return register_typed (container, flags, key, G_TYPE_UINT64, g_value_set_uint64, value);
 }
 
+/**
+ * vok_meta_container_register_meta_float:
+ * @container: a #VOKMetaContainer
+ * @flags: whether the meta may be read and written
+ * @key: the meta's key
+ * @value: its first value, which the container copies
+ *
+ * Registers the key for a float only, with @flags.
+ *
+ * Returns: TRUE when registered; FALSE for an invalid key, one registered
+ * already, or one holding a value of another type.
+ */
 gboolean
 vok_meta_container_register_meta_float (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
     gfloat value)
@@ -544,6 +846,18 @@ vok_meta_container_register_meta_float (VOKMetaContainer *container, VOKMetaFlag
   return register_typed (container, flags, key, G_TYPE_FLOAT, g_value_set_float, value);
 }
 
+/**
+ * vok_meta_container_register_meta_double:
+ * @container: a #VOKMetaContainer
+ * @flags: whether the meta may be read and written
+ * @key: the meta's key
+ * @value: its first value, which the container copies
+ *
+ * Registers the key for a double only, with @flags.
+ *
+ * Returns: TRUE when registered; FALSE for an invalid key, one registered
+ * already, or one holding a value of another type.
+ */
 gboolean
 vok_meta_container_register_meta_double (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
     gdouble value)
@@ -551,6 +865,18 @@ vok_meta_container_register_meta_double (VOKMetaContainer *container, VOKMetaFla
   return register_typed (container, flags, key, G_TYPE_DOUBLE, g_value_set_double, value);
 }
 
+/**
+ * vok_meta_container_register_meta_date:
+ * @container: a #VOKMetaContainer
+ * @flags: whether the meta may be read and written
+ * @key: the meta's key
+ * @value: (transfer none) its first value, which the container copies
+ *
+ * Registers the key for a date only, with @flags.
+ *
+ * Returns: TRUE when registered; FALSE for an invalid key, one registered
+ * already, or one holding a value of another type.
+ */
 gboolean
 vok_meta_container_register_meta_date (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
     const GDate *value)
@@ -558,6 +884,18 @@ vok_meta_container_register_meta_date (VOKMetaContainer *container, VOKMetaFlag 
   return register_typed (container, flags, key, G_TYPE_DATE, g_value_set_boxed, (gconstpointer) value);
 }
 
+/**
+ * vok_meta_container_register_meta_date_time:
+ * @container: a #VOKMetaContainer
+ * @flags: whether the meta may be read and written
+ * @key: the meta's key
+ * @value: (transfer none) its first value, which the container copies
+ *
+ * Registers the key for a date and time only, with @flags.
+ *
+ * Returns: TRUE when registered; FALSE for an invalid key, one registered
+ * already, or one holding a value of another type.
+ */
 gboolean
 vok_meta_container_register_meta_date_time (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
     const GstDateTime *value)
@@ -565,6 +903,18 @@ vok_meta_container_register_meta_date_time (VOKMetaContainer *container, VOKMeta
   return register_typed (container, flags, key, GST_TYPE_DATE_TIME, g_value_set_boxed, (gconstpointer) value);
 }
 
+/**
+ * vok_meta_container_register_meta_string:
+ * @container: a #VOKMetaContainer
+ * @flags: whether the meta may be read and written
+ * @key: the meta's key
+ * @value: (transfer none) its first value, which the container copies
+ *
+ * Registers the key for a string only, with @flags.
+ *
+ * Returns: TRUE when registered; FALSE for an invalid key, one registered
+ * already, or one holding a value of another type.
+ */
 gboolean
 vok_meta_container_register_meta_string (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
     const gchar *value)
@@ -573,6 +923,15 @@ vok_meta_container_register_meta_string (VOKMetaContainer *container, VOKMetaFla
 }
 
 /* Whether @key is registered; @flags and @type, each optional, receive its registration. */
+/**
+ * vok_meta_container_check_meta_registered:
+ * @container: a #VOKMetaContainer
+ * @key: the meta's key
+ * @flags: (out) (optional): its flags
+ * @type: (out) (optional): its type
+ *
+ * Returns: TRUE when the key is registered.
+ */
 gboolean
 vok_meta_container_check_meta_registered (const VOKMetaContainer *container, const gchar *key,
     VOKMetaFlag *flags, GType *type)
@@ -615,6 +974,12 @@ visit_meta (GQuark key, const GValue *value, gpointer data)
 
 /* Calls @func for each meta holding a value, in the order the keys were
  * first set; @func must not change the container's metas. */
+/**
+ * vok_meta_container_foreach:
+ * @container: a #VOKMetaContainer
+ * @func: (scope call): called with each key and value
+ * @user_data: passed to @func
+ */
 void
 vok_meta_container_foreach (const VOKMetaContainer *container, VOKMetaForeachFunc func, gpointer user_data)
 {
@@ -631,6 +996,12 @@ vok_meta_container_foreach (const VOKMetaContainer *container, VOKMetaForeachFun
 
 /* A new text of all metas, marker lists included, which
  * vok_meta_container_add_metas_from_string() reads back. */
+/**
+ * vok_meta_container_metas_to_string:
+ * @container: a #VOKMetaContainer
+ *
+ * Returns: (transfer full): the metas as text, a new string.
+ */
 gchar *
 vok_meta_container_metas_to_string (const VOKMetaContainer *container)
 {
@@ -642,6 +1013,14 @@ vok_meta_container_metas_to_string (const VOKMetaContainer *container)
 
 /* Sets every meta of the text, or, when the text is malformed or one of its
  * metas cannot be set here, none of them. */
+/**
+ * vok_meta_container_add_metas_from_string:
+ * @container: a #VOKMetaContainer
+ * @str: metas as vok_meta_container_metas_to_string() writes them
+ *
+ * Returns: TRUE when every meta of the text was added; FALSE, with none
+ * added, for text that does not read or a meta the container refuses.
+ */
 gboolean
 vok_meta_container_add_metas_from_string (VOKMetaContainer *container, const gchar *str)
 {

@@ -505,12 +505,25 @@ vok_pipeline_init (VOKPipeline *self)
 
 /* --- API -------------------------------------------------------------- */
 
+/**
+ * vok_pipeline_new:
+ * Returns: (transfer floating): a new pipeline without a timeline.
+ */
 VOKPipeline *
 vok_pipeline_new (void)
 {
   return VOK_PIPELINE (g_object_new (VOK_TYPE_PIPELINE, NULL));
 }
 
+/**
+ * vok_pipeline_set_timeline:
+ * @pipeline: a #VOKPipeline
+ * @timeline: (transfer floating): the timeline; the pipeline (a bin) takes it
+ *   as a child
+ *
+ * Returns: TRUE when taken; FALSE when the pipeline has a timeline already or
+ * the timeline is in another bin.
+ */
 gboolean
 vok_pipeline_set_timeline (VOKPipeline *pipeline, VOKTimeline *timeline)
 {
@@ -533,6 +546,14 @@ vok_pipeline_set_timeline (VOKPipeline *pipeline, VOKTimeline *timeline)
   return TRUE;
 }
 
+/**
+ * vok_pipeline_set_mode:
+ * @pipeline: a #VOKPipeline
+ * @mode: what the pipeline does with the timeline's output
+ *
+ * Returns: TRUE when taken; FALSE while the pipeline runs, or for a render
+ * mode before render settings.
+ */
 gboolean
 vok_pipeline_set_mode (VOKPipeline *pipeline, VOKPipelineFlags mode)
 {
@@ -555,6 +576,12 @@ vok_pipeline_set_mode (VOKPipeline *pipeline, VOKPipelineFlags mode)
   return TRUE;
 }
 
+/**
+ * vok_pipeline_get_mode:
+ * @pipeline: a #VOKPipeline
+ *
+ * Returns: what the pipeline does with the timeline's output.
+ */
 VOKPipelineFlags
 vok_pipeline_get_mode (VOKPipeline *pipeline)
 {
@@ -562,6 +589,15 @@ vok_pipeline_get_mode (VOKPipeline *pipeline)
   return get_priv (pipeline)->mode;
 }
 
+/**
+ * vok_pipeline_set_render_settings:
+ * @pipeline: a #VOKPipeline
+ * @output_uri: where the render goes
+ * @profile: (transfer none): how it is encoded
+ *
+ * Returns: TRUE when taken; FALSE while the pipeline runs or for a URI no sink
+ * handles.
+ */
 gboolean
 vok_pipeline_set_render_settings (VOKPipeline *pipeline, const gchar *output_uri,
     GstEncodingProfile *profile)
@@ -603,6 +639,14 @@ vok_pipeline_set_render_settings (VOKPipeline *pipeline, const gchar *output_uri
   return TRUE;
 }
 
+/**
+ * vok_pipeline_get_thumbnail:
+ * @pipeline: a #VOKPipeline
+ * @caps: (transfer none): the format of the frame wanted
+ *
+ * Returns: (transfer full) (nullable): the frame the preview shows, converted,
+ * or NULL without a video preview.
+ */
 GstSample *
 vok_pipeline_get_thumbnail (VOKPipeline *pipeline, GstCaps *caps)
 {
@@ -617,6 +661,14 @@ vok_pipeline_get_thumbnail (VOKPipeline *pipeline, GstCaps *caps)
   return vok_play_sink_convert_frame (priv->playsink, caps);
 }
 
+/**
+ * vok_pipeline_get_thumbnail_rgb24:
+ * @pipeline: a #VOKPipeline
+ * @width: the frame's width, 0 or less to keep it
+ * @height: the frame's height, 0 or less to keep it
+ *
+ * Returns: (transfer full) (nullable): the frame the preview shows, in RGB.
+ */
 GstSample *
 vok_pipeline_get_thumbnail_rgb24 (VOKPipeline *pipeline, gint width, gint height)
 {
@@ -627,6 +679,17 @@ vok_pipeline_get_thumbnail_rgb24 (VOKPipeline *pipeline, gint width, gint height
   return sample;
 }
 
+/**
+ * vok_pipeline_save_thumbnail:
+ * @pipeline: a #VOKPipeline
+ * @width: the frame's width, 0 or less to keep it
+ * @height: the frame's height, 0 or less to keep it
+ * @format: the caps of the file's format, such as "image/png"
+ * @location: the file's path
+ * @error: (optional): why nothing was saved
+ *
+ * Returns: TRUE when saved.
+ */
 gboolean
 vok_pipeline_save_thumbnail (VOKPipeline *pipeline, gint width, gint height, const gchar *format,
     const gchar *location, GError **error)

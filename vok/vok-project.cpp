@@ -14,12 +14,17 @@
  * instead, with a message naming the file and the line; an asset that
  * cannot be made in "error-loading-asset".  Saving writes the file beside
  * its target and renames it over, so a failed save leaves the old file whole.
+ *
+ * A project may also be made from a timeline description: its URI is the
+ * description after "vok:".  Extracting such a project builds the whole
+ * timeline before returning, or fails with the description's error.
  */
 #include "vok-project.h"
 #include "vok-project-private.h"
 #include "vok-formatter.h"
 #include "vok-meta-container.h"
 #include "vok-timeline.h"
+#include "vok-timeline-description-private.h"
 #include "vok-types.h"
 #include "vok-uri-clip.h"
 #include "vok-xvok-private.h"
@@ -373,13 +378,23 @@ start_loading (VOKProject *self, VOKTimeline *timeline)
   }
 }
 
+/* Loaders other than the project file's build everything at once, so
+ * their refusal is the extraction's. */
 static GObject *
 extract (VOKAsset *asset, GError **error)
 {
   VOKProject *self = VOK_PROJECT (asset);
+  const gchar *uri = get_priv (self)->uri;
   VOKTimeline *timeline = VOK_TIMELINE (g_object_new (VOK_TYPE_TIMELINE, NULL));
   vok_extractable_set_asset (VOK_EXTRACTABLE (timeline), asset);
-  start_loading (self, timeline);
+  if (!uri || loader_for (uri) == load_file) {
+    start_loading (self, timeline);
+  } else if (loader_for (uri) (self, timeline, uri, error)) {
+    end_loading_later (self, timeline, NULL);
+  } else {
+    gst_object_unref (gst_object_ref_sink (timeline));
+    return NULL;
+  }
   return G_OBJECT (timeline);
 }
 
@@ -437,6 +452,7 @@ vok_project_class_init (VOKProjectClass *klass)
   object_class->dispose = vok_project_dispose;
   object_class->finalize = vok_project_finalize;
   VOK_ASSET_CLASS (klass)->extract = extract;
+  _vok_project_set_loader (VOK_TIMELINE_DESCRIPTION_SCHEME, _vok_timeline_description_load);
 
   /**
    * VOKProject::asset-added:
@@ -517,7 +533,11 @@ vok_project_init (VOKProject *self)
 
 /**
  * vok_project_new:
- * @uri: (nullable): the URI of a project file, or NULL for a new project
+ * @uri: (nullable): the URI of a project file, a timeline description, or
+ *   NULL for a new project whose timeline has no tracks
+ *
+ * Any text that is not a URI is a timeline description; its project's URI
+ * is the description after "vok:".
  *
  * Returns: (transfer full): the project of @uri, from the asset cache, which
  * keeps a reference until vok_deinit(); or, for NULL, a new project with a
@@ -526,6 +546,12 @@ vok_project_init (VOKProject *self)
 VOKProject *
 vok_project_new (const gchar *uri)
 {
+  if (uri && !gst_uri_is_valid (uri)) {
+    gchar *description_uri = g_strconcat (VOK_TIMELINE_DESCRIPTION_SCHEME ":", uri, NULL);
+    VOKProject *project = VOK_PROJECT (vok_asset_request (VOK_TYPE_TIMELINE, description_uri, NULL));
+    g_free (description_uri);
+    return project;
+  }
   if (uri)
     return VOK_PROJECT (vok_asset_request (VOK_TYPE_TIMELINE, uri, NULL));
   gchar *id = _vok_project_check_id (VOK_TYPE_TIMELINE, NULL, NULL);

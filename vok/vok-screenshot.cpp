@@ -3,6 +3,13 @@
  * no frame to give. */
 #include "vok-screenshot.h"
 
+/**
+ * vok_play_sink_convert_frame:
+ * @playsink: (transfer none): a playsink
+ * @caps: (transfer none): the format wanted
+ *
+ * Returns: (transfer full) (nullable): the frame it shows, converted, or NULL.
+ */
 GstSample *
 vok_play_sink_convert_frame (GstElement *playsink, GstCaps *caps)
 {

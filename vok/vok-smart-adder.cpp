@@ -147,6 +147,12 @@ vok_smart_adder_init (VOKSmartAdder *self)
   self->srcpad = _vok_mixer_bin_add_mixer (GST_BIN (self), mixer);
 }
 
+/**
+ * vok_smart_adder_new:
+ * @track: (transfer none): the audio track it mixes; not referenced
+ *
+ * Returns: (transfer floating): a new audio mixing bin.
+ */
 GstElement *
 vok_smart_adder_new (VOKTrack *track)
 {

@@ -216,6 +216,10 @@ vok_smart_mixer_init (VOKSmartMixer *self)
   gst_pad_add_probe (self->srcpad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, drop_qos, NULL, NULL);
 }
 
+/**
+ * vok_smart_mixer_new:
+ * Returns: (transfer floating): a new video mixing bin.
+ */
 GstElement *
 vok_smart_mixer_new (void)
 {

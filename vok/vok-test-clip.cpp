@@ -11,6 +11,7 @@
  * clip.
  */
 #include "vok-test-clip.h"
+#include "vok-clip-private.h"
 #include "vok-asset.h"
 #include "vok-audio-test-source.h"
 #include "vok-video-test-source.h"
@@ -127,7 +128,7 @@ set_asset (VOKExtractable *self, VOKAsset *asset)
   GstClockTime max_duration;
 
   if (fields && max_duration_of (fields, &max_duration))
-    vok_timeline_element_set_max_duration (VOK_TIMELINE_ELEMENT (self), max_duration);
+    _vok_clip_set_asset_max_duration (VOK_CLIP (self), max_duration);
   if (fields)
     gst_structure_free (fields);
 }

@@ -88,7 +88,8 @@ vok_text_overlay_clip_class_init (VOKTextOverlayClipClass *klass)
 
   /**
    * VOKTextOverlayClip:text:
-   * The text drawn.
+   * The text drawn: Pango markup, or, where it is not valid markup,
+   * the text as written.
    *
    * VOKTextOverlayClip:font-desc:
    * The Pango font description of the text's font; NULL for the default.

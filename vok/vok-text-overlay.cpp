@@ -99,8 +99,8 @@ vok_text_overlay_new (void)
  * vok_text_overlay_get_text:
  * @self: a text overlay
  *
- * Returns: (transfer none) (nullable): the text drawn, valid until it
- * changes.
+ * Returns: (transfer none) (nullable): the Pango markup drawn, valid until
+ * it changes.
  */
 const gchar *
 vok_text_overlay_get_text (VOKTextOverlay *self)

@@ -36,7 +36,8 @@ _vok_text_settings_install_properties (GObjectClass *klass, guint first_id, GPar
 {
   const GParamFlags flags = (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY);
 
-  specs[VOK_TEXT_PROP_TEXT] = g_param_spec_string ("text", "Text", "The text drawn", NULL, flags);
+  specs[VOK_TEXT_PROP_TEXT] = g_param_spec_string ("text", "Text",
+      "The text drawn: Pango markup, or plain text where it is not markup", NULL, flags);
   specs[VOK_TEXT_PROP_FONT_DESC] = g_param_spec_string ("font-desc", "Font description",
       "The Pango font description of the text's font, NULL for the default", NULL, flags);
   specs[VOK_TEXT_PROP_COLOR] = g_param_spec_uint ("color", "Color", "The text's colour, big-endian ARGB", 0,
@@ -128,12 +129,51 @@ _vok_text_settings_get (const VOKTextSettings *settings, VOKTextProperty prop, G
   }
 }
 
+/* The elements of Pango's markup. */
+static const gchar *const pango_elements[] = {"markup", "span", "b", "big", "i", "s", "sub", "sup", "small", "tt",
+    "u", NULL};
+
+static void
+check_element (GMarkupParseContext *context, const gchar *name, const gchar **attribute_names,
+               const gchar **attribute_values, gpointer user_data, GError **error)
+{
+  if (!g_strv_contains (pango_elements, name))
+    g_set_error (error, G_MARKUP_ERROR, G_MARKUP_ERROR_UNKNOWN_ELEMENT, "no Pango element %s", name);
+}
+
+/* Whether Pango can read @text as markup: well formed, of its own
+ * elements (the attributes of a span are left to Pango). */
+static gboolean
+is_pango_markup (const gchar *text)
+{
+  const GMarkupParser parser = {check_element, NULL, NULL, NULL, NULL};
+  GMarkupParseContext *context = g_markup_parse_context_new (&parser, (GMarkupParseFlags) 0, NULL, NULL);
+  gboolean ok = g_markup_parse_context_parse (context, "<markup>", -1, NULL) &&
+                g_markup_parse_context_parse (context, text, -1, NULL) &&
+                g_markup_parse_context_parse (context, "</markup>", -1, NULL) &&
+                g_markup_parse_context_end_parse (context, NULL);
+  g_markup_parse_context_free (context);
+  return ok;
+}
+
+/* textoverlay reads its text as Pango markup and warns of any it cannot
+ * read, so a text that is not markup ("1 < 2") is drawn as written. */
+static gchar *
+drawable_text (const gchar *text)
+{
+  if (!text)
+    return g_strdup ("");
+  return is_pango_markup (text) ? g_strdup (text) : g_markup_escape_text (text, -1);
+}
+
 /* textoverlay reads an empty string as no text and the default font. */
 void
 _vok_text_settings_apply (const VOKTextSettings *settings, VOKTimelineElement *child)
 {
+  gchar *text = drawable_text (settings->text);
+
   vok_timeline_element_set_child_properties (child,
-      "GstTextOverlay::text", settings->text ? settings->text : "",
+      "GstTextOverlay::text", text,
       "GstTextOverlay::font-desc", settings->font_desc ? settings->font_desc : "",
       "GstTextOverlay::color", settings->color,
       "GstTextOverlay::xpos", settings->xpos,
@@ -141,6 +181,7 @@ _vok_text_settings_apply (const VOKTextSettings *settings, VOKTimelineElement *c
       "GstTextOverlay::halignment", (gint) settings->halignment,
       "GstTextOverlay::valignment", (gint) settings->valignment,
       NULL);
+  g_free (text);
 }
 
 const gchar *

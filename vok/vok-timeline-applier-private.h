@@ -6,9 +6,12 @@
 #include "vok-clip.h"
 #include "vok-layer.h"
 #include "vok-timeline.h"
+#include "vok-track-element.h"
 #include "vok-timeline-element-private.h"
 #include "core/edit-planner.h"
 
+#include <set>
+#include <utility>
 #include <vector>
 
 /* What an applied plan has changed and not told yet; each entry is emitted
@@ -17,6 +20,10 @@ class VOKNotices {
  public:
   void time (VOKTimelineElement *element, VOKTimeField field) { times_.push_back ({element, field}); }
   void layer (VOKClip *clip, VOKLayer *from, VOKLayer *to) { layers_.push_back ({clip, from, to}); }
+  void active (VOKTrackElement *element) { actives_.push_back (element); }
+  void duration_limit (VOKClip *clip) { limits_.push_back (clip); }
+  /* Any other property, such as a priority or a height a restack writes. */
+  void property (GObject *object, GParamSpec *pspec);
   void emit () const;
 
  private:
@@ -30,12 +37,21 @@ class VOKNotices {
   };
   std::vector<Time> times_;
   std::vector<Transfer> layers_;
+  std::vector<VOKTrackElement *> actives_;
+  std::vector<VOKClip *> limits_;
+  std::vector<std::pair<GObject *, GParamSpec *>> properties_;
+  std::set<std::pair<GObject *, GParamSpec *>> queued_;
 };
+
+/* The notices of the plan being applied, where the writers of priorities
+ * and heights put their notifications; NULL outside the applier. */
+VOKNotices *_vok_notices_held (void);
 
 /* Applies an accepted plan of @timeline's edit model: the layers it needs
  * are made, the model takes the plan, then the objects follow in one fixed
  * order: containers (the clips' layers), children (the times of clips, of
- * their track elements and the extents of groups), stacking priorities,
+ * their track elements, their content and active flags, and the extents of
+ * groups), stacking priorities,
  * engine objects; the notifications and layer signals come last, each
  * once, and the automatic transitions follow the whole plan. */
 void _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan);

@@ -14,7 +14,9 @@
 #include "vok-group-private.h"
 #include "vok-layer-private.h"
 #include "vok-timeline-edit-model-private.h"
+#include "vok-track-element-private.h"
 
+#include <map>
 #include <set>
 
 GST_DEBUG_CATEGORY_STATIC (vok_applier_debug);
@@ -31,11 +33,33 @@ _vok_timeline_applier_init_debug (void)
   }
 }
 
+/* The editing API runs on one thread, so one plan is applied at a time. */
+static VOKNotices *held_notices;
+
+VOKNotices *
+_vok_notices_held (void)
+{
+  return held_notices;
+}
+
+void
+VOKNotices::property (GObject *object, GParamSpec *pspec)
+{
+  if (queued_.insert ({object, pspec}).second)
+    properties_.push_back ({object, pspec});
+}
+
 void
 VOKNotices::emit () const
 {
+  for (const auto &[object, pspec] : properties_)
+    g_object_notify_by_pspec (object, pspec);
   for (const Time &t : times_)
     _vok_timeline_element_notify_time (t.element, t.field);
+  for (VOKTrackElement *element : actives_)
+    _vok_track_element_notify_active (element);
+  for (VOKClip *clip : limits_)
+    _vok_clip_notify_duration_limit (clip);
   for (const Transfer &t : layers_) {
     _vok_clip_notify_layer (t.clip);
     _vok_layer_announce_transfer (t.from, t.to, t.clip);
@@ -70,6 +94,13 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
   std::vector<const vok::core::ElementChange *> clip_changes;
   VOKNotices notices;
 
+  /* Each clip's duration limit before, to tell the ones the plan moves. */
+  std::map<VOKClip *, vok::core::Time> limits;
+  for (const vok::core::ElementChange &change : plan.changes)
+    if (const vok::core::Element *element = model.find (change.id))
+      if (element->kind == vok::core::ElementKind::Clip)
+        limits[VOK_CLIP (_vok_edit_model_object (change.id))] = element->duration_limit ();
+
   create_layers (timeline, plan.missing_layers);
   if (!model.apply (plan)) {
     GST_ERROR_OBJECT (timeline, "a plan names a layer the timeline lacks");
@@ -82,6 +113,10 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
       clip_changes.push_back (&change);
     }
   }
+  /* Priorities and heights written from here on, by restacks too, are told
+   * with the rest once the plan is whole. */
+  VOKNotices *outer = held_notices;
+  held_notices = &notices;
 
   /* Containers: each clip in the layer the model gives it. */
   for (VOKClip *clip : clips) {
@@ -111,6 +146,11 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
     for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
       _vok_timeline_element_placement_changed (VOK_TIMELINE_ELEMENT (l->data));
 
+  for (const auto &[clip, limit] : limits)
+    if (model.find (_vok_edit_model_id (clip))->duration_limit () != limit)
+      notices.duration_limit (clip);
+
+  held_notices = outer;
   notices.emit ();
   _vok_auto_transitions_follow_plan (timeline, plan);
   GST_LOG_OBJECT (timeline, "applied %zu changes", plan.changes.size ());

@@ -100,6 +100,7 @@ describe (VOKClip *clip)
   element.max_duration = GST_CLOCK_TIME_IS_VALID (self->max_duration) ? self->max_duration : vok::core::kNoTime;
   element.layer = _vok_edit_model_id (_vok_clip_peek_layer (clip));
   element.source_tracks = source_tracks_of (clip);
+  element.children = _vok_clip_describe_children (clip);
   if (VOK_IS_GROUP (self->parent))
     element.parent = _vok_edit_model_id (self->parent);
   return element;
@@ -192,9 +193,10 @@ _vok_edit_model_check_source (VOKClip *clip, VOKTrack *track, GError **error)
 
 gboolean
 _vok_edit_model_check_join (VOKTimeline *timeline, VOKClip *clip, VOKLayer *layer,
-                            const std::vector<vok::core::TrackId> &tracks, GError **error)
+                            const std::vector<vok::core::TrackId> &tracks, GstClockTime duration, GError **error)
 {
   vok::core::Element candidate = describe (clip);
+  candidate.duration = duration;
   candidate.layer = _vok_edit_model_id (layer);
   candidate.source_tracks = tracks;
   return _vok_edit_model_check (timeline, candidate, error);

@@ -18,6 +18,7 @@
 #include "vok-edit-private.h"
 #include "vok-meta-container.h"
 #include "vok-private.h"
+#include "vok-timeline-applier-private.h"
 #include "vok-timeline.h"
 #include "core/naming.h"
 
@@ -151,7 +152,10 @@ _vok_timeline_element_write_priority (VOKTimelineElement *self, guint32 priority
     return;
   self->priority = priority;
   _vok_timeline_element_placement_changed (self);
-  g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_PRIORITY]);
+  if (VOKNotices *held = _vok_notices_held ())
+    held->property (G_OBJECT (self), properties[PROP_PRIORITY]);
+  else
+    g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_PRIORITY]);
 }
 
 void

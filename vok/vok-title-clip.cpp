@@ -141,7 +141,8 @@ vok_title_clip_class_init (VOKTitleClipClass *klass)
 
   /**
    * VOKTitleClip:text:
-   * The text drawn.
+   * The text drawn: Pango markup, or, where it is not valid markup,
+   * the text as written.
    *
    * VOKTitleClip:font-desc:
    * The Pango font description of the text's font; NULL for the default.

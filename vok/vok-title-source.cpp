@@ -111,8 +111,8 @@ vok_title_source_new (void)
  * vok_title_source_get_text:
  * @source: a title source
  *
- * Returns: (transfer none) (nullable): the text drawn, valid until it
- * changes.
+ * Returns: (transfer none) (nullable): the Pango markup drawn, valid until
+ * it changes.
  */
 const gchar *
 vok_title_source_get_text (VOKTitleSource *source)

@@ -20,6 +20,13 @@ void _vok_track_element_set_core (VOKTrackElement *self, gboolean core);
  * (floating). */
 VOKTrackElement *_vok_track_element_copy (VOKTrackElement *self);
 
+/* The active flag and the internal-source flag set without notification,
+ * for the applier; TRUE when the value changed.  The engine object follows
+ * with _vok_track_element_mirror. */
+gboolean _vok_track_element_store_active (VOKTrackElement *self, gboolean active);
+void _vok_track_element_notify_active (VOKTrackElement *self);
+void _vok_track_element_store_internal_source (VOKTrackElement *self, gboolean internal);
+
 G_END_DECLS
 
 #endif /* VOK_TRACK_ELEMENT_PRIVATE_H */

@@ -6,9 +6,12 @@
  * onto the engine object as soon as they change; a commit of the timeline
  * makes the engine use them.
  *
- * Inside a clip the element's times are the clip's: setting one on the
- * element sets it on the clip, which passes it to every child.  An element
- * without internal source (an effect) keeps in-point 0.
+ * Inside a clip the element's start and duration are the clip's: setting
+ * one on the element sets it on the clip, which passes it to every child.
+ * Its in-point, max-duration, active flag and internal source are changed
+ * through the clip too, which applies its content rules over all its
+ * children (vok-clip.cpp).  An element without internal source keeps
+ * in-point 0 and no max-duration.
  *
  * The properties of the content's elements are the element's children
  * properties; the element keeps a reference to each object owning one, and
@@ -19,6 +22,7 @@
 #include "vok-timeline-element-private.h"
 #include "vok-children-properties-private.h"
 #include "vok-clip.h"
+#include "vok-clip-private.h"
 #include "vok-track.h"
 
 #include <gst/controller/gstdirectcontrolbinding.h>
@@ -176,11 +180,23 @@ set_duration (VOKTimelineElement *self, GstClockTime duration)
 static gboolean
 set_inpoint (VOKTimelineElement *self, GstClockTime inpoint)
 {
+  if (VOK_IS_CLIP (self->parent))
+    return _vok_clip_set_child_inpoint (VOK_CLIP (self->parent), VOK_TRACK_ELEMENT (self), inpoint);
   if (!VOK_TRACK_ELEMENT (self)->priv->has_internal_source)
     return inpoint == 0;
-  if (VOK_IS_CLIP (self->parent))
-    return vok_timeline_element_set_inpoint (self->parent, inpoint);
+  if (GST_CLOCK_TIME_IS_VALID (self->max_duration) && inpoint > self->max_duration)
+    return FALSE;
   return VOK_TIMELINE_ELEMENT_CLASS (vok_track_element_parent_class)->set_inpoint (self, inpoint);
+}
+
+static gboolean
+set_max_duration (VOKTimelineElement *self, GstClockTime max_duration)
+{
+  if (VOK_IS_CLIP (self->parent))
+    return _vok_clip_set_child_max_duration (VOK_CLIP (self->parent), VOK_TRACK_ELEMENT (self), max_duration);
+  if (GST_CLOCK_TIME_IS_VALID (max_duration) && self->inpoint > max_duration)
+    return FALSE;
+  return VOK_TIMELINE_ELEMENT_CLASS (vok_track_element_parent_class)->set_max_duration (self, max_duration);
 }
 
 static gboolean
@@ -349,6 +365,7 @@ vok_track_element_class_init (VOKTrackElementClass *klass)
   element_class->set_start = set_start;
   element_class->set_duration = set_duration;
   element_class->set_inpoint = set_inpoint;
+  element_class->set_max_duration = set_max_duration;
   element_class->set_parent = set_parent;
   element_class->get_layer_priority = get_layer_priority;
   element_class->placement_changed = placement_changed;
@@ -448,6 +465,8 @@ _vok_track_element_copy (VOKTrackElement *self)
     g_value_unset (&value);
 
   copy->active = self->active;
+  _vok_timeline_element_store_time (VOK_TIMELINE_ELEMENT (copy), VOK_TIME_MAX_DURATION,
+      VOK_TIMELINE_ELEMENT (self)->max_duration);
   copy->priv->track_type = self->priv->track_type;
   copy->priv->has_internal_source = self->priv->has_internal_source;
   copy->priv->core = self->priv->core;
@@ -533,15 +552,42 @@ vok_track_element_get_element (VOKTrackElement *object)
  * Returns: TRUE.
  */
 gboolean
+_vok_track_element_store_active (VOKTrackElement *self, gboolean active)
+{
+  if (self->active == active)
+    return FALSE;
+  self->active = active;
+  return TRUE;
+}
+
+void
+_vok_track_element_notify_active (VOKTrackElement *self)
+{
+  g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_ACTIVE]);
+}
+
+void
+_vok_track_element_store_internal_source (VOKTrackElement *self, gboolean internal)
+{
+  self->priv->has_internal_source = internal;
+}
+
+/* In a clip the flag goes with the flags of its track (vok-clip.cpp), and
+ * activating a child may be refused when its content would cut the clip
+ * into an invalid overlap. */
+gboolean
 vok_track_element_set_active (VOKTrackElement *object, gboolean active)
 {
   g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), FALSE);
   active = !!active;
   if (object->active == active)
     return TRUE;
-  object->active = active;
+  VOKTimelineElement *parent = VOK_TIMELINE_ELEMENT_PARENT (object);
+  if (VOK_IS_CLIP (parent))
+    return _vok_clip_set_child_active (VOK_CLIP (parent), object, active);
+  _vok_track_element_store_active (object, active);
   _vok_track_element_mirror (object);
-  g_object_notify_by_pspec (G_OBJECT (object), properties[PROP_ACTIVE]);
+  _vok_track_element_notify_active (object);
   return TRUE;
 }
 
@@ -586,7 +632,19 @@ vok_track_element_set_has_internal_source (VOKTrackElement *object, gboolean has
   has_internal_source = !!has_internal_source;
   if (object->priv->has_internal_source == has_internal_source)
     return TRUE;
-  object->priv->has_internal_source = has_internal_source;
+  VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (object), *parent = element->parent;
+  if (VOK_IS_CLIP (parent)) {
+    if (!_vok_clip_set_child_internal_source (VOK_CLIP (parent), object, has_internal_source))
+      return FALSE;
+  } else {
+    /* Without content of its own, nothing of it is used. */
+    object->priv->has_internal_source = has_internal_source;
+    if (!has_internal_source) {
+      VOKTimelineElementClass *base = VOK_TIMELINE_ELEMENT_CLASS (vok_track_element_parent_class);
+      base->set_inpoint (element, 0);
+      base->set_max_duration (element, GST_CLOCK_TIME_NONE);
+    }
+  }
   g_object_notify_by_pspec (G_OBJECT (object), properties[PROP_HAS_INTERNAL_SOURCE]);
   return TRUE;
 }

@@ -20,6 +20,7 @@
 #include "vok-timeline-private.h"
 #include "vok-timeline-edit-model-private.h"
 #include "vok-clip.h"
+#include "vok-clip-private.h"
 #include "vok-base-effect.h"
 #include "vok-source.h"
 
@@ -105,12 +106,24 @@ clip_of_source (VOKTrackElement *object)
   return VOK_IS_SOURCE (object) && VOK_IS_CLIP (parent) ? VOK_CLIP (parent) : NULL;
 }
 
-/* A source of a clip may enter only where it keeps the overlap rule. */
+/* The clip of any element, whose content follows it in and out of tracks. */
+static VOKClip *
+clip_of (VOKTrackElement *object)
+{
+  VOKTimelineElement *parent = VOK_TIMELINE_ELEMENT_PARENT (object);
+  return VOK_IS_CLIP (parent) ? VOK_CLIP (parent) : NULL;
+}
+
+/* A source of a clip may enter only where it keeps the overlap rule, and
+ * any child only where the duration limit it brings does not cut its clip
+ * into an invalid overlap. */
 static gboolean
 keeps_overlap_rule (VOKTrack *track, VOKTrackElement *object, GError **error)
 {
-  VOKClip *clip = clip_of_source (object);
-  return !clip || _vok_edit_model_check_source (clip, track, error);
+  VOKClip *source_clip = clip_of_source (object), *clip = clip_of (object);
+  if (source_clip && !_vok_edit_model_check_source (source_clip, track, error))
+    return FALSE;
+  return !clip || _vok_clip_child_may_enter_track (clip, object, track, error);
 }
 
 void
@@ -132,6 +145,8 @@ _vok_track_take_element (VOKTrack *track, VOKTrackElement *object)
   _vok_track_element_set_track (object, NULL);
   if (VOKClip *clip = clip_of_source (object))
     _vok_edit_model_source_left (clip, track);
+  if (VOKClip *clip = clip_of (object))
+    _vok_clip_child_track_changed (clip, object);
   g_signal_emit (track, signals[SIGNAL_TRACK_ELEMENT_REMOVED], 0, object);
   g_object_unref (object);
 }
@@ -400,6 +415,8 @@ vok_track_add_element_full (VOKTrack *track, VOKTrackElement *object, GError **e
   join_timeline (object, priv->timeline);
   if (VOKClip *clip = clip_of_source (object))
     _vok_edit_model_source_entered (clip, track);
+  if (VOKClip *clip = clip_of (object))
+    _vok_clip_child_track_changed (clip, object);
   g_signal_emit (track, signals[SIGNAL_TRACK_ELEMENT_ADDED], 0, object);
   return TRUE;
 }

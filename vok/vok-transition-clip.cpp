@@ -1,7 +1,10 @@
 /* VOKTransitionClip: a clip that blends the clips it overlaps.
  *
  * Its core children are transitions: a VOKVideoTransition of the clip's
- * "vtype" per video track, a VOKAudioTransition per audio track.  It takes
+ * "vtype" per video track, a VOKAudioTransition per audio track.  The
+ * "vtype" field and property and the video transitions' "transition-type",
+ * a children property of theirs and so of the clip, agree: a change of one
+ * reaches the others.  It takes
  * no effects and brings no sources, so the overlap rule never sees it.
  * Assets name it by the nick of its type ("crossfade", "bar-wipe-lr", ...;
  * no id means a crossfade); a new "vtype" binds the clip to the asset of
@@ -80,12 +83,26 @@ bind_to_type (VOKTransitionClip *self, VOKVideoStandardTransitionType vtype)
   g_type_class_unref (types);
 }
 
-/* The clip's video transitions take the new blend. */
+static gboolean
+has_video_transitions (VOKTransitionClip *self)
+{
+  for (GList *l = VOK_CONTAINER_CHILDREN (self); l; l = l->next)
+    if (VOK_IS_VIDEO_TRANSITION (l->data))
+      return TRUE;
+  return FALSE;
+}
+
+/* The clip's video transitions take the new blend.  A clip with video
+ * transitions keeps a blend: "none" would leave them disagreeing. */
 static void
 set_vtype (VOKTransitionClip *self, VOKVideoStandardTransitionType vtype)
 {
   if (self->vtype == vtype)
     return;
+  if (vtype == VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE && has_video_transitions (self)) {
+    GST_INFO_OBJECT (self, "keeping a blend for its video transitions");
+    return;
+  }
   self->vtype = vtype;
   for (GList *l = VOK_CONTAINER_CHILDREN (self); l; l = l->next)
     if (VOK_IS_VIDEO_TRANSITION (l->data))
@@ -114,9 +131,35 @@ create_track_element (VOKClip *clip, VOKTrackType type)
     return VOK_TRACK_ELEMENT (vok_audio_transition_new ());
   if (type != VOK_TRACK_TYPE_VIDEO)
     return NULL;
+  /* A clip of no type blends video as a crossfade. */
+  VOKTransitionClip *self = VOK_TRANSITION_CLIP (clip);
+  if (self->vtype == VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE)
+    set_vtype (self, VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE);
   VOKVideoTransition *transition = vok_video_transition_new ();
-  vok_video_transition_set_transition_type (transition, VOK_TRANSITION_CLIP (clip)->vtype);
+  vok_video_transition_set_transition_type (transition, self->vtype);
   return VOK_TRACK_ELEMENT (transition);
+}
+
+/* A type a video transition takes, as a children property, becomes the
+ * clip's and its other transitions'. */
+static void
+child_type_changed (VOKVideoTransition *child, GParamSpec *pspec, VOKTransitionClip *self)
+{
+  set_vtype (self, vok_video_transition_get_transition_type (child));
+}
+
+static void
+child_added (VOKContainer *container, VOKTimelineElement *element)
+{
+  if (VOK_IS_VIDEO_TRANSITION (element))
+    g_signal_connect_object (element, "notify::transition-type", G_CALLBACK (child_type_changed), container,
+        (GConnectFlags) 0);
+}
+
+static void
+child_removed (VOKContainer *container, VOKTimelineElement *element)
+{
+  g_signal_handlers_disconnect_by_func (element, (gpointer) child_type_changed, container);
 }
 
 static void
@@ -152,6 +195,8 @@ vok_transition_clip_class_init (VOKTransitionClipClass *klass)
   object_class->get_property = vok_transition_clip_get_property;
   VOK_CLIP_CLASS (klass)->create_track_element = create_track_element;
   VOK_CLIP_CLASS (klass)->can_add_effects = FALSE;
+  VOK_CONTAINER_CLASS (klass)->child_added = child_added;
+  VOK_CONTAINER_CLASS (klass)->child_removed = child_removed;
 
   /**
    * VOKTransitionClip:vtype:
@@ -170,12 +215,34 @@ vok_transition_clip_init (VOKTransitionClip *self)
   self->vtype = VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE;
 }
 
+/**
+ * vok_transition_clip_new:
+ * @vtype: the blend of its video transitions; none makes a crossfade once
+ *   the clip has video
+ *
+ * Returns: (transfer floating) (nullable): a new transition clip, or NULL
+ * for a value that is no transition type.
+ */
 VOKTransitionClip *
 vok_transition_clip_new (VOKVideoStandardTransitionType vtype)
 {
+  GEnumClass *types = G_ENUM_CLASS (g_type_class_ref (VOK_TYPE_VIDEO_STANDARD_TRANSITION_TYPE));
+  gboolean known = g_enum_get_value (types, vtype) != NULL;
+  g_type_class_unref (types);
+  if (!known) {
+    GST_WARNING ("no transition type %d", (gint) vtype);
+    return NULL;
+  }
   return VOK_TRANSITION_CLIP (g_object_new (VOK_TYPE_TRANSITION_CLIP, "vtype", vtype, NULL));
 }
 
+/**
+ * vok_transition_clip_new_for_nick:
+ * @nick: the nick of a #VOKVideoStandardTransitionType
+ *
+ * Returns: (transfer floating) (nullable): a new transition clip, or NULL for
+ * an unknown nick.
+ */
 VOKTransitionClip *
 vok_transition_clip_new_for_nick (const gchar *nick)
 {

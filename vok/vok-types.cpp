@@ -1,6 +1,11 @@
 /* GType registration of the library's enumerations and its error domain. */
 #include "vok-types.h"
 
+/**
+ * vok_error_quark:
+ *
+ * Returns: the quark of the VOK_ERROR domain, whose codes are #VOKError.
+ */
 G_DEFINE_QUARK (vok-error-quark, vok_error)
 
 G_DEFINE_ENUM_TYPE (VOKEditMode, vok_edit_mode,
@@ -139,12 +144,25 @@ enum_nick (GType type, gint value)
   return nick;
 }
 
+/**
+ * vok_edge_name:
+ * @edge: an edge
+ *
+ * Returns: (transfer none): the edge's nick, a static string.
+ */
 const gchar *
 vok_edge_name (VOKEdge edge)
 {
   return enum_nick (VOK_TYPE_EDGE, edge);
 }
 
+/**
+ * vok_track_type_name:
+ * @type: track types
+ *
+ * Returns: (transfer none): the nick of the first type in @type, or
+ * "invalid"; a static string.
+ */
 const gchar *
 vok_track_type_name (VOKTrackType type)
 {

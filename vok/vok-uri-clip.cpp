@@ -116,10 +116,10 @@ set_asset (VOKExtractable *extractable, VOKAsset *asset)
   self->uri = g_strdup (vok_asset_get_id (asset));
   self->is_image = vok_uri_clip_asset_is_image (media);
   vok_clip_set_supported_formats (VOK_CLIP (self), formats);
+  _vok_clip_set_asset_max_duration (VOK_CLIP (self), length);
   replace_children (self, formats);
   if (!self->is_image && element->duration == 0)
     vok_timeline_element_set_duration (element, length);
-  vok_timeline_element_set_max_duration (element, length);
   g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_URI]);
   g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_IS_IMAGE]);
 }

@@ -17,6 +17,10 @@ vok_video_track_init (VOKVideoTrack *self)
 {
 }
 
+/**
+ * vok_video_track_new:
+ * Returns: (transfer floating): a new track of raw video.
+ */
 VOKVideoTrack *
 vok_video_track_new (void)
 {

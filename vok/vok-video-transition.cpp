@@ -11,6 +11,7 @@
  * when it changes.
  */
 #include "vok-video-transition.h"
+#include "vok-children-properties-private.h"
 
 #include <gst/controller/gstdirectcontrolbinding.h>
 #include <gst/controller/gstinterpolationcontrolsource.h>
@@ -188,6 +189,9 @@ vok_video_transition_constructed (GObject *object)
   VOKVideoTransition *self = VOK_VIDEO_TRANSITION (object);
 
   G_OBJECT_CLASS (vok_video_transition_parent_class)->constructed (object);
+  /* The blend is a children property too, so that its clip exposes it with
+   * the content's own. */
+  _vok_children_properties_add (VOK_TIMELINE_ELEMENT (self), properties[PROP_TRANSITION_TYPE], object);
   bind_curve (self);
   g_signal_connect (self, "notify::duration", G_CALLBACK (duration_changed), NULL);
 }
@@ -241,12 +245,23 @@ vok_video_transition_init (VOKVideoTransition *self)
   vok_track_element_set_track_type (VOK_TRACK_ELEMENT (self), VOK_TRACK_TYPE_VIDEO);
 }
 
+/**
+ * vok_video_transition_new:
+ * Returns: (transfer floating): a new crossfading video transition.
+ */
 VOKVideoTransition *
 vok_video_transition_new (void)
 {
   return VOK_VIDEO_TRANSITION (g_object_new (VOK_TYPE_VIDEO_TRANSITION, NULL));
 }
 
+/**
+ * vok_video_transition_set_transition_type:
+ * @self: a #VOKVideoTransition
+ * @type: the blend
+ *
+ * Returns: TRUE when taken; FALSE for NONE or an unknown value.
+ */
 gboolean
 vok_video_transition_set_transition_type (VOKVideoTransition *self, VOKVideoStandardTransitionType type)
 {
@@ -265,6 +280,12 @@ vok_video_transition_set_transition_type (VOKVideoTransition *self, VOKVideoStan
   return TRUE;
 }
 
+/**
+ * vok_video_transition_get_transition_type:
+ * @self: a #VOKVideoTransition
+ *
+ * Returns: the blend.
+ */
 VOKVideoStandardTransitionType
 vok_video_transition_get_transition_type (VOKVideoTransition *self)
 {

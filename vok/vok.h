@@ -55,5 +55,6 @@
 #include <vok/vok-meta-container.h>
 #include <vok/vok-marker.h>
 #include <vok/vok-marker-list.h>
+#include <vok/vok-command-line-formatter.h>
 
 #endif /* VOK_H */

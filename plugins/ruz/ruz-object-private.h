@@ -29,7 +29,8 @@ void ruz_object_set_extent (RuzObject * object, GstClockTime start,
 GstClockTime ruz_object_to_internal (RuzObject * object, GstClockTime time);
 GstClockTime ruz_object_to_composition (RuzObject * object, GstClockTime time);
 
-/* Commits the ruz compositions nested anywhere inside @bin. */
+/* Commits the outermost ruz objects nested anywhere inside @bin, each with
+ * what it holds. */
 void ruz_object_commit_nested (GstBin * bin);
 
 G_END_DECLS

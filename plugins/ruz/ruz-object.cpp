@@ -9,7 +9,6 @@
  */
 #include "ruz-object.h"
 #include "ruz-object-private.h"
-#include "ruz-composition.h"
 
 GST_DEBUG_CATEGORY_STATIC (ruz_object_debug);
 #define GST_CAT_DEFAULT ruz_object_debug
@@ -322,7 +321,8 @@ ruz_object_to_composition (RuzObject * object, GstClockTime time)
   return shift (time, times.inpoint, times.start);
 }
 
-/* A nested composition commits its own children, so the walk stops there. */
+/* A nested ruz object (a composition inside a source's content) commits
+ * what it holds itself, so the walk stops there. */
 void
 ruz_object_commit_nested (GstBin * bin)
 {
@@ -335,8 +335,8 @@ ruz_object_commit_nested (GstBin * bin)
   for (l = children; l; l = l->next) {
     gboolean ignored;
 
-    if (RUZ_IS_COMPOSITION (l->data))
-      g_signal_emit_by_name (l->data, "commit", TRUE, &ignored);
+    if (RUZ_IS_OBJECT (l->data))
+      g_signal_emit (l->data, signals[SIGNAL_COMMIT], 0, TRUE, &ignored);
     else if (GST_IS_BIN (l->data))
       ruz_object_commit_nested (GST_BIN (l->data));
   }

@@ -9,7 +9,7 @@ namespace ruz {
 namespace {
 
 bool covers(const Placement& p, Time position) {
-  return p.active && p.start <= position && position < p.stop;
+  return p.active && p.span.contains(position);
 }
 
 // Objects covering the position, highest first; ties go to the later start.
@@ -21,7 +21,7 @@ std::vector<size_t> covering_in_priority_order(
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     if (objects[a].priority != objects[b].priority)
       return objects[a].priority < objects[b].priority;
-    return objects[a].start > objects[b].start;
+    return objects[a].span.start > objects[b].span.start;
   });
   return order;
 }
@@ -48,35 +48,40 @@ void collect_members(const StackNode& node, std::vector<size_t>& members) {
   for (const StackNode& input : node.inputs) collect_members(input, members);
 }
 
+Time latest_stop_before(const std::vector<Placement>& objects, Time position) {
+  Time latest = 0;
+  for (const Placement& p : objects)
+    if (p.active && p.span.end() < position) latest = std::max(latest, p.span.end());
+  return latest;
+}
+
 Time next_start_after(const std::vector<Placement>& objects, Time position) {
   Time next = std::numeric_limits<Time>::max();
   for (const Placement& p : objects)
-    if (p.active && p.start > position) next = std::min(next, p.start);
+    if (p.active && p.span.start > position) next = std::min(next, p.span.start);
   return next;
 }
 
 }  // namespace
 
-Extent composition_extent(const std::vector<Placement>& objects) {
-  if (objects.empty()) return {};
-  Extent extent{std::numeric_limits<Time>::max(), 0};
-  bool any_fixed = false;
+TimeRange composition_extent(const std::vector<Placement>& objects) {
+  Time start = 0, stop = 0;
+  bool any_active = false;
   for (const Placement& p : objects) {
-    extent.start = std::min(extent.start, p.start);
-    if (!p.expandable) {
-      extent.stop = std::max(extent.stop, p.stop);
-      any_fixed = true;
-    }
+    if (!p.active) continue;
+    start = any_active ? std::min(start, p.span.start) : p.span.start;
+    any_active = true;
   }
-  if (!any_fixed || extent.stop < extent.start) extent.stop = extent.start;
-  return extent;
+  stop = start;
+  for (const Placement& p : objects)
+    if (p.active && !p.expandable) stop = std::max(stop, p.span.end());
+  return TimeRange::between(start, stop);
 }
 
-Stack stack_at(const std::vector<Placement>& objects, Time position) {
-  Stack stack;
-  stack.start = position;
-  stack.stop = next_start_after(objects, position);
+namespace {
 
+// The tree of the objects covering `position`, and its members.
+void build_tree(const std::vector<Placement>& objects, Time position, Stack& stack) {
   const std::vector<size_t> order = covering_in_priority_order(objects, position);
   size_t next = 0;
   while (next < order.size() && stack.tree.empty()) {
@@ -84,11 +89,29 @@ Stack stack_at(const std::vector<Placement>& objects, Time position) {
     if (take_subtree(objects, order, next, root))
       stack.tree.push_back(std::move(root));
   }
-  if (stack.tree.empty()) return stack;
+  if (!stack.tree.empty()) collect_members(stack.tree.front(), stack.members);
+}
 
-  collect_members(stack.tree.front(), stack.members);
+}  // namespace
+
+Stack stack_at(const std::vector<Placement>& objects, Time position) {
+  Stack stack;
+  stack.start = position;
+  stack.stop = next_start_after(objects, position);
+  build_tree(objects, position, stack);
   for (size_t member : stack.members)
-    stack.stop = std::min(stack.stop, objects[member].stop);
+    stack.stop = std::min(stack.stop, objects[member].span.end());
+  return stack;
+}
+
+Stack stack_before(const std::vector<Placement>& objects, Time position) {
+  Stack stack;
+  if (position == 0) return stack;
+  stack.stop = position;
+  stack.start = latest_stop_before(objects, position);
+  build_tree(objects, position - 1, stack);
+  for (size_t member : stack.members)
+    stack.start = std::max(stack.start, objects[member].span.start);
   return stack;
 }
 

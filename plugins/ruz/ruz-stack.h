@@ -3,18 +3,20 @@
 #ifndef RUZ_STACK_H
 #define RUZ_STACK_H
 
+#include "time-range.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace ruz {
 
-using Time = uint64_t;
+using common::Time;
+using common::TimeRange;
 
-// One object as the builder sees it: a half-open span [start, stop).
+// One object as the builder sees it.
 struct Placement {
-  Time start = 0;
-  Time stop = 0;
+  TimeRange span;
   uint32_t priority = 0;  // smaller lies above
   bool active = true;
   bool expandable = false;
@@ -37,20 +39,22 @@ struct Stack {
   bool empty() const { return tree.empty(); }
 };
 
-struct Extent {
-  Time start = 0;
-  Time stop = 0;
-};
-
-// The span a composition covers: from the earliest start of all objects to
-// the latest stop of the non-expandable ones.  Nothing at all: 0 / 0.
-Extent composition_extent(const std::vector<Placement>& objects);
+// The span a composition covers: from the earliest start of the active
+// objects to the latest stop of the active non-expandable ones; inactive
+// objects count for nothing.  Nothing at all: 0 / 0.
+TimeRange composition_extent(const std::vector<Placement>& objects);
 
 // The stack at `position`: the active objects covering it in ascending
 // priority, each operation taking the next ones as its inputs, a source
 // hiding whatever lies under it.  It lasts until the earliest stop among
 // its members or the next start of any active object after `position`.
 Stack stack_at(const std::vector<Placement>& objects, Time position);
+
+// The stack that plays backwards from `position`: the one covering the
+// instant before it.  It lasts from the latest start among its members or
+// the latest stop of any active object before `position`, until `position`.
+// Nothing before 0: an empty stack [0, 0).
+Stack stack_before(const std::vector<Placement>& objects, Time position);
 
 }  // namespace ruz
 

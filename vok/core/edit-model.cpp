@@ -347,6 +347,10 @@ bool EditModel::apply(const Plan& plan) {
     r.clip->layer = r.layer;
     if (r.change->max_duration)
       r.clip->max_duration = *r.change->max_duration;
+    if (r.change->children)
+      r.clip->children = *r.change->children;
+    else
+      r.clip->children = with_clip_inpoint(r.clip->content(), r.clip->inpoint).content.children;
     index_clip(*r.clip);
   }
   for (ElementId top : tops)

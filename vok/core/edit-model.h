@@ -16,6 +16,8 @@
 // when it must be refused on an overlap) and removed when it leaves; its
 // sources entering and leaving tracks are add_source / remove_source, its
 // group membership set_parent, its snappable markers set_snap_points.
+// What its children hold of their content (clip-content.h) comes in with
+// the clip and changes only by plans (plan_content).
 // Automatic transition clips stay out of the model: they follow from the
 // indexes' transition spans.
 #pragma once
@@ -26,6 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "vok/core/clip-content.h"
 #include "vok/core/edit-types.h"
 #include "vok/core/group-extent.h"
 #include "vok/core/snapping.h"
@@ -48,9 +51,14 @@ struct Element {
   // transition clip), which the overlap rule ignores.
   std::vector<TrackId> source_tracks;
   ElementId parent = kNoElement;  // the group holding it
+  // What the clip's track elements hold of their content (clips only): the
+  // duration limit and the in-point and max-duration rules work on it.
+  std::vector<ChildContent> children;
 
   Time end() const { return start + duration; }
   TimeRange range() const { return {start, duration}; }
+  ClipContent content() const { return {inpoint, max_duration, children}; }
+  Time duration_limit() const { return vok::core::duration_limit(content()); }
 };
 
 struct Plan;

@@ -5,7 +5,6 @@
 #include <set>
 #include <unordered_map>
 
-#include "vok/core/content-limit.h"
 #include "vok/core/group-extent.h"
 #include "vok/core/snapping.h"
 
@@ -210,6 +209,16 @@ Proposal ripple_end(const EditModel& model, const EditRequest& request) {
   return proposal;
 }
 
+// Whether the clip may play `duration` from `inpoint`: its children's
+// content at that in-point leaves a duration limit no shorter.
+bool content_allows(const Element& clip, Time inpoint, Time duration) {
+  ContentResult at = with_clip_inpoint(clip.content(), inpoint);
+  if (!at.accepted())
+    return false;
+  Time limit = duration_limit(at.content);
+  return limit == kNoTime || duration <= limit;
+}
+
 // A clip's new placement, checked on its own: times, layer, content.
 Refusal placement_refusal(const Element& clip, const Placement& placement) {
   if (placement.start < 0 || placement.inpoint < 0 || placement.duration < 0)
@@ -218,7 +227,7 @@ Refusal placement_refusal(const Element& clip, const Placement& placement) {
     return Refusal::NegativeLayer;
   bool content_changed = placement.inpoint != to_signed(clip.inpoint) ||
                          placement.duration != to_signed(clip.duration);
-  if (content_changed && exceeds_content(to_time(placement.inpoint), to_time(placement.duration), clip.max_duration))
+  if (content_changed && !content_allows(clip, to_time(placement.inpoint), to_time(placement.duration)))
     return Refusal::NotEnoughInternalContent;
   return Refusal::None;
 }
@@ -444,31 +453,31 @@ PlanResult plan_edit(EditModel& model, const EditRequest& request) {
   return checked_plan(model, proposal.placements);
 }
 
-namespace {
-
-// A plan of one clip's content values, its placement kept.
-PlanResult content_plan(const EditModel& model, ElementId clip, Time inpoint, Time max_duration) {
+PlanResult plan_content(EditModel& model, ElementId clip, const ContentResult& change) {
   const Element* element = model.find(clip);
   if (!element || element->kind != ElementKind::Clip)
     return refused(Refusal::UnknownElement, kNoElement);
-  if (exceeds_content(inpoint, 0, max_duration))
+  Time limit = duration_limit(change.content);
+  if (!change.accepted() || limit == 0)
     return refused(Refusal::NotEnoughInternalContent, clip);
+
+  Placement placement = placement_of(model, *element);
+  placement.inpoint = to_signed(change.content.inpoint);
+  if (limit != kNoTime && to_signed(limit) < placement.duration) {
+    placement.duration = to_signed(limit);
+    if (auto conflict = overlap_conflict(model, {placement})) {
+      PlanResult result = refused(Refusal::InvalidOverlap, conflict->element);
+      result.conflict = conflict;
+      return result;
+    }
+  }
   PlanResult result;
-  result.plan.changes.push_back({clip, element->start, inpoint, element->duration,
-                                 model.layer_priority(element->layer).value_or(0), max_duration});
+  ElementChange cut{clip, to_time(placement.start), to_time(placement.inpoint), to_time(placement.duration),
+                    static_cast<std::uint32_t>(placement.layer), change.content.max_duration,
+                    change.content.children};
+  result.plan.changes.push_back(cut);
+  add_group_changes(model, result.plan);
   return result;
-}
-
-}  // namespace
-
-PlanResult plan_inpoint(const EditModel& model, ElementId clip, Time inpoint) {
-  const Element* element = model.find(clip);
-  return content_plan(model, clip, inpoint, element ? element->max_duration : kNoTime);
-}
-
-PlanResult plan_max_duration(const EditModel& model, ElementId clip, Time max_duration) {
-  const Element* element = model.find(clip);
-  return content_plan(model, clip, element ? element->inpoint : 0, max_duration);
 }
 
 PlanResult plan_placement(EditModel& model, ElementId clip, Time start, Time inpoint, Time duration) {

@@ -44,9 +44,10 @@
 // Setters map to requests: set_start = NORMAL NONE, set_duration = TRIM END
 // at start + duration, trim = TRIM START, roll_start / roll_end = ROLL,
 // move_to_layer = NORMAL NONE at the current start with the new layer
-// priority; set_inpoint and set_max_duration go through plan_inpoint and
-// plan_max_duration, a duration that the clip's duration limit cuts through
-// plan_placement.
+// priority; in-points, max-durations and whatever else changes the content
+// of a clip's children go through plan_content.  Every placement is held
+// against the clip's duration limit (clip-content.h): a duration above it
+// is refused.
 #pragma once
 
 #include <optional>
@@ -78,6 +79,9 @@ struct ElementChange {
   Time duration = 0;
   std::uint32_t layer_priority = 0;
   std::optional<Time> max_duration;  // set only by a plan that changes it
+  // The clip's children's content, set only by a plan of it (plan_content);
+  // otherwise the core children follow the in-point.
+  std::optional<std::vector<ChildContent>> children;
 };
 
 struct Plan {
@@ -131,11 +135,14 @@ PlanResult plan_edit(EditModel& model, const EditRequest& request);
 // own edges do not snap.
 PlanResult plan_placement(EditModel& model, ElementId clip, Time start, Time inpoint, Time duration);
 
-// The setters of a clip's in-point and max-duration: the in-point alone must
-// lie in the content (content-limit.h); start, duration and layer stay, so
-// no overlap changes.
-PlanResult plan_inpoint(const EditModel& model, ElementId clip, Time inpoint);
-PlanResult plan_max_duration(const EditModel& model, ElementId clip, Time max_duration);
+// A change of a clip's content (clip-content.h: in-points, max-durations,
+// active flags, children entering and leaving the clip or a track), with
+// what it does to the clip.  Refused as the content rule refuses it
+// (NotEnoughInternalContent), and when it leaves a duration limit of 0.  A
+// limit below the clip's duration cuts the clip and all its children to it
+// in the same plan, refused with InvalidOverlap when the cut breaks the
+// overlap rule; a limit that rises lengthens nothing.
+PlanResult plan_content(EditModel& model, ElementId clip, const ContentResult& change);
 
 // What the modes propose before the common check: signed values, so that a
 // placement before 0 can be seen and refused.

@@ -86,6 +86,9 @@ set_null (GstElement * pipeline)
 {
   GST_DEBUG ("Setting pipeline to NULL");
   fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE);
+  /* The bin finishes its last asynchronous state change on a pooled
+   * thread, which holds the pipeline a moment after NULL. */
+  gst_task_cleanup_all ();
   GST_DEBUG ("Resetted pipeline to NULL");
 }
 

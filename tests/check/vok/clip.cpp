@@ -1059,6 +1059,794 @@ GST_START_TEST (test_can_add_effect)
 }
 GST_END_TEST;
 
+#define require_set_active(element, active) \
+  fail_unless (vok_track_element_set_active (element, active))
+
+#define require_active(element, active) \
+  fail_unless (vok_track_element_is_active (element) == active)
+
+GST_START_TEST (test_children_active)
+{
+  VOKTrack *select_track;
+
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new ();
+  VOKTrack *track0 = VOK_TRACK (vok_video_track_new ());
+  VOKTrack *track1 = VOK_TRACK (vok_video_track_new ());
+  fail_unless (vok_timeline_add_track (timeline, track0));
+  fail_unless (vok_timeline_add_track (timeline, track1));
+
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKClip *clip = VOK_CLIP (vok_test_clip_new ());
+  fail_unless (vok_layer_add_clip (layer, clip));
+  require_num_children (clip, 2);
+
+  VOKTrackElement *source0 = vok_clip_find_track_element (clip, track0, VOK_TYPE_VIDEO_TEST_SOURCE);
+  VOKTrackElement *source1 = vok_clip_find_track_element (clip, track1, VOK_TYPE_VIDEO_TEST_SOURCE);
+  fail_unless (source0);
+  fail_unless (source1);
+  gst_object_unref (source0);
+  gst_object_unref (source1);
+
+  VOKTrackElement *effect0, *effect1, *effect2, *effect3;
+  guint added = 0;
+
+  /* The flags of the children, in the order source0, effect0, effect1,
+   * source1, effect2, effect3; effects not added yet are skipped. */
+#define require_activity(a0, e0, e1, a1, e2, e3) \
+  G_STMT_START {                                 \
+    require_active (source0, a0);                \
+    if (added > 0)                               \
+      require_active (effect0, e0);              \
+    if (added > 1)                               \
+      require_active (effect1, e1);              \
+    require_active (source1, a1);                \
+    if (added > 2)                               \
+      require_active (effect2, e2);              \
+    if (added > 3)                               \
+      require_active (effect3, e3);              \
+  } G_STMT_END
+
+  require_activity (TRUE, TRUE, TRUE, TRUE, TRUE, TRUE);
+  require_set_active (source0, FALSE);
+  require_activity (FALSE, TRUE, TRUE, TRUE, TRUE, TRUE);
+
+  select_track = track0;
+  g_signal_connect (timeline, "select-tracks-for-object", G_CALLBACK (_select_track), &select_track);
+
+  /* An active effect beside an inactive core becomes inactive. */
+  effect0 = VOK_TRACK_ELEMENT (vok_effect_new ("videobalance"));
+  require_active (effect0, TRUE);
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect0)));
+  added++;
+  fail_unless (select_track == NULL);
+  require_activity (FALSE, FALSE, TRUE, TRUE, TRUE, TRUE);
+
+  effect1 = VOK_TRACK_ELEMENT (vok_effect_new ("vertigotv"));
+  require_active (effect1, TRUE);
+  require_set_active (effect1, FALSE);
+  require_active (effect1, FALSE);
+  select_track = track0;
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect1)));
+  added++;
+  fail_unless (select_track == NULL);
+  require_activity (FALSE, FALSE, FALSE, TRUE, TRUE, TRUE);
+
+  /* Beside an active core an effect keeps its own flag. */
+  effect2 = VOK_TRACK_ELEMENT (vok_effect_new ("agingtv"));
+  require_active (effect2, TRUE);
+  select_track = track1;
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect2)));
+  added++;
+  fail_unless (select_track == NULL);
+  require_activity (FALSE, FALSE, FALSE, TRUE, TRUE, TRUE);
+
+  effect3 = VOK_TRACK_ELEMENT (vok_effect_new ("alpha"));
+  require_active (effect3, TRUE);
+  require_set_active (effect3, FALSE);
+  require_active (effect3, FALSE);
+  select_track = track1;
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect3)));
+  added++;
+  fail_unless (select_track == NULL);
+  require_activity (FALSE, FALSE, FALSE, TRUE, TRUE, FALSE);
+
+  /* Activating a core leaves its effects; deactivating it takes them. */
+  require_set_active (source0, TRUE);
+  require_activity (TRUE, FALSE, FALSE, TRUE, TRUE, FALSE);
+  require_set_active (source1, FALSE);
+  require_activity (TRUE, FALSE, FALSE, FALSE, FALSE, FALSE);
+  /* Activating an effect activates its core, not its sibling. */
+  require_set_active (effect3, TRUE);
+  require_activity (TRUE, FALSE, FALSE, TRUE, FALSE, TRUE);
+  require_set_active (effect0, TRUE);
+  require_activity (TRUE, TRUE, FALSE, TRUE, FALSE, TRUE);
+  require_set_active (effect1, TRUE);
+  require_activity (TRUE, TRUE, TRUE, TRUE, FALSE, TRUE);
+  require_set_active (effect2, TRUE);
+  require_activity (TRUE, TRUE, TRUE, TRUE, TRUE, TRUE);
+  require_set_active (source0, FALSE);
+  require_activity (FALSE, FALSE, FALSE, TRUE, TRUE, TRUE);
+  require_set_active (effect3, FALSE);
+  require_activity (FALSE, FALSE, FALSE, TRUE, TRUE, FALSE);
+
+#undef require_activity
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_children_inpoint)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  fail_unless (timeline);
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKTimelineElement *clip = VOK_TIMELINE_ELEMENT (vok_test_clip_new ());
+
+  require_set_ok (start, clip, 5);
+  require_set_ok (duration, clip, 20);
+  require_set_ok (inpoint, clip, 30);
+  require_element_times (clip, 5, 30, 20);
+
+  fail_unless (vok_layer_add_clip (layer, VOK_CLIP (clip)));
+  GList *children = VOK_CONTAINER_CHILDREN (clip);
+  fail_unless (children);
+  fail_unless (children->next);
+  fail_unless (children->next->next == NULL);
+  VOKTimelineElement *child0 = VOK_TIMELINE_ELEMENT (children->data);
+  VOKTimelineElement *child1 = VOK_TIMELINE_ELEMENT (children->next->data);
+
+  fail_unless (vok_track_element_has_internal_source (VOK_TRACK_ELEMENT (child0)));
+  fail_unless (vok_track_element_has_internal_source (VOK_TRACK_ELEMENT (child1)));
+
+  /* The in-points of the clip, its cores and (once added) the effect. */
+#define require_inpoints(c, c0, c1, e)          \
+  G_STMT_START {                                \
+    require_element_times (clip, 5, c, 20);     \
+    require_element_times (child0, 5, c0, 20);  \
+    require_element_times (child1, 5, c1, 20);  \
+    if (effect_added)                           \
+      require_element_times (effect, 5, e, 20); \
+  } G_STMT_END
+
+  gboolean effect_added = FALSE;
+  VOKTimelineElement *effect = NULL;
+  require_inpoints (30, 30, 30, 0);
+
+  effect = VOK_TIMELINE_ELEMENT (vok_effect_new ("agingtv"));
+  fail_if (vok_track_element_has_internal_source (VOK_TRACK_ELEMENT (effect)));
+  vok_track_element_set_has_internal_source (VOK_TRACK_ELEMENT (effect), TRUE);
+  require_set_ok (start, effect, 104);
+  require_set_ok (duration, effect, 53);
+  require_set_ok (inpoint, effect, 67);
+
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect)));
+  effect_added = TRUE;
+  require_inpoints (30, 30, 30, 67);
+
+  /* Without internal source a core drops to 0 and refuses in-points. */
+  vok_track_element_set_has_internal_source (VOK_TRACK_ELEMENT (child0), FALSE);
+  require_inpoints (30, 0, 30, 67);
+  require_set_refused (inpoint, child0, 40);
+  require_inpoints (30, 0, 30, 67);
+
+  require_set_ok (inpoint, child1, 50);
+  require_inpoints (50, 0, 50, 67);
+
+  /* Back on, it takes the clip's current in-point. */
+  vok_track_element_set_has_internal_source (VOK_TRACK_ELEMENT (child0), TRUE);
+  require_inpoints (50, 50, 50, 67);
+
+  require_set_ok (inpoint, child0, 40);
+  require_inpoints (40, 40, 40, 67);
+  require_set_ok (inpoint, effect, 77);
+  require_inpoints (40, 40, 40, 77);
+
+#undef require_inpoints
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_children_max_duration)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  fail_unless (timeline);
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+
+  struct {
+    VOKClip *clip;
+    GstClockTime max_duration;
+  } clips[] = {{NULL, 1000000000}, {NULL, GST_CLOCK_TIME_NONE}};
+
+  gchar *uri = vok_test_get_audio_video_uri ();
+  clips[0].clip = VOK_CLIP (vok_uri_clip_new (uri));
+  fail_unless (clips[0].clip);
+  g_free (uri);
+  clips[1].clip = VOK_CLIP (vok_test_clip_new ());
+
+  for (guint i = 0; i < G_N_ELEMENTS (clips); i++) {
+    VOKTimelineElement *clip = VOK_TIMELINE_ELEMENT (clips[i].clip);
+    GstClockTime max_duration = clips[i].max_duration;
+    VOKTimelineElement *child0 = NULL, *child1 = NULL;
+
+    fail_unless_equals_uint64 (_MAX_DURATION (clip), max_duration);
+
+    require_set_ok (start, clip, 5);
+    require_set_ok (duration, clip, 20);
+    require_set_ok (inpoint, clip, 30);
+    require_set_ok (max_duration, clip, 150);
+    require_element_times_max (clip, 5, 30, 20, 150);
+
+    VOKTimelineElement *effect = VOK_TIMELINE_ELEMENT (vok_effect_new ("agingtv"));
+    fail_if (vok_track_element_has_internal_source (VOK_TRACK_ELEMENT (effect)));
+    vok_track_element_set_has_internal_source (VOK_TRACK_ELEMENT (effect), TRUE);
+    require_set_ok (start, effect, 104);
+    require_set_ok (duration, effect, 53);
+    require_set_ok (max_duration, effect, 400);
+
+    fail_unless (vok_container_add (VOK_CONTAINER (clip), effect));
+    require_element_times_max (clip, 5, 30, 20, 150);
+    require_element_times_max (effect, 5, 0, 20, 400);
+
+    /* Alone, the clip's max-duration is its own; the effect's stays. */
+    require_set_ok (max_duration, clip, 200);
+    require_element_times_max (clip, 5, 30, 20, 200);
+    require_element_times_max (effect, 5, 0, 20, 400);
+
+    gst_object_ref (effect);
+    fail_unless (vok_container_remove (VOK_CONTAINER (clip), effect));
+    require_element_times_max (clip, 5, 30, 20, 200);
+    require_element_times_max (effect, 5, 0, 20, 400);
+    fail_unless (vok_container_add (VOK_CONTAINER (clip), effect));
+    gst_object_unref (effect);
+    require_element_times_max (clip, 5, 30, 20, 200);
+    require_element_times_max (effect, 5, 0, 20, 400);
+
+    /* In a layer, the cores' max-durations replace the clip's. */
+    fail_unless (vok_layer_add_clip (layer, VOK_CLIP (clip)));
+    GList *children = VOK_CONTAINER_CHILDREN (clip);
+    fail_unless (children);
+    fail_unless (children->data == effect);
+    fail_unless (children->next);
+    child0 = VOK_TIMELINE_ELEMENT (children->next->data);
+    fail_unless (children->next->next);
+    child1 = VOK_TIMELINE_ELEMENT (children->next->next->data);
+    fail_unless (children->next->next->next == NULL);
+    fail_unless (vok_track_element_has_internal_source (VOK_TRACK_ELEMENT (child0)));
+    fail_unless (vok_track_element_has_internal_source (VOK_TRACK_ELEMENT (child1)));
+
+    GstClockTime new_max = VOK_IS_URI_CLIP (clip) ? max_duration : 500;
+
+    /* The times of all four; only in-points and max-durations move. */
+#define require_content(c_in, c_max, c0_in, c0_max, c1_in, c1_max, e_in, e_max) \
+  G_STMT_START {                                                                 \
+    require_element_times_max (clip, 5, c_in, 20, c_max);                        \
+    require_element_times_max (child0, 5, c0_in, 20, c0_max);                    \
+    require_element_times_max (child1, 5, c1_in, 20, c1_max);                    \
+    require_element_times_max (effect, 5, e_in, 20, e_max);                      \
+  } G_STMT_END
+#define require_cores(in, c_max, c0_max, c1_max) require_content (in, c_max, in, c0_max, in, c1_max, 0, 400)
+
+    require_cores (30, max_duration, max_duration, max_duration);
+    require_set_ok (max_duration, child0, new_max - 1);
+    require_cores (30, new_max - 1, new_max - 1, max_duration);
+    require_set_ok (max_duration, child1, new_max - 2);
+    require_cores (30, new_max - 2, new_max - 1, new_max - 2);
+    require_set_ok (max_duration, child0, new_max + 1);
+    require_cores (30, new_max - 2, new_max + 1, new_max - 2);
+
+    /* Below the in-point, or an in-point beyond either core's content. */
+    require_set_refused (max_duration, child0, 29);
+    require_cores (30, new_max - 2, new_max + 1, new_max - 2);
+    require_set_refused (max_duration, child1, 29);
+    require_cores (30, new_max - 2, new_max + 1, new_max - 2);
+    require_set_refused (max_duration, clip, 29);
+    require_cores (30, new_max - 2, new_max + 1, new_max - 2);
+    require_set_refused (inpoint, child0, new_max);
+    require_cores (30, new_max - 2, new_max + 1, new_max - 2);
+    require_set_refused (inpoint, child1, new_max);
+    require_cores (30, new_max - 2, new_max + 1, new_max - 2);
+    require_set_refused (inpoint, clip, new_max);
+    require_cores (30, new_max - 2, new_max + 1, new_max - 2);
+
+    require_set_ok (inpoint, child0, 15);
+    require_cores (15, new_max - 2, new_max + 1, new_max - 2);
+    require_set_ok (inpoint, child1, 25);
+    require_cores (25, new_max - 2, new_max + 1, new_max - 2);
+    require_set_ok (inpoint, clip, 30);
+    require_cores (30, new_max - 2, new_max + 1, new_max - 2);
+
+    /* The effect is bounded by its own content alone. */
+    require_set_ok (max_duration, effect, new_max + 500);
+    require_content (30, new_max - 2, 30, new_max + 1, 30, new_max - 2, 0, new_max + 500);
+    require_set_ok (inpoint, effect, new_max + 2);
+    require_content (30, new_max - 2, 30, new_max + 1, 30, new_max - 2, new_max + 2, new_max + 500);
+    require_set_refused (inpoint, effect, new_max + 501);
+    require_content (30, new_max - 2, 30, new_max + 1, 30, new_max - 2, new_max + 2, new_max + 500);
+    require_set_refused (max_duration, effect, new_max + 1);
+    require_content (30, new_max - 2, 30, new_max + 1, 30, new_max - 2, new_max + 2, new_max + 500);
+    require_set_ok (inpoint, effect, 0);
+    require_content (30, new_max - 2, 30, new_max + 1, 30, new_max - 2, 0, new_max + 500);
+    require_set_ok (max_duration, effect, 400);
+    require_cores (30, new_max - 2, new_max + 1, new_max - 2);
+
+    /* Internal source off: in-point 0, no max-duration. */
+    require_set_ok (max_duration, clip, 180);
+    require_cores (30, 180, 180, 180);
+    vok_track_element_set_has_internal_source (VOK_TRACK_ELEMENT (child0), FALSE);
+    require_content (30, 180, 0, GST_CLOCK_TIME_NONE, 30, 180, 0, 400);
+    require_set_refused (max_duration, child0, 40);
+    require_content (30, 180, 0, GST_CLOCK_TIME_NONE, 30, 180, 0, 400);
+    vok_track_element_set_has_internal_source (VOK_TRACK_ELEMENT (child1), FALSE);
+    require_content (30, GST_CLOCK_TIME_NONE, 0, GST_CLOCK_TIME_NONE, 0, GST_CLOCK_TIME_NONE, 0, 400);
+    require_set_refused (max_duration, clip, 150);
+    require_content (30, GST_CLOCK_TIME_NONE, 0, GST_CLOCK_TIME_NONE, 0, GST_CLOCK_TIME_NONE, 0, 400);
+    vok_track_element_set_has_internal_source (VOK_TRACK_ELEMENT (child0), TRUE);
+    require_content (30, GST_CLOCK_TIME_NONE, 30, GST_CLOCK_TIME_NONE, 0, GST_CLOCK_TIME_NONE, 0, 400);
+    require_set_ok (max_duration, child0, 140);
+    require_content (30, 140, 30, 140, 0, GST_CLOCK_TIME_NONE, 0, 400);
+    vok_track_element_set_has_internal_source (VOK_TRACK_ELEMENT (child1), TRUE);
+    require_content (30, 140, 30, 140, 30, GST_CLOCK_TIME_NONE, 0, 400);
+    require_set_ok (max_duration, child1, 130);
+    require_content (30, 130, 30, 140, 30, 130, 0, 400);
+
+    /* Removed children keep their times; the clip follows the cores left. */
+    gst_object_ref (child0);
+    gst_object_ref (child1);
+    gst_object_ref (effect);
+    fail_unless (vok_container_remove (VOK_CONTAINER (clip), effect));
+    require_content (30, 130, 30, 140, 30, 130, 0, 400);
+    fail_unless (vok_container_remove (VOK_CONTAINER (clip), child1));
+    require_content (30, 140, 30, 140, 30, 130, 0, 400);
+    fail_unless (vok_container_remove (VOK_CONTAINER (clip), child0));
+    require_content (30, GST_CLOCK_TIME_NONE, 30, 140, 30, 130, 0, 400);
+    fail_unless (vok_layer_remove_clip (layer, VOK_CLIP (clip)));
+
+#undef require_cores
+#undef require_content
+
+    gst_object_unref (child0);
+    gst_object_unref (child1);
+    gst_object_unref (effect);
+  }
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_duration_limit)
+{
+  gint limit_notify_count = 0, duration_notify_count = 0;
+
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new ();
+  VOKTrack *track1 = VOK_TRACK (vok_video_track_new ());
+  VOKTrack *track2 = VOK_TRACK (vok_audio_track_new ());
+  fail_unless (vok_timeline_add_track (timeline, track1));
+  fail_unless (vok_timeline_add_track (timeline, track2));
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKClip *clip = VOK_CLIP (vok_test_clip_new ());
+
+  g_signal_connect (clip, "notify::duration-limit", G_CALLBACK (_count_cb), &limit_notify_count);
+  g_signal_connect (clip, "notify::duration", G_CALLBACK (_count_cb), &duration_notify_count);
+
+  fail_unless_equals_uint64 (vok_clip_get_duration_limit (clip), GST_CLOCK_TIME_NONE);
+
+#define require_limit(limit, limit_count, duration_count)                   \
+  G_STMT_START {                                                            \
+    fail_unless_equals_uint64 (vok_clip_get_duration_limit (clip), limit);  \
+    fail_unless_equals_int (limit_notify_count, limit_count);               \
+    fail_unless_equals_int (duration_notify_count, duration_count);         \
+  } G_STMT_END
+
+  VOKTrackElement *effect1 = VOK_TRACK_ELEMENT (vok_effect_new ("textoverlay"));
+  vok_track_element_set_has_internal_source (effect1, TRUE);
+  VOKTrackElement *effect2 = VOK_TRACK_ELEMENT (vok_effect_new ("agingtv"));
+  vok_track_element_set_has_internal_source (effect2, TRUE);
+  VOKTrackElement *effect3 = VOK_TRACK_ELEMENT (vok_effect_new ("audioecho"));
+  vok_track_element_set_has_internal_source (effect3, TRUE);
+
+  /* Outside a layer no child is in a track: no limit. */
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect1)));
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect2)));
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect3)));
+  require_num_children (clip, 3);
+  require_limit (GST_CLOCK_TIME_NONE, 0, 0);
+  require_set_ok (max_duration, effect1, 20);
+  require_limit (GST_CLOCK_TIME_NONE, 0, 0);
+  require_set_ok (inpoint, effect1, 5);
+  require_limit (GST_CLOCK_TIME_NONE, 0, 0);
+  require_set_ok (duration, clip, 20);
+  fail_unless_equals_int (duration_notify_count, 1);
+
+  /* Joining, effect1 enters track1 and cuts the clip to its 15. */
+  fail_unless (vok_layer_add_clip (layer, clip));
+  require_limit (15, 1, 2);
+  require_element_times_max (clip, 0, 0, 15, GST_CLOCK_TIME_NONE);
+  require_num_children (clip, 5);
+  require_num_in_track (track1, 3);
+  require_num_in_track (track2, 2);
+
+  VOKTrackElement *video_source = vok_clip_find_track_element (clip, track1, VOK_TYPE_SOURCE);
+  fail_unless (video_source);
+  gst_object_unref (video_source);
+  VOKTrackElement *audio_source = vok_clip_find_track_element (clip, track2, VOK_TYPE_SOURCE);
+  fail_unless (audio_source);
+  gst_object_unref (audio_source);
+
+  require_element_times_max (video_source, 0, 0, 15, GST_CLOCK_TIME_NONE);
+  fail_unless (vok_track_element_get_track (video_source) == track1);
+  fail_unless (vok_track_element_get_track_type (video_source) == VOK_TRACK_TYPE_VIDEO);
+  require_element_times_max (audio_source, 0, 0, 15, GST_CLOCK_TIME_NONE);
+  fail_unless (vok_track_element_get_track (audio_source) == track2);
+  fail_unless (vok_track_element_get_track_type (audio_source) == VOK_TRACK_TYPE_AUDIO);
+  require_element_times_max (effect1, 0, 5, 15, 20);
+  fail_unless (vok_track_element_get_track (effect1) == track1);
+  require_element_times_max (effect2, 0, 0, 15, GST_CLOCK_TIME_NONE);
+  fail_unless (vok_track_element_get_track (effect2) == track1);
+  require_element_times_max (effect3, 0, 0, 15, GST_CLOCK_TIME_NONE);
+  fail_unless (vok_track_element_get_track (effect3) == track2);
+
+  /* The limit, both counts and the times of the clip and its five children
+   * in the given order, each as in-point / duration / max-duration. */
+#define require_state(limit, limit_count, duration_count, c, e0, e1, e2, e3, e4, o0, o1, o2, o3, o4) \
+  G_STMT_START {                                                                                  \
+    GstClockTime _c[] = {c}, _e0[] = {e0}, _e1[] = {e1}, _e2[] = {e2}, _e3[] = {e3}, _e4[] = {e4}; \
+    require_limit (limit, limit_count, duration_count);                                           \
+    require_element_times_max (clip, 0, _c[0], _c[1], _c[2]);                                     \
+    require_element_times_max (o0, 0, _e0[0], _e0[1], _e0[2]);                                    \
+    require_element_times_max (o1, 0, _e1[0], _e1[1], _e1[2]);                                    \
+    require_element_times_max (o2, 0, _e2[0], _e2[1], _e2[2]);                                    \
+    require_element_times_max (o3, 0, _e3[0], _e3[1], _e3[2]);                                    \
+    require_element_times_max (o4, 0, _e4[0], _e4[1], _e4[2]);                                    \
+  } G_STMT_END
+#define T(i, d, m) i, d, m
+#define NONE GST_CLOCK_TIME_NONE
+
+  /* An inactive child does not count. */
+  fail_unless (vok_track_element_set_active (effect1, FALSE));
+  require_state (NONE, 2, 2, T (0, 15, NONE), T (0, 15, NONE), T (0, 15, NONE), T (5, 15, 20), T (0, 15, NONE),
+      T (0, 15, NONE), video_source, audio_source, effect1, effect2, effect3);
+  require_set_ok (inpoint, clip, 10);
+  require_state (NONE, 2, 2, T (10, 15, NONE), T (10, 15, NONE), T (10, 15, NONE), T (5, 15, 20), T (0, 15, NONE),
+      T (0, 15, NONE), video_source, audio_source, effect1, effect2, effect3);
+  require_set_ok (max_duration, video_source, 40);
+  require_state (30, 3, 2, T (10, 15, 40), T (10, 15, 40), T (10, 15, NONE), T (5, 15, 20), T (0, 15, NONE),
+      T (0, 15, NONE), video_source, audio_source, effect1, effect2, effect3);
+  require_set_ok (inpoint, audio_source, 15);
+  require_state (25, 4, 2, T (15, 15, 40), T (15, 15, 40), T (15, 15, NONE), T (5, 15, 20), T (0, 15, NONE),
+      T (0, 15, NONE), video_source, audio_source, effect1, effect2, effect3);
+  /* A rising limit lengthens nothing. */
+  require_set_ok (max_duration, clip, 60);
+  require_state (45, 5, 2, T (15, 15, 60), T (15, 15, 60), T (15, 15, 60), T (5, 15, 20), T (0, 15, NONE),
+      T (0, 15, NONE), video_source, audio_source, effect1, effect2, effect3);
+  require_set_ok (duration, clip, 45);
+  require_state (45, 5, 3, T (15, 45, 60), T (15, 45, 60), T (15, 45, 60), T (5, 45, 20), T (0, 45, NONE),
+      T (0, 45, NONE), video_source, audio_source, effect1, effect2, effect3);
+  require_set_ok (max_duration, effect2, 70);
+  require_state (45, 5, 3, T (15, 45, 60), T (15, 45, 60), T (15, 45, 60), T (5, 45, 20), T (0, 45, 70),
+      T (0, 45, NONE), video_source, audio_source, effect1, effect2, effect3);
+  /* An effect's in-point cuts the clip and all its children. */
+  require_set_ok (inpoint, effect2, 40);
+  require_state (30, 6, 4, T (15, 30, 60), T (15, 30, 60), T (15, 30, 60), T (5, 30, 20), T (40, 30, 70),
+      T (0, 30, NONE), video_source, audio_source, effect1, effect2, effect3);
+  require_set_ok (max_duration, effect3, 35);
+  require_state (30, 6, 4, T (15, 30, 60), T (15, 30, 60), T (15, 30, 60), T (5, 30, 20), T (40, 30, 70),
+      T (0, 30, 35), video_source, audio_source, effect1, effect2, effect3);
+
+  /* Reactivation and re-entering a track cut too; leaving raises the limit. */
+  fail_unless (vok_track_element_set_active (effect1, TRUE));
+  require_state (15, 7, 5, T (15, 15, 60), T (15, 15, 60), T (15, 15, 60), T (5, 15, 20), T (40, 15, 70),
+      T (0, 15, 35), video_source, audio_source, effect1, effect2, effect3);
+  fail_unless (vok_track_remove_element (track1, effect2));
+  require_state (15, 7, 5, T (15, 15, 60), T (15, 15, 60), T (15, 15, 60), T (5, 15, 20), T (0, 15, 35),
+      T (40, 15, 70), video_source, audio_source, effect1, effect3, effect2);
+  fail_unless (vok_track_remove_element (track1, effect1));
+  require_state (35, 8, 5, T (15, 15, 60), T (15, 15, 60), T (15, 15, 60), T (0, 15, 35), T (5, 15, 20),
+      T (40, 15, 70), video_source, audio_source, effect3, effect1, effect2);
+  fail_unless (vok_track_add_element (track1, effect2));
+  require_state (30, 9, 5, T (15, 15, 60), T (15, 15, 60), T (0, 15, 35), T (15, 15, 60), T (40, 15, 70),
+      T (5, 15, 20), audio_source, effect3, video_source, effect2, effect1);
+  /* A trackless child takes the duration beyond its own content. */
+  require_set_ok (duration, clip, 20);
+  require_state (30, 9, 6, T (15, 20, 60), T (15, 20, 60), T (0, 20, 35), T (15, 20, 60), T (40, 20, 70),
+      T (5, 20, 20), audio_source, effect3, video_source, effect2, effect1);
+  fail_unless (vok_track_add_element (track1, effect1));
+  require_state (15, 10, 7, T (15, 15, 60), T (15, 15, 60), T (0, 15, 35), T (15, 15, 60), T (5, 15, 20),
+      T (40, 15, 70), audio_source, effect3, video_source, effect1, effect2);
+
+  /* Out of its layer the clip has no limit and its children keep their times. */
+  gst_object_ref (clip);
+  fail_unless (vok_layer_remove_clip (layer, clip));
+  require_num_in_track (track1, 0);
+  require_num_in_track (track2, 0);
+  require_num_children (clip, 5);
+  fail_unless_equals_uint64 (vok_clip_get_duration_limit (clip), NONE);
+  fail_unless (limit_notify_count > 10);
+  fail_unless_equals_int (duration_notify_count, 7);
+  require_element_times_max (clip, 0, 15, 15, 60);
+  require_element_times_max (audio_source, 0, 15, 15, 60);
+  require_element_times_max (effect3, 0, 0, 15, 35);
+  require_element_times_max (video_source, 0, 15, 15, 60);
+  require_element_times_max (effect1, 0, 5, 15, 20);
+  require_element_times_max (effect2, 0, 40, 15, 70);
+
+#undef NONE
+#undef T
+#undef require_state
+#undef require_limit
+
+  gst_object_unref (timeline);
+  gst_object_unref (clip);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_can_set_duration_limit)
+{
+  gint limit_notify_count = 0;
+  GError *error = NULL;
+
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new ();
+  VOKTrack *track0 = VOK_TRACK (vok_video_track_new ());
+  VOKTrack *track1 = VOK_TRACK (vok_audio_track_new ());
+  fail_unless (vok_timeline_add_track (timeline, track0));
+  fail_unless (vok_timeline_add_track (timeline, track1));
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+
+  /* The clip under test overlaps the first one from 10 to 20 in both tracks:
+   * cut to 10 it would lie inside it. */
+  VOKClip *clip = VOK_CLIP (vok_test_clip_new ());
+  require_set_ok (start, clip, 0);
+  require_set_ok (duration, clip, 20);
+  fail_unless (vok_layer_add_clip (layer, clip));
+
+  clip = VOK_CLIP (vok_test_clip_new ());
+  g_signal_connect (clip, "notify::duration-limit", G_CALLBACK (_count_cb), &limit_notify_count);
+  require_set_ok (start, clip, 10);
+  require_set_ok (duration, clip, 20);
+  fail_unless (vok_layer_add_clip (layer, clip));
+
+  VOKTrackElement *source0 = vok_clip_find_track_element (clip, track0, VOK_TYPE_SOURCE);
+  VOKTrackElement *source1 = vok_clip_find_track_element (clip, track1, VOK_TYPE_SOURCE);
+  fail_unless (source0);
+  fail_unless (source1);
+  gst_object_unref (source0);
+  gst_object_unref (source1);
+  VOKTrackElement *effect0 = NULL, *effect1 = NULL, *effect2 = NULL;
+  gboolean added0 = FALSE, added1 = FALSE, added2 = FALSE;
+
+  /* Count, limit, then in-point / duration / max-duration of the clip, the
+   * cores and the effects added so far; every start is 10. */
+#define T(i, d, m) i, d, m
+#define NONE GST_CLOCK_TIME_NONE
+#define require_times(element, i, d, m) require_element_times_max (element, 10, i, d, m)
+#define require_state(count, limit, c, s0, s1, e0, e1, e2)                                          \
+  G_STMT_START {                                                                                  \
+    GstClockTime _c[] = {c}, _s0[] = {s0}, _s1[] = {s1}, _e0[] = {e0}, _e1[] = {e1}, _e2[] = {e2}; \
+    fail_unless_equals_int (limit_notify_count, count);                                           \
+    fail_unless_equals_uint64 (vok_clip_get_duration_limit (VOK_CLIP (clip)), limit);             \
+    require_times (clip, _c[0], _c[1], _c[2]);                                                    \
+    require_times (source0, _s0[0], _s0[1], _s0[2]);                                              \
+    require_times (source1, _s1[0], _s1[1], _s1[2]);                                              \
+    if (added0)                                                                                   \
+      require_times (effect0, _e0[0], _e0[1], _e0[2]);                                            \
+    if (added1)                                                                                   \
+      require_times (effect1, _e1[0], _e1[1], _e1[2]);                                            \
+    if (added2)                                                                                   \
+      require_times (effect2, _e2[0], _e2[1], _e2[2]);                                            \
+  } G_STMT_END
+#define NO T (0, 0, 0)
+
+  /* The clip's own in-point and max-duration. */
+  require_state (0, NONE, T (0, 20, NONE), T (0, 20, NONE), T (0, 20, NONE), NO, NO, NO);
+  require_set_ok (inpoint, clip, 16);
+  require_state (0, NONE, T (16, 20, NONE), T (16, 20, NONE), T (16, 20, NONE), NO, NO, NO);
+  require_set_ok (max_duration, clip, 36);
+  require_state (1, 20, T (16, 20, 36), T (16, 20, 36), T (16, 20, 36), NO, NO, NO);
+
+  /* Effects with content kept out of the track while they would give 10. */
+  effect0 = VOK_TRACK_ELEMENT (vok_effect_new ("agingtv"));
+  effect1 = VOK_TRACK_ELEMENT (vok_effect_new ("vertigotv"));
+  effect2 = VOK_TRACK_ELEMENT (vok_effect_new ("alpha"));
+  vok_track_element_set_has_internal_source (effect0, TRUE);
+  fail_unless (vok_track_element_has_internal_source (effect1) == FALSE);
+  vok_track_element_set_has_internal_source (effect2, TRUE);
+  require_set_ok (max_duration, effect0, 10);
+
+  fail_unless (vok_track_add_element (track0, effect0));
+  gst_object_ref (effect0);
+  fail_if (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect0)));
+  require_state (1, 20, T (16, 20, 36), T (16, 20, 36), T (16, 20, 36), NO, NO, NO);
+
+  fail_unless (vok_track_remove_element (track0, effect0));
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect0)));
+  fail_if (vok_track_element_get_track (effect0));
+  gst_object_unref (effect0);
+  added0 = TRUE;
+  require_state (1, 20, T (16, 20, 36), T (16, 20, 36), T (16, 20, 36), T (0, 20, 10), NO, NO);
+
+  fail_if (vok_clip_add_child_to_track (clip, effect0, track0, &error));
+  require_vok_error (error, VOK_ERROR_INVALID_OVERLAP_IN_TRACK);
+
+  require_set_ok (max_duration, effect0, 11);
+  fail_unless_equals_int (limit_notify_count, 1);
+  fail_unless_equals_uint64 (vok_clip_get_duration_limit (clip), 20);
+
+  fail_unless (vok_clip_add_child_to_track (clip, effect0, track0, &error) == effect0);
+  fail_if (error);
+  require_state (2, 11, T (16, 11, 36), T (16, 11, 36), T (16, 11, 36), T (0, 11, 11), NO, NO);
+
+  /* No duration above the limit, on the clip or any child. */
+  require_set_refused (duration, clip, 12);
+  require_set_refused (duration, source0, 12);
+  require_set_refused (duration, effect0, 12);
+
+  require_set_ok (max_duration, effect0, 25);
+  require_state (3, 20, T (16, 11, 36), T (16, 11, 36), T (16, 11, 36), T (0, 11, 25), NO, NO);
+  require_set_ok (duration, clip, 20);
+  require_state (3, 20, T (16, 20, 36), T (16, 20, 36), T (16, 20, 36), T (0, 20, 25), NO, NO);
+
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect1)));
+  fail_unless (vok_track_element_get_track (effect1) == track0);
+  added1 = TRUE;
+  require_state (3, 20, T (16, 20, 36), T (16, 20, 36), T (16, 20, 36), T (0, 20, 25), T (0, 20, NONE), NO);
+
+  /* Inactive children do not count. */
+  require_set_active (source0, FALSE);
+  require_active (source0, FALSE);
+  require_active (effect0, FALSE);
+  require_active (effect1, FALSE);
+  require_state (3, 20, T (16, 20, 36), T (16, 20, 36), T (16, 20, 36), T (0, 20, 25), T (0, 20, NONE), NO);
+  require_set_ok (max_duration, source0, 26);
+  require_state (3, 20, T (16, 20, 26), T (16, 20, 26), T (16, 20, 36), T (0, 20, 25), T (0, 20, NONE), NO);
+
+  require_set_ok (inpoint, effect2, 7);
+  require_set_ok (max_duration, effect2, 17);
+  require_active (effect2, TRUE);
+  fail_unless_equals_int (limit_notify_count, 3);
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect2)));
+  added2 = TRUE;
+  fail_unless_equals_int (limit_notify_count, 3);
+  require_active (source0, FALSE);
+  require_active (effect0, FALSE);
+  require_active (effect1, FALSE);
+  require_active (effect2, FALSE);
+  fail_unless (vok_track_element_get_track (effect2) == track0);
+  require_state (3, 20, T (16, 20, 26), T (16, 20, 26), T (16, 20, 36), T (0, 20, 25), T (0, 20, NONE),
+      T (7, 20, 17));
+
+  require_set_ok (inpoint, source0, 6);
+  require_set_ok (max_duration, effect2, 33);
+  require_state (4, 30, T (6, 20, 26), T (6, 20, 26), T (6, 20, 36), T (0, 20, 25), T (0, 20, NONE),
+      T (7, 20, 33));
+  require_set_active (source0, TRUE);
+  require_set_active (effect0, TRUE);
+  require_set_active (effect1, TRUE);
+  require_set_active (effect2, TRUE);
+  require_state (5, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 36), T (0, 20, 25), T (0, 20, NONE),
+      T (7, 20, 33));
+
+
+  /* In-points that would leave 10 are refused; 11 cuts the clip. */
+  require_set_refused (inpoint, clip, 16);
+  require_set_refused (inpoint, source0, 16);
+  require_set_refused (inpoint, source1, 16);
+  require_state (5, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 36), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 33));
+  require_set_ok (inpoint, source1, 15);
+  require_state (6, 11, T (15, 11, 26), T (15, 11, 26), T (15, 11, 36), T (0, 11, 25), T (0, 11, NONE),
+      T (7, 11, 33));
+  require_set_ok (inpoint, clip, 6);
+  require_set_ok (duration, clip, 20);
+  require_state (7, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 36), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 33));
+  require_set_refused (inpoint, effect2, 23);
+  require_set_refused (inpoint, effect0, 15);
+  require_state (7, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 36), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 33));
+  require_set_ok (inpoint, effect2, 22);
+  require_state (8, 11, T (6, 11, 26), T (6, 11, 26), T (6, 11, 36), T (0, 11, 25), T (0, 11, NONE),
+      T (22, 11, 33));
+  require_set_ok (inpoint, effect2, 7);
+  require_set_ok (duration, clip, 20);
+  require_state (9, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 36), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 33));
+
+  /* Max-durations likewise. */
+  require_set_refused (max_duration, clip, 16);
+  require_set_refused (max_duration, source0, 16);
+  require_set_refused (max_duration, source1, 16);
+  require_state (9, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 36), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 33));
+  require_set_ok (max_duration, source1, 17);
+  require_state (10, 11, T (6, 11, 17), T (6, 11, 26), T (6, 11, 17), T (0, 11, 25), T (0, 11, NONE),
+      T (7, 11, 33));
+  require_set_ok (max_duration, source1, 30);
+  require_set_ok (duration, clip, 20);
+  require_state (11, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 30), T (0, 20, 25), T (0, 20, NONE),
+      T (7, 20, 33));
+  require_set_ok (max_duration, clip, 17);
+  require_state (12, 11, T (6, 11, 17), T (6, 11, 17), T (6, 11, 17), T (0, 11, 25), T (0, 11, NONE),
+      T (7, 11, 33));
+  require_set_ok (max_duration, clip, 26);
+  require_set_ok (duration, clip, 20);
+
+
+  require_state (13, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 33));
+  require_set_refused (max_duration, effect0, 10);
+  require_set_refused (max_duration, effect2, 17);
+  require_state (13, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 33));
+  require_set_ok (max_duration, effect2, 18);
+  require_state (14, 11, T (6, 11, 26), T (6, 11, 26), T (6, 11, 26), T (0, 11, 25), T (0, 11, NONE),
+      T (7, 11, 18));
+  require_set_ok (max_duration, effect2, 33);
+  require_set_ok (duration, clip, 20);
+  require_state (15, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 33));
+
+  /* Activations that would leave 10 are refused, an effect's with its core. */
+  require_active (effect2, TRUE);
+  require_set_active (effect2, FALSE);
+  require_set_ok (max_duration, effect2, 17);
+  require_state (15, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE),
+      T (7, 20, 17));
+  fail_if (vok_track_element_set_active (effect2, TRUE));
+  require_state (15, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE),
+      T (7, 20, 17));
+  require_set_ok (inpoint, effect2, 6);
+  require_set_active (effect2, TRUE);
+  require_state (16, 11, T (6, 11, 26), T (6, 11, 26), T (6, 11, 26), T (0, 11, 25), T (0, 11, NONE),
+      T (6, 11, 17));
+
+  require_active (source0, TRUE);
+  require_set_active (source0, FALSE);
+  require_active (source0, FALSE);
+  require_active (effect0, FALSE);
+  require_active (effect1, FALSE);
+  require_active (effect2, FALSE);
+  require_set_ok (duration, source0, 20);
+  require_state (17, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE),
+      T (6, 20, 17));
+  require_set_ok (max_duration, source0, 16);
+  require_state (17, 20, T (6, 20, 16), T (6, 20, 16), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE),
+      T (6, 20, 17));
+  fail_if (vok_track_element_set_active (source0, TRUE));
+  fail_if (vok_track_element_set_active (effect0, TRUE));
+  fail_if (vok_track_element_set_active (effect1, TRUE));
+  fail_if (vok_track_element_set_active (effect2, TRUE));
+  require_state (17, 20, T (6, 20, 16), T (6, 20, 16), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE),
+      T (6, 20, 17));
+  /* A lower in-point raises the limit without lengthening the clip. */
+  require_set_ok (inpoint, source0, 5);
+  require_state (18, 21, T (5, 20, 16), T (5, 20, 16), T (5, 20, 26), T (0, 20, 25), T (0, 20, NONE),
+      T (6, 20, 17));
+  require_set_active (effect1, TRUE);
+  require_state (19, 11, T (5, 11, 16), T (5, 11, 16), T (5, 11, 26), T (0, 11, 25), T (0, 11, NONE),
+      T (6, 11, 17));
+
+#undef NO
+#undef require_state
+#undef require_times
+#undef NONE
+#undef T
+
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 GST_START_TEST (test_children_properties_contain)
 {
   vok_init ();
@@ -1382,6 +2170,11 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_children_time_setters);
   tcase_add_test (tc_chain, test_not_enough_internal_content_for_core);
   tcase_add_test (tc_chain, test_can_add_effect);
+  tcase_add_test (tc_chain, test_children_active);
+  tcase_add_test (tc_chain, test_children_inpoint);
+  tcase_add_test (tc_chain, test_children_max_duration);
+  tcase_add_test (tc_chain, test_duration_limit);
+  tcase_add_test (tc_chain, test_can_set_duration_limit);
   tcase_add_test (tc_chain, test_children_properties_contain);
   tcase_add_test (tc_chain, test_children_properties_change);
   tcase_add_test (tc_chain, test_unchanged_after_layer_add_failure);

@@ -114,11 +114,12 @@ add_pattern (VOKLayer *layer, GstClockTime start, GstClockTime duration, VOKVide
   return VOK_CLIP (clip);
 }
 
-/* A big white block of text in the picture's top-left quarter. */
+/* A big white block of text in the picture's top-left quarter; it is not
+ * markup, so it is drawn as written. */
 static void
 set_text (GObject *clip)
 {
-  g_object_set (clip, "text", "MMMM", "font-desc", "sans bold 40", "color", 0xffffffff, "halignment",
+  g_object_set (clip, "text", "M<M&", "font-desc", "sans bold 40", "color", 0xffffffff, "halignment",
       VOK_TEXT_HALIGN_LEFT, "valignment", VOK_TEXT_VALIGN_TOP, NULL);
 }
 
@@ -130,7 +131,7 @@ require_text_over (const Picture *picture, const Rgb &background)
 {
   gint text = count_near (picture, 0, 0, WIDTH / 2, HEIGHT / 2, white);
   gint area = WIDTH / 2 * HEIGHT / 2;
-  fail_unless (text > area / 25, "only %d of %d pixels of the text's corner are white", text, area);
+  fail_unless (text > area / 40, "only %d of %d pixels of the text's corner are white", text, area);
   gint plain = count_near (picture, 0, HEIGHT / 2, WIDTH, HEIGHT, background);
   fail_unless_equals_int (plain, WIDTH * HEIGHT / 2);
 }

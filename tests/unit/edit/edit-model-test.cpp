@@ -138,17 +138,19 @@ struct ContentSetterCase {
   bool inpoint;  // else the max-duration
   Time value;
   bool accepted;
-  Time inpoint_after, max_duration_after;
+  Time inpoint_after, max_duration_after, duration_after;
 };
 
 // Clip 1 plays 20 from in-point 5 of content 30 long.
 const ContentSetterCase kContentSetters[] = {
-    {"in-point within the content", true, 10, true, 10, 30},
-    {"in-point at the content's end", true, 30, true, 30, 30},
-    {"in-point past the content", true, 31, false, 5, 30},
-    {"max-duration down to the in-point", false, 5, true, 5, 5},
-    {"max-duration before the in-point", false, 4, false, 5, 30},
-    {"no max-duration", false, kNoTime, true, 5, kNoTime},
+    {"in-point within the content", true, 10, true, 10, 30, 20},
+    {"in-point cutting the clip", true, 15, true, 15, 30, 15},
+    {"in-point at the content's end leaves nothing", true, 30, false, 5, 30, 20},
+    {"in-point past the content", true, 31, false, 5, 30, 20},
+    {"max-duration cutting the clip", false, 6, true, 5, 6, 1},
+    {"max-duration down to the in-point leaves nothing", false, 5, false, 5, 30, 20},
+    {"max-duration before the in-point", false, 4, false, 5, 30, 20},
+    {"no max-duration", false, kNoTime, true, 5, kNoTime, 20},
 };
 
 TEST(EditModel, ContentSettersArePlansThatApplyTakes) {
@@ -158,7 +160,9 @@ TEST(EditModel, ContentSettersArePlansThatApplyTakes) {
     t.add({1, 0, 0, 5, 20, 30});
     EditModel& model = t.model();
 
-    PlanResult result = c.inpoint ? plan_inpoint(model, 1, c.value) : plan_max_duration(model, 1, c.value);
+    ClipContent content = model.find(1)->content();
+    PlanResult result = plan_content(model, 1, c.inpoint ? with_clip_inpoint(content, c.value)
+                                                         : with_clip_max_duration(content, c.value));
     EXPECT_EQ(result.accepted(), c.accepted);
     if (result.accepted()) {
       EXPECT_TRUE(model.apply(result.plan));
@@ -169,10 +173,10 @@ TEST(EditModel, ContentSettersArePlansThatApplyTakes) {
     EXPECT_EQ(model.find(1)->inpoint, c.inpoint_after);
     EXPECT_EQ(model.find(1)->max_duration, c.max_duration_after);
     EXPECT_EQ(model.find(1)->start, 0u);
-    EXPECT_EQ(model.find(1)->duration, 20u);
+    EXPECT_EQ(model.find(1)->duration, c.duration_after);
   }
   Timeline t({kVideo}, 1);
-  EXPECT_EQ(plan_inpoint(t.model(), 99, 0).refusal, Refusal::UnknownElement);
+  EXPECT_EQ(plan_content(t.model(), 99, {}).refusal, Refusal::UnknownElement);
 }
 
 }  // namespace

@@ -48,10 +48,22 @@ inline EditRequest edit(ElementId id, EditMode mode, Edge edge, Time position,
 // The in-point setter, planned and applied as the library does it.
 inline std::function<void(EditModel&)> set_inpoint(ElementId id, Time inpoint) {
   return [=](EditModel& model) {
-    PlanResult result = plan_inpoint(model, id, inpoint);
+    PlanResult result = plan_content(model, id, with_clip_inpoint(model.find(id)->content(), inpoint));
     ASSERT_TRUE(result.accepted());
     EXPECT_TRUE(model.apply(result.plan));
   };
+}
+
+// The one core child that gives a row's clip its max-duration.
+inline ChildContent core_content(const ClipRow& row) {
+  ChildContent core;
+  core.id = row.id * 1000;
+  core.core = true;
+  core.internal = true;
+  core.track = kVideo;
+  core.inpoint = row.inpoint;
+  core.max_duration = row.max_duration;
+  return core;
 }
 
 class Timeline {
@@ -68,6 +80,8 @@ class Timeline {
     clip.inpoint = row.inpoint;
     clip.duration = row.duration;
     clip.max_duration = row.max_duration;
+    if (row.max_duration != kNoTime)
+      clip.children.push_back(core_content(row));
     clip.layer = layer_id(row.layer);
     clip.source_tracks = tracks_;
     model_.add(clip);

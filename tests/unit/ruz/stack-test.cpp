@@ -16,8 +16,7 @@ constexpr Time s = 1000000000;  // one second
 
 Placement source(Time start, Time stop, uint32_t priority) {
   Placement p;
-  p.start = start;
-  p.stop = stop;
+  p.span = ruz::TimeRange::between(start, stop);
   p.priority = priority;
   return p;
 }
@@ -54,14 +53,40 @@ std::ostream& operator<<(std::ostream& os, const Stretch& st) {
 // Walks the composition from its start the way playback does.
 std::vector<Stretch> stretches(const std::vector<Placement>& objects) {
   std::vector<Stretch> result;
-  const ruz::Extent extent = ruz::composition_extent(objects);
-  for (Time p = extent.start; p < extent.stop;) {
+  const ruz::TimeRange extent = ruz::composition_extent(objects);
+  for (Time p = extent.start; p < extent.end();) {
     const ruz::Stack stack = ruz::stack_at(objects, p);
-    const Time stop = std::min(stack.stop, extent.stop);
+    const Time stop = std::min(stack.stop, extent.end());
     result.push_back({p, stop, stack.empty() ? "" : describe(stack.tree.front())});
     p = stop;
   }
   return result;
+}
+
+// Walks the composition backwards from its end, as playback at a negative
+// rate does.
+std::vector<Stretch> stretches_backwards(const std::vector<Placement>& objects) {
+  std::vector<Stretch> result;
+  const ruz::TimeRange extent = ruz::composition_extent(objects);
+  for (Time p = extent.end(); p > extent.start;) {
+    const ruz::Stack stack = ruz::stack_before(objects, p);
+    const Time start = std::max(stack.start, extent.start);
+    result.insert(result.begin(), {start, p, stack.empty() ? "" : describe(stack.tree.front())});
+    p = start;
+  }
+  return result;
+}
+
+// Neighbouring stretches playing the same tree, as one.
+std::vector<Stretch> merged(const std::vector<Stretch>& in) {
+  std::vector<Stretch> out;
+  for (const Stretch& st : in) {
+    if (!out.empty() && out.back().tree == st.tree && out.back().stop == st.start)
+      out.back().stop = st.stop;
+    else
+      out.push_back(st);
+  }
+  return out;
 }
 
 struct Case {
@@ -74,6 +99,13 @@ class StackTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(StackTable, PlaysTheExpectedStretches) {
   EXPECT_EQ(stretches(GetParam().objects), GetParam().expected);
+}
+
+// Played backwards, a composition shows the same trees over the same times;
+// only where a stretch is cut may differ.
+TEST_P(StackTable, PlaysTheSameTreesBackwards) {
+  EXPECT_EQ(merged(stretches_backwards(GetParam().objects)),
+            merged(GetParam().expected));
 }
 
 Placement expandable(Placement p) {
@@ -129,9 +161,9 @@ struct ExtentCase {
 class ExtentTable : public ::testing::TestWithParam<ExtentCase> {};
 
 TEST_P(ExtentTable, SpansTheChildren) {
-  const ruz::Extent extent = ruz::composition_extent(GetParam().objects);
+  const ruz::TimeRange extent = ruz::composition_extent(GetParam().objects);
   EXPECT_EQ(extent.start, GetParam().start);
-  EXPECT_EQ(extent.stop, GetParam().stop);
+  EXPECT_EQ(extent.end(), GetParam().stop);
 }
 
 const ExtentCase extent_cases[] = {
@@ -142,6 +174,10 @@ const ExtentCase extent_cases[] = {
      {expandable(source(0, 5 * s, 1000)), source(1 * s, 2 * s, 1)}, 0, 2 * s},
     {"only_expandable", {expandable(source(0, 2 * s, 1))}, 0, 0},
     {"operation_alone", {operation(1 * s, 2 * s, 0, 1)}, 1 * s, 2 * s},
+    {"inactive_count_for_nothing",
+     {inactive(source(0, 1 * s, 1)), source(1 * s, 2 * s, 1), inactive(source(2 * s, 3 * s, 1))},
+     1 * s, 2 * s},
+    {"only_inactive", {inactive(source(1 * s, 2 * s, 1))}, 0, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Compositions, ExtentTable, ::testing::ValuesIn(extent_cases),

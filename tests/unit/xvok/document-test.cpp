@@ -211,6 +211,13 @@ struct Hostile {
   const char *refusal;          /* part of the message */
 };
 
+/* Names a case by what it is, as gtest would otherwise print its bytes. */
+void
+PrintTo (const Hostile &hostile, std::ostream *out)
+{
+  *out << hostile.what;
+}
+
 class XvokHostile : public ::testing::TestWithParam<Hostile> {};
 
 TEST_P (XvokHostile, IsRefused)

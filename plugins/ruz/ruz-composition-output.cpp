@@ -1,0 +1,437 @@
+/* RuzComposition: the output gate.  The src pad's own functions, and the
+ * internal pad that receives the playing stack's output, which the gate
+ * (ruz-gate.h) lets through, holds, rebases or ends. */
+#include "ruz-composition-private.h"
+
+
+gboolean
+positioning (GateState output)
+{
+  return output == GateState::Prerolling || output == GateState::AwaitingFlush
+      || output == GateState::Flushing || output == GateState::AwaitingSegment;
+}
+
+/* With the object lock held.  A worker waiting for the stack to stream
+ * hears when it never will; streaming is told once the segment went. */
+void
+set_output (RuzComposition * comp, GateState output)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+
+  priv->output = output;
+  g_cond_broadcast (&priv->output_cond);
+  if (priv->commits_parked && (output == GateState::Idle
+          || output == GateState::Done))
+    queue_action (comp, ACTION_WAKE, 0, FALSE, FALSE);
+}
+
+/* Downstream running time counts the stacks played before, the stack's own
+ * does not: quality reports must not make the content think it is late. */
+static GstEvent *
+qos_in_stack_time (RuzComposition * comp, GstEvent * event)
+{
+  GstQOSType type;
+  gdouble proportion;
+  GstClockTimeDiff diff;
+  GstClockTime timestamp, base;
+  GstEvent *translated;
+
+  gst_event_parse_qos (event, &type, &proportion, &diff, &timestamp);
+  GST_OBJECT_LOCK (comp);
+  base = PRIV (comp)->base;
+  GST_OBJECT_UNLOCK (comp);
+  /* A report from before this stack, or one its own time cannot carry. */
+  if (!GST_CLOCK_TIME_IS_VALID (timestamp) || timestamp < base
+      || (diff < 0 && (GstClockTime) - diff > timestamp - base)) {
+    gst_event_unref (event);
+    return NULL;
+  }
+  translated = gst_event_new_qos (type, proportion, diff, timestamp - base);
+  gst_event_set_seqnum (translated, gst_event_get_seqnum (event));
+  gst_event_unref (event);
+  return translated;
+}
+
+gboolean
+src_event (GstPad * pad, GstObject * parent, GstEvent * event)
+{
+  RuzComposition *comp = RUZ_COMPOSITION (parent);
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gboolean own;
+
+  if (GST_EVENT_TYPE (event) == GST_EVENT_QOS) {
+    event = qos_in_stack_time (comp, event);
+    return event ? gst_pad_event_default (pad, parent, event) : TRUE;
+  }
+  if (GST_EVENT_TYPE (event) != GST_EVENT_SEEK)
+    return gst_pad_event_default (pad, parent, event);
+
+  GST_OBJECT_LOCK (comp);
+  own = gst_event_get_seqnum (event) == priv->seek_seqnum;
+  GST_OBJECT_UNLOCK (comp);
+  if (own)
+    return gst_pad_event_default (pad, parent, event);
+  return handle_application_seek (comp, event);
+}
+
+gboolean
+src_query (GstPad * pad, GstObject * parent, GstQuery * query)
+{
+  RuzComposition *comp = RUZ_COMPOSITION (parent);
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstFormat format;
+
+  switch (GST_QUERY_TYPE (query)) {
+    case GST_QUERY_POSITION:
+      gst_query_parse_position (query, &format, NULL);
+      if (format != GST_FORMAT_TIME)
+        return FALSE;
+      gst_query_set_position (query, format, current_position (comp));
+      return TRUE;
+    case GST_QUERY_DURATION:
+      gst_query_parse_duration (query, &format, NULL);
+      if (format != GST_FORMAT_TIME)
+        return FALSE;
+      GST_OBJECT_LOCK (comp);
+      gst_query_set_duration (query, format,
+          priv->extent.duration);
+      GST_OBJECT_UNLOCK (comp);
+      return TRUE;
+    case GST_QUERY_SEEKING:
+      gst_query_parse_seeking (query, &format, NULL, NULL, NULL);
+      if (format != GST_FORMAT_TIME)
+        return FALSE;
+      GST_OBJECT_LOCK (comp);
+      gst_query_set_seeking (query, format, TRUE, priv->extent.start,
+          priv->extent.end ());
+      GST_OBJECT_UNLOCK (comp);
+      return TRUE;
+    default:
+      break;
+  }
+  if (gst_pad_query_default (pad, parent, query))
+    return TRUE;
+  if (GST_QUERY_TYPE (query) == GST_QUERY_CAPS) {
+    /* Before the first stack anything may come. */
+    GstCaps *filter, *any = gst_caps_new_any ();
+
+    gst_query_parse_caps (query, &filter);
+    gst_query_set_caps_result (query, filter ? filter : any);
+    gst_caps_unref (any);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+/* ---- the stacks' output, reaching the src pad's internal pad ---- */
+
+/* What the gate did with one event or buffer of the stack. */
+typedef struct
+{
+  GateState before;
+  GateAction action;
+  guint stack_id;
+} Passage;
+
+/* With the object lock held. */
+static Passage
+step_gate (RuzComposition * comp, GateEvent event)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  Passage passage = { priv->output, GateAction::Drop, priv->stack_id };
+  ruz::GateStep step = ruz::gate_step (priv->output, event);
+
+  if (step.state != priv->output)
+    set_output (comp, step.state);
+  passage.action = step.action;
+  if (step.action == GateAction::SeekStack)
+    queue_action (comp, ACTION_SEEK_STACK, priv->stack_id, FALSE, FALSE);
+  return passage;
+}
+
+/* The stack is over: the composition ends with the last one, unless a
+ * non-flushing seek waits to switch. */
+static void
+finish_stack (RuzComposition * comp, GateState before, guint stack_id)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gboolean last;
+
+  GST_OBJECT_LOCK (comp);
+  last = stack_id == priv->stack_id && priv->stack_is_last
+      && !GST_CLOCK_TIME_IS_VALID (priv->switch_to);
+  GST_OBJECT_UNLOCK (comp);
+  GST_LOG_OBJECT (comp, "stack %u ended", stack_id);
+  if (last)
+    push_end (comp, before == GateState::AwaitingSegment
+        || before == GateState::Unseeked);
+  else
+    queue_action (comp, ACTION_NEXT_STACK, stack_id, FALSE, FALSE);
+}
+
+/* The stack's first segment: in composition time from the stack's start,
+ * after the running time of the stacks before it. */
+static GstEvent *
+stack_segment (RuzCompositionPrivate * priv, GstEvent * event)
+{
+  GstSegment segment;
+  GstEvent *outgoing;
+
+  gst_event_copy_segment (event, &priv->content_segment);
+  segment = priv->content_segment;
+  gst_event_unref (event);
+  /* Content counting bytes (fakesrc) still plays in time. */
+  if (segment.format != GST_FORMAT_TIME)
+    gst_segment_init (&segment, GST_FORMAT_TIME);
+  segment.base = priv->base;
+  segment.time = priv->stack_start;
+  priv->segment = segment;
+  priv->running_end = priv->base;
+  outgoing = gst_event_new_segment (&segment);
+  gst_event_set_seqnum (outgoing, priv->seek_seqnum);
+  return outgoing;
+}
+
+/* A later segment of the content (a nested composition switching or
+ * restacking) goes on from the running time reached; a repeated one
+ * changes nothing. */
+static GstEvent *
+content_segment (RuzCompositionPrivate * priv, GstEvent * event,
+    gboolean after_flush)
+{
+  GstSegment segment;
+  GstEvent *outgoing;
+
+  gst_event_copy_segment (event, &segment);
+  if (segment.format != GST_FORMAT_TIME || (!after_flush
+          && gst_segment_is_equal (&segment, &priv->content_segment))) {
+    gst_event_unref (event);
+    return NULL;
+  }
+  priv->content_segment = segment;
+  segment.base = priv->running_end;
+  priv->segment = segment;
+  outgoing = gst_event_new_segment (&segment);
+  gst_event_set_seqnum (outgoing, gst_event_get_seqnum (event));
+  gst_event_unref (event);
+  return outgoing;
+}
+
+static GateEvent
+gate_event (RuzCompositionPrivate * priv, GstEvent * event)
+{
+  switch (GST_EVENT_TYPE (event)) {
+    case GST_EVENT_FLUSH_START:
+      return GateEvent::FlushStart;
+    case GST_EVENT_FLUSH_STOP:
+      return GateEvent::FlushStop;
+    case GST_EVENT_SEGMENT:
+      return gst_event_get_seqnum (event) == priv->seek_seqnum ?
+          GateEvent::OwnSegment : GateEvent::Segment;
+    case GST_EVENT_CAPS:
+      return GateEvent::Caps;
+    case GST_EVENT_EOS:
+      return GateEvent::Eos;
+    default:
+      return GateEvent::Serialized;
+  }
+}
+
+/* Decides, under the object lock, what becomes of an event of the stack. */
+static GstEvent *
+filter_stack_event (RuzComposition * comp, GstEvent * event,
+    Passage * passage)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstEventType type = GST_EVENT_TYPE (event);
+  gboolean pass;
+
+  passage->action = GateAction::Drop;
+  if (priv->output == GateState::Idle) {
+    pass = FALSE;
+  } else if (type == GST_EVENT_STREAM_START) {
+    pass = !priv->stream_started;
+    priv->stream_started = TRUE;
+  } else if (type == GST_EVENT_TAG) {
+    pass = !priv->drop_tags && priv->output == GateState::Streaming;
+  } else if (!GST_EVENT_IS_SERIALIZED (event) && type != GST_EVENT_FLUSH_START
+      && type != GST_EVENT_FLUSH_STOP) {
+    pass = TRUE;
+  } else {
+    GateState before = priv->output;
+    GateEvent what = gate_event (priv, event);
+
+    /* What content sends before its seek took, it may play unseeked by. */
+    if (positioning (before) && what == GateEvent::Segment)
+      gst_event_copy_segment (event, &priv->content_segment);
+    if (positioning (before) && what == GateEvent::Eos)
+      priv->content_ended = TRUE;
+    *passage = step_gate (comp, what);
+    switch (passage->action) {
+      case GateAction::PassStackSegment:
+        return stack_segment (priv, event);
+      case GateAction::PassContentSegment:
+        return content_segment (priv, event,
+            before == GateState::AwaitingContentSegment);
+      case GateAction::Pass:
+      case GateAction::SeekStack:
+        pass = type == GST_EVENT_CAPS || passage->action == GateAction::Pass;
+        break;
+      default:
+        pass = FALSE;
+        break;
+    }
+  }
+  if (pass)
+    return event;
+  gst_event_unref (event);
+  return NULL;
+}
+
+gboolean
+internal_event (GstPad * pad, GstObject * parent, GstEvent * event)
+{
+  RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
+  RuzCompositionPrivate *priv = PRIV (comp);
+  Passage passage;
+  gboolean ret = TRUE, wake;
+
+  GST_OBJECT_LOCK (comp);
+  event = filter_stack_event (comp, event, &passage);
+  GST_OBJECT_UNLOCK (comp);
+
+  if (event)
+    ret = gst_pad_push_event (priv->srcpad, event);
+  if (passage.action == GateAction::EndStack)
+    finish_stack (comp, passage.before, passage.stack_id);
+  if (passage.action == GateAction::PassStackSegment) {
+    /* Downstream knows where the stack plays: "commited" may go. */
+    GST_OBJECT_LOCK (comp);
+    wake = priv->commits_parked;
+    GST_OBJECT_UNLOCK (comp);
+    if (wake)
+      queue_action (comp, ACTION_WAKE, 0, FALSE, FALSE);
+  }
+  return ret;
+}
+
+/* Data past the stack's end in the playing direction, which content
+ * ignoring its seek's stop may send. */
+static gboolean
+outside_stack (RuzCompositionPrivate * priv, GstBuffer * buffer)
+{
+  GstClockTime at, duration;
+
+  if (!buffer || !GST_BUFFER_PTS_IS_VALID (buffer)
+      || (priv->output != GateState::Streaming
+          && priv->output != GateState::SwitchPending))
+    return FALSE;
+  at = gst_segment_to_stream_time (&priv->segment, GST_FORMAT_TIME,
+      GST_BUFFER_PTS (buffer));
+  if (!GST_CLOCK_TIME_IS_VALID (at))
+    return FALSE;
+  if (forward (priv))
+    return at >= priv->stack_stop;
+  duration = GST_BUFFER_DURATION (buffer);
+  return at + (GST_CLOCK_TIME_IS_VALID (duration) ? duration : 1) <=
+      priv->stack_start;
+}
+
+/* With the object lock held: where the data sent reached. */
+static void
+note_sent (RuzCompositionPrivate * priv, GstBuffer * buffer)
+{
+  GstClockTime pts, duration, at, from, to;
+
+  if (!buffer || !GST_BUFFER_PTS_IS_VALID (buffer))
+    return;
+  pts = GST_BUFFER_PTS (buffer);
+  duration = GST_BUFFER_DURATION (buffer);
+  at = gst_segment_to_stream_time (&priv->segment, GST_FORMAT_TIME, pts);
+  if (GST_CLOCK_TIME_IS_VALID (at))
+    priv->position = at;
+  from = gst_segment_to_running_time (&priv->segment, GST_FORMAT_TIME, pts);
+  to = GST_CLOCK_TIME_IS_VALID (duration) ?
+      gst_segment_to_running_time (&priv->segment, GST_FORMAT_TIME,
+      pts + duration) : GST_CLOCK_TIME_NONE;
+  for (GstClockTime reached : {from, to})
+    if (GST_CLOCK_TIME_IS_VALID (reached) && reached > priv->running_end)
+      priv->running_end = reached;
+}
+
+/* Whether data of the stack goes downstream.  Before the stack's seek
+ * flushed, its streaming thread waits here: content running ahead on its
+ * own (a demuxer to its end) would not seek back as well. */
+static GstFlowReturn
+admit (RuzComposition * comp, GstBuffer * buffer, GstEvent ** segment)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstFlowReturn ret;
+  Passage passage;
+
+  GST_OBJECT_LOCK (comp);
+  for (;;) {
+    GateEvent event = outside_stack (priv, buffer) ?
+        GateEvent::BufferOutside : GateEvent::Buffer;
+
+    if (ruz::gate_step (priv->output, event).action == GateAction::Wait) {
+      g_cond_wait (&priv->output_cond, GST_OBJECT_GET_LOCK (comp));
+      continue;
+    }
+    passage = step_gate (comp, event);
+    if (passage.action != GateAction::SeekStack)
+      break;
+  }
+  switch (passage.action) {
+    case GateAction::PassStackSegment:
+      *segment = stack_segment (priv,
+          gst_event_new_segment (&priv->content_segment));
+      /* fall through */
+    case GateAction::Pass:
+      note_sent (priv, buffer);
+      ret = GST_FLOW_OK;
+      break;
+    case GateAction::Refuse:
+      ret = GST_FLOW_FLUSHING;
+      break;
+    default:
+      ret = GST_FLOW_CUSTOM_SUCCESS;
+      break;
+  }
+  GST_OBJECT_UNLOCK (comp);
+  if (passage.action == GateAction::EndStack)
+    finish_stack (comp, passage.before, passage.stack_id);
+  return ret;
+}
+
+GstFlowReturn
+internal_chain (GstPad * pad, GstObject * parent, GstBuffer * buffer)
+{
+  RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
+  GstEvent *segment = NULL;
+  GstFlowReturn ret = admit (comp, buffer, &segment);
+
+  if (ret != GST_FLOW_OK) {
+    gst_buffer_unref (buffer);
+    return ret == GST_FLOW_CUSTOM_SUCCESS ? GST_FLOW_OK : ret;
+  }
+  if (segment)
+    gst_pad_push_event (PRIV (comp)->srcpad, segment);
+  return gst_pad_push (PRIV (comp)->srcpad, buffer);
+}
+
+GstFlowReturn
+internal_chain_list (GstPad * pad, GstObject * parent, GstBufferList * list)
+{
+  RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
+  GstEvent *segment = NULL;
+  GstFlowReturn ret = admit (comp, gst_buffer_list_get (list, 0), &segment);
+
+  if (ret != GST_FLOW_OK) {
+    gst_buffer_list_unref (list);
+    return ret == GST_FLOW_CUSTOM_SUCCESS ? GST_FLOW_OK : ret;
+  }
+  if (segment)
+    gst_pad_push_event (PRIV (comp)->srcpad, segment);
+  return gst_pad_push_list (PRIV (comp)->srcpad, list);
+}

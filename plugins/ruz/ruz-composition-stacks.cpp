@@ -1,0 +1,692 @@
+/* RuzComposition: stack switching.  The stack at the position becomes
+ * the bin's children, wired and seeked to its span; restarts, stack ends
+ * and the application's seeks replace it. */
+#include "ruz-composition-private.h"
+#include "ruz-object-private.h"
+#include "ruz-operation.h"
+#include "ruz-operation-private.h"
+
+
+gboolean
+forward (RuzCompositionPrivate * priv)
+{
+  return priv->rate > 0;
+}
+
+/* The span the application's seek leaves to play, within the extent. */
+static GstClockTime
+play_begin (RuzCompositionPrivate * priv)
+{
+  if (GST_CLOCK_TIME_IS_VALID (priv->play_start))
+    return CLAMP (priv->play_start, priv->extent.start, priv->extent.end ());
+  return priv->extent.start;
+}
+
+static GstClockTime
+play_end (RuzCompositionPrivate * priv)
+{
+  if (GST_CLOCK_TIME_IS_VALID (priv->play_stop))
+    return CLAMP (priv->play_stop, play_begin (priv), priv->extent.end ());
+  return priv->extent.end ();
+}
+
+/* ---- stack members: bin children only while their stack plays ---- */
+
+static GQuark
+own_name_quark (void)
+{
+  return g_quark_from_static_string ("ruz-own-name");
+}
+
+static gboolean
+name_taken (GstBin * bin, const gchar * name)
+{
+  gboolean taken = FALSE;
+
+  GST_OBJECT_LOCK (bin);
+  for (GList * l = bin->children; l && !taken; l = l->next)
+    taken = !g_strcmp0 (GST_OBJECT_NAME (l->data), name);
+  GST_OBJECT_UNLOCK (bin);
+  return taken;
+}
+
+/* Children may share a name, bin children may not (and a refused child
+ * loses a reference): an object meeting its namesake in a stack plays
+ * under a unique name until it leaves. */
+static gboolean
+add_to_bin (RuzComposition * comp, RuzObject * object)
+{
+  gchar *name = gst_object_get_name (GST_OBJECT (object));
+
+  if (name_taken (GST_BIN (comp), name)) {
+    gchar *unique = g_strdup_printf ("%s-%p", name, (gpointer) object);
+
+    gst_object_set_name (GST_OBJECT (object), unique);
+    g_free (unique);
+    g_object_set_qdata_full (G_OBJECT (object), own_name_quark (), name,
+        g_free);
+  } else {
+    g_free (name);
+  }
+  return ruz_composition_bin_class ()->add_element (GST_BIN
+      (comp), GST_ELEMENT (object));
+}
+
+static void
+enter_stack (RuzComposition * comp, RuzObject * object)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+
+  gst_element_set_locked_state (GST_ELEMENT (object), FALSE);
+  if (!add_to_bin (comp, object))
+    return;
+  /* The bin took a reference; the composition's own goes to it. */
+  gst_object_unref (object);
+  priv->stack_members = g_list_append (priv->stack_members, object);
+}
+
+static void
+restore_own_name (RuzObject * object)
+{
+  gchar *name = (gchar *) g_object_steal_qdata (G_OBJECT (object),
+      own_name_quark ());
+
+  if (name) {
+    gst_object_set_name (GST_OBJECT (object), name);
+    g_free (name);
+  }
+}
+
+static void
+unlink_output (GstElement * object)
+{
+  GstPad *src = gst_element_get_static_pad (object, "src");
+  GstPad *peer = gst_pad_get_peer (src);
+
+  if (peer) {
+    gst_pad_unlink (src, peer);
+    gst_object_unref (peer);
+  }
+  gst_object_unref (src);
+}
+
+/* Stops an object while its links still stand, so it never pushes into
+ * nothing; a state change of the bin running meanwhile must not revive it. */
+static void
+stop_member (RuzObject * object)
+{
+  gst_element_set_locked_state (GST_ELEMENT (object), TRUE);
+  gst_element_set_state (GST_ELEMENT (object), GST_STATE_NULL);
+}
+
+static void
+leave_stack (RuzComposition * comp, RuzObject * object)
+{
+  unlink_output (GST_ELEMENT (object));
+  if (RUZ_IS_OPERATION (object))
+    ruz_operation_release_inputs (RUZ_OPERATION (object));
+  gst_object_ref (object);
+  ruz_composition_bin_class ()->remove_element (GST_BIN
+      (comp), GST_ELEMENT (object));
+  restore_own_name (object);
+}
+
+void
+teardown_stack (RuzComposition * comp)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+
+  GST_OBJECT_LOCK (comp);
+  set_output (comp, GateState::Idle);
+  GST_OBJECT_UNLOCK (comp);
+
+  gst_pad_stop_task (priv->srcpad);
+  for (GList * l = priv->stack_members; l; l = l->next)
+    stop_member (RUZ_OBJECT (l->data));
+  gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), NULL);
+  for (GList * l = priv->stack_members; l; l = l->next)
+    leave_stack (comp, RUZ_OBJECT (l->data));
+  g_list_free (priv->stack_members);
+  priv->stack_members = NULL;
+  GST_LOG_OBJECT (comp, "stack torn down");
+}
+
+static void
+link_tree (const ruz::StackNode & node, const std::vector<RuzObject *> &objects)
+{
+  RuzObject *object = objects[node.object];
+
+  for (size_t i = 0; i < node.inputs.size (); ++i) {
+    GstPad *sink = ruz_operation_get_input (RUZ_OPERATION (object), i);
+    GstElement *input = GST_ELEMENT (objects[node.inputs[i].object]);
+    GstPad *src = gst_element_get_static_pad (input, "src");
+
+    if (sink)
+      gst_pad_link_full (src, sink, GST_PAD_LINK_CHECK_NOTHING);
+    gst_object_unref (src);
+    link_tree (node.inputs[i], objects);
+  }
+}
+
+/* ---- what goes downstream outside the stacks ---- */
+
+static void
+ensure_stream_start (RuzComposition * comp)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gboolean needed;
+
+  GST_OBJECT_LOCK (comp);
+  needed = !priv->stream_started;
+  priv->stream_started = TRUE;
+  GST_OBJECT_UNLOCK (comp);
+
+  if (needed) {
+    gchar *id = gst_pad_create_stream_id (priv->srcpad, GST_ELEMENT (comp),
+        NULL);
+    gst_pad_push_event (priv->srcpad, gst_event_new_stream_start (id));
+    g_free (id);
+  }
+}
+
+/* The composition's end: end-of-stream, or SEGMENT_DONE after a segment
+ * seek, at the end of the span in the playing direction; downstream that
+ * saw no segment of the stack gets one first. */
+void
+push_end (RuzComposition * comp, gboolean with_segment)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstSegment segment;
+  GstClockTime at;
+  gboolean segment_done;
+
+  ensure_stream_start (comp);
+  gst_segment_init (&segment, GST_FORMAT_TIME);
+  GST_OBJECT_LOCK (comp);
+  segment.rate = priv->rate;
+  segment.start = segment.time = segment.position = priv->stack_start;
+  segment.stop = priv->stack_stop;
+  segment.base = priv->base;
+  at = forward (priv) ? priv->stack_stop : priv->stack_start;
+  segment_done = priv->segment_seek;
+  GST_OBJECT_UNLOCK (comp);
+  if (with_segment)
+    gst_pad_push_event (priv->srcpad, gst_event_new_segment (&segment));
+  if (!segment_done) {
+    gst_pad_push_event (priv->srcpad, gst_event_new_eos ());
+    return;
+  }
+  gst_pad_push_event (priv->srcpad,
+      gst_event_new_segment_done (GST_FORMAT_TIME, at));
+  gst_element_post_message (GST_ELEMENT (comp),
+      gst_message_new_segment_done (GST_OBJECT (comp), GST_FORMAT_TIME, at));
+}
+
+/* Nothing left to play: the src pad's own task ends the stream where the
+ * position lies, since a paused sink holds whoever pushes the end. */
+static void
+push_end_of_stream (gpointer data)
+{
+  RuzComposition *comp = RUZ_COMPOSITION (data);
+
+  push_end (comp, TRUE);
+  gst_pad_pause_task (PRIV (comp)->srcpad);
+}
+
+static void
+end_stream (RuzComposition * comp)
+{
+  GST_OBJECT_LOCK (comp);
+  set_output (comp, GateState::Done);
+  GST_OBJECT_UNLOCK (comp);
+  gst_pad_start_task (PRIV (comp)->srcpad, push_end_of_stream, comp, NULL);
+}
+
+/* Sends the stack's seek into its content; returns whether it was taken. */
+static gboolean
+push_own_seek (RuzComposition * comp)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstPad *peer = gst_pad_get_peer (priv->srcpad);
+  GstEvent *seek;
+  gboolean taken;
+
+  GST_OBJECT_LOCK (comp);
+  seek = gst_event_new_seek (priv->rate, GST_FORMAT_TIME,
+      (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+      GST_SEEK_TYPE_SET, priv->stack_start, GST_SEEK_TYPE_SET,
+      priv->stack_stop);
+  gst_event_set_seqnum (seek, priv->seek_seqnum);
+  GST_OBJECT_UNLOCK (comp);
+  GST_DEBUG_OBJECT (comp, "seeking stack: %" GST_PTR_FORMAT, seek);
+  if (peer) {
+    taken = gst_pad_push_event (peer, seek);
+    gst_object_unref (peer);
+  } else {
+    taken = gst_pad_send_event (priv->srcpad, seek);
+  }
+  return taken;
+}
+
+
+/* A source refusing a seek to where its content starts anyway (fakesrc
+ * refuses every seek) plays as it is. */
+static gboolean
+seek_needless (RuzComposition * comp, RuzObject * root)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+
+  return !RUZ_IS_OPERATION (root) && priv->rate == 1.0
+      && ruz_object_to_internal (root, priv->stack_start) == 0;
+}
+
+/* Content that cannot seek to its stack's span would play the wrong
+ * times or nothing at all. */
+static void
+report_refused_seek (RuzComposition * comp)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  RuzObject *root = RUZ_OBJECT (priv->stack_members->data);
+  gboolean needless = seek_needless (comp, root), ended, last;
+  GstClockTime start, stop;
+  guint stack_id;
+
+  GST_OBJECT_LOCK (comp);
+  set_output (comp, ruz::gate_step (priv->output, needless ?
+          GateEvent::SeekSkipped : GateEvent::SeekRefused).state);
+  ended = needless && priv->content_ended;
+  last = priv->stack_is_last && !GST_CLOCK_TIME_IS_VALID (priv->switch_to);
+  start = priv->stack_start;
+  stop = priv->stack_stop;
+  stack_id = priv->stack_id;
+  GST_OBJECT_UNLOCK (comp);
+  /* Content that ended already sends nothing more: its stack ends here,
+   * the composition's end from the src pad's task as ever. */
+  if (ended && last)
+    end_stream (comp);
+  else if (ended)
+    queue_action (comp, ACTION_NEXT_STACK, stack_id, FALSE, FALSE);
+  if (needless)
+    return;
+  GST_ELEMENT_ERROR (comp, STREAM, FAILED,
+      ("\"%s\" refused to seek to %" GST_TIME_FORMAT " - %" GST_TIME_FORMAT,
+          GST_OBJECT_NAME (root), GST_TIME_ARGS (start), GST_TIME_ARGS (stop)),
+      (NULL));
+}
+
+static void
+seek_stack (RuzComposition * comp)
+{
+  if (!push_own_seek (comp))
+    report_refused_seek (comp);
+}
+
+/* The worker, once the content of a stack of one source showed itself. */
+void
+seek_stack_when_current (RuzComposition * comp, guint stack_id)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gboolean current;
+
+  g_rec_mutex_lock (&priv->stack_lock);
+  GST_OBJECT_LOCK (comp);
+  current = priv->running && priv->stack_id == stack_id
+      && priv->output == GateState::AwaitingFlush;
+  GST_OBJECT_UNLOCK (comp);
+  if (current)
+    seek_stack (comp);
+  g_rec_mutex_unlock (&priv->stack_lock);
+}
+
+/* ---- stacks ---- */
+
+static void
+identify_tree (StackIdentity & identity, const ruz::StackNode & node,
+    const std::vector<RuzObject *> &objects)
+{
+  identity.tree.emplace_back (objects[node.object], node.inputs.size ());
+  for (const ruz::StackNode & input : node.inputs)
+    identify_tree (identity, input, objects);
+}
+
+/* A stack is known by its tree and by where it ends in the playing
+ * direction. */
+StackIdentity
+identify (const ruz::Stack & stack, const std::vector<RuzObject *> &objects,
+    gboolean forwards)
+{
+  StackIdentity identity;
+
+  if (!stack.empty ())
+    identify_tree (identity, stack.tree.front (), objects);
+  (forwards ? identity.stop : identity.start) =
+      forwards ? stack.stop : stack.start;
+  return identity;
+}
+
+ruz::Stack
+stack_from (RuzCompositionPrivate * priv,
+    const std::vector<ruz::Placement> &placed, GstClockTime position)
+{
+  return forward (priv) ? ruz::stack_at (placed, position) :
+      ruz::stack_before (placed, position);
+}
+
+/* Makes the stack's objects bin children, wires them and starts them.  A
+ * mixer need not deliver anything before its seek (a live one waits for
+ * the clock), so a stack under an operation is seeked at once, a source
+ * beneath holding a seek that comes before its pad.  Some sources
+ * (videotestsrc) forget a seek that comes before their caps, and a decoder
+ * has no output to seek before it found its stream: the seek of a stack of
+ * one source waits for the first sign of its content, which the gate
+ * reports. */
+static void
+play_stack (RuzComposition * comp, const ruz::Stack & stack,
+    const std::vector<RuzObject *> &objects)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstElement *root = GST_ELEMENT (objects[stack.tree.front ().object]);
+  GstPad *top = gst_element_get_static_pad (root, "src");
+  gboolean seek_now = RUZ_IS_OPERATION (root);
+
+  GST_OBJECT_LOCK (comp);
+  set_output (comp, seek_now ? GateState::AwaitingFlush :
+      GateState::Prerolling);
+  GST_OBJECT_UNLOCK (comp);
+
+  for (size_t member : stack.members)
+    enter_stack (comp, objects[member]);
+  link_tree (stack.tree.front (), objects);
+  gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), top);
+  gst_object_unref (top);
+
+  for (GList * l = priv->stack_members; l; l = l->next)
+    gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
+  GST_LOG_OBJECT (comp, "stack %u playing", priv->stack_id);
+  if (seek_now)
+    seek_stack (comp);
+}
+
+/* Whether @position lies at or beyond the end of the span to play. */
+static gboolean
+at_end (RuzCompositionPrivate * priv, GstClockTime position)
+{
+  return forward (priv) ? position >= play_end (priv) :
+      position <= play_begin (priv);
+}
+
+/* With the stack lock held, under which the extent and the seek's span
+ * may be read without the object lock. */
+void
+setup_stack (RuzComposition * comp, GstClockTime position)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  std::vector<RuzObject *> objects;
+  std::vector<ruz::Placement> placed = placements (priv, objects);
+  ruz::Stack stack = stack_from (priv, placed, position);
+  gboolean ended;
+
+  *priv->stack_identity = identify (stack, objects, forward (priv));
+  GST_OBJECT_LOCK (comp);
+  set_output (comp, GateState::Idle);
+  priv->stack_id++;
+  priv->seek_seqnum = gst_util_seqnum_next ();
+  priv->switch_to = GST_CLOCK_TIME_NONE;
+  if (forward (priv)) {
+    priv->stack_start = position;
+    priv->stack_stop = MIN (stack.stop, play_end (priv));
+    priv->stack_is_last = priv->stack_stop >= play_end (priv);
+  } else {
+    priv->stack_start = MAX (stack.start, play_begin (priv));
+    priv->stack_stop = position;
+    priv->stack_is_last = priv->stack_start <= play_begin (priv);
+  }
+  priv->position = position;
+  priv->running_end = priv->base;
+  priv->content_ended = FALSE;
+  gst_segment_init (&priv->content_segment, GST_FORMAT_TIME);
+  ended = at_end (priv, position);
+  GST_OBJECT_UNLOCK (comp);
+
+  if (ended)
+    end_stream (comp);
+  else if (!stack.empty ())
+    play_stack (comp, stack, objects);
+  else
+    GST_ELEMENT_ERROR (comp, STREAM, FAILED, (NULL),
+        ("Nothing to play at %" GST_TIME_FORMAT " and no default source",
+            GST_TIME_ARGS (position)));
+}
+
+/* Where a restart plays from, within the span to play.  Past its end, the
+ * very last instant in the playing direction plays. */
+static GstClockTime
+clamp_position (RuzCompositionPrivate * priv, GstClockTime position)
+{
+  GstClockTime begin = play_begin (priv), end = play_end (priv);
+
+  if (forward (priv)) {
+    if (!GST_CLOCK_TIME_IS_VALID (position) || position < begin)
+      return begin;
+    if (position >= end && end > begin)
+      return end - 1;
+    return position;
+  }
+  if (!GST_CLOCK_TIME_IS_VALID (position) || position > end)
+    return end;
+  if (position <= begin && end > begin)
+    return begin + 1;
+  return position;
+}
+
+/* Downstream flushes only come before a stack is torn down, so from then
+ * on the stack's output is dropped: a flushing src pad would refuse its
+ * caps and make the content fail negotiation. */
+static void
+flush_downstream (RuzComposition * comp, gboolean start, guint32 seqnum)
+{
+  if (start) {
+    GST_OBJECT_LOCK (comp);
+    set_output (comp, GateState::Idle);
+    GST_OBJECT_UNLOCK (comp);
+  }
+
+  GstEvent *event = start ? gst_event_new_flush_start () :
+      gst_event_new_flush_stop (TRUE);
+
+  gst_event_set_seqnum (event, seqnum);
+  gst_pad_push_event (PRIV (comp)->srcpad, event);
+}
+
+/* A restart, in two halves so that a commit can apply its changes while
+ * no stack stands: downstream sees one flush around it. */
+void
+stop_for_restart (RuzComposition * comp, guint32 seqnum)
+{
+  flush_downstream (comp, TRUE, seqnum);
+  teardown_stack (comp);
+}
+
+void
+restart_at (RuzComposition * comp, GstClockTime position, guint32 seqnum)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+
+  flush_downstream (comp, FALSE, seqnum);
+  GST_OBJECT_LOCK (comp);
+  priv->base = 0;
+  position = clamp_position (priv, position);
+  GST_OBJECT_UNLOCK (comp);
+  setup_stack (comp, position);
+}
+
+/* Without a flush, the next stack goes on from the running time reached. */
+static void
+switch_at (RuzComposition * comp, GstClockTime position)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+
+  teardown_stack (comp);
+  GST_OBJECT_LOCK (comp);
+  priv->base = priv->running_end;
+  position = clamp_position (priv, position);
+  GST_OBJECT_UNLOCK (comp);
+  setup_stack (comp, position);
+}
+
+GstClockTime
+current_position (RuzComposition * comp)
+{
+  GstClockTime position;
+
+  GST_OBJECT_LOCK (comp);
+  position = PRIV (comp)->position;
+  GST_OBJECT_UNLOCK (comp);
+  return position;
+}
+
+/* The running time at @position of the composition in the last segment;
+ * a segment that does not reach it (content ending early) counts the
+ * span's length at the rate instead. */
+static GstClockTime
+running_time_at (RuzCompositionPrivate * priv, GstClockTime position)
+{
+  guint64 in_segment = gst_segment_position_from_stream_time (&priv->segment,
+      GST_FORMAT_TIME, position);
+  guint64 running;
+
+  if (GST_CLOCK_TIME_IS_VALID (in_segment)
+      && gst_segment_to_running_time_full (&priv->segment, GST_FORMAT_TIME,
+          in_segment, &running) == 1)
+    return running;
+  return priv->base + (GstClockTime) ((priv->stack_stop -
+          priv->stack_start) / ABS (priv->rate));
+}
+
+/* The worker, after a stack's end.  It holds the state lock so that no
+ * state change of the bin, running through its children, catches a member
+ * between leaving and entering and revives it. */
+void
+next_stack (RuzComposition * comp, guint ended)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstClockTime position = GST_CLOCK_TIME_NONE;
+
+  GST_STATE_LOCK (comp);
+  g_rec_mutex_lock (&priv->stack_lock);
+  GST_OBJECT_LOCK (comp);
+  if (priv->running && ended == priv->stack_id) {
+    if (GST_CLOCK_TIME_IS_VALID (priv->switch_to)) {
+      position = clamp_position (priv, priv->switch_to);
+      priv->base = priv->running_end;
+    } else {
+      position = forward (priv) ? priv->stack_stop : priv->stack_start;
+      priv->base = running_time_at (priv, position);
+    }
+  }
+  GST_OBJECT_UNLOCK (comp);
+
+  if (GST_CLOCK_TIME_IS_VALID (position)) {
+    teardown_stack (comp);
+    setup_stack (comp, position);
+  }
+  g_rec_mutex_unlock (&priv->stack_lock);
+  GST_STATE_UNLOCK (comp);
+}
+
+/* ---- the src pad ---- */
+
+static GstClockTime
+seek_target (RuzCompositionPrivate * priv, GstSeekType type, gint64 value,
+    GstClockTime kept)
+{
+  if (type == GST_SEEK_TYPE_SET)
+    return value >= 0 ? (GstClockTime) value : GST_CLOCK_TIME_NONE;
+  if (type == GST_SEEK_TYPE_END) {
+    if (value >= 0)
+      return priv->extent.end ();
+    return (GstClockTime) - value > priv->extent.end () ? 0 :
+        priv->extent.end () - (GstClockTime) - value;
+  }
+  return kept;
+}
+
+/* A non-flushing seek lets data already sent play out: a streaming stack
+ * switches at its next data, from a streaming thread that is not held
+ * downstream; one that streams nothing yet is replaced at once. */
+static void
+switch_without_flush (RuzComposition * comp, GstClockTime position)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gboolean later = TRUE;
+
+  GST_OBJECT_LOCK (comp);
+  if (priv->output == GateState::Streaming)
+    set_output (comp, ruz::gate_step (priv->output,
+            GateEvent::SwitchRequested).state);
+  else if (priv->output != GateState::SwitchPending
+      && (priv->output != GateState::Done || priv->stack_is_last))
+    later = FALSE;
+  if (later)
+    priv->switch_to = position;
+  GST_OBJECT_UNLOCK (comp);
+  if (!later)
+    switch_at (comp, position);
+}
+
+gboolean
+handle_application_seek (RuzComposition * comp, GstEvent * event)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gdouble rate;
+  GstFormat format;
+  GstSeekFlags flags;
+  GstSeekType start_type, stop_type;
+  gint64 start, stop;
+  guint32 seqnum = gst_event_get_seqnum (event);
+  GstClockTime position;
+  gboolean flush;
+
+  gst_event_parse_seek (event, &rate, &format, &flags, &start_type, &start,
+      &stop_type, &stop);
+  gst_event_unref (event);
+  if (format != GST_FORMAT_TIME || rate == 0.0)
+    return FALSE;
+
+  g_rec_mutex_lock (&priv->stack_lock);
+  if (!priv->running) {
+    g_rec_mutex_unlock (&priv->stack_lock);
+    return FALSE;
+  }
+  GST_OBJECT_LOCK (comp);
+  /* Downstream leaves an end-of-stream only through a flush; the sink may
+   * also still hold the thread that pushed it. */
+  flush = (flags & GST_SEEK_FLAG_FLUSH) || (priv->output == GateState::Done
+      && priv->stack_is_last && !priv->segment_seek);
+  /* Without a start, playing forwards goes on from where it is. */
+  priv->play_start = seek_target (priv, start_type, start,
+      rate > 0 ? priv->position : priv->play_start);
+  priv->play_stop = seek_target (priv, stop_type, stop, priv->play_stop);
+  priv->rate = rate;
+  priv->segment_seek = (flags & GST_SEEK_FLAG_SEGMENT) != 0;
+  position = rate > 0 ? play_begin (priv) : play_end (priv);
+  /* Where playing begins is no bound: a commit may move the content under
+   * it, and a restart then plays what is left. */
+  (rate > 0 ? priv->play_start : priv->play_stop) = GST_CLOCK_TIME_NONE;
+  GST_OBJECT_UNLOCK (comp);
+  GST_DEBUG_OBJECT (comp, "seek at rate %f from %" GST_TIME_FORMAT, rate,
+      GST_TIME_ARGS (position));
+
+  if (flags & GST_SEEK_FLAG_SEGMENT)
+    gst_element_post_message (GST_ELEMENT (comp),
+        gst_message_new_segment_start (GST_OBJECT (comp), GST_FORMAT_TIME,
+            position));
+  if (flush) {
+    stop_for_restart (comp, seqnum);
+    restart_at (comp, position, seqnum);
+  } else {
+    switch_without_flush (comp, position);
+  }
+  g_rec_mutex_unlock (&priv->stack_lock);
+  return TRUE;
+}

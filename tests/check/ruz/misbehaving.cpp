@@ -1,0 +1,605 @@
+/* Content that behaves less politely than the test sources, and seeks at
+ * other rates: every composition reaches its end or a clear error within a
+ * bounded time, and the buffers downstream carry the times they should. */
+#include "common.h"
+
+#include <vok/vok.h>
+
+#include <string.h>
+
+/* Far beyond what any case needs even on a loaded machine: only a hang
+ * reaches it. */
+#define BOUND (30 * GST_SECOND)
+#define FRAME (GST_SECOND / 30)
+
+static const gchar *video_caps =
+    "video/x-raw,format=I420,width=64,height=48,framerate=30/1";
+
+/* ---- content ---- */
+
+static gboolean
+refuse_seeks (GstPad * pad, GstObject * parent, GstEvent * event)
+{
+  if (GST_EVENT_TYPE (event) != GST_EVENT_SEEK)
+    return gst_pad_event_default (pad, parent, event);
+  gst_event_unref (event);
+  return FALSE;
+}
+
+/* Takes the seek, but plays on past its stop. */
+static gboolean
+ignore_stops (GstPad * pad, GstObject * parent, GstEvent * event)
+{
+  gdouble rate;
+  GstFormat format;
+  GstSeekFlags flags;
+  GstSeekType start_type, stop_type;
+  gint64 start, stop;
+  GstEvent *unbounded;
+
+  if (GST_EVENT_TYPE (event) != GST_EVENT_SEEK)
+    return gst_pad_event_default (pad, parent, event);
+  gst_event_parse_seek (event, &rate, &format, &flags, &start_type, &start,
+      &stop_type, &stop);
+  unbounded = gst_event_new_seek (rate, format, flags, start_type, start,
+      GST_SEEK_TYPE_NONE, -1);
+  gst_event_set_seqnum (unbounded, gst_event_get_seqnum (event));
+  gst_event_unref (event);
+  return gst_pad_event_default (pad, parent, unbounded);
+}
+
+/* @element in a bin whose "src" answers upstream events with @upstream. */
+static GstElement *
+wrapped (GstElement * element, GstPadEventFunction upstream)
+{
+  GstElement *bin = gst_bin_new (NULL);
+  GstPad *pad, *ghost;
+
+  gst_bin_add (GST_BIN (bin), element);
+  pad = gst_element_get_static_pad (element, "src");
+  ghost = gst_ghost_pad_new ("src", pad);
+  gst_object_unref (pad);
+  gst_pad_set_event_function (ghost, upstream);
+  gst_element_add_pad (bin, ghost);
+  return bin;
+}
+
+static GstElement *
+fakesrc (gint buffers)
+{
+  GstElement *src = gst_element_factory_make_or_warn ("fakesrc", NULL);
+
+  g_object_set (src, "num-buffers", buffers, "can-activate-pull", TRUE, NULL);
+  return src;
+}
+
+static GstElement *
+videotest (void)
+{
+  return gst_element_factory_make_or_warn ("videotestsrc", NULL);
+}
+
+/* A ruz source of @content over [@start, @start + @duration), playing the
+ * content from @start. */
+static GstElement *
+source_of (const gchar * name, GstElement * content, GstClockTime start,
+    GstClockTime duration)
+{
+  GstElement *source = gst_element_factory_make_or_warn ("ruzsource", name);
+  gboolean ignored;
+
+  g_object_set (source, "start", start, "duration", duration, "inpoint",
+      start, NULL);
+  gst_bin_add (GST_BIN (source), content);
+  g_signal_emit_by_name (source, "commit", FALSE, &ignored);
+  return source;
+}
+
+static GstElement *
+video_source_of (const gchar * name, GstElement * content,
+    GstClockTime start, GstClockTime duration)
+{
+  GstElement *source = source_of (name, content, start, duration);
+  GstCaps *caps = gst_caps_from_string (video_caps);
+
+  g_object_set (source, "caps", caps, NULL);
+  gst_caps_unref (caps);
+  return source;
+}
+
+static GstElement *
+composition_of (GstElement * first, ...)
+{
+  GstElement *comp = gst_element_factory_make_or_warn ("ruzcomposition", NULL);
+  gboolean ret = FALSE;
+  va_list args;
+
+  va_start (args, first);
+  for (GstElement * child = first; child; child = va_arg (args, GstElement *))
+    gst_bin_add (GST_BIN (comp), child);
+  va_end (args);
+  commit_and_wait (comp, &ret);
+  return comp;
+}
+
+/* ---- what reaches the sink ---- */
+
+typedef struct
+{
+  GstClockTime stream;          /* the buffer's start in stream time */
+  GstClockTime running;
+} Seen;
+
+typedef struct
+{
+  GstElement *pipeline;
+  GstBus *bus;
+  GMutex lock;
+  GCond cond;
+  GstSegment segment;           /* under lock, as all below */
+  GArray *seen;                 /* Seen, in arrival order */
+} Watch;
+
+static GstPadProbeReturn
+watch_probe (GstPad * pad, GstPadProbeInfo * info, Watch * watch)
+{
+  g_mutex_lock (&watch->lock);
+  if (GST_PAD_PROBE_INFO_TYPE (info) & GST_PAD_PROBE_TYPE_BUFFER) {
+    GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER (info);
+    Seen seen = {
+      gst_segment_to_stream_time (&watch->segment, GST_FORMAT_TIME,
+          GST_BUFFER_PTS (buffer)),
+      gst_segment_to_running_time (&watch->segment, GST_FORMAT_TIME,
+          GST_BUFFER_PTS (buffer))
+    };
+
+    /* The sink clips what lies outside the segment. */
+    if (gst_segment_clip (&watch->segment, GST_FORMAT_TIME,
+            GST_BUFFER_PTS (buffer), GST_BUFFER_PTS (buffer) +
+            GST_BUFFER_DURATION (buffer), NULL, NULL)) {
+      g_array_append_val (watch->seen, seen);
+      g_cond_broadcast (&watch->cond);
+    }
+  } else if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) ==
+      GST_EVENT_SEGMENT) {
+    gst_event_copy_segment (GST_PAD_PROBE_INFO_EVENT (info), &watch->segment);
+  } else if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) ==
+      GST_EVENT_FLUSH_STOP) {
+    g_array_set_size (watch->seen, 0);
+  }
+  g_mutex_unlock (&watch->lock);
+  return GST_PAD_PROBE_OK;
+}
+
+/* Takes over @comp; @sync plays in real time. */
+static void
+watch_start (Watch * watch, GstElement * comp, gboolean sync)
+{
+  GstElement *sink = gst_element_factory_make_or_warn ("fakesink", NULL);
+  GstPad *pad = gst_element_get_static_pad (sink, "sink");
+
+  g_mutex_init (&watch->lock);
+  g_cond_init (&watch->cond);
+  gst_segment_init (&watch->segment, GST_FORMAT_TIME);
+  watch->seen = g_array_new (FALSE, FALSE, sizeof (Seen));
+  watch->pipeline = gst_pipeline_new (NULL);
+  watch->bus = gst_element_get_bus (watch->pipeline);
+  g_object_set (sink, "sync", sync, NULL);
+  gst_bin_add_many (GST_BIN (watch->pipeline), comp, sink, NULL);
+  fail_unless (gst_element_link (comp, sink));
+  gst_pad_add_probe (pad, (GstPadProbeType) (GST_PAD_PROBE_TYPE_BUFFER |
+          GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+      (GstPadProbeCallback) watch_probe, watch, NULL);
+  gst_object_unref (pad);
+}
+
+static void
+watch_stop (Watch * watch)
+{
+  fail_unless (gst_element_set_state (watch->pipeline, GST_STATE_NULL) ==
+      GST_STATE_CHANGE_SUCCESS);
+  gst_object_unref (watch->bus);
+  gst_object_unref (watch->pipeline);
+  g_array_unref (watch->seen);
+  g_mutex_clear (&watch->lock);
+  g_cond_clear (&watch->cond);
+}
+
+/* The next of @types, or of an error; a hang fails. */
+static GstMessage *
+next_message (Watch * watch, GstMessageType types)
+{
+  GstMessage *message = gst_bus_timed_pop_filtered (watch->bus, BOUND,
+      (GstMessageType) (types | GST_MESSAGE_ERROR));
+
+  fail_unless (message != NULL, "neither the end nor an error came");
+  return message;
+}
+
+static void
+expect_end (Watch * watch, GstMessageType end)
+{
+  GstMessage *message = next_message (watch, end);
+
+  if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_ERROR) {
+    GError *error;
+    gchar *debug;
+
+    gst_message_parse_error (message, &error, &debug);
+    fail ("error from %s instead of the end: %s (%s)",
+        GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message, debug);
+  }
+  gst_message_unref (message);
+}
+
+static void
+preroll (Watch * watch)
+{
+  fail_if (gst_element_set_state (watch->pipeline, GST_STATE_PAUSED) ==
+      GST_STATE_CHANGE_FAILURE);
+  expect_end (watch, GST_MESSAGE_ASYNC_DONE);
+}
+
+static void
+play (Watch * watch)
+{
+  fail_if (gst_element_set_state (watch->pipeline, GST_STATE_PLAYING) ==
+      GST_STATE_CHANGE_FAILURE);
+}
+
+/* Where videotestsrc at 30 frames a second puts frame @n. */
+static GstClockTime
+frame_time (guint n)
+{
+  return gst_util_uint64_scale (n, GST_SECOND, 30);
+}
+
+/* Times divided by a rate may round either way. */
+#define assert_near(a, b)                                               \
+  G_STMT_START {                                                        \
+    GstClockTime _a = (a), _b = (b);                                    \
+    fail_unless (_a + 1 >= _b && _a <= _b + 1, "%" GST_TIME_FORMAT      \
+        " is not %" GST_TIME_FORMAT, GST_TIME_ARGS (_a), GST_TIME_ARGS (_b)); \
+  } G_STMT_END
+
+static const Seen *
+seen_at (Watch * watch, guint i)
+{
+  return &g_array_index (watch->seen, Seen, i);
+}
+
+/* ---- the table of misbehaving content ---- */
+
+typedef struct
+{
+  const gchar *name;
+  GstElement *(*make) (void);
+  const gchar *error_names;     /* text the error must hold; NULL: ends */
+  guint frames;                 /* buffers reaching the sink; 0: any */
+  GstClockTime stop;            /* no buffer starts at or after it; 0: unchecked */
+} Misbehaving;
+
+/* The content would have to skip its first 5 s. */
+static GstElement *
+refusing_seeks (void)
+{
+  GstElement *refuser = video_source_of ("refuser",
+      wrapped (videotest (), refuse_seeks), 0, GST_SECOND);
+  gboolean ignored;
+
+  g_object_set (refuser, "inpoint", 5 * GST_SECOND, NULL);
+  g_signal_emit_by_name (refuser, "commit", FALSE, &ignored);
+  return composition_of (refuser, NULL);
+}
+
+/* fakesrc refuses every seek; where the content starts anyway, it plays. */
+
+static GstElement *
+never_negotiating (void)
+{
+  return composition_of (source_of ("capsless", fakesrc (10), 0, GST_SECOND),
+      NULL);
+}
+
+/* The first stack ends before it sent anything; the second plays. */
+static GstElement *
+ending_at_once (void)
+{
+  return composition_of (source_of ("empty", fakesrc (0), 0, GST_SECOND),
+      video_source_of ("second", videotest (), GST_SECOND, GST_SECOND), NULL);
+}
+
+static GstElement *
+ending_alone (void)
+{
+  return composition_of (source_of ("empty", fakesrc (0), 0, GST_SECOND),
+      NULL);
+}
+
+static GstElement *
+ignoring_stops (void)
+{
+  return composition_of (video_source_of ("first",
+          wrapped (videotest (), ignore_stops), 0, GST_SECOND),
+      video_source_of ("second", wrapped (videotest (), ignore_stops),
+          GST_SECOND, GST_SECOND), NULL);
+}
+
+static GstElement *
+inactive_last (void)
+{
+  GstElement *last = video_source_of ("last", videotest (), GST_SECOND,
+      GST_SECOND);
+  gboolean ignored;
+
+  g_object_set (last, "active", FALSE, NULL);
+  g_signal_emit_by_name (last, "commit", FALSE, &ignored);
+  return composition_of (video_source_of ("first", videotest (), 0,
+          GST_SECOND), last, NULL);
+}
+
+static const Misbehaving misbehaving[] = {
+  {"refusing seeks", refusing_seeks, "\"refuser\"", 0, 0},
+  {"never sending caps", never_negotiating, NULL, 10, 0},
+  {"ending at once", ending_at_once, NULL, 30, 2 * GST_SECOND},
+  {"ending at once, alone", ending_alone, NULL, 0, 0},
+  {"ignoring the stop", ignoring_stops, NULL, 60, 2 * GST_SECOND},
+  {"inactive last child", inactive_last, NULL, 30, GST_SECOND},
+};
+
+GST_START_TEST (test_misbehaving_content)
+{
+  const Misbehaving *m = &misbehaving[__i__];
+  Watch watch;
+
+  vok_init ();
+  GST_INFO ("content %s", m->name);
+  watch_start (&watch, m->make (), FALSE);
+  play (&watch);
+  if (m->error_names) {
+    GstMessage *message = next_message (&watch, GST_MESSAGE_EOS);
+    GError *error;
+
+    fail_unless (GST_MESSAGE_TYPE (message) == GST_MESSAGE_ERROR,
+        "%s: no error", m->name);
+    gst_message_parse_error (message, &error, NULL);
+    fail_unless (strstr (error->message, m->error_names) != NULL,
+        "%s: the error \"%s\" does not name %s", m->name, error->message,
+        m->error_names);
+    g_error_free (error);
+    gst_message_unref (message);
+  } else {
+    expect_end (&watch, GST_MESSAGE_EOS);
+  }
+
+  g_mutex_lock (&watch.lock);
+  if (m->frames)
+    assert_equals_int (watch.seen->len, m->frames);
+  for (guint i = 0; m->stop && i < watch.seen->len; i++)
+    fail_unless (seen_at (&watch, i)->stream < m->stop,
+        "%s: a buffer at %" GST_TIME_FORMAT, m->name,
+        GST_TIME_ARGS (seen_at (&watch, i)->stream));
+  g_mutex_unlock (&watch.lock);
+  watch_stop (&watch);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
+/* A nested composition restacks while the outer one plays: downstream
+ * time goes on without a jump, although the inner content now plays from
+ * another in-point. */
+GST_START_TEST (test_nested_restack_while_playing)
+{
+  GstElement *inner_source = video_source_of ("inner-source", videotest (), 0,
+      GST_SECOND);
+  GstElement *inner = composition_of (inner_source, NULL);
+  GstElement *outer;
+  gboolean ret = FALSE;
+  Watch watch;
+
+  vok_init ();
+  outer = composition_of (source_of ("nested", inner, 0, GST_SECOND), NULL);
+  watch_start (&watch, outer, TRUE);
+  play (&watch);
+
+  g_mutex_lock (&watch.lock);
+  while (watch.seen->len < 5)
+    fail_unless (g_cond_wait_until (&watch.cond, &watch.lock,
+            g_get_monotonic_time () + BOUND / GST_USECOND));
+  g_mutex_unlock (&watch.lock);
+  g_object_set (inner_source, "inpoint", 20 * GST_SECOND, NULL);
+  commit_and_wait (inner, &ret);
+  fail_unless (ret);
+  expect_end (&watch, GST_MESSAGE_EOS);
+
+  g_mutex_lock (&watch.lock);
+  for (guint i = 1; i < watch.seen->len; i++) {
+    GstClockTime before = seen_at (&watch, i - 1)->running;
+    GstClockTime after = seen_at (&watch, i)->running;
+
+    fail_unless (GST_CLOCK_TIME_IS_VALID (after) && after >= before
+        && after - before <= 2 * FRAME,
+        "running time jumps from %" GST_TIME_FORMAT " to %" GST_TIME_FORMAT,
+        GST_TIME_ARGS (before), GST_TIME_ARGS (after));
+    fail_unless (seen_at (&watch, i)->stream < GST_SECOND);
+  }
+  g_mutex_unlock (&watch.lock);
+  watch_stop (&watch);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
+/* ---- seeks at other rates ---- */
+
+/* Two stacks back to back, [0, 1 s) and [1 s, 2 s). */
+static GstElement *
+two_stacks (void)
+{
+  return composition_of (video_source_of ("first", videotest (), 0,
+          GST_SECOND), video_source_of ("second", videotest (), GST_SECOND,
+          GST_SECOND), NULL);
+}
+
+static void
+seek (Watch * watch, gdouble rate, GstSeekFlags flags, GstClockTime start,
+    GstClockTime stop)
+{
+  fail_unless (gst_element_seek (watch->pipeline, rate, GST_FORMAT_TIME,
+          flags, GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, stop));
+}
+
+typedef struct
+{
+  gdouble rate;
+} RateCase;
+
+static const RateCase rates[] = { {2.0}, {-1.0}, {-2.0}, {0.5} };
+
+/* Across the stacks' border, every frame of [0.5 s, 1.5 s) arrives once,
+ * in the playing direction, its running time counting from the seek at
+ * the rate. */
+GST_START_TEST (test_seek_at_rate)
+{
+  gdouble rate = rates[__i__].rate;
+  const GstClockTime start = GST_SECOND / 2, stop = 3 * GST_SECOND / 2;
+  Watch watch;
+
+  vok_init ();
+  watch_start (&watch, two_stacks (), FALSE);
+  preroll (&watch);
+  seek (&watch, rate, (GstSeekFlags) (GST_SEEK_FLAG_FLUSH |
+          GST_SEEK_FLAG_ACCURATE), start, stop);
+  play (&watch);
+  expect_end (&watch, GST_MESSAGE_EOS);
+
+  g_mutex_lock (&watch.lock);
+  assert_equals_int (watch.seen->len, 30);
+  for (guint i = 0; i < watch.seen->len; i++) {
+    const Seen *seen = seen_at (&watch, i);
+    GstClockTime from_seek;
+
+    assert_equals_uint64 (seen->stream, frame_time (rate > 0 ? 15 + i : 44 - i));
+    from_seek = rate > 0 ? seen->stream - start : stop - seen->stream;
+    assert_near (seen->running, (GstClockTime) (from_seek / ABS (rate)));
+  }
+  g_mutex_unlock (&watch.lock);
+  watch_stop (&watch);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
+/* A segment seek ends in SEGMENT_DONE; looping with non-flushing segment
+ * seeks plays the span again, downstream running time going on. */
+GST_START_TEST (test_segment_seeks_loop)
+{
+  const GstClockTime start = GST_SECOND / 2, stop = 3 * GST_SECOND / 2;
+  GstMessage *message;
+  GstFormat format;
+  gint64 position;
+  Watch watch;
+
+  vok_init ();
+  watch_start (&watch, two_stacks (), FALSE);
+  preroll (&watch);
+  seek (&watch, 1.0, (GstSeekFlags) (GST_SEEK_FLAG_FLUSH |
+          GST_SEEK_FLAG_ACCURATE | GST_SEEK_FLAG_SEGMENT), start, stop);
+  play (&watch);
+  for (int pass = 0; pass < 2; pass++) {
+    message = next_message (&watch, GST_MESSAGE_SEGMENT_DONE);
+    fail_unless (GST_MESSAGE_TYPE (message) == GST_MESSAGE_SEGMENT_DONE);
+    gst_message_parse_segment_done (message, &format, &position);
+    assert_equals_uint64 (position, stop);
+    gst_message_unref (message);
+    if (pass == 0)
+      seek (&watch, 1.0, (GstSeekFlags) (GST_SEEK_FLAG_ACCURATE |
+              GST_SEEK_FLAG_SEGMENT), start, stop);
+  }
+
+  g_mutex_lock (&watch.lock);
+  assert_equals_int (watch.seen->len, 60);
+  for (guint i = 0; i < watch.seen->len; i++) {
+    GstClockTime stream = frame_time (15 + i % 30);
+
+    assert_equals_uint64 (seen_at (&watch, i)->stream, stream);
+    assert_near (seen_at (&watch, i)->running,
+        (i / 30) * (stop - start) + stream - start);
+  }
+  g_mutex_unlock (&watch.lock);
+  watch_stop (&watch);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
+/* A non-flushing seek while playing: the data sent plays out, the stack
+ * switches at its next data and downstream running time goes on. */
+GST_START_TEST (test_non_flushing_seek_while_playing)
+{
+  const GstClockTime target = 3 * GST_SECOND / 2;
+  guint before, total;
+  Watch watch;
+
+  vok_init ();
+  watch_start (&watch, two_stacks (), TRUE);
+  play (&watch);
+  g_mutex_lock (&watch.lock);
+  while (watch.seen->len < 5)
+    fail_unless (g_cond_wait_until (&watch.cond, &watch.lock,
+            g_get_monotonic_time () + BOUND / GST_USECOND));
+  g_mutex_unlock (&watch.lock);
+  fail_unless (gst_element_seek (watch.pipeline, 1.0, GST_FORMAT_TIME,
+          GST_SEEK_FLAG_ACCURATE, GST_SEEK_TYPE_SET, target,
+          GST_SEEK_TYPE_NONE, -1));
+  expect_end (&watch, GST_MESSAGE_EOS);
+
+  g_mutex_lock (&watch.lock);
+  total = watch.seen->len;
+  fail_unless (total > 15);
+  before = total - 15;
+  for (guint i = 0; i < total; i++) {
+    const Seen *seen = seen_at (&watch, i);
+
+    if (i < before)
+      fail_unless (seen->stream < target);
+    else
+      assert_equals_uint64 (seen->stream, frame_time (45 + i - before));
+    if (i > 0)
+      fail_unless (seen->running > seen_at (&watch, i - 1)->running
+          && seen->running - seen_at (&watch, i - 1)->running <= 2 * FRAME,
+          "running time jumps at %u", i);
+  }
+  g_mutex_unlock (&watch.lock);
+  watch_stop (&watch);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
+static Suite *
+ruz_suite (void)
+{
+  Suite *s = suite_create ("ruz-misbehaving");
+  TCase *tc_chain = tcase_create ("misbehaving");
+
+  suite_add_tcase (s, tc_chain);
+  tcase_add_loop_test (tc_chain, test_misbehaving_content, 0,
+      G_N_ELEMENTS (misbehaving));
+  tcase_add_test (tc_chain, test_nested_restack_while_playing);
+  tcase_add_loop_test (tc_chain, test_seek_at_rate, 0, G_N_ELEMENTS (rates));
+  tcase_add_test (tc_chain, test_segment_seeks_loop);
+  tcase_add_test (tc_chain, test_non_flushing_seek_while_playing);
+  return s;
+}
+
+int
+main (int argc, char **argv)
+{
+  Suite *s;
+
+  gst_check_init (&argc, &argv);
+  s = ruz_suite ();
+  return gst_check_run_suite (s, "ruz", "tests/check/ruz/misbehaving");
+}

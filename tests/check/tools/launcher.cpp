@@ -1,0 +1,464 @@
+/* vok-launch-1.0 as a user runs it: command lines and their exit status and
+ * output, a rendered file read back by the discoverer, an interrupt during
+ * playback, and keys typed on a pseudo-terminal. */
+#include <gst/check/gstcheck.h>
+#include <gst/pbutils/pbutils.h>
+#include <glib/gstdio.h>
+#include <glib-unix.h>
+
+#include <errno.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <initializer_list>
+#include <termios.h>
+#include <unistd.h>
+
+/* A launcher run: its exit status and what it printed on both streams. */
+typedef struct {
+  gint status;
+  gchar *out;
+} Run;
+
+/* A child with its output on a pipe or a terminal, read as it comes. */
+typedef struct {
+  GPid pid;
+  gint fd;
+  GString *out;
+} Child;
+
+static gchar **
+launcher_argv (const gchar *const *args)
+{
+  GPtrArray *argv = g_ptr_array_new ();
+
+  g_ptr_array_add (argv, g_strdup (VOK_LAUNCH_PATH));
+  for (const gchar *const *a = args; *a; a++)
+    g_ptr_array_add (argv, g_strdup (*a));
+  g_ptr_array_add (argv, NULL);
+  return (gchar **) g_ptr_array_free (argv, FALSE);
+}
+
+/* Reads until @text has appeared after @from; FALSE when the output ends
+ * first.  The poll timeout only guards against a hung launcher. */
+static gboolean
+read_until (Child *child, const gchar *text, gsize from)
+{
+  while (!strstr (child->out->str + from, text)) {
+    struct pollfd pfd = { child->fd, POLLIN, 0 };
+    if (poll (&pfd, 1, 120000) <= 0)
+      return FALSE;
+    gchar buffer[512];
+    ssize_t n = read (child->fd, buffer, sizeof (buffer));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return FALSE;
+    g_string_append_len (child->out, buffer, n);
+  }
+  return TRUE;
+}
+
+static gint
+wait_child (Child *child)
+{
+  gint status = 0;
+  while (waitpid (child->pid, &status, 0) < 0 && errno == EINTR)
+    ;
+  return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+}
+
+/* Starts the launcher with both output streams on one pipe, in the order
+ * written, and standard input on /dev/null. */
+static Child
+spawn_launcher (const gchar *const *args, const gchar *const *extra_env)
+{
+  gchar **argv = launcher_argv (args);
+  gchar **envp = g_get_environ ();
+  for (const gchar *const *e = extra_env; e && *e; e += 2)
+    envp = g_environ_setenv (envp, e[0], e[1], TRUE);
+
+  gint fds[2];
+  fail_unless (g_unix_open_pipe (fds, FD_CLOEXEC, NULL));
+  Child child = { 0, fds[0], g_string_new (NULL) };
+  GError *error = NULL;
+  fail_unless (g_spawn_async_with_pipes_and_fds (NULL, (const gchar *const *) argv, (const gchar *const *) envp,
+          G_SPAWN_DO_NOT_REAP_CHILD, NULL, NULL, -1, fds[1], fds[1], NULL, NULL, 0, &child.pid, NULL, NULL, NULL,
+          &error), "could not run the launcher: %s", error ? error->message : "");
+  close (fds[1]);
+  g_strfreev (argv);
+  g_strfreev (envp);
+  return child;
+}
+
+static Run
+run_launcher (const gchar *const *args, const gchar *const *extra_env)
+{
+  Child child = spawn_launcher (args, extra_env);
+
+  read_until (&child, "\1", 0);  /* never printed: reads to the end */
+  close (child.fd);
+  Run run = { wait_child (&child), g_string_free (child.out, FALSE) };
+  return run;
+}
+
+/* One command line, the exit status it ends with and texts its output holds. */
+typedef struct {
+  const gchar *args[12];
+  gint status;
+  const gchar *expected[3];
+  const gchar *env[3];
+} CommandCase;
+
+static const CommandCase command_cases[] = {
+  { { NULL }, 1, { "Usage:", "Timeline description format:", "+test-clip PATTERN" } },
+  { { "--help", NULL }, 0, { "--track-types", "--no-interactive", "By default, vok-launch-1.0 is in" } },
+  { { "--help-rendering", NULL }, 0, { "--outputuri", "--smart-rendering" } },
+  { { "--inspect-action-type", NULL }, 0, { "Scenario support is not available" } },
+  { { "--list-transitions", NULL }, 0, { "crossfade\n", "bar-wipe-lr\n" } },
+  { { "--track-types", "sound", "+test-clip", "blue", "duration=1", NULL }, 1,
+    { "Error initializing: Error parsing option --track-types" } },
+  { { "-t", "", "+test-clip", "blue", "duration=1", NULL }, 1, { "Error initializing" } },
+  /* Every kind of malformed description names its word. */
+  { { "--no-interactive", "+clap", "x", NULL }, 1, { "word 1 \"+clap\" (at byte 0): unknown command" } },
+  { { "--no-interactive", "test-clip", "blue", NULL }, 1,
+    { "word 1 \"test-clip\" (at byte 0): expected a command such as +clip" } },
+  { { "--no-interactive", "+test-clip", NULL }, 1, { "word 1 \"+test-clip\"", "needs PATTERN after it" } },
+  { { "--no-interactive", "+test-clip", "blue", NULL }, 1, { "+test-clip needs duration=" } },
+  { { "--no-interactive", "+test-clip", "blue", "durtion=1", NULL }, 1,
+    { "word 3 \"durtion=1\" (at byte 16): unknown option \"durtion\" for +test-clip" } },
+  { { "--no-interactive", "+test-clip", "blue", "duration=soon", NULL }, 1,
+    { "word 3 \"duration=soon\"", "\"soon\" is not a time in seconds" } },
+  { { "--no-interactive", "+test-clip", "blue", "duration=1", "layer=-1", NULL }, 1,
+    { "word 4 \"layer=-1\"", "is not a layer" } },
+  { { "--no-interactive", "+test-clip", "blue", "duration=1", "oops", NULL }, 1,
+    { "word 4 \"oops\"", "expected key=value" } },
+  { { "--no-interactive", "+effect", "agingtv", NULL }, 1, { "word 1 \"+effect\"", "needs a clip before it" } },
+  { { "--no-interactive", "+test-clip", "blue", "duration=1", "+transition", "crossfade", NULL }, 1,
+    { "word 4 \"+transition\"", "needs a clip after it" } },
+  { { "--no-interactive", "+track", "subtitles", NULL }, 1, { "word 2 \"subtitles\"", "audio or video" } },
+  { { "--no-interactive", "+test-clip", "bleu", "duration=1", NULL }, 1,
+    { "word 2 \"bleu\" (at byte 11): not a test pattern" } },
+  { { "--no-interactive", "+test-clip", "blue", "duration=1", "+effect", "nosuchelement", NULL }, 1,
+    { "word 5 \"nosuchelement\"", "not an effect" } },
+  { { "--no-interactive", "+test-clip", "blue", "duration=1", "+transition", "fade", "+test-clip", "red",
+      "duration=1", NULL }, 1, { "word 5 \"fade\"", "not a transition" } },
+  { { "--no-interactive", "+test-clip", "blue", "duration=1", "+transition", "crossfade", "duration=2",
+      "+test-clip", "red", "duration=1", NULL }, 1, { "the transition before it is longer than its layer" } },
+  /* Scenarios cannot run here, however they are asked for. */
+  { { "--no-interactive", "--set-scenario", "seek_forward", NULL }, 1, { "Scenario support is not available" } },
+  { { "--no-interactive", "--enable-validate", "+test-clip", "blue", "duration=1", NULL }, 1,
+    { "Scenario support is not available" } },
+  { { "--no-interactive", "--set-test-file", "/nonexistent.testfile", NULL }, 1,
+    { "Scenario support is not available", "Could not activate testfile /nonexistent.testfile" } },
+  { { "--no-interactive", "+test-clip", "blue", "duration=1", NULL }, 1, { "Scenario support is not available" },
+    { "GST_VALIDATE_SCENARIO", "seek_forward", NULL } },
+};
+
+GST_START_TEST (test_command_lines)
+{
+  for (guint i = 0; i < G_N_ELEMENTS (command_cases); i++) {
+    const CommandCase *c = &command_cases[i];
+    Run run = run_launcher (c->args, c->env);
+    gchar *line = g_strjoinv (" ", (gchar **) c->args);
+
+    fail_unless (run.status == c->status, "'%s' ended with %d, not %d:\n%s", line, run.status, c->status, run.out);
+    for (guint j = 0; j < G_N_ELEMENTS (c->expected) && c->expected[j]; j++)
+      fail_unless (strstr (run.out, c->expected[j]), "'%s' did not print \"%s\":\n%s", line, c->expected[j],
+          run.out);
+    fail_if (strstr (run.out, "CRITICAL") || strstr (run.out, "WARNING **"), "'%s' warned:\n%s", line, run.out);
+    g_free (line);
+    g_free (run.out);
+  }
+}
+GST_END_TEST;
+
+static GstDiscovererInfo *
+discover (const gchar *path)
+{
+  GError *error = NULL;
+  GstDiscoverer *discoverer = gst_discoverer_new (30 * GST_SECOND, &error);
+  fail_unless (discoverer != NULL);
+  gchar *uri = gst_filename_to_uri (path, NULL);
+  GstDiscovererInfo *info = gst_discoverer_discover_uri (discoverer, uri, &error);
+  fail_unless (info != NULL, "could not discover %s: %s", uri, error ? error->message : "");
+  g_free (uri);
+  g_object_unref (discoverer);
+  return info;
+}
+
+static guint
+count_streams (GList *streams)
+{
+  guint n = g_list_length (streams);
+  gst_discoverer_stream_info_list_free (streams);
+  return n;
+}
+
+/* A description typed on the command line, rendered to Ogg: the file holds
+ * both streams for the description's length (two 2 s clips joined by a 1 s
+ * crossfade), and the run ends with "Done". */
+GST_START_TEST (test_render_description_to_ogg)
+{
+  gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-render.ogg", NULL);
+  const gchar *args[] = { "-o", path, "+test-clip", "blue", "duration=2", "+transition", "crossfade",
+    "+test-clip", "red", "duration=2", "+test-clip", "smpte", "duration=0.5", "layer=1", "start=1", NULL };
+  Run run = run_launcher (args, NULL);
+
+  fail_unless (run.status == 0, "the render failed:\n%s", run.out);
+  fail_unless (strstr (run.out, "Encoding details:") && strstr (run.out, "\nDone\n"), "%s", run.out);
+  GstDiscovererInfo *info = discover (path);
+  fail_unless_equals_uint64 (gst_discoverer_info_get_duration (info) / (GST_SECOND / 100), 300);
+  fail_unless_equals_int (count_streams (gst_discoverer_info_get_video_streams (info)), 1);
+  fail_unless_equals_int (count_streams (gst_discoverer_info_get_audio_streams (info)), 1);
+  g_object_unref (info);
+  g_free (run.out);
+  g_unlink (path);
+  g_free (path);
+}
+GST_END_TEST;
+
+/* --track-types keeps only the tracks it names. */
+GST_START_TEST (test_render_video_only)
+{
+  gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-video.mkv", NULL);
+  const gchar *args[] = { "--track-types", "video", "-o", path, "--format", "video/x-matroska:video/x-theora",
+    "+test-clip", "green", "duration=1", NULL };
+  Run run = run_launcher (args, NULL);
+
+  fail_unless (run.status == 0, "the render failed:\n%s", run.out);
+  GstDiscovererInfo *info = discover (path);
+  fail_unless_equals_int (count_streams (gst_discoverer_info_get_video_streams (info)), 1);
+  fail_unless_equals_int (count_streams (gst_discoverer_info_get_audio_streams (info)), 0);
+  g_object_unref (info);
+  g_free (run.out);
+  g_unlink (path);
+  g_free (path);
+}
+GST_END_TEST;
+
+/* The "Timeline:" block a run printed. */
+static gchar *
+printed_timeline (const gchar *out)
+{
+  const gchar *start = strstr (out, "\nTimeline:\n");
+  fail_unless (start != NULL, "no timeline printed:\n%s", out);
+  const gchar *end = strstr (start + 1, "\n\n");
+  return g_strndup (start, end ? end - start : strlen (start));
+}
+
+/* A description saved while rendering, then loaded and rendered again: the
+ * same timeline, and a file of the same length. */
+GST_START_TEST (test_save_then_load)
+{
+  gchar *project = g_build_filename (g_get_tmp_dir (), "launcher-saved.xvok", NULL);
+  gchar *first = g_build_filename (g_get_tmp_dir (), "launcher-first.ogg", NULL);
+  gchar *second = g_build_filename (g_get_tmp_dir (), "launcher-second.ogg", NULL);
+  const gchar *save[] = { "-o", first, "--save", project, "+test-clip", "blue", "duration=2", "+transition",
+    "crossfade", "+test-clip", "red", "duration=2", "+test-clip", "white", "duration=1", "layer=2", NULL };
+  const gchar *load[] = { "-o", second, "--load", project, NULL };
+
+  Run saved = run_launcher (save, NULL);
+  fail_unless (saved.status == 0, "%s", saved.out);
+  Run loaded = run_launcher (load, NULL);
+  fail_unless (loaded.status == 0, "%s", loaded.out);
+  fail_unless (strstr (loaded.out, "Loading project from : ") && strstr (loaded.out, "\nDone\n"), "%s", loaded.out);
+
+  gchar *before = printed_timeline (saved.out), *after = printed_timeline (loaded.out);
+  fail_unless_equals_string (after, before);
+  GstDiscovererInfo *a = discover (first), *b = discover (second);
+  fail_unless_equals_uint64 (gst_discoverer_info_get_duration (b), gst_discoverer_info_get_duration (a));
+
+  g_object_unref (a);
+  g_object_unref (b);
+  g_free (before);
+  g_free (after);
+  g_free (saved.out);
+  g_free (loaded.out);
+  for (gchar *path : { project, first, second }) {
+    g_unlink (path);
+    g_free (path);
+  }
+}
+GST_END_TEST;
+
+static const gchar *PLAYBACK[] = { "--mute", "+test-clip", "blue", "duration=60", NULL };
+
+/* Ctrl-C during playback: "interrupt received." and an orderly exit, 0. */
+GST_START_TEST (test_interrupt_during_playback)
+{
+  Child child = spawn_launcher (PLAYBACK, NULL);
+
+  fail_unless (read_until (&child, "Timeline:", 0), "playback did not start:\n%s", child.out->str);
+  kill (child.pid, SIGINT);
+  fail_unless (read_until (&child, "interrupt received.", 0), "%s", child.out->str);
+  fail_unless_equals_int (wait_child (&child), 0);
+  close (child.fd);
+  g_string_free (child.out, TRUE);
+}
+GST_END_TEST;
+
+/* The launcher on a pseudo-terminal, as a user at a keyboard has it, with
+ * its pipeline graphs written to @dot_dir when one is given. */
+typedef struct {
+  Child child;
+  gint slave;                   /* the terminal's other end, to see what is still unread */
+  struct termios before;
+} Terminal;
+
+static void
+spawn_on_terminal (Terminal *term, const gchar *const *args, const gchar *dot_dir)
+{
+  gchar **argv = launcher_argv (args);
+
+  term->child.out = g_string_new (NULL);
+  term->child.pid = forkpty (&term->child.fd, NULL, NULL, NULL);
+  fail_unless (term->child.pid >= 0, "forkpty: %s", g_strerror (errno));
+  if (term->child.pid == 0) {
+    if (dot_dir)
+      g_setenv ("GST_DEBUG_DUMP_DOT_DIR", dot_dir, TRUE);
+    /* The launcher's debug log tells each seek, which prints nothing else. */
+    g_setenv ("GST_DEBUG", "vok-launch:5", TRUE);
+    execv (argv[0], argv);
+    _exit (127);
+  }
+  g_strfreev (argv);
+  term->slave = open (ptsname (term->child.fd), O_RDWR | O_NOCTTY);
+  fail_unless (term->slave >= 0);
+  fail_unless (tcgetattr (term->child.fd, &term->before) == 0);
+}
+
+/* The launcher takes each read as one key, so every key here waits for
+ * the launcher's answer to the one before, as a person's typing does. */
+static void
+type_key (Terminal *term, const gchar *key)
+{
+  fail_unless (write (term->child.fd, key, strlen (key)) == (ssize_t) strlen (key));
+}
+
+static gboolean
+dot_file_exists (const gchar *dir, const gchar *suffix)
+{
+  GDir *d = g_dir_open (dir, 0, NULL);
+  gboolean found = FALSE;
+  for (const gchar *name; d && !found && (name = g_dir_read_name (d));)
+    found = g_str_has_suffix (name, suffix);
+  if (d)
+    g_dir_close (d);
+  return found;
+}
+
+/* Waits for the pipeline graph that the launcher writes on a state change. */
+static gboolean
+wait_for_dot_file (const gchar *dir, const gchar *suffix)
+{
+  gint64 deadline = g_get_monotonic_time () + 60 * G_TIME_SPAN_SECOND;
+  while (!dot_file_exists (dir, suffix) && g_get_monotonic_time () < deadline)
+    g_usleep (1000);
+  return dot_file_exists (dir, suffix);
+}
+
+/* The exit status, then the terminal as the launcher left it: as it was. */
+static void
+finish_terminal (Terminal *term, gint expected_status)
+{
+  fail_unless_equals_int (wait_child (&term->child), expected_status);
+  struct termios after;
+  fail_unless (tcgetattr (term->slave, &after) == 0);
+  fail_unless_equals_int (after.c_lflag & (ECHO | ICANON | IEXTEN), term->before.c_lflag & (ECHO | ICANON | IEXTEN));
+  close (term->slave);
+  close (term->child.fd);
+  g_string_free (term->child.out, TRUE);
+}
+
+static void
+expect_after_key (Terminal *term, const gchar *key, const gchar *text)
+{
+  gsize mark = term->child.out->len;
+  type_key (term, key);
+  fail_unless (read_until (&term->child, text, mark), "no \"%s\" after key %s:\n%s", text, key,
+      term->child.out->str);
+}
+
+static void
+remove_dir (gchar *dir)
+{
+  GDir *d = g_dir_open (dir, 0, NULL);
+  for (const gchar *name; d && (name = g_dir_read_name (d));) {
+    gchar *path = g_build_filename (dir, name, NULL);
+    g_unlink (path);
+    g_free (path);
+  }
+  if (d)
+    g_dir_close (d);
+  g_rmdir (dir);
+  g_free (dir);
+}
+
+/* Keys: help, pause, back to the beginning, then seeks forward by at least a
+ * second until past the end, which quits. */
+GST_START_TEST (test_keys_on_a_terminal)
+{
+  const gchar *args[] = { "--mute", "+test-clip", "blue", "duration=5", NULL };
+  gchar *dot_dir = g_dir_make_tmp ("launcher-dots-XXXXXX", NULL);
+  Terminal term;
+
+  spawn_on_terminal (&term, args, dot_dir);
+  fail_unless (read_until (&term.child, "Press 'k' to see a list of keyboard shortcuts.", 0), "%s",
+      term.child.out->str);
+  fail_unless (read_until (&term.child, "Timeline:", 0), "%s", term.child.out->str);
+  fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PAUSED_PLAYING.dot"));
+
+  expect_after_key (&term, "k", "\t0        : seek to beginning");
+  type_key (&term, " ");
+  fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PLAYING_PAUSED.dot"), "space did not pause");
+  /* From 0 in a 5 s timeline, steps of a second reach 5, which is still
+   * sought; the help shows the launcher still runs after them. */
+  expect_after_key (&term, "0", "seek to +0:00:00.000000000 at rate 1.00, trick mode 0");
+  for (gint i = 1; i <= 5; i++) {
+    gchar *seek = g_strdup_printf ("seek to +0:00:0%d.000000000", i);
+    expect_after_key (&term, "\033[C", seek);
+    g_free (seek);
+  }
+  fail_if (strstr (term.child.out->str, "Reached end of self list."), "%s", term.child.out->str);
+  expect_after_key (&term, "\033[C", "Reached end of self list.");
+  finish_terminal (&term, 0);
+  remove_dir (dot_dir);
+}
+GST_END_TEST;
+
+/* A fatal condition on a terminal: the message, exit status 1, and the
+ * terminal as it was. */
+GST_START_TEST (test_fatal_error_restores_terminal)
+{
+  const gchar *args[] = { "--set-scenario", "seek_forward", NULL };
+  Terminal term;
+
+  spawn_on_terminal (&term, args, NULL);
+  fail_unless (read_until (&term.child, "Could not activate scenario seek_forward", 0), "%s", term.child.out->str);
+  finish_terminal (&term, 1);
+}
+GST_END_TEST;
+
+static Suite *
+launcher_suite (void)
+{
+  Suite *s = suite_create ("vok-launch");
+  TCase *tc = tcase_create ("launcher");
+
+  suite_add_tcase (s, tc);
+  tcase_add_test (tc, test_command_lines);
+  tcase_add_test (tc, test_render_description_to_ogg);
+  tcase_add_test (tc, test_render_video_only);
+  tcase_add_test (tc, test_save_then_load);
+  tcase_add_test (tc, test_interrupt_during_playback);
+  tcase_add_test (tc, test_keys_on_a_terminal);
+  tcase_add_test (tc, test_fatal_error_restores_terminal);
+  return s;
+}
+
+GST_CHECK_MAIN (launcher);

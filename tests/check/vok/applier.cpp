@@ -1,0 +1,203 @@
+/* The applier program: what a handler sees while a change of placement is
+ * told.  Every notification of a change comes once, after the whole change
+ * is on every object it touches: the other members of a group, the group's
+ * extent, the clip's children and the layers. */
+#include "test-utils.h"
+
+/* What a handler of one clip's notifications found. */
+typedef struct {
+  VOKTimelineElement *other;     /* another element moved by the same change */
+  VOKTimelineElement *group;
+  VOKTimelineElement *child;     /* a track element of the clip */
+  GstClockTime other_start, group_start, group_duration, child_start, child_duration;
+  guint n_start, n_duration, n_inpoint, n_priority;
+} Seen;
+
+static void
+on_notify (GObject *object, GParamSpec *pspec, Seen *seen)
+{
+  const gchar *name = g_param_spec_get_name (pspec);
+  if (g_strcmp0 (name, "start") == 0)
+    seen->n_start++;
+  else if (g_strcmp0 (name, "duration") == 0)
+    seen->n_duration++;
+  else if (g_strcmp0 (name, "in-point") == 0 || g_strcmp0 (name, "inpoint") == 0)
+    seen->n_inpoint++;
+  else if (g_strcmp0 (name, "priority") == 0)
+    seen->n_priority++;
+  else
+    return;
+  seen->other_start = seen->other->start;
+  seen->group_start = seen->group->start;
+  seen->group_duration = seen->group->duration;
+  seen->child_start = seen->child->start;
+  seen->child_duration = seen->child->duration;
+}
+
+static VOKTimelineElement *
+first_child (VOKClip *clip)
+{
+  return VOK_TIMELINE_ELEMENT (VOK_CONTAINER_CHILDREN (clip)->data);
+}
+
+GST_START_TEST (test_notifications_see_the_whole_change)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer, *layer1;
+  VOKAsset *asset;
+  VOKClip *clip, *clip1;
+  VOKContainer *group;
+  GList *clips;
+  Seen seen = { 0 };
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_timeline_append_layer (timeline);
+  layer1 = vok_timeline_append_layer (timeline);
+  asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  clip = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  clip1 = vok_layer_add_asset (layer1, asset, 20, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  clips = g_list_append (g_list_append (NULL, clip), clip1);
+  group = vok_container_group (clips);
+  g_list_free (clips);
+  fail_unless (VOK_IS_GROUP (group));
+
+  seen.other = VOK_TIMELINE_ELEMENT (clip1);
+  seen.group = VOK_TIMELINE_ELEMENT (group);
+  seen.child = first_child (clip);
+  g_signal_connect (clip, "notify", G_CALLBACK (on_notify), &seen);
+
+  /* A member's start moves the group: when the clip tells its new start the
+   * other member, the group and the clip's children have moved too. */
+  fail_unless (vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (clip), 5));
+  fail_unless_equals_int (seen.n_start, 1);
+  fail_unless_equals_uint64 (seen.other_start, 25);
+  fail_unless_equals_uint64 (seen.group_start, 5);
+  fail_unless_equals_uint64 (seen.child_start, 5);
+
+  /* A start trim changes start, in-point and duration: one notification of
+   * each, with the child and the group's extent already whole. */
+  memset (&seen.n_start, 0, 4 * sizeof (guint));
+  fail_unless (vok_timeline_element_trim (VOK_TIMELINE_ELEMENT (clip), 7));
+  fail_unless_equals_int (seen.n_start, 1);
+  fail_unless_equals_int (seen.n_inpoint, 1);
+  fail_unless_equals_int (seen.n_duration, 1);
+  fail_unless_equals_uint64 (seen.child_start, 7);
+  fail_unless_equals_uint64 (seen.child_duration, 8);
+  fail_unless_equals_uint64 (seen.group_start, 7);
+  fail_unless_equals_uint64 (seen.group_duration, 28);
+
+  /* A refused change tells nothing. */
+  memset (&seen.n_start, 0, 4 * sizeof (guint));
+  vok_layer_add_asset (layer, asset, 40, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  fail_if (vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (clip), 40));
+  fail_unless_equals_int (seen.n_start + seen.n_inpoint + seen.n_duration + seen.n_priority, 0);
+  require_element_times (clip, 7, 2, 8);
+
+  g_signal_handlers_disconnect_by_data (clip, &seen);
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+static void
+on_clip_added (VOKLayer *layer, VOKClip *clip, gpointer moved_start)
+{
+  VOKLayer *now = vok_clip_get_layer (clip);
+  fail_unless (now == layer, "clip-added comes after the clip has its layer");
+  gst_object_unref (now);
+  *(GstClockTime *) moved_start = VOK_TIMELINE_ELEMENT_START (clip);
+}
+
+GST_START_TEST (test_layer_signals_see_the_whole_move)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer, *layer1;
+  VOKAsset *asset;
+  VOKClip *clip;
+  GstClockTime start_seen = GST_CLOCK_TIME_NONE;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_timeline_append_layer (timeline);
+  layer1 = vok_timeline_append_layer (timeline);
+  asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  clip = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+
+  g_signal_connect (layer1, "clip-added", G_CALLBACK (on_clip_added), &start_seen);
+  fail_unless (vok_container_edit (VOK_CONTAINER (clip), NULL, 1, VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, 30));
+  fail_unless_equals_uint64 (start_seen, 30);
+  fail_unless (vok_layer_is_empty (layer));
+
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+static void
+count_notify (GObject *object, GParamSpec *pspec, guint *count)
+{
+  (*count)++;
+}
+
+/* One content rule, in a timeline or not: no duration takes a clip past
+ * its content and no in-point lies past it; a refusal tells nothing. */
+GST_START_TEST (test_setters_keep_the_content_rule)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  VOKAsset *asset;
+  VOKClip *held, *alone;
+  guint told = 0;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_timeline_append_layer (timeline);
+  asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  held = vok_layer_add_asset (layer, asset, 0, 0, 5, VOK_TRACK_TYPE_UNKNOWN);
+  alone = VOK_CLIP (vok_asset_extract (asset, NULL));
+  gst_object_ref_sink (alone);
+
+  VOKClip *clips[] = { held, alone };
+  for (VOKClip *clip : clips) {
+    VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (clip);
+    require_set_ok (max_duration, element, 10);
+    require_set_ok (duration, element, 10);
+    g_signal_connect (clip, "notify", G_CALLBACK (count_notify), &told);
+    require_set_refused (duration, element, 11);
+    require_set_refused (inpoint, element, 11);
+    fail_unless_equals_int (told, 0);
+    g_signal_handlers_disconnect_by_data (clip, &told);
+    require_element_times_max (element, 0, 0, 10, 10);
+  }
+
+  gst_object_unref (alone);
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+int
+main (int argc, char **argv)
+{
+  gst_check_init (&argc, &argv);
+
+  Suite *s = suite_create ("vok-applier");
+  TCase *tc_chain = tcase_create ("applier");
+  suite_add_tcase (s, tc_chain);
+
+  tcase_add_test (tc_chain, test_notifications_see_the_whole_change);
+  tcase_add_test (tc_chain, test_layer_signals_see_the_whole_move);
+  tcase_add_test (tc_chain, test_setters_keep_the_content_rule);
+
+  return gst_check_run_suite (s, "vok", "tests/check/vok/applier");
+}

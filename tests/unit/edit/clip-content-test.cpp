@@ -1,0 +1,235 @@
+// The duration limit of a clip's children, the rules tying their in-points,
+// max-durations and active flags together, and what a change of them does
+// to the clip.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "test-timeline.h"
+#include "vok/core/clip-content.h"
+
+using namespace vok::core;
+using namespace vok::core::edit_test;
+
+namespace {
+
+constexpr TrackId kTrack = 7, kOther = 8;
+
+ChildContent core(ElementId id, TrackId track, Time inpoint, Time max_duration, bool active = true) {
+  return {id, true, true, active, track, inpoint, max_duration, 10, 1.0};
+}
+
+ChildContent effect(ElementId id, TrackId track, Time inpoint, Time max_duration, bool active = true,
+                    std::uint32_t priority = 0, double rate = 1.0) {
+  return {id, false, true, active, track, inpoint, max_duration, priority, rate};
+}
+
+struct LimitCase {
+  const char* name;
+  std::vector<ChildContent> children;
+  Time limit;
+};
+
+const LimitCase kLimits[] = {
+    {"no children", {}, kNoTime},
+    {"no max-duration", {core(1, kTrack, 5, kNoTime)}, kNoTime},
+    {"one core", {core(1, kTrack, 5, 20)}, 15},
+    {"the least counts", {core(1, kTrack, 5, 60), effect(2, kTrack, 40, 70), effect(3, kOther, 0, 35)}, 30},
+    {"inactive children do not count", {core(1, kTrack, 5, 60), effect(2, kTrack, 5, 20, false)}, 55},
+    {"trackless children do not count", {core(1, kTrack, 5, 60), effect(2, kNoTrack, 5, 20)}, 55},
+    {"nothing left", {core(1, kTrack, 20, 20)}, 0},
+    {"an in-point past the content leaves nothing", {effect(1, kTrack, 30, 20)}, 0},
+    {"a time effect above divides", {core(1, kTrack, 0, 60), effect(2, kTrack, 0, kNoTime, true, 0, 2.0)}, 30},
+    {"rates above multiply", {core(1, kTrack, 0, 60), effect(2, kTrack, 0, kNoTime, true, 0, 2.0),
+                              effect(3, kTrack, 0, kNoTime, true, 1, 1.5)}, 20},
+    {"an inactive time effect does not", {core(1, kTrack, 0, 60), effect(2, kTrack, 0, kNoTime, false, 0, 2.0)}, 60},
+    {"a time effect below does not", {effect(1, kTrack, 0, 60, true, 0), effect(2, kTrack, 0, kNoTime, true, 5, 2.0)}, 60},
+    {"a time effect in another track does not", {core(1, kTrack, 0, 60), effect(2, kOther, 0, kNoTime, true, 0, 4.0)}, 60},
+};
+
+TEST(DurationLimit, TheLeastContentLeftOfTheChildrenThatCount) {
+  for (const LimitCase& c : kLimits) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(duration_limit({0, kNoTime, c.children}), c.limit);
+  }
+}
+
+// A clip with in-point 30, max-duration 50: core 1 (max 50) and core 2 (max
+// 60) in two tracks, effect 3 (in-point 0, max 400) beside core 1, effect 4
+// without content beside core 2.
+ClipContent fixture() {
+  ChildContent plain{4, false, false, true, kOther, 0, kNoTime, 0, 1.0};
+  return {30, 50, {core(1, kTrack, 30, 50), core(2, kOther, 30, 60), effect(3, kTrack, 0, 400), plain}};
+}
+
+struct Values {
+  Time inpoint, max_duration;
+  bool active;
+};
+
+struct RuleCase {
+  const char* name;
+  ContentResult (*change)(ClipContent);
+  ContentRefusal refusal;
+  Time clip_inpoint, clip_max_duration;
+  std::vector<Values> children;  // 1 to 4, after the change
+};
+
+const RuleCase kRules[] = {
+    {"clip in-point reaches the cores", [](ClipContent c) { return with_clip_inpoint(c, 40); },
+     ContentRefusal::None, 40, 50, {{40, 50, true}, {40, 60, true}, {0, 400, true}, {0, kNoTime, true}}},
+    {"clip in-point past the least core", [](ClipContent c) { return with_clip_inpoint(c, 51); },
+     ContentRefusal::BeyondContent, 30, 50, {{30, 50, true}, {30, 60, true}, {0, 400, true}, {0, kNoTime, true}}},
+    {"core in-point is the clip's", [](ClipContent c) { return with_child_inpoint(c, 2, 45); },
+     ContentRefusal::None, 45, 50, {{45, 50, true}, {45, 60, true}, {0, 400, true}, {0, kNoTime, true}}},
+    {"core in-point past the other core", [](ClipContent c) { return with_child_inpoint(c, 2, 55); },
+     ContentRefusal::BeyondContent, 30, 50, {{30, 50, true}, {30, 60, true}, {0, 400, true}, {0, kNoTime, true}}},
+    {"effect in-point is its own", [](ClipContent c) { return with_child_inpoint(c, 3, 399); },
+     ContentRefusal::None, 30, 50, {{30, 50, true}, {30, 60, true}, {399, 400, true}, {0, kNoTime, true}}},
+    {"effect in-point past its content", [](ClipContent c) { return with_child_inpoint(c, 3, 401); },
+     ContentRefusal::BeyondContent, 30, 50, {{30, 50, true}, {30, 60, true}, {0, 400, true}, {0, kNoTime, true}}},
+    {"no in-point without content", [](ClipContent c) { return with_child_inpoint(c, 4, 1); },
+     ContentRefusal::NoInternalContent, 30, 50, {{30, 50, true}, {30, 60, true}, {0, 400, true}, {0, kNoTime, true}}},
+    {"clip max-duration reaches the cores", [](ClipContent c) { return with_clip_max_duration(c, 100); },
+     ContentRefusal::None, 30, 100, {{30, 100, true}, {30, 100, true}, {0, 400, true}, {0, kNoTime, true}}},
+    {"clip max-duration before the in-point", [](ClipContent c) { return with_clip_max_duration(c, 29); },
+     ContentRefusal::BeyondContent, 30, 50, {{30, 50, true}, {30, 60, true}, {0, 400, true}, {0, kNoTime, true}}},
+    {"core max-duration: the clip takes the least", [](ClipContent c) { return with_child_max_duration(c, 2, 40); },
+     ContentRefusal::None, 30, 40, {{30, 50, true}, {30, 40, true}, {0, 400, true}, {0, kNoTime, true}}},
+    {"core max-duration raised", [](ClipContent c) { return with_child_max_duration(c, 1, 70); },
+     ContentRefusal::None, 30, 60, {{30, 70, true}, {30, 60, true}, {0, 400, true}, {0, kNoTime, true}}},
+    {"core max-duration before the in-point", [](ClipContent c) { return with_child_max_duration(c, 1, 29); },
+     ContentRefusal::BeyondContent, 30, 50, {{30, 50, true}, {30, 60, true}, {0, 400, true}, {0, kNoTime, true}}},
+    {"effect max-duration stays with it", [](ClipContent c) { return with_child_max_duration(c, 3, 10); },
+     ContentRefusal::None, 30, 50, {{30, 50, true}, {30, 60, true}, {0, 10, true}, {0, kNoTime, true}}},
+    {"no max-duration without content", [](ClipContent c) { return with_child_max_duration(c, 4, 10); },
+     ContentRefusal::NoInternalContent, 30, 50, {{30, 50, true}, {30, 60, true}, {0, 400, true}, {0, kNoTime, true}}},
+    {"a core loses its content", [](ClipContent c) { return with_internal_content(c, 1, false); },
+     ContentRefusal::None, 30, 60, {{0, kNoTime, true}, {30, 60, true}, {0, 400, true}, {0, kNoTime, true}}},
+    {"no core keeps content", [](ClipContent c) {
+       return with_internal_content(with_internal_content(c, 1, false).content, 2, false); },
+     ContentRefusal::None, 30, kNoTime, {{0, kNoTime, true}, {0, kNoTime, true}, {0, 400, true}, {0, kNoTime, true}}},
+    {"no clip max-duration without core content", [](ClipContent c) {
+       ClipContent none = with_internal_content(with_internal_content(c, 1, false).content, 2, false).content;
+       return with_clip_max_duration(none, 100); },
+     ContentRefusal::NoInternalContent, 30, kNoTime,
+     {{0, kNoTime, true}, {0, kNoTime, true}, {0, 400, true}, {0, kNoTime, true}}},
+    {"content back: the clip's in-point, no max-duration", [](ClipContent c) {
+       ClipContent off = with_internal_content(c, 1, false).content;
+       off = with_clip_inpoint(off, 35).content;
+       return with_internal_content(off, 1, true); },
+     ContentRefusal::None, 35, 60, {{35, kNoTime, true}, {35, 60, true}, {0, 400, true}, {0, kNoTime, true}}},
+    {"deactivating a core takes its track's effects", [](ClipContent c) { return with_active(c, 1, false); },
+     ContentRefusal::None, 30, 50, {{30, 50, false}, {30, 60, true}, {0, 400, false}, {0, kNoTime, true}}},
+    {"activating a core leaves its effects", [](ClipContent c) {
+       return with_active(with_active(c, 1, false).content, 1, true); },
+     ContentRefusal::None, 30, 50, {{30, 50, true}, {30, 60, true}, {0, 400, false}, {0, kNoTime, true}}},
+    {"activating an effect activates its core", [](ClipContent c) {
+       return with_active(with_active(c, 2, false).content, 4, true); },
+     ContentRefusal::None, 30, 50, {{30, 50, true}, {30, 60, true}, {0, 400, true}, {0, kNoTime, true}}},
+    {"deactivating an effect is its own", [](ClipContent c) { return with_active(c, 3, false); },
+     ContentRefusal::None, 30, 50, {{30, 50, true}, {30, 60, true}, {0, 400, false}, {0, kNoTime, true}}},
+    {"an effect entering beside an inactive core", [](ClipContent c) {
+       ClipContent off = with_active(with_track(c, 3, kNoTrack).content, 2, false).content;
+       return with_track(off, 3, kOther); },
+     ContentRefusal::None, 30, 50, {{30, 50, true}, {30, 60, false}, {0, 400, false}, {0, kNoTime, false}}},
+    {"an unknown child", [](ClipContent c) { return with_active(c, 9, false); },
+     ContentRefusal::UnknownChild, 30, 50, {{30, 50, true}, {30, 60, true}, {0, 400, true}, {0, kNoTime, true}}},
+};
+
+TEST(ClipContentRules, CoupleInPointsMaxDurationsAndFlags) {
+  for (const RuleCase& c : kRules) {
+    SCOPED_TRACE(c.name);
+    ContentResult result = c.change(fixture());
+    EXPECT_EQ(result.refusal, c.refusal);
+    EXPECT_EQ(result.content.inpoint, c.clip_inpoint);
+    EXPECT_EQ(result.content.max_duration, c.clip_max_duration);
+    ASSERT_EQ(result.content.children.size(), c.children.size());
+    for (size_t i = 0; i < c.children.size(); i++) {
+      SCOPED_TRACE(i + 1);
+      EXPECT_EQ(result.content.children[i].inpoint, c.children[i].inpoint);
+      EXPECT_EQ(result.content.children[i].max_duration, c.children[i].max_duration);
+      EXPECT_EQ(result.content.children[i].active, c.children[i].active);
+    }
+  }
+}
+
+TEST(ClipContentRules, ChildrenJoiningAndLeaving) {
+  ClipContent content{30, 200, {}};
+  // Before its first core the clip's max-duration is its own; the core's replaces it.
+  content = with_child(content, effect(3, kNoTrack, 0, 400)).content;
+  EXPECT_EQ(content.max_duration, 200u);
+  content = with_child(content, core(1, kNoTrack, 0, kNoTime)).content;
+  EXPECT_EQ(content.max_duration, kNoTime);
+  EXPECT_EQ(content.find(1)->inpoint, 30u);
+  content = with_child(content, core(2, kNoTrack, 0, 90)).content;
+  EXPECT_EQ(content.max_duration, 90u);
+  content = without_child(content, 3).content;
+  EXPECT_EQ(content.max_duration, 90u);
+  content = without_child(content, 2).content;
+  EXPECT_EQ(content.max_duration, kNoTime);
+  content = without_child(content, 1).content;
+  EXPECT_EQ(content.max_duration, kNoTime);
+  EXPECT_EQ(without_child(content, 1).refusal, ContentRefusal::UnknownChild);
+}
+
+// Clip 1 at 0..20 and clip 2 at 10..30 in one track; clip 2's core has
+// in-point 0 and no max-duration.
+struct CutCase {
+  const char* name;
+  Time effect_max_duration;
+  Refusal refusal;
+  Time duration;
+};
+
+const CutCase kCuts[] = {
+    {"a limit above the duration cuts nothing", 25, Refusal::None, 20},
+    {"a cut that keeps the overlap rule", 11, Refusal::None, 11},
+    {"a cut inside the neighbour", 10, Refusal::InvalidOverlap, 20},
+    {"a limit of 0", 0, Refusal::NotEnoughInternalContent, 20},
+};
+
+TEST(PlanContent, CutsTheClipToAFallingLimit) {
+  for (const CutCase& c : kCuts) {
+    SCOPED_TRACE(c.name);
+    Timeline t({kVideo}, 1);
+    t.add({1, 0, 0, 0, 20});
+    t.add({2, 0, 10, 0, 20});
+    ClipContent content = t.model().find(2)->content();
+    content = with_child(content, core(21, kVideo, 0, kNoTime)).content;
+    content = with_child(content, effect(22, kVideo, 0, c.effect_max_duration)).content;
+
+    PlanResult result = plan_content(t.model(), 2, {content, ContentRefusal::None});
+    EXPECT_EQ(result.refusal, c.refusal);
+    if (result.accepted()) {
+      EXPECT_TRUE(t.model().apply(result.plan));
+    }
+    EXPECT_EQ(t.model().find(2)->duration, c.duration);
+    EXPECT_EQ(t.model().find(2)->children.size(), result.accepted() ? 2u : 0u);
+  }
+}
+
+TEST(PlanContent, ARisingLimitLengthensNothingAndTheDurationKeepsToIt) {
+  Timeline t({kVideo}, 1);
+  t.add({1, 0, 0, 0, 20});
+  ClipContent content = with_child(t.model().find(1)->content(), core(11, kVideo, 0, 15)).content;
+  PlanResult cut = plan_content(t.model(), 1, {content, ContentRefusal::None});
+  ASSERT_TRUE(cut.accepted());
+  ASSERT_TRUE(t.model().apply(cut.plan));
+  EXPECT_EQ(t.model().find(1)->duration, 15u);
+
+  PlanResult raised = plan_content(t.model(), 1, with_child_max_duration(t.model().find(1)->content(), 11, 40));
+  ASSERT_TRUE(raised.accepted());
+  ASSERT_TRUE(t.model().apply(raised.plan));
+  EXPECT_EQ(t.model().find(1)->duration, 15u);
+  EXPECT_EQ(t.model().find(1)->duration_limit(), 40u);
+
+  EXPECT_EQ(t.run(edit(1, M::Trim, E::End, 41)).refusal, Refusal::NotEnoughInternalContent);
+  EXPECT_TRUE(t.run(edit(1, M::Trim, E::End, 40)).accepted());
+  // A start trim moves the core's in-point with the clip's.
+  EXPECT_TRUE(t.run(edit(1, M::Trim, E::Start, 5)).accepted());
+  EXPECT_EQ(t.model().find(1)->children[0].inpoint, 5u);
+  EXPECT_EQ(t.model().find(1)->duration_limit(), 35u);
+}
+
+}  // namespace
