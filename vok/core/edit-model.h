@@ -16,6 +16,8 @@
 // when it must be refused on an overlap) and removed when it leaves; its
 // sources entering and leaving tracks are add_source / remove_source, its
 // group membership set_parent, its snappable markers set_snap_points.
+// What its children hold of their content (clip-content.h) comes in with
+// the clip and changes only by plans (plan_content).
 // Automatic transition clips stay out of the model: they follow from the
 // indexes' transition spans.
 #pragma once

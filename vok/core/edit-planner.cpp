@@ -5,7 +5,6 @@
 #include <set>
 #include <unordered_map>
 
-#include "vok/core/content-limit.h"
 #include "vok/core/group-extent.h"
 #include "vok/core/snapping.h"
 

@@ -1089,21 +1089,22 @@ GST_START_TEST (test_children_active)
   gst_object_unref (source0);
   gst_object_unref (source1);
 
-  VOKTrackElement *effect0 = NULL, *effect1 = NULL, *effect2 = NULL, *effect3 = NULL;
+  VOKTrackElement *effect0, *effect1, *effect2, *effect3;
+  guint added = 0;
 
   /* The flags of the children, in the order source0, effect0, effect1,
    * source1, effect2, effect3; effects not added yet are skipped. */
 #define require_activity(a0, e0, e1, a1, e2, e3) \
   G_STMT_START {                                 \
     require_active (source0, a0);                \
-    if (effect0)                                 \
+    if (added > 0)                               \
       require_active (effect0, e0);              \
-    if (effect1)                                 \
+    if (added > 1)                               \
       require_active (effect1, e1);              \
     require_active (source1, a1);                \
-    if (effect2)                                 \
+    if (added > 2)                               \
       require_active (effect2, e2);              \
-    if (effect3)                                 \
+    if (added > 3)                               \
       require_active (effect3, e3);              \
   } G_STMT_END
 
@@ -1115,39 +1116,39 @@ GST_START_TEST (test_children_active)
   g_signal_connect (timeline, "select-tracks-for-object", G_CALLBACK (_select_track), &select_track);
 
   /* An active effect beside an inactive core becomes inactive. */
-  VOKTrackElement *effect = VOK_TRACK_ELEMENT (vok_effect_new ("videobalance"));
-  require_active (effect, TRUE);
-  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect)));
-  effect0 = effect;
+  effect0 = VOK_TRACK_ELEMENT (vok_effect_new ("videobalance"));
+  require_active (effect0, TRUE);
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect0)));
+  added++;
   fail_unless (select_track == NULL);
   require_activity (FALSE, FALSE, TRUE, TRUE, TRUE, TRUE);
 
-  effect = VOK_TRACK_ELEMENT (vok_effect_new ("vertigotv"));
-  require_active (effect, TRUE);
-  require_set_active (effect, FALSE);
-  require_active (effect, FALSE);
+  effect1 = VOK_TRACK_ELEMENT (vok_effect_new ("vertigotv"));
+  require_active (effect1, TRUE);
+  require_set_active (effect1, FALSE);
+  require_active (effect1, FALSE);
   select_track = track0;
-  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect)));
-  effect1 = effect;
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect1)));
+  added++;
   fail_unless (select_track == NULL);
   require_activity (FALSE, FALSE, FALSE, TRUE, TRUE, TRUE);
 
   /* Beside an active core an effect keeps its own flag. */
-  effect = VOK_TRACK_ELEMENT (vok_effect_new ("agingtv"));
-  require_active (effect, TRUE);
+  effect2 = VOK_TRACK_ELEMENT (vok_effect_new ("agingtv"));
+  require_active (effect2, TRUE);
   select_track = track1;
-  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect)));
-  effect2 = effect;
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect2)));
+  added++;
   fail_unless (select_track == NULL);
   require_activity (FALSE, FALSE, FALSE, TRUE, TRUE, TRUE);
 
-  effect = VOK_TRACK_ELEMENT (vok_effect_new ("alpha"));
-  require_active (effect, TRUE);
-  require_set_active (effect, FALSE);
-  require_active (effect, FALSE);
+  effect3 = VOK_TRACK_ELEMENT (vok_effect_new ("alpha"));
+  require_active (effect3, TRUE);
+  require_set_active (effect3, FALSE);
+  require_active (effect3, FALSE);
   select_track = track1;
-  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect)));
-  effect3 = effect;
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect3)));
+  added++;
   fail_unless (select_track == NULL);
   require_activity (FALSE, FALSE, FALSE, TRUE, TRUE, FALSE);
 
