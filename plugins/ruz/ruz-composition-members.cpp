@@ -73,6 +73,7 @@ ruz_composition_add_element (GstBin * bin, GstElement * element)
   g_rec_mutex_lock (&priv->stack_lock);
   if (!g_hash_table_contains (priv->membership, element)) {
     g_queue_push_tail (&priv->pending_adds, gst_object_ref_sink (element));
+    g_hash_table_insert (priv->pending_links, element, priv->pending_adds.tail);
     g_hash_table_insert (priv->membership, element,
         GINT_TO_POINTER (MEMBER_PENDING_ADD));
     priv->touched = added = TRUE;
@@ -92,7 +93,9 @@ ruz_composition_remove_element (GstBin * bin, GstElement * element)
   Membership membership = (Membership)
       GPOINTER_TO_INT (g_hash_table_lookup (priv->membership, element));
   if (membership == MEMBER_PENDING_ADD) {
-    g_queue_remove (&priv->pending_adds, element);
+    g_queue_delete_link (&priv->pending_adds,
+        (GList *) g_hash_table_lookup (priv->pending_links, element));
+    g_hash_table_remove (priv->pending_links, element);
     g_hash_table_remove (priv->membership, element);
     gst_object_unref (element);
   } else if (membership == MEMBER_COMMITTED) {
@@ -173,4 +176,5 @@ apply_membership (RuzCompositionPrivate * priv)
         GINT_TO_POINTER (MEMBER_COMMITTED));
   priv->objects = g_list_concat (priv->objects, priv->pending_adds.head);
   g_queue_init (&priv->pending_adds);
+  g_hash_table_remove_all (priv->pending_links);
 }

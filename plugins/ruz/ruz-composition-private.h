@@ -81,6 +81,7 @@ typedef struct
   GQueue pending_adds;          /* added, not committed, in the order added; one reference each */
   GList *pending_removals;      /* committed children to drop at the next commit; references in objects */
   GHashTable *membership;       /* each child above to its Membership, so that adds cost O(1) */
+  GHashTable *pending_links;    /* each pending add to its link in pending_adds, so that taking it back costs O(1) */
   GRecMutex stack_lock;
   gboolean running;             /* between READY->PAUSED and PAUSED->READY */
   GList *stack_members;         /* objects of the current stack, bin children; not owned */

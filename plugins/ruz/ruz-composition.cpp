@@ -244,6 +244,7 @@ ruz_composition_dispose (GObject * object)
   g_list_free_full (priv->objects, gst_object_unref);
   priv->objects = NULL;
   g_queue_clear_full (&priv->pending_adds, gst_object_unref);
+  g_hash_table_remove_all (priv->pending_links);
   g_hash_table_remove_all (priv->membership);
   g_rec_mutex_unlock (&priv->stack_lock);
 
@@ -257,6 +258,7 @@ ruz_composition_finalize (GObject * object)
 
   delete priv->stack_identity;
   g_hash_table_unref (priv->membership);
+  g_hash_table_unref (priv->pending_links);
   g_rec_mutex_clear (&priv->stack_lock);
   g_cond_clear (&priv->output_cond);
   G_OBJECT_CLASS (ruz_composition_parent_class)->finalize (object);
@@ -372,6 +374,7 @@ ruz_composition_init (RuzComposition * comp)
   g_cond_init (&priv->output_cond);
   g_queue_init (&priv->pending_adds);
   priv->membership = g_hash_table_new (NULL, NULL);
+  priv->pending_links = g_hash_table_new (NULL, NULL);
   priv->drop_tags = TRUE;
   priv->stack_identity = new StackIdentity ();
   priv->rate = 1.0;

@@ -86,7 +86,9 @@ run (guint clips, const gchar *dir)
     exit (1);
   }
   gdouble save_time = seconds_since (start);
+  start = g_get_monotonic_time ();
   gst_object_unref (timeline);
+  gdouble free_time = seconds_since (start);
 
   start = g_get_monotonic_time ();
   timeline = load (uri);
@@ -95,8 +97,8 @@ run (guint clips, const gchar *dir)
 
   GStatBuf st;
   g_stat (path, &st);
-  printf ("%7u clips: build %.3f s, save %.3f s (%.1f MiB), load %.3f s; load / build %.2f\n", clips, build_time,
-      save_time, st.st_size / 1048576.0, load_time, load_time / build_time);
+  printf ("%7u clips: build %.3f s, save %.3f s (%.1f MiB), free %.3f s, load %.3f s; load / build %.2f\n", clips,
+      build_time, save_time, st.st_size / 1048576.0, free_time, load_time, load_time / build_time);
   g_unlink (path);
   g_free (uri);
   g_free (path);
@@ -106,6 +108,7 @@ run (guint clips, const gchar *dir)
 int
 main (int argc, char **argv)
 {
+  setvbuf (stdout, NULL, _IOLBF, 0);
   gst_init (&argc, &argv);
   vok_init ();
 

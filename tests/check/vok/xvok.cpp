@@ -524,6 +524,73 @@ GST_START_TEST (test_failed_save_keeps_the_old_file)
 }
 GST_END_TEST;
 
+static gchar *
+no_answer (VOKProject *project, GError *error, VOKAsset *wrong_asset, guint *asked)
+{
+  (*asked)++;
+  return NULL;
+}
+
+static gchar *
+media_answer (VOKProject *project, GError *error, VOKAsset *wrong_asset, guint *asked)
+{
+  (*asked)++;
+  return vok_test_file_uri ("audio_video.ogg");
+}
+
+static gchar *
+late_answer (VOKProject *project, GError *error, VOKAsset *wrong_asset, guint *asked)
+{
+  (*asked)++;
+  return vok_test_file_uri ("audio_only.ogg");
+}
+
+/* The first handler to answer gives the media, which the clip then uses and
+ * the saved file names. */
+GST_START_TEST (test_missing_uri_first_answer_wins)
+{
+  vok_init ();
+
+  gchar *uri = vok_test_get_tmp_uri ("missing-media.xvok");
+  const gchar *text = "<xvok format-version=\"1.0\"><project><timeline auto-transition=\"false\">"
+      "<track type=\"audio\" caps=\"audio/x-raw(ANY)\"/><layer priority=\"0\" auto-transition=\"false\">"
+      "<clip id=\"c0\" type=\"VOKUriClip\" asset-id=\"file:///no/such/media.ogg\" start=\"0\" inpoint=\"0\" "
+      "duration=\"500000000\" track-types=\"2\"/></layer></timeline></project></xvok>";
+  write_file (uri, text, strlen (text));
+
+  VOKProject *project = vok_project_new (uri);
+  guint asked = 0;
+  g_signal_connect (project, "missing-uri", G_CALLBACK (no_answer), &asked);
+  g_signal_connect (project, "missing-uri", G_CALLBACK (media_answer), &asked);
+  g_signal_connect (project, "missing-uri", G_CALLBACK (late_answer), &asked);
+  LoadEnd end;
+  VOKTimeline *timeline = load (uri, &end);
+  fail_unless (end.loaded, "%s", end.error);
+  assert_equals_int (asked, 2);
+
+  gchar *media = vok_test_file_uri ("audio_video.ogg");
+  GList *clips = vok_layer_get_clips (VOK_LAYER (timeline->layers->data));
+  assert_equals_int (g_list_length (clips), 1);
+  assert_equals_string (vok_asset_get_id (vok_extractable_get_asset (VOK_EXTRACTABLE (clips->data))), media);
+  g_list_free_full (clips, gst_object_unref);
+
+  gchar *saved_uri = vok_test_get_tmp_uri ("missing-media-saved.xvok");
+  fail_unless (vok_timeline_save_to_uri (timeline, saved_uri, NULL, TRUE, NULL));
+  gchar *saved = contents_of (saved_uri);
+  gchar *named = g_strdup_printf ("asset-id=\"%s\"", media);
+  fail_unless (strstr (saved, named) != NULL, "%s", saved);
+
+  g_free (named);
+  g_free (saved);
+  g_free (saved_uri);
+  g_free (media);
+  gst_object_unref (timeline);
+  gst_object_unref (project);
+  g_free (uri);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -539,6 +606,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_every_truncation_is_refused);
   tcase_add_test (tc_chain, test_hostile_files_are_refused);
   tcase_add_test (tc_chain, test_missing_file_is_refused);
+  tcase_add_test (tc_chain, test_missing_uri_first_answer_wins);
   tcase_add_test (tc_chain, test_failed_save_keeps_the_old_file);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/xvok");
