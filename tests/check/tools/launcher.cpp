@@ -201,12 +201,13 @@ count_streams (GList *streams)
 
 /* A description typed on the command line, rendered to Ogg: the file holds
  * both streams for the description's length (two 2 s clips joined by a 1 s
- * crossfade), and the run ends with "Done". */
+ * crossfade, an effect on the first, a title beneath them), and the run
+ * ends with "Done". */
 GST_START_TEST (test_render_description_to_ogg)
 {
   gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-render.ogg", NULL);
-  const gchar *args[] = { "-o", path, "+test-clip", "blue", "duration=2", "+transition", "crossfade",
-    "+test-clip", "red", "duration=2", "+test-clip", "smpte", "duration=0.5", "layer=1", "start=1", NULL };
+  const gchar *args[] = { "-o", path, "+test-clip", "blue", "duration=2", "+effect", "agingtv", "+transition",
+    "crossfade", "+test-clip", "red", "duration=2", "+title", "Hello vok", "duration=1", "start=1", "layer=1", NULL };
   Run run = run_launcher (args, NULL);
 
   fail_unless (run.status == 0, "the render failed:\n%s", run.out);
