@@ -915,15 +915,54 @@ predicted_source_tracks (VOKClip *clip, VOKTimeline *timeline)
   return tracks;
 }
 
+static gboolean
+has_tracks_of_type (VOKTimeline *timeline, VOKTrackType type)
+{
+  GList *tracks = _vok_timeline_tracks_of_type (timeline, type);
+  g_list_free (tracks);
+  return tracks != NULL;
+}
+
+/* The duration a clip new to the timeline keeps there: its content cuts it
+ * once its effects and the core children it would make are in tracks (one
+ * per media type is enough for the limit; a made core's id is its type). */
+static GstClockTime
+joining_duration (VOKClip *clip, VOKTimeline *timeline)
+{
+  vok::core::ClipContent content = describe_content (clip, NULL, NULL);
+  auto media_of = [] (VOKTrackType type) { return type == VOK_TRACK_TYPE_UNKNOWN ? VOK_TRACK_TYPE_VIDEO : type; };
+
+  for (vok::core::ChildContent &child : content.children) {
+    VOKTrackType type = media_of (type_of (_vok_edit_model_object (child.id)));
+    if (child.track == vok::core::kNoTrack && has_tracks_of_type (timeline, type))
+      child.track = type;
+  }
+  for (VOKTrackType type : media_types) {
+    if (!(get_priv (clip)->supported_formats & type) || has_core_of_type (clip, type) ||
+        !has_tracks_of_type (timeline, type))
+      continue;
+    vok::core::ChildContent core;
+    core.id = core.track = type;
+    core.core = core.internal = true;
+    core.max_duration = to_core_time (get_priv (clip)->asset_max_duration);
+    content = vok::core::with_child (content, core).content;
+  }
+  vok::core::Time limit = vok::core::duration_limit (content);
+  GstClockTime duration = VOK_TIMELINE_ELEMENT (clip)->duration;
+  return limit < duration ? limit : duration;
+}
+
 gboolean
 _vok_clip_can_join_layer (VOKClip *clip, VOKLayer *layer, GError **error)
 {
   VOKTimeline *timeline = layer->timeline;
   if (!timeline)
     return TRUE;
-  std::vector<vok::core::TrackId> tracks = VOK_TIMELINE_ELEMENT_TIMELINE (clip) == timeline
-      ? _vok_edit_model_source_tracks (clip) : predicted_source_tracks (clip, timeline);
-  return _vok_edit_model_check_join (timeline, clip, layer, tracks, error);
+  if (VOK_TIMELINE_ELEMENT_TIMELINE (clip) == timeline)
+    return _vok_edit_model_check_join (timeline, clip, layer, _vok_edit_model_source_tracks (clip),
+        VOK_TIMELINE_ELEMENT (clip)->duration, error);
+  return _vok_edit_model_check_join (timeline, clip, layer, predicted_source_tracks (clip, timeline),
+      joining_duration (clip, timeline), error);
 }
 
 /* Object. */

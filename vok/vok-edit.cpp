@@ -76,6 +76,8 @@ static_assert ((gint) vok::core::ErrorCode::NegativeLayer == VOK_ERROR_NEGATIVE_
 static_assert ((gint) vok::core::ErrorCode::NegativeTime == VOK_ERROR_NEGATIVE_TIME, "VOKError mapping");
 static_assert ((gint) vok::core::ErrorCode::NotEnoughInternalContent == VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT,
     "VOKError mapping");
+static_assert ((gint) vok::core::ErrorCode::LayerLimit == VOK_ERROR_LAYER_LIMIT, "VOKError mapping");
+static_assert ((gint) vok::core::ErrorCode::InvalidTime == VOK_ERROR_INVALID_TIME, "VOKError mapping");
 static_assert ((gint) vok::core::ErrorCode::InvalidOverlapInTrack == VOK_ERROR_INVALID_OVERLAP_IN_TRACK,
     "VOKError mapping");
 

@@ -19,6 +19,7 @@
 #include "vok-marker-private.h"
 #include "vok-meta-container-private.h"
 #include "vok-meta-text.h"
+#include "vok-private.h"
 #include "vok-types.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_marker_list_debug);
@@ -362,7 +363,7 @@ read_marker_list (const gchar *text, GError **error)
     return NULL;
 
   g_autoptr (VOKMarkerList) list = vok_marker_list_new ();
-  if (!vok_meta_text_flags_in_type (VOK_TYPE_MARKER_FLAGS, flags)) {
+  if (!_vok_flags_are_known (VOK_TYPE_MARKER_FLAGS, flags)) {
     g_set_error (error, VOK_ERROR, VOK_ERROR_FORMATTER_MALFORMED_INPUT_FILE, "unknown marker flags 0x%x", flags);
     return NULL;
   }

@@ -4,7 +4,8 @@
  * The clip keeps the picture ("vpattern"), the tone ("freq", "volume") and
  * whether it is muted, gives them to each core child it makes and passes
  * every change on to the children it has; a muted clip's audio children
- * are inactive.
+ * are inactive.  A picture or tone set on one child's test source, as a
+ * children property, becomes the clip's and reaches its other children.
  * Its assets are identified by a list of fields, "max-duration=30" or
  * "framerate=30/1, max-duration=93.0"; a max-duration given as an integer
  * is in nanoseconds, as a double in seconds.  The NULL id is the plain test
@@ -167,6 +168,28 @@ apply_to_children (VOKTestClip *self)
   }
 }
 
+/* A setting changed on a child's test source, through the children
+ * properties, becomes the clip's and its other children's. */
+static void
+child_setting_changed (VOKTestClip *self, GObject *owner, GParamSpec *pspec)
+{
+  const gchar *kind = G_OBJECT_TYPE_NAME (owner);
+
+  if (g_str_equal (kind, "GstVideoTestSrc") && g_str_equal (pspec->name, "pattern")) {
+    gint pattern;
+    g_object_get (owner, "pattern", &pattern, NULL);
+    vok_test_clip_set_vpattern (self, (VOKVideoTestPattern) pattern);
+  } else if (g_str_equal (kind, "GstAudioTestSrc") &&
+             (g_str_equal (pspec->name, "freq") || g_str_equal (pspec->name, "volume"))) {
+    gdouble value;
+    g_object_get (owner, pspec->name, &value, NULL);
+    if (g_str_equal (pspec->name, "freq"))
+      vok_test_clip_set_frequency (self, value);
+    else
+      vok_test_clip_set_volume (self, value);
+  }
+}
+
 static VOKTrackElement *
 create_track_element (VOKClip *clip, VOKTrackType type)
 {
@@ -274,6 +297,7 @@ vok_test_clip_init (VOKTestClip *self)
   priv->vpattern = VOK_VIDEO_TEST_PATTERN_SMPTE;
   priv->freq = DEFAULT_FREQUENCY;
   priv->volume = DEFAULT_VOLUME;
+  g_signal_connect (self, "deep-notify", G_CALLBACK (child_setting_changed), NULL);
 }
 
 /**

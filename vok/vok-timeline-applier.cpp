@@ -14,6 +14,7 @@
 #include "vok-group-private.h"
 #include "vok-layer-private.h"
 #include "vok-timeline-edit-model-private.h"
+#include "vok-timeline-private.h"
 #include "vok-track-element-private.h"
 
 #include <map>
@@ -66,16 +67,6 @@ VOKNotices::emit () const
   }
 }
 
-static void
-create_layers (VOKTimeline *timeline, const std::vector<std::uint32_t> &priorities)
-{
-  for (std::uint32_t priority : priorities) {
-    VOKLayer *layer = vok_layer_new ();
-    vok_layer_set_priority (layer, priority);
-    vok_timeline_add_layer (timeline, layer);
-  }
-}
-
 /* The model names the layer by id, which is the layer itself. */
 static VOKLayer *
 model_layer_of (VOKTimeline *timeline, VOKClip *clip)
@@ -101,7 +92,7 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
       if (element->kind == vok::core::ElementKind::Clip)
         limits[VOK_CLIP (_vok_edit_model_object (change.id))] = element->duration_limit ();
 
-  create_layers (timeline, plan.missing_layers);
+  _vok_timeline_add_new_layers (timeline, plan.missing_layers);
   if (!model.apply (plan)) {
     GST_ERROR_OBJECT (timeline, "a plan names a layer the timeline lacks");
     return;

@@ -193,9 +193,10 @@ _vok_edit_model_check_source (VOKClip *clip, VOKTrack *track, GError **error)
 
 gboolean
 _vok_edit_model_check_join (VOKTimeline *timeline, VOKClip *clip, VOKLayer *layer,
-                            const std::vector<vok::core::TrackId> &tracks, GError **error)
+                            const std::vector<vok::core::TrackId> &tracks, GstClockTime duration, GError **error)
 {
   vok::core::Element candidate = describe (clip);
+  candidate.duration = duration;
   candidate.layer = _vok_edit_model_id (layer);
   candidate.source_tracks = tracks;
   return _vok_edit_model_check (timeline, candidate, error);

@@ -83,12 +83,26 @@ bind_to_type (VOKTransitionClip *self, VOKVideoStandardTransitionType vtype)
   g_type_class_unref (types);
 }
 
-/* The clip's video transitions take the new blend. */
+static gboolean
+has_video_transitions (VOKTransitionClip *self)
+{
+  for (GList *l = VOK_CONTAINER_CHILDREN (self); l; l = l->next)
+    if (VOK_IS_VIDEO_TRANSITION (l->data))
+      return TRUE;
+  return FALSE;
+}
+
+/* The clip's video transitions take the new blend.  A clip with video
+ * transitions keeps a blend: "none" would leave them disagreeing. */
 static void
 set_vtype (VOKTransitionClip *self, VOKVideoStandardTransitionType vtype)
 {
   if (self->vtype == vtype)
     return;
+  if (vtype == VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE && has_video_transitions (self)) {
+    GST_INFO_OBJECT (self, "keeping a blend for its video transitions");
+    return;
+  }
   self->vtype = vtype;
   for (GList *l = VOK_CONTAINER_CHILDREN (self); l; l = l->next)
     if (VOK_IS_VIDEO_TRANSITION (l->data))
@@ -117,8 +131,12 @@ create_track_element (VOKClip *clip, VOKTrackType type)
     return VOK_TRACK_ELEMENT (vok_audio_transition_new ());
   if (type != VOK_TRACK_TYPE_VIDEO)
     return NULL;
+  /* A clip of no type blends video as a crossfade. */
+  VOKTransitionClip *self = VOK_TRANSITION_CLIP (clip);
+  if (self->vtype == VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE)
+    set_vtype (self, VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE);
   VOKVideoTransition *transition = vok_video_transition_new ();
-  vok_video_transition_set_transition_type (transition, VOK_TRANSITION_CLIP (clip)->vtype);
+  vok_video_transition_set_transition_type (transition, self->vtype);
   return VOK_TRACK_ELEMENT (transition);
 }
 
@@ -199,13 +217,22 @@ vok_transition_clip_init (VOKTransitionClip *self)
 
 /**
  * vok_transition_clip_new:
- * @vtype: the blend of its video transitions
+ * @vtype: the blend of its video transitions; none makes a crossfade once
+ *   the clip has video
  *
- * Returns: (transfer floating): a new transition clip.
+ * Returns: (transfer floating) (nullable): a new transition clip, or NULL
+ * for a value that is no transition type.
  */
 VOKTransitionClip *
 vok_transition_clip_new (VOKVideoStandardTransitionType vtype)
 {
+  GEnumClass *types = G_ENUM_CLASS (g_type_class_ref (VOK_TYPE_VIDEO_STANDARD_TRANSITION_TYPE));
+  gboolean known = g_enum_get_value (types, vtype) != NULL;
+  g_type_class_unref (types);
+  if (!known) {
+    GST_WARNING ("no transition type %d", (gint) vtype);
+    return NULL;
+  }
   return VOK_TRANSITION_CLIP (g_object_new (VOK_TYPE_TRANSITION_CLIP, "vtype", vtype, NULL));
 }
 

@@ -88,6 +88,7 @@ typedef struct
   StackIdentity *stack_identity;        /* the current stack, to tell whether a commit changes it; owned */
   gboolean touched;             /* children were added or removed since the last commit */
 
+  /* Set at init and left alone until dispose: no lock. */
   GstPad *srcpad;               /* the always "src" ghost pad; owned by the element */
   RuzWorker *worker;            /* switches stacks and emits "commited"; stopped on dispose */
 

@@ -352,6 +352,18 @@ dot_file_exists (const gchar *dir, const gchar *suffix)
   return found;
 }
 
+static guint
+count_dot_files (const gchar *dir, const gchar *suffix)
+{
+  GDir *d = g_dir_open (dir, 0, NULL);
+  guint n = 0;
+  for (const gchar *name; d && (name = g_dir_read_name (d));)
+    n += g_str_has_suffix (name, suffix);
+  if (d)
+    g_dir_close (d);
+  return n;
+}
+
 /* Waits for the pipeline graph that the launcher writes on a state change. */
 static gboolean
 wait_for_dot_file (const gchar *dir, const gchar *suffix)
@@ -384,6 +396,23 @@ expect_after_key (Terminal *term, const gchar *key, const gchar *text)
       term->child.out->str);
 }
 
+/* A rate key while paused: the new rate printed, then the pipeline
+ * prerolled again after the seek (a PAUSED_PAUSED graph), before the next
+ * key comes. */
+static void
+expect_rate_after_key (Terminal *term, const gchar *dot_dir, const gchar *key, gdouble rate)
+{
+  const gchar *prerolled = "vok-launch.PAUSED_PAUSED.dot";
+  guint before = count_dot_files (dot_dir, prerolled);
+  gchar *expected = g_strdup_printf ("Playback rate: %.2f ", rate);
+  expect_after_key (term, key, expected);
+  g_free (expected);
+  gint64 deadline = g_get_monotonic_time () + 60 * G_TIME_SPAN_SECOND;
+  while (count_dot_files (dot_dir, prerolled) <= before && g_get_monotonic_time () < deadline)
+    g_usleep (1000);
+  fail_unless (count_dot_files (dot_dir, prerolled) > before, "no preroll after the seek at %.2f", rate);
+}
+
 static void
 remove_dir (gchar *dir)
 {
@@ -399,8 +428,8 @@ remove_dir (gchar *dir)
   g_free (dir);
 }
 
-/* Keys: help, pause, back to the beginning, then seeks forward by at least a
- * second until past the end, which quits. */
+/* Keys: help, pause, a rate step up and down, back to the beginning, then
+ * seeks forward by at least a second until past the end, which quits. */
 GST_START_TEST (test_keys_on_a_terminal)
 {
   const gchar *args[] = { "--mute", "+test-clip", "blue", "duration=5", NULL };
@@ -416,6 +445,8 @@ GST_START_TEST (test_keys_on_a_terminal)
   expect_after_key (&term, "k", "\t0        : seek to beginning");
   type_key (&term, " ");
   fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PLAYING_PAUSED.dot"), "space did not pause");
+  expect_rate_after_key (&term, dot_dir, "+", 1.1);
+  expect_rate_after_key (&term, dot_dir, "-", 1.0);
   /* From 0 in a 5 s timeline, steps of a second reach 5, which is still
    * sought; the help shows the launcher still runs after them. */
   expect_after_key (&term, "0", "seek to +0:00:00.000000000 at rate 1.00, trick mode 0");
@@ -426,6 +457,38 @@ GST_START_TEST (test_keys_on_a_terminal)
   }
   fail_if (strstr (term.child.out->str, "Reached end of self list."), "%s", term.child.out->str);
   expect_after_key (&term, "\033[C", "Reached end of self list.");
+  finish_terminal (&term, 0);
+  remove_dir (dot_dir);
+}
+GST_END_TEST;
+
+/* Rate steps while paused: a tenth up to 2, then halves up to 4, then
+ * whole steps, and down again the same way; rounded to tenths, nineteen "-" from 1.9 land
+ * on 0 exactly, which is refused, and "+" goes on from 0.1.  Q quits. */
+GST_START_TEST (test_rate_steps_on_a_terminal)
+{
+  static const struct {
+    const gchar *key;
+    gdouble rate;
+  } steps[] = {
+    { "+", 1.1 }, { "+", 1.2 }, { "+", 1.3 }, { "+", 1.4 }, { "+", 1.5 }, { "+", 1.6 }, { "+", 1.7 },
+    { "+", 1.8 }, { "+", 1.9 }, { "+", 2.0 }, { "+", 2.5 }, { "+", 3.0 }, { "+", 3.5 }, { "+", 4.0 },
+    { "+", 5.0 }, { "-", 4.0 }, { "-", 3.5 }, { "-", 3.0 }, { "-", 2.5 }, { "-", 2.0 }, { "-", 1.9 },
+  };
+  gchar *dot_dir = g_dir_make_tmp ("launcher-dots-XXXXXX", NULL);
+  Terminal term;
+
+  spawn_on_terminal (&term, PLAYBACK, dot_dir);
+  fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PAUSED_PLAYING.dot"));
+  type_key (&term, " ");
+  fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PLAYING_PAUSED.dot"), "space did not pause");
+  for (const auto &step : steps)
+    expect_rate_after_key (&term, dot_dir, step.key, step.rate);
+  for (gint tenths = 18; tenths >= 1; tenths--)
+    expect_rate_after_key (&term, dot_dir, "-", tenths / 10.0);
+  expect_after_key (&term, "-", "Could not change playback rate to 0.00.");
+  expect_after_key (&term, "+", "Playback rate: 0.20 ");
+  type_key (&term, "Q");
   finish_terminal (&term, 0);
   remove_dir (dot_dir);
 }
@@ -457,6 +520,7 @@ launcher_suite (void)
   tcase_add_test (tc, test_save_then_load);
   tcase_add_test (tc, test_interrupt_during_playback);
   tcase_add_test (tc, test_keys_on_a_terminal);
+  tcase_add_test (tc, test_rate_steps_on_a_terminal);
   tcase_add_test (tc, test_fatal_error_restores_terminal);
   return s;
 }

@@ -226,6 +226,77 @@ GST_START_TEST (test_text_markup)
 }
 GST_END_TEST;
 
+/* Names and numbers that are no pattern or transition make no clip; a
+ * transition clip of no type blends as a crossfade once it has video and
+ * then keeps a blend. */
+GST_START_TEST (test_unknown_kinds)
+{
+  vok_init ();
+
+  fail_unless (vok_test_clip_new_for_nick ("no-such-pattern") == NULL);
+  fail_unless (vok_transition_clip_new_for_nick ("no-such-wipe") == NULL);
+  fail_unless (vok_transition_clip_new ((VOKVideoStandardTransitionType) 9999) == NULL);
+  fail_unless (vok_transition_clip_new ((VOKVideoStandardTransitionType) -1) == NULL);
+
+  VOKTimeline *timeline = vok_timeline_new ();
+  fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKTransitionClip *clip = vok_transition_clip_new (VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE);
+  fail_unless (clip != NULL);
+  fail_unless_equals_int (clip->vtype, VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE);
+  fail_unless (vok_layer_add_clip (layer, VOK_CLIP (clip)));
+  require_num_children (clip, 1);
+  VOKVideoTransition *child = VOK_VIDEO_TRANSITION (VOK_CONTAINER_CHILDREN (clip)->data);
+  fail_unless_equals_int (clip->vtype, VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE);
+  fail_unless_equals_int (vok_video_transition_get_transition_type (child),
+      VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE);
+
+  g_object_set (clip, "vtype", VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE, NULL);
+  fail_unless_equals_int (clip->vtype, VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE);
+  fail_unless_equals_int (vok_video_transition_get_transition_type (child),
+      VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE);
+
+  gst_object_unref (timeline);
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* A pattern or tone set as a children property becomes the test clip's,
+ * notified, and reaches its other children. */
+GST_START_TEST (test_test_clip_follows_children)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKTestClip *clip = vok_test_clip_new ();
+  g_object_set (clip, "duration", (guint64) 10, NULL);
+  fail_unless (vok_layer_add_clip (layer, VOK_CLIP (clip)));
+  GList *videos =
+      vok_clip_find_track_elements (VOK_CLIP (clip), NULL, VOK_TRACK_TYPE_VIDEO, VOK_TYPE_VIDEO_TEST_SOURCE);
+  fail_unless_equals_int (g_list_length (videos), 2);
+  gint notified = 0;
+  g_signal_connect (clip, "notify::vpattern", G_CALLBACK (count_notify), &notified);
+
+  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (videos->data), "pattern",
+      VOK_VIDEO_TEST_PATTERN_GREEN, NULL);
+  fail_unless_equals_int (vok_test_clip_get_vpattern (clip), VOK_VIDEO_TEST_PATTERN_GREEN);
+  fail_unless_equals_int (notified, 1);
+  for (GList *l = videos; l; l = l->next)
+    fail_unless_equals_int (vok_video_test_source_get_pattern (VOK_VIDEO_TEST_SOURCE (l->data)),
+        VOK_VIDEO_TEST_PATTERN_GREEN);
+  g_list_free_full (videos, gst_object_unref);
+
+  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "freq", 1000.0, "volume", 0.3, NULL);
+  fail_unless (vok_test_clip_get_frequency (clip) == 1000.0);
+  fail_unless (vok_test_clip_get_volume (clip) == 0.3);
+
+  gst_object_unref (timeline);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -241,6 +312,8 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_transition_type_agrees);
   tcase_add_test (tc_chain, test_effect_of_bad_description);
   tcase_add_test (tc_chain, test_text_markup);
+  tcase_add_test (tc_chain, test_unknown_kinds);
+  tcase_add_test (tc_chain, test_test_clip_follows_children);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/clipkinds");
 }
