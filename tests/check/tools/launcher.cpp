@@ -502,6 +502,27 @@ GST_START_TEST (test_rate_steps_on_a_terminal)
 }
 GST_END_TEST;
 
+/* The trick modes in turn while paused, each named as it is switched on;
+ * Q quits. */
+GST_START_TEST (test_trick_modes_on_a_terminal)
+{
+  gchar *dot_dir = g_dir_make_tmp ("launcher-dots-XXXXXX", NULL);
+  Terminal term;
+
+  spawn_on_terminal (&term, PLAYBACK, dot_dir);
+  fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PAUSED_PLAYING.dot"));
+  type_key (&term, " ");
+  fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PLAYING_PAUSED.dot"), "space did not pause");
+  expect_after_key (&term, "T", "Rate: 1.00 (trick mode: default) ");
+  expect_seek_after_key (&term, dot_dir, "t", "Rate: 1.00 (trick mode: default, no audio) ");
+  expect_after_key (&term, "t", "Rate: 1.00 (trick mode: key frames only) ");
+  expect_after_key (&term, "t", "Rate: 1.00 (trick mode: key frames only, no audio) ");
+  type_key (&term, "Q");
+  finish_terminal (&term, 0);
+  remove_dir (dot_dir);
+}
+GST_END_TEST;
+
 /* A fatal condition on a terminal: the message, exit status 1, and the
  * terminal as it was. */
 GST_START_TEST (test_fatal_error_restores_terminal)
@@ -529,6 +550,7 @@ launcher_suite (void)
   tcase_add_test (tc, test_interrupt_during_playback);
   tcase_add_test (tc, test_keys_on_a_terminal);
   tcase_add_test (tc, test_rate_steps_on_a_terminal);
+  tcase_add_test (tc, test_trick_modes_on_a_terminal);
   tcase_add_test (tc, test_fatal_error_restores_terminal);
   return s;
 }
