@@ -200,6 +200,24 @@ GST_START_TEST (test_text_overlay_pixels)
 }
 GST_END_TEST;
 
+/* Over nothing, a text overlay draws on the track's black. */
+GST_START_TEST (test_text_overlay_alone)
+{
+  vok_init ();
+  VOKTimeline *timeline = vok_timeline_new ();
+  fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+  VOKTextOverlayClip *overlay = vok_text_overlay_clip_new ();
+  set_text (G_OBJECT (overlay));
+  g_object_set (overlay, "duration", (guint64) GST_SECOND, NULL);
+  fail_unless (vok_layer_add_clip (vok_timeline_append_layer (timeline), VOK_CLIP (overlay)));
+
+  Picture picture = grab (timeline, 0);
+  require_text_over (&picture, black);
+  release (&picture);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 /* A left-to-right bar wipe from red to blue: a quarter, half and three
  * quarters through, the incoming blue fills the picture up to that share of
  * its width and the outgoing red the rest. */
@@ -247,6 +265,7 @@ main (int argc, char **argv)
 
   tcase_add_test (tc_chain, test_title_pixels);
   tcase_add_test (tc_chain, test_text_overlay_pixels);
+  tcase_add_test (tc_chain, test_text_overlay_alone);
   tcase_add_test (tc_chain, test_wipe_pixels);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/clipkinds-render");
