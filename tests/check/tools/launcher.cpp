@@ -212,12 +212,13 @@ count_streams (GList *streams)
 
 /* A description typed on the command line, rendered to Ogg: the file holds
  * both streams for the description's length (two 2 s clips joined by a 1 s
- * crossfade), and the run ends with "Done". */
+ * crossfade, an effect on the first, a title beneath them), and the run
+ * ends with "Done". */
 GST_START_TEST (test_render_description_to_ogg)
 {
   gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-render.ogg", NULL);
-  const gchar *args[] = { "-o", path, "+test-clip", "blue", "duration=2", "+transition", "crossfade",
-    "+test-clip", "red", "duration=2", "+test-clip", "smpte", "duration=0.5", "layer=1", "start=1", NULL };
+  const gchar *args[] = { "-o", path, "+test-clip", "blue", "duration=2", "+effect", "agingtv", "+transition",
+    "crossfade", "+test-clip", "red", "duration=2", "+title", "Hello vok", "duration=1", "start=1", "layer=1", NULL };
   Run run = run_launcher (args, NULL);
 
   fail_unless (run.status == 0, "the render failed:\n%s", run.out);
@@ -407,21 +408,28 @@ expect_after_key (Terminal *term, const gchar *key, const gchar *text)
       term->child.out->str);
 }
 
-/* A rate key while paused: the new rate printed, then the pipeline
- * prerolled again after the seek (a PAUSED_PAUSED graph), before the next
- * key comes. */
+/* A key that seeks while paused: its answer printed (or logged), then the
+ * pipeline prerolled again, before the next key comes.  A flushing seek
+ * prerolls twice here (the seek, then the composition's own), each shown
+ * by a PAUSED_PAUSED graph. */
+static void
+expect_seek_after_key (Terminal *term, const gchar *dot_dir, const gchar *key, const gchar *text)
+{
+  const gchar *prerolled = "vok-launch.PAUSED_PAUSED.dot";
+  guint wanted = count_dot_files (dot_dir, prerolled) + 2;
+  expect_after_key (term, key, text);
+  gint64 deadline = wait_deadline ();
+  while (count_dot_files (dot_dir, prerolled) < wanted && g_get_monotonic_time () < deadline)
+    g_usleep (1000);
+  fail_unless (count_dot_files (dot_dir, prerolled) >= wanted, "no preroll after key %s", key);
+}
+
 static void
 expect_rate_after_key (Terminal *term, const gchar *dot_dir, const gchar *key, gdouble rate)
 {
-  const gchar *prerolled = "vok-launch.PAUSED_PAUSED.dot";
-  guint before = count_dot_files (dot_dir, prerolled);
   gchar *expected = g_strdup_printf ("Playback rate: %.2f ", rate);
-  expect_after_key (term, key, expected);
+  expect_seek_after_key (term, dot_dir, key, expected);
   g_free (expected);
-  gint64 deadline = wait_deadline ();
-  while (count_dot_files (dot_dir, prerolled) <= before && g_get_monotonic_time () < deadline)
-    g_usleep (1000);
-  fail_unless (count_dot_files (dot_dir, prerolled) > before, "no preroll after the seek at %.2f", rate);
 }
 
 static void
@@ -460,10 +468,10 @@ GST_START_TEST (test_keys_on_a_terminal)
   expect_rate_after_key (&term, dot_dir, "-", 1.0);
   /* From 0 in a 5 s timeline, steps of a second reach 5, which is still
    * sought; the help shows the launcher still runs after them. */
-  expect_after_key (&term, "0", "seek to +0:00:00.000000000 at rate 1.00, trick mode 0");
+  expect_seek_after_key (&term, dot_dir, "0", "seek to +0:00:00.000000000 at rate 1.00, trick mode 0");
   for (gint i = 1; i <= 5; i++) {
     gchar *seek = g_strdup_printf ("seek to +0:00:0%d.000000000", i);
-    expect_after_key (&term, "\033[C", seek);
+    expect_seek_after_key (&term, dot_dir, "\033[C", seek);
     g_free (seek);
   }
   fail_if (strstr (term.child.out->str, "Reached end of self list."), "%s", term.child.out->str);
@@ -505,6 +513,27 @@ GST_START_TEST (test_rate_steps_on_a_terminal)
 }
 GST_END_TEST;
 
+/* The trick modes in turn while paused, each named as it is switched on;
+ * Q quits. */
+GST_START_TEST (test_trick_modes_on_a_terminal)
+{
+  gchar *dot_dir = g_dir_make_tmp ("launcher-dots-XXXXXX", NULL);
+  Terminal term;
+
+  spawn_on_terminal (&term, PLAYBACK, dot_dir);
+  fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PAUSED_PLAYING.dot"));
+  type_key (&term, " ");
+  fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PLAYING_PAUSED.dot"), "space did not pause");
+  expect_after_key (&term, "T", "Rate: 1.00 (trick mode: default) ");
+  expect_seek_after_key (&term, dot_dir, "t", "Rate: 1.00 (trick mode: default, no audio) ");
+  expect_after_key (&term, "t", "Rate: 1.00 (trick mode: key frames only) ");
+  expect_after_key (&term, "t", "Rate: 1.00 (trick mode: key frames only, no audio) ");
+  type_key (&term, "Q");
+  finish_terminal (&term, 0);
+  remove_dir (dot_dir);
+}
+GST_END_TEST;
+
 /* A fatal condition on a terminal: the message, exit status 1, and the
  * terminal as it was. */
 GST_START_TEST (test_fatal_error_restores_terminal)
@@ -532,6 +561,7 @@ launcher_suite (void)
   tcase_add_test (tc, test_interrupt_during_playback);
   tcase_add_test (tc, test_keys_on_a_terminal);
   tcase_add_test (tc, test_rate_steps_on_a_terminal);
+  tcase_add_test (tc, test_trick_modes_on_a_terminal);
   tcase_add_test (tc, test_fatal_error_restores_terminal);
   return s;
 }
