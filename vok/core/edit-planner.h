@@ -103,6 +103,7 @@ enum class Refusal {
   NegativeLayer,             // a layer priority below 0
   NotEnoughInternalContent,  // in-point + duration beyond the max-duration
   InvalidOverlap,            // the overlap rule of a track
+  OutsideElement,            // a position not strictly inside the element
 };
 
 // The VOKError codes of refusals, with VOKError's values.
