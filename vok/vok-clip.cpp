@@ -669,6 +669,7 @@ child_was_added (VOKContainer *container, VOKTimelineElement *element)
   /* A copy enters its track before its clip. */
   if (VOKTrack *track = source_track_of (VOK_TRACK_ELEMENT (element)))
     _vok_edit_model_source_entered (clip, track);
+  _vok_edit_child_markers_changed (clip, element);
   if (is_effect (element) && !track_of (element) && VOK_TIMELINE_ELEMENT_TIMELINE (clip))
     place_effect (clip, VOK_TRACK_ELEMENT (element));
 }
@@ -700,6 +701,7 @@ child_was_removed (VOKContainer *container, VOKTimelineElement *element)
   restack (clip);
   if (track)
     _vok_edit_model_source_left (clip, track);
+  _vok_edit_child_markers_changed (clip, element);
 }
 
 /* Placement into tracks. */

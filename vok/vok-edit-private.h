@@ -3,6 +3,8 @@
 #ifndef VOK_EDIT_PRIVATE_H
 #define VOK_EDIT_PRIVATE_H
 
+#include "vok-clip.h"
+#include "vok-meta-container.h"
 #include "vok-timeline-element.h"
 #include "core/edit-planner.h"
 
@@ -18,5 +20,18 @@ gboolean _vok_edit (VOKTimelineElement *element, gint64 new_layer_priority, VOKE
  * the refusal (naming the clip it hit) and returns FALSE; the setters'
  * plans come here as the edits' do. */
 gboolean _vok_edit_apply (VOKTimelineElement *element, const vok::core::PlanResult &result, GError **error);
+
+/* The marker lists stored in @container changed, or which lists it stores:
+ * when it is a child of a clip in a timeline, the clip's snap points are
+ * read again before the next snapping edit. */
+void _vok_edit_markers_changed (VOKMetaContainer *container);
+
+/* @child joined or left @clip: the clip's snap points are read again
+ * before the next snapping edit when the child holds snappable markers. */
+void _vok_edit_child_markers_changed (VOKClip *clip, VOKTimelineElement *child);
+
+/* Reads the clip's snap points into its timeline's model now; nothing for
+ * a clip the model does not hold. */
+void _vok_edit_read_snap_points (VOKClip *clip);
 
 #endif /* VOK_EDIT_PRIVATE_H */

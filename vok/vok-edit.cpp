@@ -3,7 +3,8 @@
  * An edit is turned into an EditRequest on the timeline's edit model,
  * planned and checked there, and only an accepted plan touches the model
  * and then the objects, through the timeline's applier.  A refusal names
- * the clip it hit.  Snappable markers reach the model just before a
+ * the clip it hit.  A clip's snappable markers reach the model when it
+ * enters and, after its marker lists change, just before the next
  * snapping edit, so a list's flags count from the next edit.
  */
 #include "vok-auto-transitions-private.h"
@@ -58,17 +59,44 @@ snap_points_of (VOKClip *clip)
   return points;
 }
 
-static void
-sync_snap_points (VOKTimeline *timeline)
+/* The clip's snap points come from its track elements' metas, so only the
+ * clips whose lists changed are read again, before the next snapping edit. */
+void
+_vok_edit_markers_changed (VOKMetaContainer *container)
 {
+  if (!VOK_IS_TIMELINE_ELEMENT (container))
+    return;
+  VOKTimelineElement *element = edited_element (VOK_TIMELINE_ELEMENT (container));
+  if (VOK_IS_CLIP (element) && element->timeline)
+    _vok_timeline_get_edit_model (element->timeline).stale_snap_points (_vok_edit_model_id (element));
+}
+
+void
+_vok_edit_child_markers_changed (VOKClip *clip, VOKTimelineElement *child)
+{
+  VOKTimeline *timeline = VOK_TIMELINE_ELEMENT_TIMELINE (clip);
+  if (!timeline)
+    return;
+  GArray *positions = _vok_marker_list_snappable_positions (VOK_META_CONTAINER (child));
+  if (positions->len)
+    _vok_timeline_get_edit_model (timeline).stale_snap_points (_vok_edit_model_id (clip));
+  g_array_unref (positions);
+}
+
+void
+_vok_edit_read_snap_points (VOKClip *clip)
+{
+  VOKTimeline *timeline = VOK_TIMELINE_ELEMENT_TIMELINE (clip);
   vok::core::EditModel &model = _vok_timeline_get_edit_model (timeline);
-  for (GList *layers = timeline->layers; layers; layers = layers->next) {
-    GList *clips = vok_layer_get_clips (VOK_LAYER (layers->data));
-    for (GList *l = clips; l; l = l->next)
-      if (model.find (_vok_edit_model_id (l->data)))
-        model.set_snap_points (_vok_edit_model_id (l->data), snap_points_of (VOK_CLIP (l->data)));
-    g_list_free_full (clips, gst_object_unref);
-  }
+  if (model.find (_vok_edit_model_id (clip)))
+    model.set_snap_points (_vok_edit_model_id (clip), snap_points_of (clip));
+}
+
+static void
+read_stale_snap_points (VOKTimeline *timeline)
+{
+  for (vok::core::ElementId id : _vok_timeline_get_edit_model (timeline).take_stale_snap_points ())
+    _vok_edit_read_snap_points (VOK_CLIP (_vok_edit_model_object (id)));
 }
 
 /* The planner's codes are VOKError's own, so a refusal is reported by a cast. */
@@ -76,6 +104,8 @@ static_assert ((gint) vok::core::ErrorCode::NegativeLayer == VOK_ERROR_NEGATIVE_
 static_assert ((gint) vok::core::ErrorCode::NegativeTime == VOK_ERROR_NEGATIVE_TIME, "VOKError mapping");
 static_assert ((gint) vok::core::ErrorCode::NotEnoughInternalContent == VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT,
     "VOKError mapping");
+static_assert ((gint) vok::core::ErrorCode::LayerLimit == VOK_ERROR_LAYER_LIMIT, "VOKError mapping");
+static_assert ((gint) vok::core::ErrorCode::InvalidTime == VOK_ERROR_INVALID_TIME, "VOKError mapping");
 static_assert ((gint) vok::core::ErrorCode::InvalidOverlapInTrack == VOK_ERROR_INVALID_OVERLAP_IN_TRACK,
     "VOKError mapping");
 
@@ -133,7 +163,7 @@ _vok_edit (VOKTimelineElement *element, gint64 new_layer_priority, VOKEditMode m
   request.new_layer_priority = new_layer_priority < 0 ? -1 : new_layer_priority;
   request.snapping_distance = snap ? _vok_timeline_get_snapping_distance (timeline) : 0;
   if (request.snapping_distance)
-    sync_snap_points (timeline);
+    read_stale_snap_points (timeline);
 
   return _vok_edit_apply (element, vok::core::plan_edit (_vok_timeline_get_edit_model (timeline), request), error);
 }

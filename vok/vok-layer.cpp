@@ -211,10 +211,11 @@ vok_layer_class_init (VOKLayerClass *klass)
 
   /**
    * VOKLayer:priority:
-   * The layer's place in the timeline's stack, 0 on top.
+   * The layer's place in the timeline's stack, 0 on top, below
+   * %VOK_TIMELINE_MAX_LAYERS.
    */
   properties[PROP_PRIORITY] = g_param_spec_uint ("priority", "Priority", "Place in the stack of layers", 0,
-      G_MAXUINT, 0, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+      VOK_TIMELINE_MAX_LAYERS - 1, 0, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
   /**
    * VOKLayer:auto-transition:
    * Whether overlapping clips of the layer get transitions.
@@ -331,19 +332,43 @@ vok_layer_add_asset (VOKLayer *layer, VOKAsset *asset, GstClockTime start, GstCl
   return vok_layer_add_asset_full (layer, asset, start, inpoint, duration, track_types, NULL);
 }
 
+/* Whether the new clip took the times asked for, GST_CLOCK_TIME_NONE asking
+ * for the asset's own duration: a setter refuses times that end too late,
+ * and a clip without a duration would show nothing. */
+static gboolean
+has_times (VOKClip *clip, GstClockTime start, GstClockTime inpoint, GstClockTime duration, GError **error)
+{
+  VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (clip);
+
+  if (element->start != start || element->inpoint != inpoint
+      || (GST_CLOCK_TIME_IS_VALID (duration) && element->duration != duration)) {
+    g_set_error (error, VOK_ERROR, VOK_ERROR_INVALID_TIME, "%s would end after the latest time", element->name);
+    return FALSE;
+  }
+  if (!GST_CLOCK_TIME_IS_VALID (duration) && element->duration == 0) {
+    g_set_error (error, VOK_ERROR, VOK_ERROR_INVALID_TIME, "no duration given, and %s has none of its own",
+        element->name);
+    return FALSE;
+  }
+  return TRUE;
+}
+
 /**
  * vok_layer_add_asset_full:
  * @layer: a #VOKLayer
  * @asset: (transfer none): an asset of a clip type
  * @start: the clip's start
  * @inpoint: the clip's in-point
- * @duration: the clip's duration, or GST_CLOCK_TIME_NONE for the asset's
+ * @duration: the clip's duration, or GST_CLOCK_TIME_NONE for the asset's own
+ *   (a media file's length); refused for an asset without one
  * @track_types: the clip's supported formats, or VOK_TRACK_TYPE_UNKNOWN for
  *   the asset's
  * @error: (optional): the refusal's reason
  *
- * Returns: (transfer none) (nullable): the new clip, held by the layer, or
- * NULL when it cannot be made or added.
+ * Returns: (transfer none) (nullable): the new clip with exactly those times,
+ * held by the layer, or NULL when it cannot be made or added: among others
+ * %VOK_ERROR_INVALID_TIME for times that end after
+ * %VOK_TIMELINE_ELEMENT_LATEST_TIME or for no duration at all.
  */
 VOKClip *
 vok_layer_add_asset_full (VOKLayer *layer, VOKAsset *asset, GstClockTime start, GstClockTime inpoint,
@@ -358,7 +383,8 @@ vok_layer_add_asset_full (VOKLayer *layer, VOKAsset *asset, GstClockTime start, 
     return NULL;
   VOKClip *clip = VOK_CLIP (g_object_ref_sink (extracted));
 
-  if (!_vok_clip_set_initial_times (clip, start, inpoint, duration, error)) {
+  if (!_vok_clip_set_initial_times (clip, start, inpoint, duration, error)
+      || !has_times (clip, start, inpoint, duration, error)) {
     gst_object_unref (clip);
     return NULL;
   }
@@ -530,6 +556,7 @@ void
 vok_layer_set_priority (VOKLayer *layer, guint priority)
 {
   g_return_if_fail (VOK_IS_LAYER (layer));
+  g_return_if_fail (priority < VOK_TIMELINE_MAX_LAYERS);
   if (layer->priv->priority == priority)
     return;
   layer->priv->priority = priority;

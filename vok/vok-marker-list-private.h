@@ -1,4 +1,5 @@
-/* Private: what edits read of the marker lists an object carries. */
+/* Private: what edits read of the marker lists an object carries, and how
+ * the lists tell the objects storing them of their changes. */
 #ifndef VOK_MARKER_LIST_PRIVATE_H
 #define VOK_MARKER_LIST_PRIVATE_H
 
@@ -7,6 +8,12 @@
 G_BEGIN_DECLS
 
 GArray *_vok_marker_list_snappable_positions (const VOKMetaContainer *container);
+
+/* @holder stores the list under one more key, or one fewer: the list tells
+ * its holders of every change of its markers or flags
+ * (_vok_edit_markers_changed). */
+void _vok_marker_list_hold (VOKMarkerList *list, VOKMetaContainer *holder);
+void _vok_marker_list_release (VOKMarkerList *list, VOKMetaContainer *holder);
 
 G_END_DECLS
 

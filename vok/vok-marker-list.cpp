@@ -16,9 +16,11 @@
  */
 #include "vok-marker-list.h"
 #include "vok-marker-list-private.h"
+#include "vok-edit-private.h"
 #include "vok-marker-private.h"
 #include "vok-meta-container-private.h"
 #include "vok-meta-text.h"
+#include "vok-private.h"
 #include "vok-types.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_marker_list_debug);
@@ -33,6 +35,7 @@ struct _VOKMarkerList {
 
   VOKMarkerFlags flags;         /* what the markers are used for */
   GList *markers;               /* the markers in position order; a reference each */
+  GSList *holders;              /* VOKMetaContainer storing the list, once per key; not referenced */
 };
 
 enum {
@@ -71,6 +74,14 @@ vok_marker_list_get_property (GObject *object, guint property_id, GValue *value,
   }
 }
 
+/* Edits snap to the markers of the containers holding the list. */
+static void
+tell_holders (VOKMarkerList *self)
+{
+  for (GSList *l = self->holders; l; l = l->next)
+    _vok_edit_markers_changed (VOK_META_CONTAINER (l->data));
+}
+
 static void
 set_flags (VOKMarkerList *self, VOKMarkerFlags flags)
 {
@@ -78,6 +89,7 @@ set_flags (VOKMarkerList *self, VOKMarkerFlags flags)
     return;
 
   self->flags = flags;
+  tell_holders (self);
   g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_FLAGS]);
 }
 
@@ -201,6 +213,7 @@ vok_marker_list_add (VOKMarkerList *list, GstClockTime position)
   VOKMarker *marker = _vok_marker_new (position);
   insert_in_order (list, marker);
   GST_DEBUG_OBJECT (list, "added a marker at %" G_GUINT64_FORMAT, position);
+  tell_holders (list);
 
   g_signal_emit (list, signals[MARKER_ADDED], 0, position, marker);
   return marker;
@@ -229,6 +242,7 @@ vok_marker_list_remove (VOKMarkerList *list, VOKMarker *marker)
   }
 
   list->markers = g_list_delete_link (list->markers, link);
+  tell_holders (list);
   g_signal_emit (list, signals[MARKER_REMOVED], 0, marker);
   g_object_unref (marker);
   return TRUE;
@@ -260,6 +274,7 @@ vok_marker_list_move (VOKMarkerList *list, VOKMarker *marker, GstClockTime posit
   list->markers = g_list_delete_link (list->markers, link);
   _vok_marker_set_position (marker, position);
   insert_in_order (list, marker);
+  tell_holders (list);
 
   g_signal_emit (list, signals[MARKER_MOVED], 0, previous, position, marker);
   return TRUE;
@@ -321,6 +336,18 @@ compare_positions (gconstpointer a, gconstpointer b)
   return first < second ? -1 : first > second;
 }
 
+void
+_vok_marker_list_hold (VOKMarkerList *list, VOKMetaContainer *holder)
+{
+  list->holders = g_slist_prepend (list->holders, holder);
+}
+
+void
+_vok_marker_list_release (VOKMarkerList *list, VOKMetaContainer *holder)
+{
+  list->holders = g_slist_remove (list->holders, holder);
+}
+
 /* The positions, ascending, of the markers of every snappable marker list
  * among @container's metas: what edits snap to, in the container's own
  * time.  An array of GstClockTime for the caller. */
@@ -362,7 +389,7 @@ read_marker_list (const gchar *text, GError **error)
     return NULL;
 
   g_autoptr (VOKMarkerList) list = vok_marker_list_new ();
-  if (!vok_meta_text_flags_in_type (VOK_TYPE_MARKER_FLAGS, flags)) {
+  if (!_vok_flags_are_known (VOK_TYPE_MARKER_FLAGS, flags)) {
     g_set_error (error, VOK_ERROR, VOK_ERROR_FORMATTER_MALFORMED_INPUT_FILE, "unknown marker flags 0x%x", flags);
     return NULL;
   }

@@ -18,6 +18,8 @@
 #include "vok-meta-container.h"
 #include "vok-meta-container-private.h"
 #include "vok-marker-list.h"
+#include "vok-marker-list-private.h"
+#include "vok-edit-private.h"
 #include "vok-meta-text.h"
 #include "vok-types.h"
 #include "core/structure-text.h"
@@ -40,15 +42,38 @@ struct Registration {
   GType type;                   /* the only type the key takes */
 };
 
+/* A stored marker list tells its holder of its changes, so the holder
+ * learns of them without looking. */
+static VOKMarkerList *
+marker_list_in (const GValue *value)
+{
+  if (!value || !G_VALUE_HOLDS (value, VOK_TYPE_MARKER_LIST))
+    return NULL;
+  return VOK_MARKER_LIST (g_value_get_object (value));
+}
+
+static gboolean
+release_marker_list (GQuark key, const GValue *value, gpointer holder)
+{
+  if (VOKMarkerList *list = marker_list_in (value))
+    _vok_marker_list_release (list, (VOKMetaContainer *) holder);
+  return TRUE;
+}
+
 /* The metas of one container, kept in its qdata. */
 struct MetaStore {
+  VOKMetaContainer *holder;                                 /* the container, not referenced */
   GstStructure *values = vok_meta_text_new_metas ();        /* the metas, in the order first set */
   std::unordered_map<GQuark, Registration> registered;      /* the registered keys */
 
-  MetaStore () = default;
+  explicit MetaStore (VOKMetaContainer *container) : holder (container) {}
   MetaStore (const MetaStore &) = delete;
   MetaStore &operator= (const MetaStore &) = delete;
-  ~MetaStore () { gst_structure_free (values); }
+  ~MetaStore ()
+  {
+    gst_structure_foreach (values, release_marker_list, holder);
+    gst_structure_free (values);
+  }
 };
 
 }  // namespace
@@ -111,7 +136,7 @@ ensure_store (VOKMetaContainer *container)
   MetaStore *store = peek_store (container);
 
   if (!store) {
-    store = new MetaStore;
+    store = new MetaStore (container);
     g_object_set_qdata_full (as_object (container), store_quark (), store, free_store);
   }
   return store;
@@ -171,9 +196,18 @@ static void
 store_value (VOKMetaContainer *container, GQuark key, GValue *value)
 {
   MetaStore *store = ensure_store (container);
+  VOKMarkerList *old_list = marker_list_in (gst_structure_id_get_value (store->values, key));
 
+  if (old_list)
+    _vok_marker_list_release (old_list, container);
   gst_structure_id_take_value (store->values, key, value);
-  notify (container, key, gst_structure_id_get_value (store->values, key));
+  const GValue *stored = gst_structure_id_get_value (store->values, key);
+  VOKMarkerList *new_list = marker_list_in (stored);
+  if (new_list)
+    _vok_marker_list_hold (new_list, container);
+  if (old_list || new_list)
+    _vok_edit_markers_changed (container);
+  notify (container, key, stored);
 }
 
 /* Stores @value under @key if the key takes it; takes @value either way. */
@@ -200,6 +234,10 @@ remove_meta (VOKMetaContainer *container, const gchar *key)
   if (!can_write (store, quark, G_TYPE_INVALID))
     return FALSE;
   if (store && gst_structure_id_has_field (store->values, quark)) {
+    if (VOKMarkerList *old_list = marker_list_in (gst_structure_id_get_value (store->values, quark))) {
+      _vok_marker_list_release (old_list, container);
+      _vok_edit_markers_changed (container);
+    }
     gst_structure_remove_field (store->values, key);
     notify (container, quark, NULL);
   }

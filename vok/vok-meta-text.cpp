@@ -141,22 +141,6 @@ meta_type_from_name (const std::string &name)
   return type != G_TYPE_INVALID && is_meta_value_type (type) ? type : G_TYPE_INVALID;
 }
 
-gboolean
-vok_meta_text_flags_in_type (GType type, guint flags)
-{
-  g_autoptr (GFlagsClass) klass = (GFlagsClass *) g_type_class_ref (type);
-
-  return (flags & ~klass->mask) == 0;
-}
-
-static gboolean
-enum_in_type (GType type, gint value)
-{
-  g_autoptr (GEnumClass) klass = (GEnumClass *) g_type_class_ref (type);
-
-  return g_enum_get_value (klass, value) != NULL;
-}
-
 /* FALSE for an enum or flags value outside its type, which GStreamer would
  * write as a text that reads back as something else. */
 gboolean
@@ -165,9 +149,9 @@ vok_meta_text_value_in_type (const GValue *value)
   GType type = G_VALUE_TYPE (value);
 
   if (G_TYPE_IS_ENUM (type))
-    return enum_in_type (type, g_value_get_enum (value));
+    return _vok_enum_has_value (type, g_value_get_enum (value));
   if (G_TYPE_IS_FLAGS (type))
-    return vok_meta_text_flags_in_type (type, g_value_get_flags (value));
+    return _vok_flags_are_known (type, g_value_get_flags (value));
   return TRUE;
 }
 
@@ -193,7 +177,7 @@ is_enum_text (GType type, const std::string &text)
   if (g_enum_get_value_by_name (klass, text.c_str ()) || g_enum_get_value_by_nick (klass, text.c_str ()))
     return TRUE;
   return parse_number (text, &number) && number >= G_MININT && number <= G_MAXINT
-      && enum_in_type (type, (gint) number);
+      && _vok_enum_has_value (type, (gint) number);
 }
 
 /* A number within the type's flags, or names and nicks of its flags joined
@@ -204,7 +188,7 @@ is_flags_text (GType type, const std::string &text)
   gint64 number;
 
   if (parse_number (text, &number))
-    return number >= 0 && number <= G_MAXUINT && vok_meta_text_flags_in_type (type, (guint) number);
+    return number >= 0 && number <= G_MAXUINT && _vok_flags_are_known (type, (guint) number);
 
   g_autoptr (GFlagsClass) klass = (GFlagsClass *) g_type_class_ref (type);
   g_auto (GStrv) names = g_strsplit (text.c_str (), "+", -1);

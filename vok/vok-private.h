@@ -22,6 +22,11 @@ void _vok_track_output_init_debug (void);
 /* Also registers the value types that metadata texts may name. */
 void _vok_meta_text_init (void);
 
+/* Whether @value is one of the values of the enum @type, and whether
+ * @flags holds only flags of the flags @type. */
+gboolean _vok_enum_has_value (GType type, gint value);
+gboolean _vok_flags_are_known (GType type, guint flags);
+
 G_END_DECLS
 
 #endif /* VOK_PRIVATE_H */

@@ -333,15 +333,16 @@ vok_test_clip_new_for_nick (const gchar *nick)
 }
 
 /* Stores a changed setting, passes it to the children and notifies. */
-#define UPDATE_SETTING(self, field, value, prop)                         \
-  G_STMT_START {                                                        \
-    VOKTestClipPrivate *_priv = get_priv (self);                        \
-    if (_priv->field == (value))                                        \
-      return;                                                           \
-    _priv->field = (value);                                             \
-    apply_to_children (self);                                           \
-    g_object_notify_by_pspec (G_OBJECT (self), properties[prop]);       \
-  } G_STMT_END
+template <typename T>
+static void
+update_setting (VOKTestClip *self, T *field, T value, guint prop)
+{
+  if (*field == value)
+    return;
+  *field = value;
+  apply_to_children (self);
+  g_object_notify_by_pspec (G_OBJECT (self), properties[prop]);
+}
 
 /**
  * vok_test_clip_set_vpattern:
@@ -355,7 +356,7 @@ void
 vok_test_clip_set_vpattern (VOKTestClip *self, VOKVideoTestPattern vpattern)
 {
   g_return_if_fail (VOK_IS_TEST_CLIP (self));
-  UPDATE_SETTING (self, vpattern, vpattern, PROP_VPATTERN);
+  update_setting (self, &get_priv (self)->vpattern, vpattern, PROP_VPATTERN);
 }
 
 /**
@@ -380,7 +381,7 @@ void
 vok_test_clip_set_frequency (VOKTestClip *self, gdouble freq)
 {
   g_return_if_fail (VOK_IS_TEST_CLIP (self));
-  UPDATE_SETTING (self, freq, freq, PROP_FREQ);
+  update_setting (self, &get_priv (self)->freq, freq, PROP_FREQ);
 }
 
 /**
@@ -406,7 +407,7 @@ vok_test_clip_set_volume (VOKTestClip *self, gdouble volume)
 {
   g_return_if_fail (VOK_IS_TEST_CLIP (self));
   g_return_if_fail (volume >= 0 && volume <= 1);
-  UPDATE_SETTING (self, volume, volume, PROP_VOLUME);
+  update_setting (self, &get_priv (self)->volume, volume, PROP_VOLUME);
 }
 
 /**
@@ -433,7 +434,7 @@ void
 vok_test_clip_set_mute (VOKTestClip *self, gboolean mute)
 {
   g_return_if_fail (VOK_IS_TEST_CLIP (self));
-  UPDATE_SETTING (self, mute, !!mute, PROP_MUTE);
+  update_setting (self, &get_priv (self)->mute, (gboolean) !!mute, PROP_MUTE);
 }
 
 /**

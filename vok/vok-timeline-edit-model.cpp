@@ -12,6 +12,7 @@
 #include "vok-timeline-edit-model-private.h"
 #include "vok-private.h"
 #include "vok-clip-private.h"
+#include "vok-edit-private.h"
 #include "vok-auto-transitions-private.h"
 #include "vok-transition-clip-private.h"
 #include "vok-source.h"
@@ -118,6 +119,7 @@ _vok_edit_model_enter_clip (VOKClip *clip)
   if (!_vok_edit_model_holds (clip))
     return;
   model_of (clip).add (describe (clip));
+  _vok_edit_read_snap_points (clip);
   _vok_auto_transitions_update_clip (clip);
 }
 

@@ -20,6 +20,7 @@
 #include "vok-private.h"
 #include "vok-timeline-applier-private.h"
 #include "vok-timeline.h"
+#include "core/limits.h"
 #include "core/naming.h"
 
 
@@ -414,6 +415,19 @@ vok_timeline_element_init (VOKTimelineElement *self)
   self->max_duration = GST_CLOCK_TIME_NONE;
 }
 
+static_assert (VOK_TIMELINE_ELEMENT_LATEST_TIME == vok::core::kLatestTime, "one latest time");
+
+/* Whether the element, given these times, still ends in time on the
+ * timeline and in its content. */
+static gboolean
+ends_in_time (VOKTimelineElement *self, GstClockTime start, GstClockTime inpoint, GstClockTime duration)
+{
+  if (vok::core::ends_in_time (start, duration) && vok::core::ends_in_time (inpoint, duration))
+    return TRUE;
+  GST_INFO_OBJECT (self, "refused: would end after the latest time");
+  return FALSE;
+}
+
 /**
  * vok_timeline_element_set_start:
  * @self: a #VOKTimelineElement
@@ -423,13 +437,16 @@ vok_timeline_element_init (VOKTimelineElement *self)
  * whole group), to @start.  In a timeline this is an edit without snapping.
  *
  * Returns: TRUE when taken; FALSE, with nothing changed or emitted, when
- * refused.
+ * refused (also when the element would end after
+ * %VOK_TIMELINE_ELEMENT_LATEST_TIME).
  */
 gboolean
 vok_timeline_element_set_start (VOKTimelineElement *self, GstClockTime start)
 {
   g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
   g_return_val_if_fail (GST_CLOCK_TIME_IS_VALID (start), FALSE);
+  if (!ends_in_time (self, start, self->inpoint, self->duration))
+    return FALSE;
   return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->set_start (self, start);
 }
 
@@ -443,13 +460,16 @@ vok_timeline_element_set_start (VOKTimelineElement *self, GstClockTime start)
  * max-duration.
  *
  * Returns: TRUE when taken; FALSE, with nothing changed or emitted, when
- * refused.
+ * refused (also when the element would end after
+ * %VOK_TIMELINE_ELEMENT_LATEST_TIME).
  */
 gboolean
 vok_timeline_element_set_inpoint (VOKTimelineElement *self, GstClockTime inpoint)
 {
   g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
   g_return_val_if_fail (GST_CLOCK_TIME_IS_VALID (inpoint), FALSE);
+  if (!ends_in_time (self, self->start, inpoint, self->duration))
+    return FALSE;
   return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->set_inpoint (self, inpoint);
 }
 
@@ -462,12 +482,15 @@ vok_timeline_element_set_inpoint (VOKTimelineElement *self, GstClockTime inpoint
  * this is an end trim that must keep the overlap rule and the content.
  *
  * Returns: TRUE when taken; FALSE, with nothing changed or emitted, when
- * refused.
+ * refused (also when the element would end after
+ * %VOK_TIMELINE_ELEMENT_LATEST_TIME).
  */
 gboolean
 vok_timeline_element_set_duration (VOKTimelineElement *self, GstClockTime duration)
 {
   g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
+  if (!ends_in_time (self, self->start, self->inpoint, duration))
+    return FALSE;
   return VOK_TIMELINE_ELEMENT_GET_CLASS (self)->set_duration (self, duration);
 }
 
@@ -681,7 +704,11 @@ vok_timeline_element_get_layer_priority (VOKTimelineElement *self)
  * @error: (optional): the refusal's reason
  *
  * Edits the element in its timeline, snapping within the timeline's
- * "snapping-distance".  A refused edit changes and emits nothing.
+ * "snapping-distance".  A refused edit changes and emits nothing; a mode or
+ * an edge outside its enum is a programming error.  Refusals include
+ * %VOK_ERROR_LAYER_LIMIT for a layer priority of %VOK_TIMELINE_MAX_LAYERS or
+ * more and %VOK_ERROR_INVALID_TIME for an end after
+ * %VOK_TIMELINE_ELEMENT_LATEST_TIME.
  *
  * Returns: TRUE when the edit is taken; FALSE, with @error set when the
  * refusal has a #VOKError code, otherwise.
@@ -691,6 +718,8 @@ vok_timeline_element_edit_full (VOKTimelineElement *self, gint64 new_layer_prior
                                 VOKEdge edge, guint64 position, GError **error)
 {
   g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
+  g_return_val_if_fail (_vok_enum_has_value (VOK_TYPE_EDIT_MODE, mode), FALSE);
+  g_return_val_if_fail (_vok_enum_has_value (VOK_TYPE_EDGE, edge), FALSE);
   g_return_val_if_fail (GST_CLOCK_TIME_IS_VALID (position), FALSE);
   g_return_val_if_fail (error == NULL || *error == NULL, FALSE);
   return _vok_edit (self, new_layer_priority, mode, edge, position, TRUE, error);

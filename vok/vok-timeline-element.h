@@ -27,6 +27,17 @@ typedef struct _VOKTimeline VOKTimeline;
 #define VOK_TIMELINE_ELEMENT_NAME(e) (((VOKTimelineElement *) (e))->name)
 #define VOK_TIMELINE_ELEMENT_LAYER_PRIORITY(e) (vok_timeline_element_get_layer_priority (VOK_TIMELINE_ELEMENT (e)))
 
+/**
+ * VOK_TIMELINE_ELEMENT_LATEST_TIME:
+ *
+ * The latest time an element may reach, about 73 years: its start +
+ * duration and its in-point + duration stay at or before it.  It is a
+ * quarter of the signed 64-bit range seeks and segments take, so that the
+ * sums and differences edits work with cannot overflow.  Setters and edits
+ * that would pass it are refused.
+ */
+#define VOK_TIMELINE_ELEMENT_LATEST_TIME ((GstClockTime) (G_MAXINT64 / 4))
+
 /* The layer priority of an element that belongs to no layer. */
 #define VOK_TIMELINE_ELEMENT_NO_LAYER_PRIORITY ((guint32) -1)
 

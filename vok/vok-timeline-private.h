@@ -5,6 +5,9 @@
 #include "vok-timeline.h"
 #include "vok-group.h"
 
+#include <cstdint>
+#include <vector>
+
 G_BEGIN_DECLS
 
 /* The timeline keeps one reference to each element it holds: the clips of
@@ -37,5 +40,9 @@ GstClockTime _vok_timeline_get_snapping_distance (VOKTimeline *timeline);
 void _vok_timeline_resort_layers (VOKTimeline *timeline);
 
 G_END_DECLS
+
+/* New layers at @priorities, ascending, none of them taken yet; linear in
+ * the number of layers. */
+void _vok_timeline_add_new_layers (VOKTimeline *timeline, const std::vector<std::uint32_t> &priorities);
 
 #endif /* VOK_TIMELINE_PRIVATE_H */

@@ -21,6 +21,7 @@
 #include "vok-audio-track.h"
 #include "vok-video-track.h"
 #include "vok-project-private.h"
+#include "core/limits.h"
 #include "core/priorities.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_timeline_debug);
@@ -375,6 +376,18 @@ vok_timeline_new_audio_video (void)
   return timeline;
 }
 
+static_assert (VOK_TIMELINE_MAX_LAYERS == vok::core::kMaxLayers, "one layer limit");
+
+/* The layer, already in the list, joins the timeline. */
+static void
+adopt_layer (VOKTimeline *timeline, VOKLayer *layer)
+{
+  if (timeline->priv->auto_transition)
+    vok_layer_set_auto_transition (layer, TRUE);
+  _vok_layer_set_timeline (layer, timeline);
+  g_signal_emit (timeline, signals[SIGNAL_LAYER_ADDED], 0, layer);
+}
+
 /**
  * vok_timeline_add_layer:
  * @timeline: a #VOKTimeline
@@ -399,19 +412,45 @@ vok_timeline_add_layer (VOKTimeline *timeline, VOKLayer *layer)
     return FALSE;
   }
   timeline->layers = g_list_insert_sorted (timeline->layers, layer, compare_layer_priority);
-  if (timeline->priv->auto_transition)
-    vok_layer_set_auto_transition (layer, TRUE);
-  _vok_layer_set_timeline (layer, timeline);
-  g_signal_emit (timeline, signals[SIGNAL_LAYER_ADDED], 0, layer);
+  adopt_layer (timeline, layer);
   return TRUE;
+}
+
+/* Adds a new layer at each of @priorities, ascending, in one walk over the
+ * layers: an edit may need thousands. */
+void
+_vok_timeline_add_new_layers (VOKTimeline *timeline, const std::vector<std::uint32_t> &priorities)
+{
+  GList *next = timeline->layers;       /* the first layer after the new one */
+  GList *previous = NULL;               /* the last layer before it */
+
+  for (std::uint32_t priority : priorities) {
+    while (next && vok_layer_get_priority (VOK_LAYER (next->data)) <= priority) {
+      previous = next;
+      next = next->next;
+    }
+    VOKLayer *layer = VOK_LAYER (gst_object_ref_sink (vok_layer_new ()));
+    vok_layer_set_priority (layer, priority);
+    if (next) {
+      timeline->layers = g_list_insert_before (timeline->layers, next, layer);
+      previous = next->prev;
+    } else if (previous) {
+      g_list_append (previous, layer);
+      previous = previous->next;
+    } else {
+      timeline->layers = previous = g_list_prepend (NULL, layer);
+    }
+    adopt_layer (timeline, layer);
+  }
 }
 
 /**
  * vok_timeline_append_layer:
  * @timeline: a #VOKTimeline
  *
- * Returns: (transfer none): a new layer below the others, held by the
- * timeline.
+ * Returns: (transfer none) (nullable): a new layer below the others, held by
+ * the timeline; NULL when the last one already has priority
+ * %VOK_TIMELINE_MAX_LAYERS - 1.
  */
 VOKLayer *
 vok_timeline_append_layer (VOKTimeline *timeline)
@@ -421,6 +460,10 @@ vok_timeline_append_layer (VOKTimeline *timeline)
   guint priority = 0;
   if (timeline->layers)
     priority = vok_layer_get_priority (VOK_LAYER (g_list_last (timeline->layers)->data)) + 1;
+  if (priority >= VOK_TIMELINE_MAX_LAYERS) {
+    GST_INFO_OBJECT (timeline, "holds its last layer already");
+    return NULL;
+  }
 
   VOKLayer *layer = vok_layer_new ();
   vok_layer_set_priority (layer, priority);
@@ -458,7 +501,8 @@ vok_timeline_remove_layer (VOKTimeline *timeline, VOKLayer *layer)
  * @layer: (transfer none): a layer of the timeline
  * @new_layer_priority: its new priority
  *
- * The layers between the old and the new priority move by one.
+ * The layers between the old and the new priority move by one.  A priority
+ * past the last layer's makes @layer the last one, at that layer's priority.
  *
  * Returns: TRUE; FALSE when @layer is not in the timeline.
  */
@@ -470,6 +514,9 @@ vok_timeline_move_layer (VOKTimeline *timeline, VOKLayer *layer, guint new_layer
 
   if (layer->timeline != timeline)
     return FALSE;
+  /* Past the last layer is the last place. */
+  new_layer_priority = MIN (new_layer_priority,
+      vok_layer_get_priority (VOK_LAYER (g_list_last (timeline->layers)->data)));
   /* Setting a priority resorts the layers, so walk a copy. */
   guint from = vok_layer_get_priority (layer);
   GList *layers = g_list_copy (timeline->layers);

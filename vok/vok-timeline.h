@@ -44,6 +44,17 @@ struct _VOKTimelineClass {
   gpointer _vok_reserved[8];
 };
 
+/**
+ * VOK_TIMELINE_MAX_LAYERS:
+ *
+ * How many layers a timeline holds: layer priorities run from 0 to
+ * %VOK_TIMELINE_MAX_LAYERS - 1.  An edit moving a clip to a layer that does
+ * not exist yet creates it and every missing layer below it, so a priority
+ * past the limit is refused with %VOK_ERROR_LAYER_LIMIT; adding or appending
+ * a layer past it is refused too.
+ */
+#define VOK_TIMELINE_MAX_LAYERS 4096
+
 GType vok_timeline_get_type (void);
 
 VOKTimeline *vok_timeline_new (void);

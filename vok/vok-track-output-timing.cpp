@@ -20,7 +20,8 @@
  *   stretch before it is filled with silence, and samples beyond the end of
  *   their stack are cut, so that consecutive stacks meet at one sample.
  *
- * Since the output it gives is continuous, it shows it as one stream: a
+ * Reverse playback passes through untouched.  Since the output it gives
+ * is continuous, it shows it as one stream: a
  * stack's segment that only continues the one before it (the same mapping
  * to running and stream time) goes no further, the segment given is open
  * at its end, and only the first buffer after a flush is marked as a
@@ -87,6 +88,13 @@ static guint64
 sample_at (VOKOutputTiming *self, GstClockTime time)
 {
   return gst_util_uint64_scale_round (time, GST_AUDIO_INFO_RATE (&self->audio), GST_SECOND);
+}
+
+/* Whether the element lays what streams now on the grid. */
+static gboolean
+timing (VOKOutputTiming *self)
+{
+  return self->timed && self->segment.rate > 0.0;
 }
 
 /* The first grid index of the stack now streaming. */
@@ -242,13 +250,15 @@ finish_stack (VOKOutputTiming *self)
 static void
 begin_stack (VOKOutputTiming *self, const GstSegment *segment)
 {
-  if (self->timed && self->is_video)
+  if (timing (self) && self->is_video)
     give_held_frame (self, segment->start);
-  else if (self->timed)
+  else if (timing (self))
     finish_audio_stack (self);
   gst_clear_buffer (&self->held);
   gst_segment_copy_into (segment, &self->segment);
-  if (self->timed && self->next != NONE)
+  if (!timing (self))
+    self->next = NONE;
+  else if (self->next != NONE)
     self->next = MAX (self->next, grid_start (self));
 }
 
@@ -269,6 +279,10 @@ continues_output (VOKOutputTiming *self, const GstSegment *segment)
 static GstEvent *
 output_segment (VOKOutputTiming *self, GstEvent *event, const GstSegment *segment)
 {
+  if (segment->rate < 0.0) {
+    self->output_given = FALSE;
+    return event;
+  }
   if (continues_output (self, segment)) {
     gst_event_unref (event);
     return NULL;
@@ -327,7 +341,7 @@ sink_event (GstPad *pad, GstObject *parent, GstEvent *event)
       return event ? gst_pad_event_default (pad, parent, event) : TRUE;
     }
     case GST_EVENT_EOS:
-      if (self->timed)
+      if (timing (self))
         finish_stack (self);
       break;
     case GST_EVENT_FLUSH_STOP:
@@ -344,7 +358,7 @@ sink_chain (GstPad *pad, GstObject *parent, GstBuffer *buffer)
 {
   VOKOutputTiming *self = VOK_OUTPUT_TIMING (parent);
 
-  if (!self->timed || !GST_BUFFER_PTS_IS_VALID (buffer))
+  if (!timing (self) || !GST_BUFFER_PTS_IS_VALID (buffer))
     return gst_pad_push (self->srcpad, buffer);
   return self->is_video ? chain_video (self, buffer) : chain_audio (self, buffer);
 }

@@ -1,5 +1,6 @@
 /* GType registration of the library's enumerations and its error domain. */
 #include "vok-types.h"
+#include "vok-private.h"
 
 /**
  * vok_error_quark:
@@ -42,7 +43,9 @@ G_DEFINE_ENUM_TYPE (VOKError, vok_error,
     G_DEFINE_ENUM_VALUE (VOK_ERROR_NEGATIVE_TIME, "negative-time"),
     G_DEFINE_ENUM_VALUE (VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT, "not-enough-internal-content"),
     G_DEFINE_ENUM_VALUE (VOK_ERROR_INVALID_OVERLAP_IN_TRACK, "invalid-overlap-in-track"),
-    G_DEFINE_ENUM_VALUE (VOK_ERROR_INVALID_EFFECT_BIN_DESCRIPTION, "invalid-effect-bin-description"))
+    G_DEFINE_ENUM_VALUE (VOK_ERROR_INVALID_EFFECT_BIN_DESCRIPTION, "invalid-effect-bin-description"),
+    G_DEFINE_ENUM_VALUE (VOK_ERROR_LAYER_LIMIT, "layer-limit"),
+    G_DEFINE_ENUM_VALUE (VOK_ERROR_INVALID_TIME, "invalid-time"))
 
 G_DEFINE_ENUM_TYPE (VOKVideoStandardTransitionType, vok_video_standard_transition_type,
     G_DEFINE_ENUM_VALUE (VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE, "none"),
@@ -171,4 +174,24 @@ vok_track_type_name (VOKTrackType type)
   const gchar *nick = v ? v->value_nick : "invalid";
   g_type_class_unref (klass);
   return nick;
+}
+
+gboolean
+_vok_enum_has_value (GType type, gint value)
+{
+  GEnumClass *klass = (GEnumClass *) g_type_class_ref (type);
+  gboolean known = g_enum_get_value (klass, value) != NULL;
+
+  g_type_class_unref (klass);
+  return known;
+}
+
+gboolean
+_vok_flags_are_known (GType type, guint flags)
+{
+  GFlagsClass *klass = (GFlagsClass *) g_type_class_ref (type);
+  gboolean known = (flags & ~klass->mask) == 0;
+
+  g_type_class_unref (klass);
+  return known;
 }

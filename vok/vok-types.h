@@ -55,6 +55,11 @@ typedef enum {
 /**
  * VOKError:
  * Codes of refusals reported in the %VOK_ERROR domain.
+ * @VOK_ERROR_LAYER_LIMIT: the change needs a layer priority of
+ *   %VOK_TIMELINE_MAX_LAYERS or more.
+ * @VOK_ERROR_INVALID_TIME: the change would end an element, on the timeline
+ *   or in its content, after %VOK_TIMELINE_ELEMENT_LATEST_TIME, or a clip
+ *   would have no duration.
  */
 typedef enum {
   VOK_ERROR_ASSET_WRONG_ID = 0,
@@ -66,6 +71,8 @@ typedef enum {
   VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT = 6,
   VOK_ERROR_INVALID_OVERLAP_IN_TRACK = 7,
   VOK_ERROR_INVALID_EFFECT_BIN_DESCRIPTION = 8,
+  VOK_ERROR_LAYER_LIMIT = 9,
+  VOK_ERROR_INVALID_TIME = 10,
 } VOKError;
 
 #define VOK_ERROR (vok_error_quark ())

@@ -9,6 +9,7 @@
  * item refused.
  */
 #include "vok-xvok-private.h"
+#include "core/caps-text.h"
 #include "vok-effect-clip.h"
 #include "vok-effect.h"
 #include "vok-group.h"
@@ -92,8 +93,14 @@ add_metas (gpointer container, const std::string &text, const Place &at)
 bool
 caps_of (const std::string &text, GstCaps **caps, const Place &at)
 {
-  *caps = text.empty () ? NULL : gst_caps_from_string (text.c_str ());
-  return text.empty () || *caps || at.fail ("\"%s\" are no caps", text.c_str ());
+  *caps = NULL;
+  if (text.empty ())
+    return true;
+  std::optional<std::string> refused = vok::core::check_caps_text (text);
+  if (refused)
+    return at.fail ("\"%s\" are no caps: %s", text.c_str (), refused->c_str ());
+  *caps = gst_caps_from_string (text.c_str ());
+  return *caps || at.fail ("\"%s\" are no caps", text.c_str ());
 }
 
 GstEncodingProfile *

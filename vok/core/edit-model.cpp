@@ -250,6 +250,7 @@ void EditModel::remove(ElementId id) {
   }
   unindex_toplevel(id);
   snap_positions_.erase(id);
+  stale_snap_points_.erase(id);
   elements_.erase(id);
 }
 
@@ -307,6 +308,18 @@ void EditModel::set_snap_points(ElementId clip, const std::vector<Time>& positio
     snap_positions_[clip] = positions;
   snap_targets_.set_points(clip, {});
   reindex_snap_points(found->second);
+}
+
+void EditModel::stale_snap_points(ElementId clip) {
+  const Element* element = find(clip);
+  if (element && element->kind == ElementKind::Clip)
+    stale_snap_points_.insert(clip);
+}
+
+std::vector<ElementId> EditModel::take_stale_snap_points() {
+  std::vector<ElementId> stale(stale_snap_points_.begin(), stale_snap_points_.end());
+  stale_snap_points_.clear();
+  return stale;
 }
 
 bool EditModel::apply(const Plan& plan) {

@@ -16,6 +16,9 @@
 // when it must be refused on an overlap) and removed when it leaves; its
 // sources entering and leaving tracks are add_source / remove_source, its
 // group membership set_parent, its snappable markers set_snap_points.
+// A clip whose markers may have changed is marked with stale_snap_points;
+// the GObject layer reads afresh only the clips take_stale_snap_points
+// gives before a snapping edit, so no edit walks every clip.
 // What its children hold of their content (clip-content.h) comes in with
 // the clip and changes only by plans (plan_content).
 // Automatic transition clips stay out of the model: they follow from the
@@ -26,6 +29,7 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "vok/core/clip-content.h"
@@ -94,6 +98,12 @@ class EditModel {
   // lists); each counts at start + position - in-point while that is not
   // negative, and moves with the clip.
   void set_snap_points(ElementId clip, const std::vector<Time>& positions);
+  // The clip's snap points are to be read again before the next snapping
+  // edit; nothing for a clip not in the model.
+  void stale_snap_points(ElementId clip);
+  // The clips marked stale since the last call, each once; they count as
+  // fresh from here on.
+  std::vector<ElementId> take_stale_snap_points();
 
   // Applies an accepted plan.  Every layer priority the plan names must
   // exist by then (Plan::missing_layers lists those to create first);
@@ -143,6 +153,7 @@ class EditModel {
   std::map<std::pair<LayerId, TrackId>, TrackIndex> tracks_;
   SnapTargets snap_targets_;
   std::unordered_map<ElementId, std::vector<Time>> snap_positions_;
+  std::unordered_set<ElementId> stale_snap_points_;
   std::set<std::pair<Time, ElementId>> toplevels_;
   std::unordered_map<ElementId, Time> toplevel_start_;
 };

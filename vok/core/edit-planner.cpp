@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "vok/core/group-extent.h"
+#include "vok/core/limits.h"
 #include "vok/core/snapping.h"
 
 namespace vok::core {
@@ -28,6 +29,10 @@ std::optional<ErrorCode> error_code(Refusal refusal) {
       return ErrorCode::NotEnoughInternalContent;
     case Refusal::InvalidOverlap:
       return ErrorCode::InvalidOverlapInTrack;
+    case Refusal::PastLatestTime:
+      return ErrorCode::InvalidTime;
+    case Refusal::TooManyLayers:
+      return ErrorCode::LayerLimit;
     default:
       return std::nullopt;
   }
@@ -225,6 +230,11 @@ Refusal placement_refusal(const Element& clip, const Placement& placement) {
     return Refusal::NegativeTime;
   if (placement.layer < 0)
     return Refusal::NegativeLayer;
+  if (placement.layer >= kMaxLayers)
+    return Refusal::TooManyLayers;
+  Time duration = to_time(placement.duration);
+  if (!ends_in_time(to_time(placement.start), duration) || !ends_in_time(to_time(placement.inpoint), duration))
+    return Refusal::PastLatestTime;
   bool content_changed = placement.inpoint != to_signed(clip.inpoint) ||
                          placement.duration != to_signed(clip.duration);
   if (content_changed && !content_allows(clip, to_time(placement.inpoint), to_time(placement.duration)))
@@ -447,7 +457,11 @@ PlanResult refused(Refusal refusal, ElementId culprit) {
 PlanResult plan_edit(EditModel& model, const EditRequest& request) {
   if (!model.find(request.element))
     return refused(Refusal::UnknownElement, kNoElement);
-  Proposal proposal = propose(model, request);
+  if (request.position > kLatestTime)
+    return refused(Refusal::PastLatestTime, request.element);
+  EditRequest bounded = request;
+  bounded.snapping_distance = std::min(request.snapping_distance, kLatestTime);
+  Proposal proposal = propose(model, bounded);
   if (proposal.refusal != Refusal::None)
     return refused(proposal.refusal, request.element);
   return checked_plan(model, proposal.placements);

@@ -103,6 +103,8 @@ enum class Refusal {
   NegativeLayer,             // a layer priority below 0
   NotEnoughInternalContent,  // in-point + duration beyond the max-duration
   InvalidOverlap,            // the overlap rule of a track
+  PastLatestTime,            // an end, on the timeline or in the content, past kLatestTime
+  TooManyLayers,             // a layer priority of kMaxLayers or more
   OutsideElement,            // a position not strictly inside the element
 };
 
@@ -112,6 +114,8 @@ enum class ErrorCode {
   NegativeTime = 5,
   NotEnoughInternalContent = 6,
   InvalidOverlapInTrack = 7,
+  LayerLimit = 9,
+  InvalidTime = 10,
 };
 
 // The code a refusal is reported with; none for the refusals that are

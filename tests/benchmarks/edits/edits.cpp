@@ -1,15 +1,31 @@
-/* Per-move times of NORMAL and RIPPLE edits in layers of 1,000, 10,000 and
- * 100,000 clips.  A NORMAL move should cost the same whatever the layer's
- * size; a RIPPLE move should grow with the clips it shifts alone.  Other
- * layer sizes can be given as arguments. */
+/* Edits in layers of 1,000, 10,000 and 100,000 clips: the mean time of a
+ * NORMAL move with snapping off and with a snapping-distance of 100, the
+ * cost of a RIPPLE move per clip it shifts, and what building the layer
+ * costs per clip in time and in memory (the growth of the peak resident
+ * size, so only sizes above the largest one built before count).  A NORMAL
+ * move should cost the same whatever the layer's size, snapping or not; a
+ * RIPPLE move should grow with the clips it shifts alone.  Other layer
+ * sizes can be given as arguments. */
 #include <vok/vok.h>
+
+#include <sys/resource.h>
 
 #include <vector>
 
 #define CLIP_DURATION 1000
 #define CLIP_SPACING 2000
+#define SNAPPING_DISTANCE 100
 #define N_NORMAL_MOVES 200
 #define N_RIPPLE_MOVES 20
+
+/* The peak resident size of the process, in bytes. */
+static guint64
+peak_resident (void)
+{
+  struct rusage usage;
+  getrusage (RUSAGE_SELF, &usage);
+  return (guint64) usage.ru_maxrss * 1024;
+}
 
 /* @n clips of CLIP_DURATION, CLIP_SPACING apart, in one layer of a
  * one-track timeline; the middle clip comes back in @middle. */
@@ -62,14 +78,28 @@ main (int argc, char **argv)
   vok_init ();
   VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
 
-  gst_print ("%8s %18s %18s %14s\n", "clips", "normal move", "ripple move", "ripple shifts");
+  gst_print ("%8s %16s %16s %16s %16s %16s %12s\n", "clips", "normal move", "snapped move", "ripple move",
+      "ripple/shifted", "build/clip", "bytes/clip");
   for (guint n : sizes) {
     VOKClip *middle = NULL;
+    guint64 resident = peak_resident ();
+    GstClockTime before = gst_util_get_timestamp ();
     VOKTimeline *timeline = filled_timeline (asset, n, &middle);
+    GstClockTime build = (gst_util_get_timestamp () - before) / n;
+    guint64 grown = peak_resident () - resident;
+
     GstClockTime normal = mean_move (middle, VOK_EDIT_MODE_NORMAL, N_NORMAL_MOVES, CLIP_DURATION / 2);
+    g_object_set (timeline, "snapping-distance", (guint64) SNAPPING_DISTANCE, NULL);
+    /* Steps that snap and steps that don't: within the distance of a
+     * neighbour's edge and clear of every edge. */
+    GstClockTime snapped = (mean_move (middle, VOK_EDIT_MODE_NORMAL, N_NORMAL_MOVES, CLIP_SPACING - CLIP_DURATION - 50)
+        + mean_move (middle, VOK_EDIT_MODE_NORMAL, N_NORMAL_MOVES, CLIP_DURATION / 2)) / 2;
+    g_object_set (timeline, "snapping-distance", (guint64) 0, NULL);
     GstClockTime ripple = mean_move (middle, VOK_EDIT_MODE_RIPPLE, N_RIPPLE_MOVES, CLIP_DURATION / 2);
-    gst_print ("%8u %" GST_TIME_FORMAT " %" GST_TIME_FORMAT " %14u\n", n, GST_TIME_ARGS (normal),
-        GST_TIME_ARGS (ripple), n - n / 2);
+    guint shifted = n - n / 2;
+    gst_print ("%8u %" GST_TIME_FORMAT " %" GST_TIME_FORMAT " %" GST_TIME_FORMAT " %" GST_TIME_FORMAT
+        " %" GST_TIME_FORMAT " %12" G_GUINT64_FORMAT "\n", n, GST_TIME_ARGS (normal), GST_TIME_ARGS (snapped),
+        GST_TIME_ARGS (ripple), GST_TIME_ARGS (ripple / shifted), GST_TIME_ARGS (build), grown / n);
     gst_object_unref (timeline);
   }
 

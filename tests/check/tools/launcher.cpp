@@ -43,6 +43,17 @@ launcher_argv (const gchar *const *args)
   return (gchar **) g_ptr_array_free (argv, FALSE);
 }
 
+/* A minute from now, stretched like the check timeouts: sanitizer and
+ * valgrind runs play far slower. */
+static gint64
+wait_deadline (void)
+{
+  const gchar *multiplier = g_getenv ("CK_TIMEOUT_MULTIPLIER");
+  gint64 factor = multiplier ? MAX (1, g_ascii_strtoll (multiplier, NULL, 10)) : 1;
+
+  return g_get_monotonic_time () + factor * 60 * G_TIME_SPAN_SECOND;
+}
+
 /* Reads until @text has appeared after @from; FALSE when the output ends
  * first.  The poll timeout only guards against a hung launcher. */
 static gboolean
@@ -201,12 +212,13 @@ count_streams (GList *streams)
 
 /* A description typed on the command line, rendered to Ogg: the file holds
  * both streams for the description's length (two 2 s clips joined by a 1 s
- * crossfade), and the run ends with "Done". */
+ * crossfade, an effect on the first, a title beneath them), and the run
+ * ends with "Done". */
 GST_START_TEST (test_render_description_to_ogg)
 {
   gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-render.ogg", NULL);
-  const gchar *args[] = { "-o", path, "+test-clip", "blue", "duration=2", "+transition", "crossfade",
-    "+test-clip", "red", "duration=2", "+test-clip", "smpte", "duration=0.5", "layer=1", "start=1", NULL };
+  const gchar *args[] = { "-o", path, "+test-clip", "blue", "duration=2", "+effect", "agingtv", "+transition",
+    "crossfade", "+test-clip", "red", "duration=2", "+title", "Hello vok", "duration=1", "start=1", "layer=1", NULL };
   Run run = run_launcher (args, NULL);
 
   fail_unless (run.status == 0, "the render failed:\n%s", run.out);
@@ -352,11 +364,23 @@ dot_file_exists (const gchar *dir, const gchar *suffix)
   return found;
 }
 
+static guint
+count_dot_files (const gchar *dir, const gchar *suffix)
+{
+  GDir *d = g_dir_open (dir, 0, NULL);
+  guint n = 0;
+  for (const gchar *name; d && (name = g_dir_read_name (d));)
+    n += g_str_has_suffix (name, suffix);
+  if (d)
+    g_dir_close (d);
+  return n;
+}
+
 /* Waits for the pipeline graph that the launcher writes on a state change. */
 static gboolean
 wait_for_dot_file (const gchar *dir, const gchar *suffix)
 {
-  gint64 deadline = g_get_monotonic_time () + 60 * G_TIME_SPAN_SECOND;
+  gint64 deadline = wait_deadline ();
   while (!dot_file_exists (dir, suffix) && g_get_monotonic_time () < deadline)
     g_usleep (1000);
   return dot_file_exists (dir, suffix);
@@ -384,6 +408,30 @@ expect_after_key (Terminal *term, const gchar *key, const gchar *text)
       term->child.out->str);
 }
 
+/* A key that seeks while paused: its answer printed (or logged), then the
+ * pipeline prerolled again, before the next key comes.  A flushing seek
+ * prerolls twice here (the seek, then the composition's own), each shown
+ * by a PAUSED_PAUSED graph. */
+static void
+expect_seek_after_key (Terminal *term, const gchar *dot_dir, const gchar *key, const gchar *text)
+{
+  const gchar *prerolled = "vok-launch.PAUSED_PAUSED.dot";
+  guint wanted = count_dot_files (dot_dir, prerolled) + 2;
+  expect_after_key (term, key, text);
+  gint64 deadline = wait_deadline ();
+  while (count_dot_files (dot_dir, prerolled) < wanted && g_get_monotonic_time () < deadline)
+    g_usleep (1000);
+  fail_unless (count_dot_files (dot_dir, prerolled) >= wanted, "no preroll after key %s", key);
+}
+
+static void
+expect_rate_after_key (Terminal *term, const gchar *dot_dir, const gchar *key, gdouble rate)
+{
+  gchar *expected = g_strdup_printf ("Playback rate: %.2f ", rate);
+  expect_seek_after_key (term, dot_dir, key, expected);
+  g_free (expected);
+}
+
 static void
 remove_dir (gchar *dir)
 {
@@ -399,8 +447,8 @@ remove_dir (gchar *dir)
   g_free (dir);
 }
 
-/* Keys: help, pause, back to the beginning, then seeks forward by at least a
- * second until past the end, which quits. */
+/* Keys: help, pause, a rate step up and down, back to the beginning, then
+ * seeks forward by at least a second until past the end, which quits. */
 GST_START_TEST (test_keys_on_a_terminal)
 {
   const gchar *args[] = { "--mute", "+test-clip", "blue", "duration=5", NULL };
@@ -416,16 +464,71 @@ GST_START_TEST (test_keys_on_a_terminal)
   expect_after_key (&term, "k", "\t0        : seek to beginning");
   type_key (&term, " ");
   fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PLAYING_PAUSED.dot"), "space did not pause");
+  expect_rate_after_key (&term, dot_dir, "+", 1.1);
+  expect_rate_after_key (&term, dot_dir, "-", 1.0);
   /* From 0 in a 5 s timeline, steps of a second reach 5, which is still
    * sought; the help shows the launcher still runs after them. */
-  expect_after_key (&term, "0", "seek to +0:00:00.000000000 at rate 1.00, trick mode 0");
+  expect_seek_after_key (&term, dot_dir, "0", "seek to +0:00:00.000000000 at rate 1.00, trick mode 0");
   for (gint i = 1; i <= 5; i++) {
     gchar *seek = g_strdup_printf ("seek to +0:00:0%d.000000000", i);
-    expect_after_key (&term, "\033[C", seek);
+    expect_seek_after_key (&term, dot_dir, "\033[C", seek);
     g_free (seek);
   }
   fail_if (strstr (term.child.out->str, "Reached end of self list."), "%s", term.child.out->str);
   expect_after_key (&term, "\033[C", "Reached end of self list.");
+  finish_terminal (&term, 0);
+  remove_dir (dot_dir);
+}
+GST_END_TEST;
+
+/* Rate steps while paused: a tenth up to 2, then halves up to 4, then
+ * whole steps, and down again the same way; rounded to tenths, nineteen "-" from 1.9 land
+ * on 0 exactly, which is refused, and "+" goes on from 0.1.  Q quits. */
+GST_START_TEST (test_rate_steps_on_a_terminal)
+{
+  static const struct {
+    const gchar *key;
+    gdouble rate;
+  } steps[] = {
+    { "+", 1.1 }, { "+", 1.2 }, { "+", 1.3 }, { "+", 1.4 }, { "+", 1.5 }, { "+", 1.6 }, { "+", 1.7 },
+    { "+", 1.8 }, { "+", 1.9 }, { "+", 2.0 }, { "+", 2.5 }, { "+", 3.0 }, { "+", 3.5 }, { "+", 4.0 },
+    { "+", 5.0 }, { "-", 4.0 }, { "-", 3.5 }, { "-", 3.0 }, { "-", 2.5 }, { "-", 2.0 }, { "-", 1.9 },
+  };
+  gchar *dot_dir = g_dir_make_tmp ("launcher-dots-XXXXXX", NULL);
+  Terminal term;
+
+  spawn_on_terminal (&term, PLAYBACK, dot_dir);
+  fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PAUSED_PLAYING.dot"));
+  type_key (&term, " ");
+  fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PLAYING_PAUSED.dot"), "space did not pause");
+  for (const auto &step : steps)
+    expect_rate_after_key (&term, dot_dir, step.key, step.rate);
+  for (gint tenths = 18; tenths >= 1; tenths--)
+    expect_rate_after_key (&term, dot_dir, "-", tenths / 10.0);
+  expect_after_key (&term, "-", "Could not change playback rate to 0.00.");
+  expect_after_key (&term, "+", "Playback rate: 0.20 ");
+  type_key (&term, "Q");
+  finish_terminal (&term, 0);
+  remove_dir (dot_dir);
+}
+GST_END_TEST;
+
+/* The trick modes in turn while paused, each named as it is switched on;
+ * Q quits. */
+GST_START_TEST (test_trick_modes_on_a_terminal)
+{
+  gchar *dot_dir = g_dir_make_tmp ("launcher-dots-XXXXXX", NULL);
+  Terminal term;
+
+  spawn_on_terminal (&term, PLAYBACK, dot_dir);
+  fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PAUSED_PLAYING.dot"));
+  type_key (&term, " ");
+  fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PLAYING_PAUSED.dot"), "space did not pause");
+  expect_after_key (&term, "T", "Rate: 1.00 (trick mode: default) ");
+  expect_seek_after_key (&term, dot_dir, "t", "Rate: 1.00 (trick mode: default, no audio) ");
+  expect_after_key (&term, "t", "Rate: 1.00 (trick mode: key frames only) ");
+  expect_after_key (&term, "t", "Rate: 1.00 (trick mode: key frames only, no audio) ");
+  type_key (&term, "Q");
   finish_terminal (&term, 0);
   remove_dir (dot_dir);
 }
@@ -457,6 +560,8 @@ launcher_suite (void)
   tcase_add_test (tc, test_save_then_load);
   tcase_add_test (tc, test_interrupt_during_playback);
   tcase_add_test (tc, test_keys_on_a_terminal);
+  tcase_add_test (tc, test_rate_steps_on_a_terminal);
+  tcase_add_test (tc, test_trick_modes_on_a_terminal);
   tcase_add_test (tc, test_fatal_error_restores_terminal);
   return s;
 }

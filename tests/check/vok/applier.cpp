@@ -1,7 +1,9 @@
 /* The applier program: what a handler sees while a change of placement is
  * told.  Every notification of a change comes once, after the whole change
  * is on every object it touches: the other members of a group, the group's
- * extent, the clip's children and the layers. */
+ * extent, the clip's children and the layers.  Marker lists tell the clips
+ * holding them of their changes, so snapping edits see every change of a
+ * list, also one made after the previous snapping edit. */
 #include "test-utils.h"
 
 /* What a handler of one clip's notifications found. */
@@ -186,6 +188,76 @@ GST_START_TEST (test_setters_keep_the_content_rule)
 }
 GST_END_TEST;
 
+/* Where a snapping edit puts a 10 long clip asked to start at @position. */
+static GstClockTime
+snapped_start (VOKClip *clip, guint64 position)
+{
+  fail_unless (vok_container_edit (VOK_CONTAINER (clip), NULL, -1, VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, position));
+  return VOK_TIMELINE_ELEMENT_START (clip);
+}
+
+GST_START_TEST (test_snapping_follows_marker_list_changes)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new ();
+  vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ()));
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  VOKClip *marked = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  VOKClip *other = vok_layer_add_asset (layer, asset, 1000, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  VOKClip *moved = vok_layer_add_asset (layer, asset, 200, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  VOKMetaContainer *child = VOK_META_CONTAINER (first_child (marked));
+  VOKMetaContainer *other_child = VOK_META_CONTAINER (first_child (other));
+  g_object_set (timeline, "snapping-distance", (guint64) 3, NULL);
+
+  VOKMarkerList *list = vok_marker_list_new ();
+  g_object_set (list, "flags", VOK_MARKER_FLAG_SNAPPABLE, NULL);
+  VOKMarker *marker = vok_marker_list_add (list, 50);
+  fail_unless (vok_meta_container_set_marker_list (child, "cues", list));
+  fail_unless_equals_uint64 (snapped_start (moved, 52), 50);
+
+  /* Markers added, moved and removed after a snapping edit. */
+  VOKMarker *added = vok_marker_list_add (list, 80);
+  fail_unless_equals_uint64 (snapped_start (moved, 82), 80);
+  fail_unless (vok_marker_list_move (list, marker, 130));
+  fail_unless_equals_uint64 (snapped_start (moved, 52), 52);
+  fail_unless_equals_uint64 (snapped_start (moved, 132), 130);
+  fail_unless (vok_marker_list_remove (list, added));
+  fail_unless_equals_uint64 (snapped_start (moved, 82), 82);
+
+  /* The flags. */
+  g_object_set (list, "flags", VOK_MARKER_FLAG_NONE, NULL);
+  fail_unless_equals_uint64 (snapped_start (moved, 132), 132);
+  g_object_set (list, "flags", VOK_MARKER_FLAG_SNAPPABLE, NULL);
+  fail_unless_equals_uint64 (snapped_start (moved, 128), 130);
+
+  /* One list in two clips, and under two keys of one: each holder follows
+   * it until it lets it go. */
+  fail_unless (vok_meta_container_set_marker_list (other_child, "cues", list));
+  fail_unless (vok_meta_container_set_marker_list (child, "more-cues", list));
+  fail_unless_equals_uint64 (snapped_start (moved, 1128), 1130);
+  fail_unless (vok_meta_container_set_string (child, "cues", "none"));
+  fail_unless (vok_marker_list_move (list, marker, 150));
+  fail_unless_equals_uint64 (snapped_start (moved, 148), 150);
+  fail_unless_equals_uint64 (snapped_start (moved, 1148), 1150);
+  fail_unless (vok_meta_container_set_meta (child, "more-cues", NULL));
+  fail_unless_equals_uint64 (snapped_start (moved, 152), 152);
+  fail_unless_equals_uint64 (snapped_start (moved, 1152), 1150);
+
+  /* A list outliving the clip holding it. */
+  fail_unless (vok_layer_remove_clip (layer, other));
+  fail_unless (vok_marker_list_move (list, marker, 170));
+  fail_unless_equals_uint64 (snapped_start (moved, 172), 172);
+
+  g_object_unref (list);
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -198,6 +270,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_notifications_see_the_whole_change);
   tcase_add_test (tc_chain, test_layer_signals_see_the_whole_move);
   tcase_add_test (tc_chain, test_setters_keep_the_content_rule);
+  tcase_add_test (tc_chain, test_snapping_follows_marker_list_changes);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/applier");
 }

@@ -200,6 +200,24 @@ GST_START_TEST (test_text_overlay_pixels)
 }
 GST_END_TEST;
 
+/* Over nothing, a text overlay draws on the track's black. */
+GST_START_TEST (test_text_overlay_alone)
+{
+  vok_init ();
+  VOKTimeline *timeline = vok_timeline_new ();
+  fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+  VOKTextOverlayClip *overlay = vok_text_overlay_clip_new ();
+  set_text (G_OBJECT (overlay));
+  g_object_set (overlay, "duration", (guint64) GST_SECOND, NULL);
+  fail_unless (vok_layer_add_clip (vok_timeline_append_layer (timeline), VOK_CLIP (overlay)));
+
+  Picture picture = grab (timeline, 0);
+  require_text_over (&picture, black);
+  release (&picture);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 /* A left-to-right bar wipe from red to blue: a quarter, half and three
  * quarters through, the incoming blue fills the picture up to that share of
  * its width and the outgoing red the rest. */
@@ -236,6 +254,37 @@ GST_START_TEST (test_wipe_pixels)
 }
 GST_END_TEST;
 
+/* A clip fading in over a blue clip below, its opacity bound from 0 to 1
+ * over its first second: seeking between two frames shows the opacity of
+ * the seek position, not that of the frame shown before. */
+GST_START_TEST (test_fade_after_seek)
+{
+  vok_init ();
+  VOKTimeline *timeline = vok_timeline_new ();
+  fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+  VOKLayer *top = vok_timeline_append_layer (timeline);
+  VOKClip *red_clip = add_pattern (top, 0, 2 * GST_SECOND, VOK_VIDEO_TEST_PATTERN_RED);
+  add_pattern (vok_timeline_append_layer (timeline), 0, 2 * GST_SECOND, VOK_VIDEO_TEST_PATTERN_BLUE);
+
+  VOKTrackElement *source = vok_clip_find_track_element (red_clip, NULL, VOK_TYPE_VIDEO_TEST_SOURCE);
+  GstControlSource *curve = gst_interpolation_control_source_new ();
+  g_object_set (curve, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 0, 0.0);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), GST_SECOND, 1.0);
+  fail_unless (vok_track_element_set_control_source (source, curve, "alpha", "direct"));
+  gst_object_unref (curve);
+  gst_object_unref (source);
+
+  /* Halfway between the frames at 0.5 s and 0.533 s. */
+  Picture picture = grab (timeline, GST_SECOND / 2 + GST_SECOND / 60);
+  Rgb mixed = pixel (&picture, WIDTH / 2, HEIGHT / 2);
+  fail_unless (mixed.r > 100 && mixed.r < 160 && mixed.b > 100 && mixed.b < 160,
+      "half-faded red over blue is %u/%u/%u", mixed.r, mixed.g, mixed.b);
+  release (&picture);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -247,7 +296,9 @@ main (int argc, char **argv)
 
   tcase_add_test (tc_chain, test_title_pixels);
   tcase_add_test (tc_chain, test_text_overlay_pixels);
+  tcase_add_test (tc_chain, test_text_overlay_alone);
   tcase_add_test (tc_chain, test_wipe_pixels);
+  tcase_add_test (tc_chain, test_fade_after_seek);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/clipkinds-render");
 }

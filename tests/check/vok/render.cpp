@@ -187,8 +187,8 @@ new_timeline (gint audio_rate)
   return timeline;
 }
 
-/* Cuts, an automatic transition from 3 s to 4 s, a clip with an effect
- * and a second layer from 6 s to 8 s. */
+/* Cuts, an automatic transition from 3 s to 4 s, a second layer from 6 s
+ * to 8 s and, over it, a clip with an effect from 6.5 s to 7.5 s. */
 static void
 fill_render_timeline (VOKTimeline *timeline)
 {
@@ -196,7 +196,7 @@ fill_render_timeline (VOKTimeline *timeline)
   vok_layer_set_auto_transition (layer, TRUE);
   add_test_clip (layer, 0, 4 * GST_SECOND, VOK_VIDEO_TEST_PATTERN_SMPTE);
   add_test_clip (layer, 3 * GST_SECOND, 3 * GST_SECOND, VOK_VIDEO_TEST_PATTERN_RED);
-  add_effect (add_test_clip (layer, 6 * GST_SECOND, GST_SECOND, VOK_VIDEO_TEST_PATTERN_BALL), "agingtv");
+  add_effect (add_test_clip (layer, 13 * GST_SECOND / 2, GST_SECOND, VOK_VIDEO_TEST_PATTERN_BALL), "agingtv");
   add_test_clip (vok_timeline_append_layer (timeline), 6 * GST_SECOND, 2 * GST_SECOND,
       VOK_VIDEO_TEST_PATTERN_BLUE);
 }
@@ -269,12 +269,12 @@ static const guint64 AAC_LOSS = 2 * 1024;
 /* H.264 in its baseline profile, which every decoder here reads. */
 #define H264 "video/x-h264, profile=constrained-baseline"
 
+/* One render per container; the other usual choices (Vorbis in Matroska,
+ * VP9 in WebM) go through the same track outputs. */
 static const Format formats[] = {
   { "ogg", "application/ogg", "video/x-theora", "audio/x-vorbis", 44100, 0 },
-  { "mkv", "video/x-matroska", H264, "audio/x-vorbis", 44100, 0 },
   { "mkv", "video/x-matroska", H264, "audio/x-opus", 48000, 0 },
   { "webm", "video/webm", "video/x-vp8", "audio/x-opus", 48000, 0 },
-  { "webm", "video/webm", "video/x-vp9", "audio/x-opus", 48000, 0 },
   { "mp4", "video/quicktime, variant=iso", H264, "audio/mpeg, mpegversion=4", 44100, AAC_LOSS },
 };
 
@@ -305,7 +305,7 @@ deep_element_added_cb (GstBin *bin, GstBin *sub_bin, GstElement *element, gpoint
 
   if (g_str_equal (name, "x264enc"))
     gst_util_set_object_arg (G_OBJECT (element), "speed-preset", "ultrafast");
-  else if (g_str_equal (name, "vp8enc") || g_str_equal (name, "vp9enc"))
+  else if (g_str_equal (name, "vp8enc"))
     g_object_set (element, "deadline", (gint64) 1, "cpu-used", 8, NULL);
 }
 

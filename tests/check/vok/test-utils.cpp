@@ -6,6 +6,30 @@
 
 #include <string.h>
 
+/* The check library fails a test on an unexpected critical or warning of
+ * GLib's and GStreamer's domains only: the library's own domain joins them,
+ * before any test program's main runs. */
+static void
+check_library_log (const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer user_data)
+{
+  if (_gst_check_expecting_log) {
+    if (level & G_LOG_LEVEL_CRITICAL)
+      _gst_check_raised_critical = TRUE;
+    else
+      _gst_check_raised_warning = TRUE;
+    return;
+  }
+  g_log_default_handler (domain, level, message, user_data);
+  fail ("Unexpected critical or warning: %s", message);
+}
+
+__attribute__ ((constructor)) static void
+watch_library_log (void)
+{
+  g_log_set_handler ("VOK", (GLogLevelFlags) (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING), check_library_log,
+      NULL);
+}
+
 static gchar *
 test_media_uri (const gchar *filename)
 {

@@ -1,6 +1,8 @@
 // The edit model's bookkeeping: placements, groups, snap points, spans.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "test-timeline.h"
 
 using namespace vok::core;
@@ -73,6 +75,30 @@ TEST(EditModel, SnapPointsFollowTheirClip) {
   EXPECT_EQ(model.snap_targets().nearest(21, 1, none), std::optional<Time>(20));
   EXPECT_FALSE(model.snap_targets().nearest(3, 2, none).has_value());
   EXPECT_FALSE(model.snap_targets().nearest(41, 1, none).has_value());
+}
+
+TEST(EditModel, StaleSnapPointsAreTakenOnceAndForgottenWithTheirClip) {
+  Timeline t({kVideo}, 1);
+  t.add({1, 0, 0, 0, 10});
+  t.add({2, 0, 20, 0, 10});
+  t.add({3, 0, 40, 0, 10});
+  t.group(10, {3});
+  EditModel& model = t.model();
+
+  model.stale_snap_points(1);
+  model.stale_snap_points(2);
+  model.stale_snap_points(1);
+  model.stale_snap_points(10);  // a group has no markers of its own
+  model.stale_snap_points(99);  // nor has a clip the model lacks
+  std::vector<ElementId> stale = model.take_stale_snap_points();
+  std::sort(stale.begin(), stale.end());
+  EXPECT_EQ(stale, (std::vector<ElementId>{1, 2}));
+  EXPECT_TRUE(model.take_stale_snap_points().empty());
+
+  model.stale_snap_points(2);
+  model.stale_snap_points(3);
+  model.remove(2);
+  EXPECT_EQ(model.take_stale_snap_points(), (std::vector<ElementId>{3}));
 }
 
 TEST(EditModel, SpansOfAClipPerTrack) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "test-timeline.h"
+#include "vok/core/limits.h"
 
 using namespace vok::core;
 using namespace vok::core::edit_test;
@@ -342,8 +343,24 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"start_together", edit(1, M::Normal, E::None, 20), Refusal::InvalidOverlap, 1},
         RefusalCase{"swallowing", edit(2, M::Trim, E::End, 50), Refusal::InvalidOverlap, 2},
         RefusalCase{"swallowing_after_a_layer_move", edit(4, M::Normal, E::None, 25, 0), Refusal::InvalidOverlap, 4},
-        RefusalCase{"snapped_onto_a_start", edit(1, M::Normal, E::None, 18, -1, 2), Refusal::InvalidOverlap, 1}),
+        RefusalCase{"snapped_onto_a_start", edit(1, M::Normal, E::None, 18, -1, 2), Refusal::InvalidOverlap, 1},
+        RefusalCase{"end_past_the_latest_time", edit(3, M::Normal, E::None, kLatestTime - 5), Refusal::PastLatestTime, 3},
+        RefusalCase{"start_past_the_latest_time", edit(3, M::Normal, E::None, kNoTime - 1), Refusal::PastLatestTime, 3},
+        RefusalCase{"ripple_pushing_past_the_latest_time", edit(2, M::Ripple, E::None, kLatestTime - 20),
+                    Refusal::PastLatestTime, 3},
+        RefusalCase{"layer_past_the_limit", edit(1, M::Normal, E::None, 0, kMaxLayers), Refusal::TooManyLayers, 1},
+        RefusalCase{"layer_far_past_the_limit", edit(1, M::Normal, E::None, 0, 1000000), Refusal::TooManyLayers, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EditPlanner, TheLastLayerAndTheLatestEndAreWithinTheLimits) {
+  Timeline t({kVideo}, 1);
+  t.add({1, 0, 0, 0, 10});
+
+  PlanResult result = plan_edit(t.model(), edit(1, M::Normal, E::None, kLatestTime - 10, kMaxLayers - 1));
+
+  ASSERT_TRUE(result.accepted());
+  EXPECT_EQ(result.plan.missing_layers.size(), kMaxLayers - 1);
+}
 
 TEST(EditPlanner, MissingLayersAreListedUpToTheHighest) {
   Timeline t({kVideo}, 1);
