@@ -48,12 +48,12 @@ class VOKNotices {
 VOKNotices *_vok_notices_held (void);
 
 /* Applies an accepted plan of @timeline's edit model: the layers it needs
- * are made, the model takes the plan, then the objects follow in one fixed
- * order: containers (the clips' layers), children (the times of clips, of
- * their track elements, their content and active flags, and the extents of
- * groups), stacking priorities,
- * engine objects; the notifications and layer signals come last, each
- * once, and the automatic transitions follow the whole plan. */
+ * are made, the model takes the plan, then the objects follow, each clip in
+ * one fixed order: its container (the layer), its children (the times of
+ * the clip and of its track elements, their content and active flags), its
+ * engine objects; then the extents of groups and the stacking priorities.
+ * The notifications and layer signals come last, each once, and the
+ * automatic transitions follow the whole plan. */
 void _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan);
 
 #endif /* VOK_TIMELINE_APPLIER_PRIVATE_H */

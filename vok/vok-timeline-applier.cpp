@@ -75,14 +75,32 @@ model_layer_of (VOKTimeline *timeline, VOKClip *clip)
   return element ? VOK_LAYER (_vok_edit_model_object (element->layer)) : NULL;
 }
 
+/* Container, children, engine objects, for one clip: the clip goes to the
+ * layer the model gives it, takes its times with its track elements and its
+ * new place in the layer's stack, and its engine objects follow. */
+static void
+apply_to_clip (VOKTimeline *timeline, VOKClip *clip, const vok::core::ElementChange &change, VOKNotices &notices,
+    std::set<VOKLayer *> &touched)
+{
+  VOKLayer *from = _vok_clip_peek_layer (clip), *to = model_layer_of (timeline, clip);
+  if (to && to != from) {
+    _vok_layer_transfer_clip (from, to, clip);
+    notices.layer (clip, from, to);
+    touched.insert (from);
+  }
+  _vok_clip_write_times (clip, change, notices);
+  _vok_layer_place_clip (_vok_clip_peek_layer (clip), clip);
+  touched.insert (_vok_clip_peek_layer (clip));
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    _vok_timeline_element_placement_changed (VOK_TIMELINE_ELEMENT (l->data));
+}
+
 void
 _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
 {
   _vok_timeline_applier_init_debug ();
   vok::core::EditModel &model = _vok_timeline_get_edit_model (timeline);
   std::set<VOKLayer *> touched;
-  std::vector<VOKClip *> clips;
-  std::vector<const vok::core::ElementChange *> clip_changes;
   VOKNotices notices;
 
   /* Each clip's duration limit before, to tell the ones the plan moves. */
@@ -97,45 +115,24 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
     GST_ERROR_OBJECT (timeline, "a plan names a layer the timeline lacks");
     return;
   }
-  for (const vok::core::ElementChange &change : plan.changes) {
-    gpointer object = _vok_edit_model_object (change.id);
-    if (VOK_IS_CLIP (object)) {
-      clips.push_back (VOK_CLIP (object));
-      clip_changes.push_back (&change);
-    }
-  }
   /* Priorities and heights written from here on, by restacks too, are told
    * with the rest once the plan is whole. */
   VOKNotices *outer = held_notices;
   held_notices = &notices;
 
-  /* Containers: each clip in the layer the model gives it. */
-  for (VOKClip *clip : clips) {
-    VOKLayer *from = _vok_clip_peek_layer (clip), *to = model_layer_of (timeline, clip);
-    if (to && to != from) {
-      _vok_layer_transfer_clip (from, to, clip);
-      notices.layer (clip, from, to);
-      touched.insert (from);
-    }
-  }
-  /* Children: the clips' times with their track elements', then the groups. */
-  for (size_t i = 0; i < clips.size (); i++) {
-    _vok_clip_write_times (clips[i], *clip_changes[i], notices);
-    _vok_layer_place_clip (_vok_clip_peek_layer (clips[i]), clips[i]);
-    touched.insert (_vok_clip_peek_layer (clips[i]));
-  }
+  /* One visit per element, in the plan's order, clips before the groups
+   * above them: a plan may move much of a timeline, and nothing is told
+   * before the end, so no order between two elements can be seen. */
   for (const vok::core::ElementChange &change : plan.changes) {
     gpointer object = _vok_edit_model_object (change.id);
-    if (VOK_IS_GROUP (object))
+    if (VOK_IS_CLIP (object))
+      apply_to_clip (timeline, VOK_CLIP (object), change, notices, touched);
+    else if (VOK_IS_GROUP (object))
       _vok_group_write_extent (VOK_GROUP (object), model.extent_of (change.id), notices);
   }
   /* Stacking priorities, one restack per layer. */
   for (VOKLayer *layer : touched)
     _vok_layer_restack (layer);
-  /* Engine objects, each once. */
-  for (VOKClip *clip : clips)
-    for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
-      _vok_timeline_element_placement_changed (VOK_TIMELINE_ELEMENT (l->data));
 
   for (const auto &[clip, limit] : limits)
     if (model.find (_vok_edit_model_id (clip))->duration_limit () != limit)

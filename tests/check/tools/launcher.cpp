@@ -43,6 +43,17 @@ launcher_argv (const gchar *const *args)
   return (gchar **) g_ptr_array_free (argv, FALSE);
 }
 
+/* A minute from now, stretched like the check timeouts: sanitizer and
+ * valgrind runs play far slower. */
+static gint64
+wait_deadline (void)
+{
+  const gchar *multiplier = g_getenv ("CK_TIMEOUT_MULTIPLIER");
+  gint64 factor = multiplier ? MAX (1, g_ascii_strtoll (multiplier, NULL, 10)) : 1;
+
+  return g_get_monotonic_time () + factor * 60 * G_TIME_SPAN_SECOND;
+}
+
 /* Reads until @text has appeared after @from; FALSE when the output ends
  * first.  The poll timeout only guards against a hung launcher. */
 static gboolean
@@ -369,7 +380,7 @@ count_dot_files (const gchar *dir, const gchar *suffix)
 static gboolean
 wait_for_dot_file (const gchar *dir, const gchar *suffix)
 {
-  gint64 deadline = g_get_monotonic_time () + 60 * G_TIME_SPAN_SECOND;
+  gint64 deadline = wait_deadline ();
   while (!dot_file_exists (dir, suffix) && g_get_monotonic_time () < deadline)
     g_usleep (1000);
   return dot_file_exists (dir, suffix);
@@ -407,7 +418,7 @@ expect_seek_after_key (Terminal *term, const gchar *dot_dir, const gchar *key, c
   const gchar *prerolled = "vok-launch.PAUSED_PAUSED.dot";
   guint wanted = count_dot_files (dot_dir, prerolled) + 2;
   expect_after_key (term, key, text);
-  gint64 deadline = g_get_monotonic_time () + 60 * G_TIME_SPAN_SECOND;
+  gint64 deadline = wait_deadline ();
   while (count_dot_files (dot_dir, prerolled) < wanted && g_get_monotonic_time () < deadline)
     g_usleep (1000);
   fail_unless (count_dot_files (dot_dir, prerolled) >= wanted, "no preroll after key %s", key);
