@@ -14,6 +14,7 @@
 #include "vok-test-clip.h"
 #include "vok-clip-private.h"
 #include "vok-asset.h"
+#include "vok-source-clip-asset.h"
 #include "vok-audio-test-source.h"
 #include "vok-video-test-source.h"
 
@@ -137,6 +138,8 @@ set_asset (VOKExtractable *self, VOKAsset *asset)
 static void
 vok_test_clip_extractable_init (VOKExtractableInterface *iface)
 {
+  /* Generated content plays at the source-clip assets' frame rate. */
+  iface->asset_type = VOK_TYPE_SOURCE_CLIP_ASSET;
   iface->check_id = check_id;
   iface->set_asset = set_asset;
 }
