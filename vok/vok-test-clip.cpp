@@ -15,6 +15,7 @@
 #include "vok-clip-private.h"
 #include "vok-test-clip-private.h"
 #include "vok-asset.h"
+#include "vok-clip-asset.h"
 #include "vok-audio-test-source.h"
 #include "vok-video-test-source.h"
 
@@ -139,6 +140,7 @@ set_asset (VOKExtractable *self, VOKAsset *asset)
 static void
 vok_test_clip_extractable_init (VOKExtractableInterface *iface)
 {
+  iface->asset_type = VOK_TYPE_CLIP_ASSET;
   iface->check_id = check_id;
   iface->set_asset = set_asset;
 }
