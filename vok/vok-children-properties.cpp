@@ -201,16 +201,24 @@ _vok_children_properties_copy_values (VOKTimelineElement *original, VOKTimelineE
   VOKChildProperties &from = _vok_timeline_element_children_properties (original);
   VOKChildProperties &to = _vok_timeline_element_children_properties (copy);
 
-  for (gsize i = 0; i < from.size () && i < to.size (); i++) {
-    GParamSpec *pspec = from[i]->pspec;
-    if (to[i]->pspec != pspec)
-      continue;
-    GValue value = G_VALUE_INIT;
-    g_value_init (&value, pspec->value_type);
-    g_object_get_property (from[i]->owner, pspec->name, &value);
-    g_object_set_property (to[i]->owner, pspec->name, &value);
-    g_value_unset (&value);
-  }
+  /* Some setters change other properties (an audio source's samples per
+   * buffer resets its block size): a second pass mends what the first
+   * left different. */
+  for (int pass = 0; pass < 2; pass++)
+    for (gsize i = 0; i < from.size () && i < to.size (); i++) {
+      GParamSpec *pspec = from[i]->pspec;
+      if (to[i]->pspec != pspec)
+        continue;
+      GValue value = G_VALUE_INIT, current = G_VALUE_INIT;
+      g_value_init (&value, pspec->value_type);
+      g_value_init (&current, pspec->value_type);
+      g_object_get_property (from[i]->owner, pspec->name, &value);
+      g_object_get_property (to[i]->owner, pspec->name, &current);
+      if (gst_value_compare (&value, &current) != GST_VALUE_EQUAL)
+        g_object_set_property (to[i]->owner, pspec->name, &value);
+      g_value_unset (&current);
+      g_value_unset (&value);
+    }
 }
 
 /* The public API. */

@@ -22,6 +22,11 @@ gboolean _vok_clip_can_join_layer (VOKClip *clip, VOKLayer *layer, GError **erro
  * on top of the core children of their type. */
 void _vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline);
 
+/* When the clip next joins a timeline, each child that is a key of
+ * @tracks (transfer full; child -> track) enters that track, and the
+ * timeline selects no tracks for the clip; NULL drops a table given before. */
+void _vok_clip_join_in_tracks (VOKClip *clip, GHashTable *tracks);
+
 /* The clip and its children leave the timeline and its tracks. */
 void _vok_clip_leave_timeline (VOKClip *clip);
 

@@ -56,6 +56,8 @@ typedef struct {
   VOKLayer *layer;              /* the layer holding the clip; not owned */
   VOKTrackType supported_formats; /* track types the clip makes core children for */
   GstClockTime asset_max_duration; /* the max-duration new core children get */
+  GHashTable *join_tracks;      /* child -> track it enters when the clip joins its
+                                 * timeline, instead of asking the timeline; owned */
 } VOKClipPrivate;
 
 enum {
@@ -803,12 +805,40 @@ place_core_children (VOKClip *clip, VOKTimeline *timeline)
   }
 }
 
+/* Each child whose track was given enters it: the cores first, for the
+ * effects to go on top of them. */
+static void
+place_in_given_tracks (VOKClip *clip)
+{
+  GHashTable *tracks = get_priv (clip)->join_tracks;
+  get_priv (clip)->join_tracks = NULL;
+  for (bool cores : {true, false})
+    for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+      if ((is_core (l->data) != FALSE) == cores && !track_of (l->data))
+        if (gpointer track = g_hash_table_lookup (tracks, l->data))
+          vok_track_add_element (VOK_TRACK (track), VOK_TRACK_ELEMENT (l->data));
+  g_hash_table_unref (tracks);
+}
+
+void
+_vok_clip_join_in_tracks (VOKClip *clip, GHashTable *tracks)
+{
+  VOKClipPrivate *priv = get_priv (clip);
+  if (priv->join_tracks)
+    g_hash_table_unref (priv->join_tracks);
+  priv->join_tracks = tracks;
+}
+
 void
 _vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline)
 {
   _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), timeline);
   _vok_timeline_add_element (timeline, VOK_TIMELINE_ELEMENT (clip));
   _vok_edit_model_enter_clip (clip);
+  if (get_priv (clip)->join_tracks) {
+    place_in_given_tracks (clip);
+    return;
+  }
   place_core_children (clip, timeline);
 
   GList *effects = trackless_effects (clip);

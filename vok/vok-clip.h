@@ -50,6 +50,8 @@ gint vok_clip_get_top_effect_index (VOKClip *clip, VOKBaseEffect *effect);
 gint vok_clip_get_top_effect_position (VOKClip *clip, VOKBaseEffect *effect);
 gboolean vok_clip_set_top_effect_index (VOKClip *clip, VOKBaseEffect *effect, guint newindex);
 
+VOKClip *vok_clip_split (VOKClip *clip, guint64 position);
+
 G_END_DECLS
 
 #endif /* VOK_CLIP_H */
