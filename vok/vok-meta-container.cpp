@@ -216,7 +216,7 @@ take_value (VOKMetaContainer *container, const gchar *key, GValue *value)
 {
   GQuark quark = g_quark_from_string (key);
 
-  if (!vok_meta_text_value_in_type (value) || !can_write (peek_store (container), quark, G_VALUE_TYPE (value))) {
+  if (!vok_meta_text_can_hold (value) || !can_write (peek_store (container), quark, G_VALUE_TYPE (value))) {
     GST_DEBUG ("\"%s\" not set to a %s", key, G_VALUE_TYPE_NAME (value));
     g_value_unset (value);
     return FALSE;

@@ -141,13 +141,16 @@ meta_type_from_name (const std::string &name)
   return type != G_TYPE_INVALID && is_meta_value_type (type) ? type : G_TYPE_INVALID;
 }
 
-/* FALSE for an enum or flags value outside its type, which GStreamer would
- * write as a text that reads back as something else. */
+/* Whether the text can hold @value so that it reads back: a type metas hold,
+ * and for enums and flags a value inside the type, which GStreamer would
+ * otherwise write as a text that reads back as something else. */
 gboolean
-vok_meta_text_value_in_type (const GValue *value)
+vok_meta_text_can_hold (const GValue *value)
 {
   GType type = G_VALUE_TYPE (value);
 
+  if (!is_meta_value_type (type))
+    return FALSE;
   if (G_TYPE_IS_ENUM (type))
     return _vok_enum_has_value (type, g_value_get_enum (value));
   if (G_TYPE_IS_FLAGS (type))

@@ -21,7 +21,7 @@ void vok_meta_text_append_marker (GString *text, guint64 position, const GstStru
 gchar *vok_meta_text_end_marker_list (GString *text);
 GArray *vok_meta_text_read_marker_list (const gchar *text, guint *flags, GError **error);
 
-gboolean vok_meta_text_value_in_type (const GValue *value);
+gboolean vok_meta_text_can_hold (const GValue *value);
 
 G_END_DECLS
 

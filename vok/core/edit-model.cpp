@@ -170,6 +170,13 @@ void EditModel::index_clip(const Element& clip) {
   reindex_snap_points(clip);
 }
 
+void EditModel::reindex_clip(const Element& clip) {
+  for (TrackId track : clip.source_tracks)
+    tracks_[{clip.layer, track}].move({clip.id, clip.start, clip.end()});
+  snap_targets_.set_edges(clip.id, clip.start, clip.end());
+  reindex_snap_points(clip);
+}
+
 void EditModel::unindex_clip(const Element& clip) {
   for (TrackId track : clip.source_tracks) {
     auto found = tracks_.find({clip.layer, track});
@@ -201,6 +208,20 @@ void EditModel::index_toplevel(ElementId id) {
   Time start = element->kind == ElementKind::Clip ? element->start : extent_of(id).range().start;
   toplevels_.insert({start, id});
   toplevel_start_[id] = start;
+}
+
+void EditModel::reindex_toplevel(ElementId id) {
+  auto found = toplevel_start_.find(id);
+  const Element* element = find(id);
+  if (found == toplevel_start_.end() || !element) {
+    index_toplevel(id);
+    return;
+  }
+  Time start = element->kind == ElementKind::Clip ? element->start : extent_of(id).range().start;
+  auto node = toplevels_.extract({found->second, id});
+  node.value() = {start, id};
+  toplevels_.insert(std::move(node));
+  found->second = start;
 }
 
 void EditModel::unindex_toplevel(ElementId id) {
@@ -342,18 +363,19 @@ bool EditModel::apply(const Plan& plan) {
     resolved.push_back({&change, &clip, *layer});
   }
 
-  // Toplevels leave the start order once, however many of their members move.
+  // Each toplevel takes its new place in start order once, however many of
+  // its members move.
   std::vector<ElementId> tops;
+  tops.reserve(resolved.size());
   for (const Resolved& r : resolved)
     tops.push_back(toplevel(r.clip->id));
   std::sort(tops.begin(), tops.end());
   tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
-  for (ElementId top : tops)
-    unindex_toplevel(top);
 
-  for (const Resolved& r : resolved)
-    unindex_clip(*r.clip);
   for (const Resolved& r : resolved) {
+    bool same_layer = r.layer == r.clip->layer;
+    if (!same_layer)
+      unindex_clip(*r.clip);
     r.clip->start = r.change->start;
     r.clip->inpoint = r.change->inpoint;
     r.clip->duration = r.change->duration;
@@ -364,10 +386,13 @@ bool EditModel::apply(const Plan& plan) {
       r.clip->children = *r.change->children;
     else
       r.clip->children = with_clip_inpoint(r.clip->content(), r.clip->inpoint).content.children;
-    index_clip(*r.clip);
+    if (same_layer)
+      reindex_clip(*r.clip);
+    else
+      index_clip(*r.clip);
   }
   for (ElementId top : tops)
-    index_toplevel(top);
+    reindex_toplevel(top);
   return true;
 }
 

@@ -138,8 +138,12 @@ class EditModel {
  private:
   void index_clip(const Element& clip);
   void unindex_clip(const Element& clip);
+  // The clip's new times in the indexes of its layer, moving its entries.
+  void reindex_clip(const Element& clip);
   void index_toplevel(ElementId id);
   void unindex_toplevel(ElementId id);
+  // A toplevel in the start order at its new start.
+  void reindex_toplevel(ElementId id);
   void reindex_snap_points(const Element& clip);
   // Runs `change` on a clip with its indexes (and its toplevel's place in
   // start order) taken out and put back around it.

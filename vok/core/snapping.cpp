@@ -28,10 +28,29 @@ void SnapTargets::drop(ElementId owner, Which which) {
     by_owner_.erase(found);
 }
 
+SnapTargets::Map::iterator SnapTargets::rekey(Map::iterator it, Time time) {
+  auto node = targets_.extract(it);
+  node.key() = time;
+  return targets_.insert(std::move(node));
+}
+
 void SnapTargets::set_edges(ElementId owner, Time start, Time end) {
-  drop(owner, Which::Edges);
-  add(start, owner, TargetKind::Start);
-  add(end, owner, TargetKind::End);
+  bool has_start = false, has_end = false;
+  if (auto found = by_owner_.find(owner); found != by_owner_.end()) {
+    for (Map::iterator& it : found->second) {
+      if (it->second.kind == TargetKind::Start) {
+        it = rekey(it, start);
+        has_start = true;
+      } else if (it->second.kind == TargetKind::End) {
+        it = rekey(it, end);
+        has_end = true;
+      }
+    }
+  }
+  if (!has_start)
+    add(start, owner, TargetKind::Start);
+  if (!has_end)
+    add(end, owner, TargetKind::End);
 }
 
 void SnapTargets::set_points(ElementId owner, const std::vector<Time>& times) {

@@ -35,7 +35,8 @@ using ElementSet = std::unordered_set<ElementId>;
 
 class SnapTargets {
  public:
-  // The owner's start and end edges, replacing the ones it had.
+  // The owner's start and end edges, replacing the ones it had; moving
+  // edges keep their nodes, so an edit allocates nothing here.
   void set_edges(ElementId owner, Time start, Time end);
   // The owner's snap points in timeline time, replacing the ones it had.
   void set_points(ElementId owner, const std::vector<Time>& times);
@@ -59,6 +60,7 @@ class SnapTargets {
   enum class Which { Edges, Points, All };
 
   void add(Time time, ElementId owner, TargetKind kind);
+  Map::iterator rekey(Map::iterator it, Time time);
   void drop(ElementId owner, Which which);
 
   Map targets_;

@@ -64,6 +64,19 @@ void TrackIndex::erase(ElementId id) {
   start_of_.erase(found);
 }
 
+void TrackIndex::move(const Interval& interval) {
+  auto found = start_of_.find(interval.id);
+  if (found == start_of_.end()) {
+    insert(interval);
+    return;
+  }
+  auto node = by_start_.extract(Key{found->second, interval.id});
+  node.key() = Key{interval.range.start, interval.id};
+  node.mapped() = interval.range.end();
+  by_start_.insert(std::move(node));
+  found->second = interval.range.start;
+}
+
 bool TrackIndex::contains(ElementId id) const { return start_of_.count(id) != 0; }
 
 Interval TrackIndex::interval_at(Map::const_iterator it) {
@@ -139,15 +152,34 @@ std::optional<Conflict> TrackIndex::check(const Interval& candidate) const {
 
 std::optional<Conflict> TrackIndex::check_replacement(const std::vector<ElementId>& leaving,
                                                       const std::vector<Interval>& arriving) {
-  std::vector<Interval> left;
+  // A source that leaves and arrives again (the common case: it moves
+  // within the track) is moved in place; the others are taken out or put in.
+  std::vector<ElementId> arriving_ids;
+  arriving_ids.reserve(arriving.size());
+  for (const Interval& interval : arriving)
+    arriving_ids.push_back(interval.id);
+  std::sort(arriving_ids.begin(), arriving_ids.end());
+  auto arrives = [&arriving_ids](ElementId id) {
+    return std::binary_search(arriving_ids.begin(), arriving_ids.end(), id);
+  };
+
+  std::vector<Interval> before;  // what the index held of every source it changes
+  std::vector<ElementId> added;
   for (ElementId id : leaving) {
+    if (arrives(id))
+      continue;
     if (auto interval = find(id)) {
-      left.push_back(*interval);
+      before.push_back(*interval);
       erase(id);
     }
   }
-  for (const Interval& interval : arriving)
-    insert(interval);
+  for (const Interval& interval : arriving) {
+    if (auto held = find(interval.id))
+      before.push_back(*held);
+    else
+      added.push_back(interval.id);
+    move(interval);
+  }
 
   std::optional<Conflict> conflict;
   for (const Interval& interval : arriving) {
@@ -156,10 +188,10 @@ std::optional<Conflict> TrackIndex::check_replacement(const std::vector<ElementI
       break;
   }
 
-  for (const Interval& interval : arriving)
-    erase(interval.id);
-  for (const Interval& interval : left)
-    insert(interval);
+  for (ElementId id : added)
+    erase(id);
+  for (const Interval& interval : before)
+    move(interval);
   return conflict;
 }
 

@@ -78,6 +78,10 @@ class TrackIndex {
   // The id must not be in the index yet.
   void insert(const Interval& interval);
   void erase(ElementId id);
+  // Puts the source at the interval's place, inserting it if it is not in
+  // the index; a source already in keeps its node, so moving allocates
+  // nothing.
+  void move(const Interval& interval);
 
   bool contains(ElementId id) const;
   std::optional<Interval> find(ElementId id) const;

@@ -73,6 +73,8 @@ TEST(SnapTargets, FollowTheirOwners) {
   targets.set_edges(1, 200, 230);
   EXPECT_FALSE(targets.nearest(21, 3, {}).has_value());
   EXPECT_EQ(targets.nearest(201, 3, {}), std::optional<Time>(200));
+  EXPECT_EQ(targets.owners_at(200, TargetKind::Start), std::vector<ElementId>{1});
+  EXPECT_TRUE(targets.owners_at(20, TargetKind::Start).empty());
 
   targets.set_points(3, {});
   EXPECT_FALSE(targets.nearest(31, 3, {}).has_value());
@@ -80,6 +82,13 @@ TEST(SnapTargets, FollowTheirOwners) {
   targets.remove(2);
   EXPECT_FALSE(targets.nearest(63, 3, {}).has_value());
   EXPECT_EQ(targets.nearest(229, 3, {}), std::optional<Time>(230));
+
+  // Moving edges leave the owner's points where they are.
+  targets.set_points(1, {300});
+  targets.set_edges(1, 400, 430);
+  EXPECT_EQ(targets.owners_at(300, TargetKind::Point), std::vector<ElementId>{1});
+  EXPECT_EQ(targets.owners_at(430, TargetKind::End), std::vector<ElementId>{1});
+  EXPECT_TRUE(targets.owners_at(230, TargetKind::End).empty());
 }
 
 TEST(SnapTargets, OwnersAtAnInstantByKind) {

@@ -156,4 +156,53 @@ TEST(TrackIndex, ReplacementChecksAllArrivalsTogetherAndRestores) {
   EXPECT_EQ(index.size(), 3u);
 }
 
+// Sources leaving for elsewhere, arriving from elsewhere and moving within
+// the track, in one replacement; the index is as it was after each.
+struct ReplacementCase {
+  const char* name;
+  std::vector<ElementId> leaving;
+  std::vector<Interval> arriving;
+  std::optional<Violation> violation;
+};
+
+const ReplacementCase kMixedReplacements[] = {
+    {"one leaves, one arrives into its place", {2}, {{9, 10, 20}}, std::nullopt},
+    {"an arrival lands on a source that stays", {}, {{9, 20, 25}}, Violation::StartTogether},
+    {"a move into the place of one that left", {1, 2}, {{1, 10, 20}}, std::nullopt},
+    {"a move inside a source that stays", {1}, {{1, 22, 28}}, Violation::Inside},
+    {"a move making three deep with an arrival", {3}, {{3, 5, 25}, {9, 8, 40}}, Violation::ThreeDeep},
+};
+
+TEST(TrackIndex, ReplacementMovesLeavesAndArrivesThenRestores) {
+  for (const ReplacementCase& c : kMixedReplacements) {
+    SCOPED_TRACE(c.name);
+    TrackIndex index = index_of({{1, 0, 10}, {2, 10, 20}, {3, 20, 30}});
+
+    auto conflict = index.check_replacement(c.leaving, c.arriving);
+    EXPECT_EQ(conflict ? std::optional<Violation>(conflict->violation) : std::nullopt, c.violation);
+
+    EXPECT_EQ(index.size(), 3u);
+    EXPECT_FALSE(index.contains(9));
+    for (ElementId id : {1, 2, 3}) {
+      ASSERT_TRUE(index.find(id).has_value());
+      EXPECT_EQ(index.find(id)->range.start, (id - 1) * 10);
+      EXPECT_EQ(index.find(id)->range.end(), id * 10);
+    }
+    EXPECT_EQ(index.next(1)->id, 2u);
+    EXPECT_EQ(index.next(2)->id, 3u);
+  }
+}
+
+TEST(TrackIndex, MoveKeepsTheOrderAndInsertsANewcomer) {
+  TrackIndex index = index_of({{1, 0, 10}, {2, 10, 20}, {3, 20, 30}});
+
+  index.move({1, 40, 45});
+  index.move({4, 5, 8});
+  EXPECT_EQ(index.size(), 4u);
+  EXPECT_FALSE(index.previous(4).has_value());
+  EXPECT_EQ(index.next(4)->id, 2u);
+  EXPECT_EQ(index.next(3)->id, 1u);
+  EXPECT_EQ(index.find(1)->range.end(), 45u);
+}
+
 }  // namespace

@@ -172,6 +172,24 @@ TEST (HostileTexts, SettingFlagsOrEnumsOutsideTheirTypeIsRefused)
   g_value_unset (&mode);
 }
 
+/* A value the text cannot hold would be saved as a text that cannot be read
+ * back, so it is not set at all. */
+TEST (HostileTexts, SettingValuesTheTextCannotHoldIsRefused)
+{
+  Container container = new_container ();
+  GValue list = G_VALUE_INIT;
+  GValue caps = G_VALUE_INIT;
+
+  g_value_init (&list, GST_TYPE_LIST);
+  g_value_init (&caps, GST_TYPE_CAPS);
+  g_value_take_boxed (&caps, gst_caps_new_empty_simple ("video/x-raw"));
+  EXPECT_FALSE (vok_meta_container_set_meta (container.get (), "l", &list));
+  EXPECT_FALSE (vok_meta_container_set_meta (container.get (), "c", &caps));
+  EXPECT_EQ (take_string (vok_meta_container_metas_to_string (container.get ())), "metas;");
+  g_value_unset (&list);
+  g_value_unset (&caps);
+}
+
 /* Every cut inside a marker list's quotes leaves a text that is refused. */
 TEST (HostileTexts, TruncatedMarkerListsAreRefused)
 {
