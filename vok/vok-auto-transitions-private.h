@@ -31,10 +31,16 @@ class VOKAutoTransitions {
   void remove (const Key &key);
   std::set<Key> keys_of_clip (vok::core::ElementId clip) const;
   std::set<Key> keys_of_layer (vok::core::ElementId layer) const;
+  /* A held clip's transitions are left alone until it is released, while
+   * it enters its tracks one by one. */
+  void hold (vok::core::ElementId clip) { held_.insert (clip); }
+  void release (vok::core::ElementId clip) { held_.erase (clip); }
+  bool held (vok::core::ElementId clip) const { return held_.count (clip) > 0; }
 
  private:
   std::map<Key, VOKClip *> transitions_;  /* borrowed: the layer holds them */
   std::unordered_map<vok::core::ElementId, std::set<Key>> by_clip_;
+  std::set<vok::core::ElementId> held_;
 };
 
 /* The timeline's registry; created with the timeline. */
@@ -42,6 +48,11 @@ VOKAutoTransitions &_vok_timeline_get_auto_transitions (VOKTimeline *timeline);
 
 /* Makes, moves or drops the transitions of @clip's overlaps. */
 void _vok_auto_transitions_update_clip (VOKClip *clip);
+
+/* The transitions of @clip's @spans now join @piece in its place: the same
+ * clips, registered under @piece's pairs. */
+void _vok_auto_transitions_hand_over (VOKLayer *layer, VOKClip *clip, VOKClip *piece,
+    const std::vector<std::pair<vok::core::TrackId, vok::core::TransitionSpan>> &spans);
 
 /* Drops the transitions of a clip leaving @timeline's model. */
 void _vok_auto_transitions_forget_clip (VOKTimeline *timeline, VOKClip *clip);

@@ -182,6 +182,26 @@ ensure (VOKTimeline *timeline, VOKLayer *layer, TrackId track_id, const Transiti
 }
 
 void
+_vok_auto_transitions_hand_over (VOKLayer *layer, VOKClip *clip, VOKClip *piece,
+    const std::vector<std::pair<TrackId, TransitionSpan>> &spans)
+{
+  VOKAutoTransitions &registry = _vok_timeline_get_auto_transitions (layer->timeline);
+  ElementId from = _vok_edit_model_id (clip), to = _vok_edit_model_id (piece);
+
+  for (const auto &[track, span] : spans) {
+    Key key = key_of (layer, track, span);
+    VOKClip *transition = registry.find (key);
+    if (!transition)
+      continue;
+    TransitionSpan moved = span;
+    moved.earlier = span.earlier == from ? to : span.earlier;
+    moved.later = span.later == from ? to : span.later;
+    registry.remove (key);
+    registry.add (key_of (layer, track, moved), transition);
+  }
+}
+
+void
 _vok_auto_transitions_forget_clip (VOKTimeline *timeline, VOKClip *clip)
 {
   for (const Key &key : _vok_timeline_get_auto_transitions (timeline).keys_of_clip (_vok_edit_model_id (clip)))
@@ -195,6 +215,8 @@ _vok_auto_transitions_update_clip (VOKClip *clip)
   if (!_vok_edit_model_holds (clip))
     return;
   VOKTimeline *timeline = VOK_TIMELINE_ELEMENT_TIMELINE (clip);
+  if (_vok_timeline_get_auto_transitions (timeline).held (_vok_edit_model_id (clip)))
+    return;
   VOKLayer *layer = _vok_clip_peek_layer (clip);
 
   std::vector<std::pair<TrackId, TransitionSpan>> spans;

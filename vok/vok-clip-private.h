@@ -22,6 +22,11 @@ gboolean _vok_clip_can_join_layer (VOKClip *clip, VOKLayer *layer, GError **erro
  * on top of the core children of their type. */
 void _vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline);
 
+/* When the clip next joins a timeline, each child that is a key of
+ * @tracks (transfer full; child -> track) enters that track, and the
+ * timeline selects no tracks for the clip; NULL drops a table given before. */
+void _vok_clip_join_in_tracks (VOKClip *clip, GHashTable *tracks);
+
 /* The clip and its children leave the timeline and its tracks. */
 void _vok_clip_leave_timeline (VOKClip *clip);
 
@@ -53,6 +58,9 @@ gboolean _vok_clip_set_child_inpoint (VOKClip *clip, VOKTrackElement *child, Gst
 gboolean _vok_clip_set_child_max_duration (VOKClip *clip, VOKTrackElement *child, GstClockTime max_duration);
 gboolean _vok_clip_set_child_active (VOKClip *clip, VOKTrackElement *child, gboolean active);
 gboolean _vok_clip_set_child_internal_source (VOKClip *clip, VOKTrackElement *child, gboolean internal);
+/* A time effect's new rate; @error set when the limit it leads to would cut
+ * the clip into an invalid overlap. */
+gboolean _vok_clip_set_child_rate (VOKClip *clip, VOKTrackElement *child, gdouble rate, GError **error);
 
 /* A child about to enter @track: FALSE, with @error set when the refusal
  * has a code, when the duration limit it brings would cut the clip into an

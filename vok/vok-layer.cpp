@@ -300,12 +300,14 @@ vok_layer_add_clip_full (VOKLayer *layer, VOKClip *clip, GError **error)
     return FALSE;
   }
 
+  /* Announced before its children enter their tracks, so that handlers see
+   * them arrive. */
   _vok_layer_place_clip (layer, clip);
   _vok_clip_set_layer (clip, layer);
+  g_signal_emit (layer, signals[SIGNAL_CLIP_ADDED], 0, clip);
   if (layer->timeline)
     _vok_clip_join_timeline (clip, layer->timeline);
   _vok_layer_restack (layer);
-  g_signal_emit (layer, signals[SIGNAL_CLIP_ADDED], 0, clip);
   return TRUE;
 }
 

@@ -123,6 +123,9 @@ gboolean vok_timeline_element_roll_end (VOKTimelineElement *self, GstClockTime e
 gboolean vok_timeline_element_set_name (VOKTimelineElement *self, const gchar *name);
 gchar *vok_timeline_element_get_name (VOKTimelineElement *self);
 
+VOKTimelineElement *vok_timeline_element_copy (VOKTimelineElement *self, gboolean deep);
+VOKTimelineElement *vok_timeline_element_paste (VOKTimelineElement *self, GstClockTime paste_position);
+
 GParamSpec **vok_timeline_element_list_children_properties (VOKTimelineElement *self, guint *n_properties);
 gboolean vok_timeline_element_lookup_child (VOKTimelineElement *self, const gchar *prop_name,
                                             GObject **child, GParamSpec **pspec);

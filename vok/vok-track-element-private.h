@@ -20,6 +20,17 @@ void _vok_track_element_set_core (VOKTrackElement *self, gboolean core);
  * (floating). */
 VOKTrackElement *_vok_track_element_copy (VOKTrackElement *self);
 
+/* Each bound property gets a control source of its own with the same
+ * points, so that the element's curves change apart from those of the
+ * element it was copied from. */
+void _vok_track_element_own_control_sources (VOKTrackElement *self);
+
+/* Cuts each bound curve of the element at @cut, its content time: the
+ * element keeps the points before and the value there, @copy (made by
+ * _vok_track_element_copy) gets a source of its own with the value there
+ * and the points after. */
+void _vok_track_element_cut_bindings (VOKTrackElement *self, VOKTrackElement *copy, GstClockTime cut);
+
 /* The active flag and the internal-source flag set without notification,
  * for the applier; TRUE when the value changed.  The engine object follows
  * with _vok_track_element_mirror. */

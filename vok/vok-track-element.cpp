@@ -24,10 +24,13 @@
 #include "vok-clip.h"
 #include "vok-clip-private.h"
 #include "vok-track.h"
+#include "core/clip-split.h"
 
 #include <gst/controller/gstdirectcontrolbinding.h>
 #include <gst/controller/gsttimedvaluecontrolsource.h>
+#include <gst/controller/gstinterpolationcontrolsource.h>
 #include <string.h>
+#include <string>
 #include <vector>
 
 GST_DEBUG_CATEGORY_STATIC (vok_track_element_debug);
@@ -437,6 +440,28 @@ vok_track_element_init (VOKTrackElement *self)
 }
 
 /* The copy's bindings read the same control sources. */
+/* A source of its own for a copy: a timed-value source with the same
+ * kind, mode and points; any other kind is shared. */
+static GstControlSource *
+copy_control_source (GstControlSource *source)
+{
+  if (!GST_IS_TIMED_VALUE_CONTROL_SOURCE (source))
+    return GST_CONTROL_SOURCE (gst_object_ref (source));
+  GstControlSource *copy = GST_CONTROL_SOURCE (g_object_new (G_OBJECT_TYPE (source), NULL));
+  if (GST_IS_INTERPOLATION_CONTROL_SOURCE (source)) {
+    gint mode;
+    g_object_get (source, "mode", &mode, NULL);
+    g_object_set (copy, "mode", mode, NULL);
+  }
+  GList *values = gst_timed_value_control_source_get_all (GST_TIMED_VALUE_CONTROL_SOURCE (source));
+  for (GList *l = values; l; l = l->next) {
+    GstTimedValue *point = (GstTimedValue *) l->data;
+    gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (copy), point->timestamp, point->value);
+  }
+  g_list_free (values);
+  return copy;
+}
+
 static void
 copy_bindings (VOKTrackElement *self, VOKTrackElement *copy)
 {
@@ -450,6 +475,74 @@ copy_bindings (VOKTrackElement *self, VOKTrackElement *copy)
     g_object_get (binding, "control-source", &source, "absolute", &absolute, NULL);
     vok_track_element_set_control_source (copy, source, (const gchar *) name,
         absolute ? "direct-absolute" : "direct");
+    gst_object_unref (source);
+  }
+}
+
+static std::vector<vok::core::ControlPoint>
+points_of (GstTimedValueControlSource *source)
+{
+  std::vector<vok::core::ControlPoint> points;
+  GList *values = gst_timed_value_control_source_get_all (source);
+  for (GList *l = values; l; l = l->next)
+    points.push_back ({((GstTimedValue *) l->data)->timestamp, ((GstTimedValue *) l->data)->value});
+  g_list_free (values);
+  return points;
+}
+
+static void
+set_points (GstTimedValueControlSource *source, const std::vector<vok::core::ControlPoint> &points)
+{
+  gst_timed_value_control_source_unset_all (source);
+  for (const vok::core::ControlPoint &point : points)
+    gst_timed_value_control_source_set (source, point.time, point.value);
+}
+
+void
+_vok_track_element_own_control_sources (VOKTrackElement *self)
+{
+  GHashTableIter iter;
+  gpointer name, binding;
+  std::vector<std::pair<std::string, gboolean>> bound;
+
+  g_hash_table_iter_init (&iter, self->priv->bindings);
+  while (g_hash_table_iter_next (&iter, &name, &binding)) {
+    gboolean absolute;
+    g_object_get (binding, "absolute", &absolute, NULL);
+    bound.emplace_back ((const gchar *) name, absolute);
+  }
+  for (const auto &[name, absolute] : bound) {
+    GstControlSource *source;
+    g_object_get (vok_track_element_get_control_binding (self, name.c_str ()), "control-source", &source, NULL);
+    GstControlSource *own = copy_control_source (source);
+    vok_track_element_set_control_source (self, own, name.c_str (), absolute ? "direct-absolute" : "direct");
+    gst_object_unref (own);
+    gst_object_unref (source);
+  }
+}
+
+void
+_vok_track_element_cut_bindings (VOKTrackElement *self, VOKTrackElement *copy, GstClockTime cut)
+{
+  GHashTableIter iter;
+  gpointer name, binding;
+
+  g_hash_table_iter_init (&iter, self->priv->bindings);
+  while (g_hash_table_iter_next (&iter, &name, &binding)) {
+    GstControlSource *source;
+    gboolean absolute;
+    gdouble at_cut;
+    g_object_get (binding, "control-source", &source, "absolute", &absolute, NULL);
+    if (GST_IS_TIMED_VALUE_CONTROL_SOURCE (source) && gst_control_source_get_value (source, cut, &at_cut)) {
+      vok::core::CutCurve curve =
+          vok::core::cut_curve (points_of (GST_TIMED_VALUE_CONTROL_SOURCE (source)), cut, at_cut);
+      GstControlSource *own = copy_control_source (source);
+      set_points (GST_TIMED_VALUE_CONTROL_SOURCE (source), curve.before);
+      set_points (GST_TIMED_VALUE_CONTROL_SOURCE (own), curve.after);
+      vok_track_element_set_control_source (copy, own, (const gchar *) name,
+          absolute ? "direct-absolute" : "direct");
+      gst_object_unref (own);
+    }
     gst_object_unref (source);
   }
 }
@@ -485,6 +578,7 @@ _vok_track_element_copy (VOKTrackElement *self)
   copy->priv->track_type = self->priv->track_type;
   copy->priv->has_internal_source = self->priv->has_internal_source;
   copy->priv->core = self->priv->core;
+  copy->priv->auto_clamp = self->priv->auto_clamp;
 
   _vok_children_properties_copy_values (VOK_TIMELINE_ELEMENT (self), VOK_TIMELINE_ELEMENT (copy));
   copy_bindings (self, copy);

@@ -105,6 +105,7 @@ enum class Refusal {
   InvalidOverlap,            // the overlap rule of a track
   PastLatestTime,            // an end, on the timeline or in the content, past kLatestTime
   TooManyLayers,             // a layer priority of kMaxLayers or more
+  OutsideElement,            // a position not strictly inside the element
 };
 
 // The VOKError codes of refusals, with VOKError's values.

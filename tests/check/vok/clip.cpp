@@ -88,6 +88,410 @@ GST_START_TEST (test_object_properties)
 }
 GST_END_TEST;
 
+GST_START_TEST (test_split_object)
+{
+  vok_init ();
+
+  VOKLayer *layer = vok_layer_new ();
+  fail_unless (layer != NULL);
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  fail_unless (timeline != NULL);
+  fail_unless (vok_timeline_add_layer (timeline, layer));
+  ASSERT_OBJECT_REFCOUNT (timeline, "timeline", 1);
+
+  VOKClip *clip = VOK_CLIP (vok_test_clip_new ());
+  fail_unless (clip != NULL);
+  ASSERT_OBJECT_REFCOUNT (timeline, "timeline", 1);
+  g_object_set (clip, "start", (guint64) 42, "duration", (guint64) 50, "in-point", (guint64) 12, NULL);
+  ASSERT_OBJECT_REFCOUNT (timeline, "timeline", 1);
+  require_element_times (clip, 42, 12, 50);
+
+  vok_layer_add_clip (layer, clip);
+  vok_timeline_commit (timeline);
+  require_num_children (clip, 2);
+  VOKTrackElement *trackelement1 = VOK_TRACK_ELEMENT (VOK_CONTAINER_CHILDREN (clip)->data);
+  fail_unless (trackelement1 != NULL);
+  fail_unless (VOK_TIMELINE_ELEMENT_PARENT (trackelement1) == VOK_TIMELINE_ELEMENT (clip));
+  vok_meta_container_set_string (VOK_META_CONTAINER (trackelement1), "test_key", "test_value");
+  VOKTrackElement *trackelement2 = VOK_TRACK_ELEMENT (VOK_CONTAINER_CHILDREN (clip)->next->data);
+  fail_unless (trackelement2 != NULL);
+  fail_unless (VOK_TIMELINE_ELEMENT_PARENT (trackelement2) == VOK_TIMELINE_ELEMENT (clip));
+
+  VOKTrackElement *effect1 = VOK_TRACK_ELEMENT (vok_effect_new ("agingtv"));
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect1)));
+  VOKTrackElement *effect2 = VOK_TRACK_ELEMENT (vok_effect_new ("vertigotv"));
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect2)));
+
+  require_element_times (trackelement1, 42, 12, 50);
+  require_element_times (trackelement2, 42, 12, 50);
+  require_element_times (effect1, 42, 0, 50);
+  require_element_times (effect2, 42, 0, 50);
+  require_ruz_object (vok_track_element_get_ruzobject (trackelement1), 42, 50, 12, 5, TRUE);
+  require_ruz_object (vok_track_element_get_ruzobject (trackelement2), 42, 50, 12, 5, TRUE);
+
+  VOKTrack *track1 = vok_track_element_get_track (trackelement1);
+  fail_unless (track1 != NULL);
+  VOKTrack *track2 = vok_track_element_get_track (trackelement2);
+  fail_unless (track2 != NULL);
+  fail_unless (track1 != track2);
+  VOKTrack *effect_track = vok_track_element_get_track (effect1);
+  fail_unless (effect_track != NULL);
+  fail_unless (vok_track_element_get_track (effect2) == effect_track);
+
+  guint32 priority1 = VOK_TIMELINE_ELEMENT_PRIORITY (trackelement1);
+  guint32 priority2 = VOK_TIMELINE_ELEMENT_PRIORITY (trackelement2);
+  guint32 effect_priority1 = VOK_TIMELINE_ELEMENT_PRIORITY (effect1);
+  guint32 effect_priority2 = VOK_TIMELINE_ELEMENT_PRIORITY (effect2);
+  fail_unless (priority1 == priority2);
+  fail_unless (priority1 > effect_priority2);
+  fail_unless (effect_priority2 > effect_priority1);
+
+  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "font-desc", "Normal", "posx", 30,
+      "posy", 50, "alpha", 0.1, "freq", 449.0, "scratch-lines", 2, "zoom-speed", 1.05, NULL);
+
+  gint32 selection_called = 0;
+  g_signal_connect (timeline, "select-tracks-for-object", G_CALLBACK (_select_none), &selection_called);
+  VOKClip *splitclip = vok_clip_split (clip, 67);
+  fail_unless (VOK_IS_CLIP (splitclip));
+  fail_unless (splitclip != clip);
+  fail_unless_equals_int (selection_called, 0);
+
+  require_element_times (clip, 42, 12, 25);
+  require_element_times (trackelement1, 42, 12, 25);
+  require_element_times (trackelement2, 42, 12, 25);
+  require_element_times (effect1, 42, 0, 25);
+  require_element_times (effect2, 42, 0, 25);
+  require_element_times (splitclip, 67, 37, 25);
+
+  require_equal_children_properties (splitclip, clip);
+
+  struct {
+    VOKTrackElement *counterpart;
+    GstClockTime inpoint;
+    VOKTrack *track;
+    guint32 priority;
+  } expected[] = {
+      {effect1, 0, effect_track, effect_priority1},
+      {effect2, 0, effect_track, effect_priority2},
+      {trackelement1, 37, track1, priority1},
+      {trackelement2, 37, track2, priority2},
+  };
+  GList *splittrackelements = VOK_CONTAINER_CHILDREN (splitclip);
+  fail_unless_equals_int (g_list_length (splittrackelements), 4);
+  VOKTrackElement *splittrackelement = NULL;
+  guint position = 0;
+  for (GList *l = splittrackelements; l; l = l->next, position++) {
+    splittrackelement = VOK_TRACK_ELEMENT (l->data);
+    fail_unless (VOK_IS_TRACK_ELEMENT (splittrackelement));
+    require_element_times (splittrackelement, 67, expected[position].inpoint, 25);
+    require_equal_children_properties (splittrackelement, expected[position].counterpart);
+    fail_unless (vok_track_element_get_track (splittrackelement) == expected[position].track);
+    fail_unless (vok_track_element_get_track (expected[position].counterpart) == expected[position].track);
+    fail_unless_equals_int (VOK_TIMELINE_ELEMENT_PRIORITY (splittrackelement), expected[position].priority + 3);
+    fail_unless_equals_int (VOK_TIMELINE_ELEMENT_PRIORITY (expected[position].counterpart),
+        expected[position].priority);
+    if (position == 2)
+      fail_unless (g_strcmp0 (vok_meta_container_get_string (VOK_META_CONTAINER (splittrackelement), "test_key"),
+                       "test_value") == 0);
+    fail_unless (splittrackelement != trackelement1);
+    fail_unless (splittrackelement != trackelement2);
+    fail_unless (splittrackelement != effect1);
+    fail_unless (splittrackelement != effect2);
+  }
+
+  ASSERT_OBJECT_REFCOUNT (splitclip, "1 ref for us + 1 for the timeline", 2);
+  ASSERT_OBJECT_REFCOUNT (splittrackelement, "1 ref for the Clip, 1 ref for the Track and 1 ref for the timeline", 3);
+
+  check_destroyed (G_OBJECT (timeline), G_OBJECT (splitclip), clip, splittrackelement, NULL);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+typedef struct {
+  gboolean duration_cb_called;
+  gboolean clip_added_cb_called;
+  gboolean track_selected_cb_called;
+  VOKClip *clip;
+} SplitOrderData;
+
+static void
+_duration_cb (VOKClip *clip, GParamSpec *pspec, SplitOrderData *data)
+{
+  fail_unless (!data->duration_cb_called, "notify::duration of neighbour " VOK_ELEMENT_FMT " already emitted ",
+      VOK_ELEMENT_FMT_ARGS (clip));
+  fail_unless (!data->clip_added_cb_called, "clip-added already emitted");
+  fail_unless (!data->track_selected_cb_called, "track selection already occurred");
+  data->duration_cb_called = TRUE;
+}
+
+static void _child_added_cb (VOKClip *container, VOKTimelineElement *child, SplitOrderData *data);
+static void _track_selected_cb (VOKTrackElement *child, GParamSpec *pspec, SplitOrderData *data);
+
+static void
+_clip_added_cb (VOKLayer *layer, VOKClip *clip, SplitOrderData *data)
+{
+  data->clip = clip;
+  fail_unless (data->duration_cb_called, "notify::duration not emitted for neighbour of " VOK_ELEMENT_FMT,
+      VOK_ELEMENT_FMT_ARGS (data->clip));
+  fail_unless (!data->clip_added_cb_called, "clip-added already emitted for " VOK_ELEMENT_FMT,
+      VOK_ELEMENT_FMT_ARGS (data->clip));
+  fail_unless (!data->track_selected_cb_called, "track selection already occurred for " VOK_ELEMENT_FMT,
+      VOK_ELEMENT_FMT_ARGS (data->clip));
+  data->clip_added_cb_called = TRUE;
+
+  g_signal_connect (clip, "child-added", G_CALLBACK (_child_added_cb), data);
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    g_signal_connect (l->data, "notify::track", G_CALLBACK (_track_selected_cb), data);
+}
+
+static void
+_child_added_cb (VOKClip *container, VOKTimelineElement *child, SplitOrderData *data)
+{
+  fail_unless (data->clip == container, "Received " VOK_ELEMENT_FMT " rather than " VOK_ELEMENT_FMT,
+      VOK_ELEMENT_FMT_ARGS (container), VOK_ELEMENT_FMT_ARGS (data->clip));
+  g_signal_connect (child, "notify::track", G_CALLBACK (_track_selected_cb), data);
+}
+
+static void
+_track_selected_cb (VOKTrackElement *child, GParamSpec *pspec, SplitOrderData *data)
+{
+  VOKTimelineElement *parent = VOK_TIMELINE_ELEMENT_PARENT (child);
+  fail_unless (parent == VOK_TIMELINE_ELEMENT (data->clip), "Parent is " VOK_ELEMENT_FMT " rather than "
+      VOK_ELEMENT_FMT, VOK_ELEMENT_FMT_ARGS (parent), VOK_ELEMENT_FMT_ARGS (data->clip));
+  fail_unless (data->duration_cb_called, "notify::duration not emitted for neighbour of " VOK_ELEMENT_FMT,
+      VOK_ELEMENT_FMT_ARGS (data->clip));
+  fail_unless (data->clip_added_cb_called, "child-added not emitted for " VOK_ELEMENT_FMT,
+      VOK_ELEMENT_FMT_ARGS (data->clip));
+  data->track_selected_cb_called = TRUE;
+}
+
+static void
+_disconnect_order_handlers (VOKClip *clip, SplitOrderData *data)
+{
+  g_signal_handlers_disconnect_matched (clip, (GSignalMatchType) (G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA), 0, 0,
+      NULL, (gpointer) _child_added_cb, data);
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    g_signal_handlers_disconnect_matched (l->data, (GSignalMatchType) (G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA), 0,
+        0, NULL, (gpointer) _track_selected_cb, data);
+}
+
+GST_START_TEST (test_split_ordering)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKClip *clip = VOK_CLIP (vok_test_clip_new ());
+  require_set_ok (duration, clip, 10);
+
+  SplitOrderData data = {TRUE, FALSE, FALSE, NULL};
+  g_signal_connect (layer, "clip-added", G_CALLBACK (_clip_added_cb), &data);
+  fail_unless (vok_layer_add_clip (layer, clip));
+  fail_unless (data.duration_cb_called);
+  fail_unless (data.clip_added_cb_called);
+  fail_unless (data.track_selected_cb_called);
+  fail_unless (data.clip == clip);
+
+  data = {FALSE, FALSE, FALSE, NULL};
+  g_signal_connect (clip, "notify::duration", G_CALLBACK (_duration_cb), &data);
+  VOKClip *splitclip = vok_clip_split (clip, 5);
+  fail_unless (splitclip != NULL);
+  fail_unless (data.duration_cb_called);
+  fail_unless (data.clip_added_cb_called);
+  fail_unless (data.track_selected_cb_called);
+  fail_unless (data.clip == splitclip);
+
+  _disconnect_order_handlers (clip, &data);
+  _disconnect_order_handlers (splitclip, &data);
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* Cuts a line bound to @property and checks both halves. */
+static void
+_test_split_binding (const gchar *property, const gchar *binding_type, gdouble end_value)
+{
+  VOKTimeline *timeline = vok_timeline_new ();
+  fail_unless (timeline != NULL);
+  VOKLayer *layer = vok_layer_new ();
+  fail_unless (layer != NULL);
+  fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+  fail_unless (vok_timeline_add_layer (timeline, layer));
+
+  VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+  VOKClip *clip = vok_layer_add_asset (layer, asset, 0, 10 * GST_SECOND, 10 * GST_SECOND, VOK_TRACK_TYPE_UNKNOWN);
+  g_object_unref (asset);
+  require_element_times (clip, 0, 10 * GST_SECOND, 10 * GST_SECOND);
+  require_num_children (clip, 1);
+  require_layer_priority (clip, 0);
+
+  GstControlSource *source = gst_interpolation_control_source_new ();
+  g_object_set (source, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
+  VOKTrackElement *element = VOK_TRACK_ELEMENT (VOK_CONTAINER_CHILDREN (clip)->data);
+  fail_unless (vok_track_element_set_control_source (element, source, property, binding_type));
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (source), 10 * GST_SECOND, 0.0);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (source), 20 * GST_SECOND, end_value);
+
+  GstControlBinding *binding = vok_track_element_get_control_binding (element, property);
+  gboolean absolute = g_str_equal (binding_type, "direct-absolute");
+  GValue *value = gst_control_binding_get_value (binding, 10 * GST_SECOND);
+  fail_unless_equals_int (absolute ? g_value_get_int (value) : (gint) g_value_get_double (value), 0);
+  g_value_unset (value);
+  g_free (value);
+  value = gst_control_binding_get_value (binding, 20 * GST_SECOND);
+  fail_unless_equals_int (absolute ? g_value_get_int (value) : (gint) g_value_get_double (value),
+      absolute ? 500 : 1);
+  g_value_unset (value);
+  g_free (value);
+
+  VOKClip *splitclip = vok_clip_split (clip, 5 * GST_SECOND);
+  require_element_times (splitclip, 5 * GST_SECOND, 15 * GST_SECOND, 5 * GST_SECOND);
+  require_layer_priority (splitclip, 0);
+
+  GstControlSource *splitsource;
+  g_object_get (vok_track_element_get_control_binding (VOK_TRACK_ELEMENT (VOK_CONTAINER_CHILDREN (splitclip)->data),
+                    property),
+      "control_source", &splitsource, NULL);
+  GList *values = gst_timed_value_control_source_get_all (GST_TIMED_VALUE_CONTROL_SOURCE (splitsource));
+  fail_unless_equals_int (g_list_length (values), 2);
+  GstTimedValue *point = (GstTimedValue *) values->data;
+  fail_unless_equals_uint64 (point->timestamp, 15 * GST_SECOND);
+  fail_unless (fabs (point->value - end_value / 2) < 0.0000001);
+  point = (GstTimedValue *) values->next->data;
+  fail_unless_equals_uint64 (point->timestamp, 20 * GST_SECOND);
+  fail_unless (fabs (point->value - end_value) < 0.0000001);
+  g_list_free (values);
+
+  values = gst_timed_value_control_source_get_all (GST_TIMED_VALUE_CONTROL_SOURCE (source));
+  fail_unless_equals_int (g_list_length (values), 2);
+  point = (GstTimedValue *) values->data;
+  fail_unless_equals_uint64 (point->timestamp, 10 * GST_SECOND);
+  fail_unless (fabs (point->value) < 0.0000001);
+  point = (GstTimedValue *) values->next->data;
+  fail_unless_equals_uint64 (point->timestamp, 15 * GST_SECOND);
+  fail_unless (fabs (point->value - end_value / 2) < 0.0000001);
+  g_list_free (values);
+
+  require_element_times (clip, 0, 10 * GST_SECOND, 5 * GST_SECOND);
+  require_layer_priority (clip, 0);
+
+  gst_object_unref (timeline);
+  gst_object_unref (source);
+  gst_object_unref (splitsource);
+}
+
+GST_START_TEST (test_split_direct_bindings)
+{
+  vok_init ();
+  _test_split_binding ("alpha", "direct", 1.0);
+  vok_deinit ();
+}
+GST_END_TEST;
+
+GST_START_TEST (test_split_direct_absolute_bindings)
+{
+  vok_init ();
+  _test_split_binding ("posx", "direct-absolute", 500.0);
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* The one transition of @track spanning the overlap of @prev and @next. */
+static VOKTrackElement *
+_find_auto_transition (VOKTrack *track, VOKClip *prev, VOKClip *next)
+{
+  VOKLayer *layer0 = vok_clip_get_layer (prev);
+  VOKLayer *layer1 = vok_clip_get_layer (next);
+  fail_unless (layer0 == layer1, VOK_ELEMENT_FMT " and " VOK_ELEMENT_FMT " do not share the same layer",
+      VOK_ELEMENT_FMT_ARGS (prev), VOK_ELEMENT_FMT_ARGS (next));
+  gst_object_unref (layer1);
+
+  GstClockTime start = VOK_TIMELINE_ELEMENT_START (next);
+  GstClockTime end = VOK_TIMELINE_ELEMENT_START (prev) + VOK_TIMELINE_ELEMENT_DURATION (prev);
+  fail_unless (start < end, VOK_ELEMENT_FMT " starts after " VOK_ELEMENT_FMT " ends", VOK_ELEMENT_FMT_ARGS (next),
+      VOK_ELEMENT_FMT_ARGS (prev));
+
+  VOKTrackElement *found = NULL;
+  GList *elements = vok_track_get_elements (track);
+  for (GList *l = elements; l; l = l->next) {
+    VOKTrackElement *el = VOK_TRACK_ELEMENT (l->data);
+    if (G_TYPE_CHECK_INSTANCE_TYPE (el, vok_transition_get_type ()) && VOK_TIMELINE_ELEMENT_START (el) == start &&
+        VOK_TIMELINE_ELEMENT_START (el) + VOK_TIMELINE_ELEMENT_DURATION (el) == end) {
+      fail_if (found, "Found two transitions " VOK_ELEMENT_FMT " and " VOK_ELEMENT_FMT " between " VOK_ELEMENT_FMT
+          " and " VOK_ELEMENT_FMT " in track %" GST_PTR_FORMAT, VOK_ELEMENT_FMT_ARGS (el),
+          VOK_ELEMENT_FMT_ARGS (found), VOK_ELEMENT_FMT_ARGS (prev), VOK_ELEMENT_FMT_ARGS (next), track);
+      found = el;
+    }
+  }
+  fail_unless (found != NULL, "Found no transitions between " VOK_ELEMENT_FMT " and " VOK_ELEMENT_FMT
+      " in track %" GST_PTR_FORMAT, VOK_ELEMENT_FMT_ARGS (prev), VOK_ELEMENT_FMT_ARGS (next), track);
+  g_list_free_full (elements, gst_object_unref);
+
+  VOKTimelineElement *parent = VOK_TIMELINE_ELEMENT_PARENT (found);
+  fail_unless (VOK_IS_CLIP (parent), "Transition " VOK_ELEMENT_FMT " between " VOK_ELEMENT_FMT " and "
+      VOK_ELEMENT_FMT " in track %" GST_PTR_FORMAT " has no parent clip", VOK_ELEMENT_FMT_ARGS (found),
+      VOK_ELEMENT_FMT_ARGS (prev), VOK_ELEMENT_FMT_ARGS (next), track);
+  VOKLayer *clip_layer = vok_clip_get_layer (VOK_CLIP (parent));
+  fail_unless (clip_layer == layer0, "Transition " VOK_ELEMENT_FMT " between " VOK_ELEMENT_FMT " and "
+      VOK_ELEMENT_FMT " in track %" GST_PTR_FORMAT " belongs to layer %" GST_PTR_FORMAT " rather than %"
+      GST_PTR_FORMAT, VOK_ELEMENT_FMT_ARGS (found), VOK_ELEMENT_FMT_ARGS (prev), VOK_ELEMENT_FMT_ARGS (next),
+      track, clip_layer, layer0);
+  gst_object_unref (clip_layer);
+  gst_object_unref (layer0);
+  return found;
+}
+
+GST_START_TEST (test_split_with_auto_transitions)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new ();
+  vok_timeline_set_auto_transition (timeline, TRUE);
+  VOKTrack *tracks[3] = {VOK_TRACK (vok_audio_track_new ()), VOK_TRACK (vok_audio_track_new ()),
+                         VOK_TRACK (vok_video_track_new ())};
+  for (VOKTrack *track : tracks)
+    fail_unless (vok_timeline_add_track (timeline, track));
+
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+  VOKClip *prev = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  VOKClip *clip = vok_layer_add_asset (layer, asset, 5, 0, 20, VOK_TRACK_TYPE_UNKNOWN);
+  VOKClip *post = vok_layer_add_asset (layer, asset, 20, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  fail_unless (prev != NULL);
+  fail_unless (clip != NULL);
+  fail_unless (post != NULL);
+
+  VOKTrackElement *prev_trans[3], *post_trans[3];
+  for (guint i = 0; i < 3; i++) {
+    prev_trans[i] = _find_auto_transition (tracks[i], prev, clip);
+    post_trans[i] = _find_auto_transition (tracks[i], clip, post);
+    require_num_in_track (tracks[i], 5);
+  }
+
+  fail_unless (vok_clip_split (clip, 5) == NULL);
+  fail_unless (vok_clip_split (clip, 20) == NULL);
+  VOKClip *split = vok_clip_split (clip, 15);
+  fail_unless (split != NULL);
+
+  for (guint i = 0; i < 3; i++) {
+    fail_unless (_find_auto_transition (tracks[i], prev, clip) == prev_trans[i],
+        "Transition between " VOK_ELEMENT_FMT " and " VOK_ELEMENT_FMT " changed", VOK_ELEMENT_FMT_ARGS (prev),
+        VOK_ELEMENT_FMT_ARGS (clip));
+    fail_unless (_find_auto_transition (tracks[i], split, post) == post_trans[i],
+        "Transition between " VOK_ELEMENT_FMT " and " VOK_ELEMENT_FMT " changed", VOK_ELEMENT_FMT_ARGS (clip),
+        VOK_ELEMENT_FMT_ARGS (post));
+  }
+
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 static void
 child_removed_cb (VOKClip *clip, VOKTimelineElement *effect, gboolean *called)
 {
@@ -2058,6 +2462,83 @@ GST_START_TEST (test_children_properties_change)
 }
 GST_END_TEST;
 
+GST_START_TEST (test_copy_paste_children_properties)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKClip *clip = VOK_CLIP (vok_source_clip_new_time_overlay ());
+  require_set_ok (duration, clip, 50);
+  fail_unless (vok_layer_add_clip (layer, clip));
+
+  guint num_orig_props;
+  GParamSpec **orig_props = vok_timeline_element_list_children_properties (VOK_TIMELINE_ELEMENT (clip),
+      &num_orig_props);
+  fail_unless (num_orig_props);
+
+  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "font-desc", "Normal", "posx", 30,
+      "posy", 50, "alpha", 0.1, "freq", 449.0, NULL);
+
+  GObject *sub_child;
+  GParamSpec *prop;
+  fail_unless (vok_timeline_element_lookup_child (VOK_TIMELINE_ELEMENT (clip), "posx", &sub_child, &prop));
+  require_int_child_property (clip, prop, "posx", 30);
+  VOKTrackElement *track_el = _el_with_child_prop (clip, sub_child, prop);
+  fail_unless (track_el != NULL);
+  require_int_child_property (track_el, prop, "posx", 30);
+
+  /* The points stay as they are, also beyond the clip's end. */
+  vok_track_element_set_auto_clamp_control_sources (track_el, FALSE);
+  GSList *timed_vals = NULL;
+  const GstTimedValue points[] = {{0, 20.0}, {20, 10.0}, {40, 50.0}, {200, 5.0}};
+  for (const GstTimedValue &point : points) {
+    GstTimedValue *value = g_new0 (GstTimedValue, 1);
+    *value = point;
+    timed_vals = g_slist_append (timed_vals, value);
+  }
+  GstControlSource *source = gst_interpolation_control_source_new ();
+  g_object_set (source, "mode", GST_INTERPOLATION_MODE_CUBIC, NULL);
+  fail_unless (gst_timed_value_control_source_set_from_list (GST_TIMED_VALUE_CONTROL_SOURCE (source), timed_vals));
+  fail_unless (vok_track_element_set_control_source (track_el, source, "posx", "direct-absolute"));
+  gst_object_unref (source);
+  require_timed_values (track_el, "posx", sub_child, timed_vals, GST_INTERPOLATION_MODE_CUBIC);
+
+  VOKTimelineElement *copy = vok_timeline_element_copy (VOK_TIMELINE_ELEMENT (clip), TRUE);
+  fail_unless (copy != NULL);
+  VOKTimelineElement *pasted = vok_timeline_element_paste (copy, 30);
+  fail_unless (pasted != NULL);
+  gst_object_unref (copy);
+  gst_object_unref (pasted);
+
+  require_equal_children_properties (clip, pasted);
+
+  GObject *pasted_sub_child;
+  GParamSpec *found_prop;
+  fail_unless (vok_timeline_element_lookup_child (pasted, "posx", &pasted_sub_child, &found_prop));
+  fail_unless (found_prop == prop);
+  g_param_spec_unref (found_prop);
+  fail_unless (G_OBJECT_TYPE (pasted_sub_child) == G_OBJECT_TYPE (sub_child));
+  require_int_child_property (pasted, prop, "posx", 30);
+
+  VOKTrackElement *pasted_el = _el_with_child_prop (pasted, pasted_sub_child, prop);
+  fail_unless (pasted_el != NULL);
+  require_int_child_property (pasted_el, prop, "posx", 30);
+  require_equal_children_properties (track_el, pasted_el);
+  require_timed_values (pasted_el, "posx", pasted_sub_child, timed_vals, GST_INTERPOLATION_MODE_CUBIC);
+  require_equal_bindings (pasted_el, track_el);
+
+  free_children_properties (orig_props, num_orig_props);
+  g_slist_free_full (timed_vals, g_free);
+  g_param_spec_unref (prop);
+  g_object_unref (pasted_sub_child);
+  g_object_unref (sub_child);
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 GST_START_TEST (test_unchanged_after_layer_add_failure)
 {
   GList *found;
@@ -2161,6 +2642,11 @@ main (int argc, char **argv)
   suite_add_tcase (s, tc_chain);
 
   tcase_add_test (tc_chain, test_object_properties);
+  tcase_add_test (tc_chain, test_split_object);
+  tcase_add_test (tc_chain, test_split_ordering);
+  tcase_add_test (tc_chain, test_split_direct_bindings);
+  tcase_add_test (tc_chain, test_split_direct_absolute_bindings);
+  tcase_add_test (tc_chain, test_split_with_auto_transitions);
   tcase_add_test (tc_chain, test_clip_group_ungroup);
   tcase_add_test (tc_chain, test_clip_can_group);
   tcase_add_test (tc_chain, test_adding_children_to_track);
@@ -2177,6 +2663,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_can_set_duration_limit);
   tcase_add_test (tc_chain, test_children_properties_contain);
   tcase_add_test (tc_chain, test_children_properties_change);
+  tcase_add_test (tc_chain, test_copy_paste_children_properties);
   tcase_add_test (tc_chain, test_unchanged_after_layer_add_failure);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/clip");

@@ -7,6 +7,7 @@
 #ifndef VOK_TEST_UTILS_H
 #define VOK_TEST_UTILS_H
 
+#include <math.h>
 #include <gst/check/gstcheck.h>
 #include <gst/controller/gstdirectcontrolbinding.h>
 #include <gst/controller/gstinterpolationcontrolsource.h>
@@ -340,5 +341,61 @@ void free_children_properties (GParamSpec **list, guint num_props);
     free_children_properties (props1, count1);                                               \
     free_children_properties (props2, count2);                                               \
   } G_STMT_END
+
+/* The binding of @prop_name on @element holds, in an interpolation source
+ * of @mode, exactly the points of @timed_vals (a list of GstTimedValue),
+ * each within 0.0001; with @sub_child it must bind that object. */
+#define require_timed_values(element, prop_name, sub_child, timed_vals, mode)                 \
+  G_STMT_START {                                                                             \
+    GstControlBinding *_binding =                                                            \
+        vok_track_element_get_control_binding (VOK_TRACK_ELEMENT (element), prop_name);     \
+    fail_unless (_binding != NULL, "No control binding found for %s on %s", prop_name,       \
+                 VOK_TIMELINE_ELEMENT_NAME (element));                                       \
+    GstControlSource *_source;                                                               \
+    GObject *_object;                                                                        \
+    g_object_get (_binding, "control-source", &_source, "object", &_object, NULL);          \
+    if (sub_child)                                                                           \
+      fail_unless (_object == (GObject *) (sub_child));                                      \
+    g_object_unref (_object);                                                                \
+    fail_unless (GST_IS_INTERPOLATION_CONTROL_SOURCE (_source));                             \
+    GList *_found = gst_timed_value_control_source_get_all (GST_TIMED_VALUE_CONTROL_SOURCE (_source)); \
+    GList *_f = _found;                                                                      \
+    const GSList *_e = (timed_vals);                                                         \
+    for (gint _i = 0; _e && _f; _i++, _e = _e->next, _f = _f->next) {                        \
+      const GstTimedValue *_expected = (const GstTimedValue *) _e->data;                     \
+      const GstTimedValue *_value = (const GstTimedValue *) _f->data;                        \
+      fail_unless (_expected->timestamp == _value->timestamp &&                              \
+                       fabs (_expected->value - _value->value) < 0.0001,                     \
+                   "The %ith timed value (%lu: %g) does not match the found timed value (%lu: %g)", \
+                   _i, (gulong) _expected->timestamp, _expected->value, (gulong) _value->timestamp, \
+                   _value->value);                                                           \
+    }                                                                                        \
+    fail_unless (_e == NULL, "Found too few timed values");                                  \
+    fail_unless (_f == NULL, "Found too many timed values");                                 \
+    g_list_free (_found);                                                                    \
+    GstInterpolationMode _found_mode;                                                        \
+    g_object_get (_source, "mode", &_found_mode, NULL);                                      \
+    fail_unless (_found_mode == (mode));                                                     \
+    gst_object_unref (_source);                                                              \
+  } G_STMT_END
+
+/* The first child of @container whose children property of @prop's name is
+ * @prop on @child itself; NULL when none is. */
+static inline VOKTrackElement *
+_el_with_child_prop (gpointer container, GObject *child, GParamSpec *prop)
+{
+  for (GList *l = VOK_CONTAINER_CHILDREN (container); l; l = l->next) {
+    GObject *found_child;
+    GParamSpec *found_prop;
+    if (!vok_timeline_element_lookup_child (VOK_TIMELINE_ELEMENT (l->data), prop->name, &found_child, &found_prop))
+      continue;
+    gboolean match = found_child == child && found_prop == prop;
+    g_param_spec_unref (found_prop);
+    g_object_unref (found_child);
+    if (match)
+      return VOK_TRACK_ELEMENT (l->data);
+  }
+  return NULL;
+}
 
 #endif /* VOK_TEST_UTILS_H */
