@@ -342,12 +342,13 @@ vok_asset_request (GType extractable_type, const gchar *id, GError **error)
 }
 
 /* One asynchronous request; the task holds the asset it yields until the
- * task goes, after the callback. */
+ * task goes, right after the callback. */
 typedef struct {
   GType extractable_type;
   gchar *canonical;             /* the id; owned */
   guint generation;             /* the cache's when the request was made */
   VOKAsset *asset;              /* the result; owned */
+  GError *error;                /* why there is no result; owned */
 } AsyncRequest;
 
 static void
@@ -355,20 +356,52 @@ async_request_free (AsyncRequest *data)
 {
   g_free (data->canonical);
   g_clear_object (&data->asset);
+  g_clear_error (&data->error);
   g_free (data);
 }
 
-static void
-request_in_thread (GTask *task, gpointer source_object, gpointer task_data, GCancellable *cancellable)
+/* Back in the requesting context with the task's last reference but the
+ * one its callback dispatch may take, so that the task, and the reference
+ * to the asset it holds, go as soon as the callback returns. */
+static gboolean
+return_in_context (gpointer task_pointer)
 {
-  AsyncRequest *data = (AsyncRequest *) task_data;
-  GError *error = NULL;
+  GTask *task = G_TASK (task_pointer);
+  AsyncRequest *data = (AsyncRequest *) g_task_get_task_data (task);
 
-  data->asset = request (data->extractable_type, data->canonical, data->generation, &error);
   if (data->asset)
     g_task_return_boolean (task, TRUE);
   else
-    g_task_return_error (task, error);
+    g_task_return_error (task, g_steal_pointer (&data->error));
+  g_object_unref (task);
+  return G_SOURCE_REMOVE;
+}
+
+/* Loads on a worker and hands its reference to the task back to the
+ * requesting context: a GTask run in GLib's own threads would keep one on
+ * the worker for a moment after the callback has already run. */
+static void
+load_on_worker (gpointer task_pointer, gpointer unused)
+{
+  GTask *task = G_TASK (task_pointer);
+  AsyncRequest *data = (AsyncRequest *) g_task_get_task_data (task);
+
+  data->asset = request (data->extractable_type, data->canonical, data->generation, &data->error);
+  g_main_context_invoke_full (g_task_get_context (task), G_PRIORITY_DEFAULT, return_in_context, task, NULL);
+}
+
+/* Loads run side by side, as many as there are cores. */
+static GThreadPool *
+load_workers (void)
+{
+  static gsize made = 0;
+  static GThreadPool *workers = NULL;
+
+  if (g_once_init_enter (&made)) {
+    workers = g_thread_pool_new (load_on_worker, NULL, (gint) g_get_num_processors (), FALSE, NULL);
+    g_once_init_leave (&made, 1);
+  }
+  return workers;
 }
 
 /**
@@ -416,7 +449,7 @@ vok_asset_request_async (GType extractable_type, const gchar *id, GCancellable *
     data->asset = follow_proxies (cached);
     g_task_return_boolean (task, TRUE);
   } else {
-    g_task_run_in_thread (task, request_in_thread);
+    g_thread_pool_push (load_workers (), g_object_ref (task), NULL);
   }
   g_object_unref (task);
 }
