@@ -342,13 +342,13 @@ vok_asset_request (GType extractable_type, const gchar *id, GError **error)
 }
 
 /* One asynchronous request; the task holds the asset it yields until the
- * task goes, right after the callback. */
+ * task goes, after the callback. */
 typedef struct {
   GType extractable_type;
   gchar *canonical;             /* the id; owned */
   guint generation;             /* the cache's when the request was made */
   VOKAsset *asset;              /* the result; owned */
-  GError *error;                /* why there is no result; owned */
+  GError *error;                /* why there is none; owned until returned */
 } AsyncRequest;
 
 static void
@@ -360,13 +360,13 @@ async_request_free (AsyncRequest *data)
   g_free (data);
 }
 
-/* Back in the requesting context with the task's last reference but the
- * one its callback dispatch may take, so that the task, and the reference
- * to the asset it holds, go as soon as the callback returns. */
+/* Returns the result from the task's own context and drops the loader's
+ * reference there, so that the task and its asset are gone once the
+ * callback has run. */
 static gboolean
-return_in_context (gpointer task_pointer)
+return_result (gpointer user_data)
 {
-  GTask *task = G_TASK (task_pointer);
+  GTask *task = G_TASK (user_data);
   AsyncRequest *data = (AsyncRequest *) g_task_get_task_data (task);
 
   if (data->asset)
@@ -377,31 +377,29 @@ return_in_context (gpointer task_pointer)
   return G_SOURCE_REMOVE;
 }
 
-/* Loads on a worker and hands its reference to the task back to the
- * requesting context: a GTask run in GLib's own threads would keep one on
- * the worker for a moment after the callback has already run. */
+/* Loads on a pool of our own: GTask's worker would keep its reference to
+ * the task for a while after the callback, and the asset with it. */
 static void
-load_on_worker (gpointer task_pointer, gpointer unused)
+request_in_thread (gpointer task_data, gpointer user_data)
 {
-  GTask *task = G_TASK (task_pointer);
+  GTask *task = G_TASK (task_data);
   AsyncRequest *data = (AsyncRequest *) g_task_get_task_data (task);
 
   data->asset = request (data->extractable_type, data->canonical, data->generation, &data->error);
-  g_main_context_invoke_full (g_task_get_context (task), G_PRIORITY_DEFAULT, return_in_context, task, NULL);
+  GSource *idle = g_idle_source_new ();
+  g_source_set_callback (idle, return_result, task, NULL);
+  g_source_attach (idle, g_task_get_context (task));
+  g_source_unref (idle);
 }
 
-/* Loads run side by side, as many as there are cores. */
-static GThreadPool *
-load_workers (void)
+static void
+load_in_thread (GTask *task)
 {
-  static gsize made = 0;
-  static GThreadPool *workers = NULL;
+  static GThreadPool *pool;
 
-  if (g_once_init_enter (&made)) {
-    workers = g_thread_pool_new (load_on_worker, NULL, (gint) g_get_num_processors (), FALSE, NULL);
-    g_once_init_leave (&made, 1);
-  }
-  return workers;
+  if (g_once_init_enter (&pool))
+    g_once_init_leave (&pool, g_thread_pool_new (request_in_thread, NULL, 10, FALSE, NULL));
+  g_thread_pool_push (pool, task, NULL);
 }
 
 /**
@@ -448,10 +446,10 @@ vok_asset_request_async (GType extractable_type, const gchar *id, GCancellable *
   if (cached) {
     data->asset = follow_proxies (cached);
     g_task_return_boolean (task, TRUE);
+    g_object_unref (task);
   } else {
-    g_thread_pool_push (load_workers (), g_object_ref (task), NULL);
+    load_in_thread (task);
   }
-  g_object_unref (task);
 }
 
 /**
