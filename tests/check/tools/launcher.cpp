@@ -269,7 +269,7 @@ typedef struct {
 } CapsCase;
 
 static const CapsCase caps_cases[] = {
-  { "video/x-raw,width=320,height=240,framerate=15/1", "audio/x-raw,rate=22050,channels=1", 320, 240, 15, 1, 22050, 1 },
+  { "video/x-raw,width=200,height=150,framerate=15/1", "audio/x-raw,rate=22050,channels=1", 200, 150, 15, 1, 22050, 1 },
   { "video/x-raw,width=176,height=144", NULL, 176, 144, 0, 0, 0, 0 },
   { NULL, "audio/x-raw,channels=2,rate=32000", 0, 0, 0, 0, 32000, 2 },
 };
