@@ -15,6 +15,8 @@ struct _VOKBaseEffectClass {
   gpointer _vok_reserved[8];
 };
 
+gboolean vok_base_effect_is_time_effect (VOKBaseEffect *effect);
+
 G_END_DECLS
 
 #endif /* VOK_BASE_EFFECT_H */

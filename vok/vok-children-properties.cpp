@@ -9,6 +9,9 @@
  */
 #include "vok-children-properties-private.h"
 #include "vok-clip.h"
+#include "vok-clip-private.h"
+#include "vok-base-effect-private.h"
+#include "vok-container.h"
 #include "vok-types.h"
 
 #include <gobject/gvaluecollector.h>
@@ -62,29 +65,49 @@ _vok_children_properties_install_signals (GObjectClass *klass)
       NULL, NULL, G_TYPE_NONE, 2, G_TYPE_OBJECT, G_TYPE_PARAM);
 }
 
+/* One "notify" handler per owner and element, however many of the owner's
+ * properties the element exposes: an engine element exposes dozens, and a
+ * handler for each would weigh more than the element.  Each entry naming the
+ * property still gives one "deep-notify". */
 static void
 relay_notify (GObject *owner, GParamSpec *pspec, gpointer element)
 {
-  g_signal_emit (element, signals[SIGNAL_DEEP_NOTIFY], g_quark_from_string (pspec->name), owner, pspec);
+  guint n_entries = 0;
+  for (VOKChildProperty *entry : _vok_timeline_element_children_properties (VOK_TIMELINE_ELEMENT (element)))
+    n_entries += entry->owner == owner && g_str_equal (entry->pspec->name, pspec->name);
+  for (guint i = 0; i < n_entries; i++)
+    g_signal_emit (element, signals[SIGNAL_DEEP_NOTIFY], g_quark_from_string (pspec->name), owner, pspec);
+}
+
+/* The handler relaying the owner's notifications to @self, if one of the
+ * element's entries has it already. */
+static gulong
+owner_handler (VOKTimelineElement *self, GObject *owner)
+{
+  for (VOKChildProperty *entry : _vok_timeline_element_children_properties (self))
+    if (entry->owner == owner)
+      return entry->notify_handler;
+  return 0;
 }
 
 /* A reference to itself would keep the element alive for ever. */
 static VOKChildProperty *
 new_entry (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner)
 {
-  gchar *detailed = g_strconcat ("notify::", pspec->name, NULL);
-  VOKChildProperty *entry = new VOKChildProperty {g_param_spec_ref (pspec), owner, 0};
+  gulong handler = owner_handler (self, owner);
+  if (!handler)
+    handler = g_signal_connect (owner, "notify", G_CALLBACK (relay_notify), self);
   if (owner != G_OBJECT (self))
     g_object_ref (owner);
-  entry->notify_handler = g_signal_connect (owner, detailed, G_CALLBACK (relay_notify), self);
-  g_free (detailed);
-  return entry;
+  return new VOKChildProperty {g_param_spec_ref (pspec), owner, handler};
 }
 
+/* @entry is out of the element's entries already. */
 static void
 free_entry (VOKTimelineElement *self, VOKChildProperty *entry)
 {
-  g_signal_handler_disconnect (entry->owner, entry->notify_handler);
+  if (!owner_handler (self, entry->owner))
+    g_signal_handler_disconnect (entry->owner, entry->notify_handler);
   if (entry->owner != G_OBJECT (self))
     g_object_unref (entry->owner);
   g_param_spec_unref (entry->pspec);
@@ -95,9 +118,11 @@ void
 _vok_children_properties_clear (VOKTimelineElement *self)
 {
   VOKChildProperties &entries = _vok_timeline_element_children_properties (self);
-  for (VOKChildProperty *entry : entries)
+  while (!entries.empty ()) {
+    VOKChildProperty *entry = entries.back ();
+    entries.pop_back ();
     free_entry (self, entry);
-  entries.clear ();
+  }
 }
 
 static VOKChildProperties::iterator
@@ -325,6 +350,55 @@ entry_of_pspec (VOKTimelineElement *self, GParamSpec *pspec)
   return found == entries.end () ? NULL : *found;
 }
 
+/* The effect of @self (itself, or a child of a clip) whose registry holds
+ * (@pspec, @owner). */
+static VOKBaseEffect *
+effect_owning (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner)
+{
+  if (VOK_IS_BASE_EFFECT (self))
+    return VOK_BASE_EFFECT (self);
+  if (!VOK_IS_CLIP (self))
+    return NULL;
+  for (GList *l = VOK_CONTAINER_CHILDREN (self); l; l = l->next) {
+    if (!VOK_IS_BASE_EFFECT (l->data))
+      continue;
+    VOKChildProperties &entries = _vok_timeline_element_children_properties (VOK_TIMELINE_ELEMENT (l->data));
+    if (find_entry (entries, pspec, owner) != entries.end ())
+      return VOK_BASE_EFFECT (l->data);
+  }
+  return NULL;
+}
+
+/* Sets (@pspec, @owner) of @self to @value (of the property's type).  A
+ * time effect's rate is first a change of its clip's content, which the
+ * clip's duration limit may refuse. */
+static gboolean
+set_owned_property (VOKTimelineElement *self, GObject *owner, GParamSpec *pspec, const GValue *value, GError **error)
+{
+  VOKBaseEffect *effect = effect_owning (self, pspec, owner);
+  VOKTimelineElement *clip = effect ? VOK_TIMELINE_ELEMENT_PARENT (effect) : NULL;
+  gdouble rate;
+
+  if (VOK_IS_CLIP (clip) && _vok_base_effect_rate_with (effect, owner, pspec, value, &rate) &&
+      !_vok_clip_set_child_rate (VOK_CLIP (clip), VOK_TRACK_ELEMENT (effect), rate, error)) {
+    GST_INFO_OBJECT (self, "the rate %f is refused", rate);
+    return FALSE;
+  }
+  g_object_set_property (owner, pspec->name, value);
+  return TRUE;
+}
+
+/* @value transformed to @pspec's type in @converted; FALSE when it cannot be. */
+static gboolean
+convert_value (const GValue *value, GParamSpec *pspec, GValue *converted)
+{
+  g_value_init (converted, pspec->value_type);
+  if (g_value_transform (value, converted))
+    return TRUE;
+  g_value_unset (converted);
+  return FALSE;
+}
+
 /**
  * vok_timeline_element_set_child_property_by_pspec:
  * @self: a #VOKTimelineElement
@@ -342,7 +416,13 @@ vok_timeline_element_set_child_property_by_pspec (VOKTimelineElement *self, GPar
     GST_INFO_OBJECT (self, "no children property %s", pspec->name);
     return;
   }
-  g_object_set_property (entry->owner, pspec->name, value);
+  GValue converted = G_VALUE_INIT;
+  if (!convert_value (value, pspec, &converted)) {
+    GST_INFO_OBJECT (self, "a %s cannot set %s", G_VALUE_TYPE_NAME (value), pspec->name);
+    return;
+  }
+  set_owned_property (self, entry->owner, pspec, &converted, NULL);
+  g_value_unset (&converted);
 }
 
 /**
@@ -373,10 +453,14 @@ vok_timeline_element_get_child_property_by_pspec (VOKTimelineElement *self, GPar
  * @self: a #VOKTimelineElement
  * @property_name: a children property, "name" or "Type::name"
  * @value: the new value, of a type that transforms to the property's
- * @error: (optional): unused; the refusals have no code
+ * @error: (optional): where to tell why a time effect's rate is refused
  *
- * Returns: TRUE when set; FALSE for an unknown property or a value that does
- * not fit it.
+ * A time effect's rate in a clip of a timeline changes the clip's duration
+ * limit: a limit below the duration cuts the clip, and a cut that would
+ * break the overlap rule is refused with %VOK_ERROR_INVALID_OVERLAP_IN_TRACK.
+ *
+ * Returns: TRUE when set; FALSE for an unknown property, a value that does
+ * not fit it, or a refused rate.
  */
 gboolean
 vok_timeline_element_set_child_property_full (VOKTimelineElement *self, const gchar *property_name,
@@ -392,10 +476,12 @@ vok_timeline_element_set_child_property_full (VOKTimelineElement *self, const gc
     GST_INFO_OBJECT (self, "no children property %s", property_name);
     return FALSE;
   }
-  gboolean settable = g_value_type_transformable (G_VALUE_TYPE (value), pspec->value_type);
-  if (settable)
-    g_object_set_property (child, pspec->name, value);
-  else
+  GValue converted = G_VALUE_INIT;
+  gboolean settable = convert_value (value, pspec, &converted);
+  if (settable) {
+    settable = set_owned_property (self, child, pspec, &converted, error);
+    g_value_unset (&converted);
+  } else
     GST_INFO_OBJECT (self, "a %s cannot set %s", G_VALUE_TYPE_NAME (value), property_name);
   g_object_unref (child);
   g_param_spec_unref (pspec);

@@ -58,6 +58,9 @@ gboolean _vok_clip_set_child_inpoint (VOKClip *clip, VOKTrackElement *child, Gst
 gboolean _vok_clip_set_child_max_duration (VOKClip *clip, VOKTrackElement *child, GstClockTime max_duration);
 gboolean _vok_clip_set_child_active (VOKClip *clip, VOKTrackElement *child, gboolean active);
 gboolean _vok_clip_set_child_internal_source (VOKClip *clip, VOKTrackElement *child, gboolean internal);
+/* A time effect's new rate; @error set when the limit it leads to would cut
+ * the clip into an invalid overlap. */
+gboolean _vok_clip_set_child_rate (VOKClip *clip, VOKTrackElement *child, gdouble rate, GError **error);
 
 /* A child about to enter @track: FALSE, with @error set when the refusal
  * has a code, when the duration limit it brings would cut the clip into an

@@ -37,12 +37,13 @@
 #include "vok-source.h"
 #include "vok-source-clip.h"
 #include "vok-transition-clip-private.h"
-#include "vok-base-effect.h"
+#include "vok-base-effect-private.h"
 #include "vok-extractable.h"
 #include "vok-clip-asset.h"
 #include "vok-layer.h"
 #include "vok-timeline.h"
 #include "core/clip-content.h"
+#include "core/time-conversion.h"
 #include "core/content-limit.h"
 #include "core/priorities.h"
 
@@ -210,6 +211,23 @@ to_core_time (GstClockTime time)
   return GST_CLOCK_TIME_IS_VALID (time) ? time : vok::core::kNoTime;
 }
 
+/* A child's place in its clip's stack: its effect index for a top effect,
+ * below every effect for the others. */
+static guint32
+stacking_level (VOKTrackElement *child)
+{
+  VOKTimelineElement *parent = VOK_TIMELINE_ELEMENT_PARENT (child);
+  if (!VOK_IS_CLIP (parent))
+    return 0;
+  guint32 index = 0;
+  for (GList *l = VOK_CONTAINER_CHILDREN (parent); l; l = l->next) {
+    if (l->data == (gpointer) child && is_effect (child))
+      return index;
+    index += is_effect (l->data);
+  }
+  return count_effects (VOK_CLIP (parent));
+}
+
 static vok::core::ChildContent
 child_content (VOKTrackElement *child)
 {
@@ -223,7 +241,8 @@ child_content (VOKTrackElement *child)
   content.track = track_of (child) ? _vok_edit_model_id (track_of (child)) : vok::core::kNoTrack;
   content.inpoint = element->inpoint;
   content.max_duration = to_core_time (element->max_duration);
-  content.priority = element->priority;
+  content.priority = stacking_level (child);
+  content.rate = VOK_IS_BASE_EFFECT (child) ? _vok_base_effect_rate (VOK_BASE_EFFECT (child)) : 1.0;
   return content;
 }
 
@@ -285,14 +304,34 @@ write_content (VOKClip *clip, const vok::core::ClipContent &content, VOKNotices 
 
 typedef std::function<vok::core::ContentResult (vok::core::ClipContent)> VOKContentRule;
 
+/* @rule, then the stacking of the clip's children as they are listed now:
+ * every change keeps the order that time effects act in current. */
+static VOKContentRule
+restacked (VOKClip *clip, const VOKContentRule &rule)
+{
+  std::vector<vok::core::ChildContent> stacking;
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    if (VOK_IS_TRACK_ELEMENT (l->data)) {
+      vok::core::ChildContent stacked;
+      stacked.id = _vok_edit_model_id (l->data);
+      stacked.priority = stacking_level (VOK_TRACK_ELEMENT (l->data));
+      stacking.push_back (stacked);
+    }
+  return [=] (vok::core::ClipContent c) {
+    vok::core::ContentResult result = rule (std::move (c));
+    return result.accepted () ? vok::core::with_stacking (std::move (result.content), stacking) : result;
+  };
+}
+
 /* A change of the content: planned over the model for a held clip, where
  * the duration limit may cut the clip, written onto the objects at once
  * otherwise. */
 static gboolean
-change_content (VOKClip *clip, const VOKContentRule &rule, GError **error, VOKTrackElement *leaving = NULL,
+change_content (VOKClip *clip, const VOKContentRule &change, GError **error, VOKTrackElement *leaving = NULL,
                 VOKTrackElement *joining = NULL)
 {
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
+  VOKContentRule rule = restacked (clip, change);
 
   if (_vok_edit_model_holds (clip)) {
     vok::core::EditModel &model = _vok_timeline_get_edit_model (self->timeline);
@@ -325,7 +364,7 @@ content_change_allowed (VOKClip *clip, const VOKContentRule &rule, GError **erro
   const vok::core::Element *held = model.find (_vok_edit_model_id (clip));
   if (!held)
     return TRUE;
-  vok::core::PlanResult result = vok::core::plan_content (model, held->id, rule (held->content ()));
+  vok::core::PlanResult result = vok::core::plan_content (model, held->id, restacked (clip, rule) (held->content ()));
   if (result.accepted ())
     return TRUE;
   return _vok_edit_apply (self, result, error);
@@ -362,6 +401,14 @@ _vok_clip_set_child_internal_source (VOKClip *clip, VOKTrackElement *child, gboo
   vok::core::ElementId id = _vok_edit_model_id (child);
   return change_content (clip,
       [=] (vok::core::ClipContent c) { return vok::core::with_internal_content (c, id, internal); }, NULL);
+}
+
+gboolean
+_vok_clip_set_child_rate (VOKClip *clip, VOKTrackElement *child, gdouble rate, GError **error)
+{
+  vok::core::ElementId id = _vok_edit_model_id (child);
+  return change_content (clip, [=] (vok::core::ClipContent c) { return vok::core::with_child_rate (c, id, rate); },
+      error);
 }
 
 static VOKContentRule
@@ -430,6 +477,146 @@ vok_clip_get_duration_limit (VOKClip *clip)
   const vok::core::Element *held =
       _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).find (_vok_edit_model_id (clip));
   return held ? to_clock_time (held->duration_limit ()) : GST_CLOCK_TIME_NONE;
+}
+
+/* Conversions between timeline times and the children's internal times. */
+
+/* The content the clip's timeline holds of it, or its objects' outside one. */
+static vok::core::ClipContent
+current_content (VOKClip *clip)
+{
+  if (_vok_edit_model_holds (clip)) {
+    const vok::core::Element *held =
+        _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).find (_vok_edit_model_id (clip));
+    if (held)
+      return held->content ();
+  }
+  return describe_content (clip, NULL, NULL);
+}
+
+static vok::core::ChildTiming
+timing_of (VOKClip *clip, const vok::core::ClipContent &content, const vok::core::ChildContent &child)
+{
+  return {VOK_TIMELINE_ELEMENT_START (clip), child.inpoint, vok::core::rate_above (content, child)};
+}
+
+static vok::core::ChildTiming
+child_timing (VOKClip *clip, VOKTrackElement *child)
+{
+  vok::core::ClipContent content = current_content (clip);
+  const vok::core::ChildContent *found = content.find (_vok_edit_model_id (child));
+  return found ? timing_of (clip, content, *found)
+               : vok::core::ChildTiming{VOK_TIMELINE_ELEMENT_START (clip), VOK_TIMELINE_ELEMENT_INPOINT (child), 1.0};
+}
+
+/* The timing of the clip's source: that of its first core child in a track,
+ * or of the clip itself when it has none. */
+static vok::core::ChildTiming
+source_timing (VOKClip *clip)
+{
+  vok::core::ClipContent content = current_content (clip);
+  for (const vok::core::ChildContent &child : content.children)
+    if (child.core && child.track != vok::core::kNoTrack)
+      return timing_of (clip, content, child);
+  return {VOK_TIMELINE_ELEMENT_START (clip), VOK_TIMELINE_ELEMENT_INPOINT (clip), 1.0};
+}
+
+static GstClockTime
+converted (std::optional<vok::core::Time> time, VOKError code, GstClockTime given, GError **error)
+{
+  if (time)
+    return *time;
+  g_set_error (error, VOK_ERROR, code, "%" GST_TIME_FORMAT " converts to a time before 0", GST_TIME_ARGS (given));
+  return GST_CLOCK_TIME_NONE;
+}
+
+/**
+ * vok_clip_get_internal_time_from_timeline_time:
+ * @clip: a #VOKClip
+ * @child: a track element of @clip
+ * @timeline_time: a time of the timeline
+ * @error: (optional): where to tell why there is no such time
+ *
+ * The time of @child's content that plays at @timeline_time: its in-point
+ * plus the time since @clip's start, scaled by the rates of the time
+ * effects above @child in its track.  Times outside @clip convert alike.
+ *
+ * Returns: the internal time, or GST_CLOCK_TIME_NONE with
+ * %VOK_ERROR_NEGATIVE_TIME when it would be below 0.
+ */
+GstClockTime
+vok_clip_get_internal_time_from_timeline_time (VOKClip *clip, VOKTrackElement *child, GstClockTime timeline_time,
+                                               GError **error)
+{
+  g_return_val_if_fail (VOK_IS_CLIP (clip), GST_CLOCK_TIME_NONE);
+  g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (child), GST_CLOCK_TIME_NONE);
+  g_return_val_if_fail (VOK_TIMELINE_ELEMENT_PARENT (child) == VOK_TIMELINE_ELEMENT (clip), GST_CLOCK_TIME_NONE);
+  g_return_val_if_fail (GST_CLOCK_TIME_IS_VALID (timeline_time), GST_CLOCK_TIME_NONE);
+
+  return converted (vok::core::internal_from_timeline (child_timing (clip, child), timeline_time),
+      VOK_ERROR_NEGATIVE_TIME, timeline_time, error);
+}
+
+/**
+ * vok_clip_get_timeline_time_from_internal_time:
+ * @clip: a #VOKClip
+ * @child: a track element of @clip
+ * @internal_time: a time of @child's content
+ * @error: (optional): where to tell why there is no such time
+ *
+ * The inverse of vok_clip_get_internal_time_from_timeline_time().
+ *
+ * Returns: the timeline time, or GST_CLOCK_TIME_NONE with
+ * %VOK_ERROR_NEGATIVE_TIME when it would be below 0.
+ */
+GstClockTime
+vok_clip_get_timeline_time_from_internal_time (VOKClip *clip, VOKTrackElement *child, GstClockTime internal_time,
+                                               GError **error)
+{
+  g_return_val_if_fail (VOK_IS_CLIP (clip), GST_CLOCK_TIME_NONE);
+  g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (child), GST_CLOCK_TIME_NONE);
+  g_return_val_if_fail (VOK_TIMELINE_ELEMENT_PARENT (child) == VOK_TIMELINE_ELEMENT (clip), GST_CLOCK_TIME_NONE);
+  g_return_val_if_fail (GST_CLOCK_TIME_IS_VALID (internal_time), GST_CLOCK_TIME_NONE);
+
+  return converted (vok::core::timeline_from_internal (child_timing (clip, child), internal_time),
+      VOK_ERROR_NEGATIVE_TIME, internal_time, error);
+}
+
+/**
+ * vok_clip_get_timeline_time_from_source_frame:
+ * @clip: a #VOKClip
+ * @frame_number: a frame of the clip's source, at its asset's natural
+ *   frame rate
+ * @error: (optional): where to tell why there is no such time
+ *
+ * The timeline time at which @frame_number of the source plays, through
+ * the time effects above the clip's first core child in a track.
+ *
+ * Returns: the timeline time, or GST_CLOCK_TIME_NONE with
+ * %VOK_ERROR_INVALID_FRAME_NUMBER for a negative frame, a source without a
+ * frame rate, or a time below 0.
+ */
+GstClockTime
+vok_clip_get_timeline_time_from_source_frame (VOKClip *clip, VOKFrameNumber frame_number, GError **error)
+{
+  g_return_val_if_fail (VOK_IS_CLIP (clip), GST_CLOCK_TIME_NONE);
+
+  VOKAsset *asset = vok_extractable_get_asset (VOK_EXTRACTABLE (clip));
+  gint fps_n = 0, fps_d = 1;
+  if (!VOK_IS_CLIP_ASSET (asset) || !vok_clip_asset_get_natural_framerate (VOK_CLIP_ASSET (asset), &fps_n, &fps_d) ||
+      frame_number < 0) {
+    g_set_error (error, VOK_ERROR, VOK_ERROR_INVALID_FRAME_NUMBER, "no frame %" G_GINT64_FORMAT " in the source",
+        frame_number);
+    return GST_CLOCK_TIME_NONE;
+  }
+  std::optional<vok::core::Time> source_time = vok::core::frame_time (frame_number, fps_n, fps_d);
+  std::optional<vok::core::Time> time =
+      source_time ? vok::core::timeline_from_internal (source_timing (clip), *source_time) : std::nullopt;
+  if (time)
+    return *time;
+  g_set_error (error, VOK_ERROR, VOK_ERROR_INVALID_FRAME_NUMBER, "frame %" G_GINT64_FORMAT " plays before 0",
+      frame_number);
+  return GST_CLOCK_TIME_NONE;
 }
 
 void

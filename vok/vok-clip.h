@@ -34,6 +34,12 @@ struct _VOKClipClass {
 
 VOKLayer *vok_clip_get_layer (VOKClip *clip);
 GstClockTime vok_clip_get_duration_limit (VOKClip *clip);
+GstClockTime vok_clip_get_internal_time_from_timeline_time (VOKClip *clip, VOKTrackElement *child,
+                                                            GstClockTime timeline_time, GError **error);
+GstClockTime vok_clip_get_timeline_time_from_internal_time (VOKClip *clip, VOKTrackElement *child,
+                                                            GstClockTime internal_time, GError **error);
+GstClockTime vok_clip_get_timeline_time_from_source_frame (VOKClip *clip, VOKFrameNumber frame_number,
+                                                           GError **error);
 gboolean vok_clip_move_to_layer (VOKClip *clip, VOKLayer *layer);
 gboolean vok_clip_move_to_layer_full (VOKClip *clip, VOKLayer *layer, GError **error);
 

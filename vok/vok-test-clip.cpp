@@ -13,7 +13,9 @@
  */
 #include "vok-test-clip.h"
 #include "vok-clip-private.h"
+#include "vok-test-clip-private.h"
 #include "vok-asset.h"
+#include "vok-clip-asset.h"
 #include "vok-audio-test-source.h"
 #include "vok-video-test-source.h"
 
@@ -56,6 +58,7 @@ typedef struct {
   gdouble freq;                 /* tone of the audio children, in hertz */
   gdouble volume;               /* their volume, 0 to 1 */
   gboolean mute;                /* whether the audio children are inactive */
+  gboolean time_overlay;        /* whether the video children draw the running time */
 } VOKTestClipPrivate;
 
 enum {
@@ -137,6 +140,7 @@ set_asset (VOKExtractable *self, VOKAsset *asset)
 static void
 vok_test_clip_extractable_init (VOKExtractableInterface *iface)
 {
+  iface->asset_type = VOK_TYPE_CLIP_ASSET;
   iface->check_id = check_id;
   iface->set_asset = set_asset;
 }
@@ -196,7 +200,8 @@ create_track_element (VOKClip *clip, VOKTrackType type)
   VOKTestClip *self = VOK_TEST_CLIP (clip);
 
   if (type == VOK_TRACK_TYPE_VIDEO) {
-    VOKVideoTestSource *source = VOK_VIDEO_TEST_SOURCE (g_object_new (VOK_TYPE_VIDEO_TEST_SOURCE, NULL));
+    VOKVideoTestSource *source = VOK_VIDEO_TEST_SOURCE (
+        g_object_new (VOK_TYPE_VIDEO_TEST_SOURCE, "time-overlay", get_priv (self)->time_overlay, NULL));
     apply_to_video (self, source);
     return VOK_TRACK_ELEMENT (source);
   }
@@ -448,4 +453,10 @@ vok_test_clip_is_muted (VOKTestClip *self)
 {
   g_return_val_if_fail (VOK_IS_TEST_CLIP (self), FALSE);
   return get_priv (self)->mute;
+}
+
+void
+_vok_test_clip_set_time_overlay (VOKTestClip *self)
+{
+  get_priv (self)->time_overlay = TRUE;
 }

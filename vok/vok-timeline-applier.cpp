@@ -17,7 +17,6 @@
 #include "vok-timeline-private.h"
 #include "vok-track-element-private.h"
 
-#include <map>
 #include <set>
 
 GST_DEBUG_CATEGORY_STATIC (vok_applier_debug);
@@ -67,23 +66,26 @@ VOKNotices::emit () const
   }
 }
 
-/* The model names the layer by id, which is the layer itself. */
-static VOKLayer *
-model_layer_of (VOKTimeline *timeline, VOKClip *clip)
-{
-  const vok::core::Element *element = _vok_timeline_get_edit_model (timeline).find (_vok_edit_model_id (clip));
-  return element ? VOK_LAYER (_vok_edit_model_object (element->layer)) : NULL;
-}
+/* A clip of the plan with its element in the model, found once: the
+ * model's elements stay in place while it applies the plan. */
+struct ChangedClip {
+  VOKClip *clip;
+  const vok::core::ElementChange *change;
+  const vok::core::Element *element;
+  vok::core::Time limit_before;
+};
 
 /* Container, children, engine objects, for one clip: the clip goes to the
  * layer the model gives it, takes its times with its track elements and its
  * new place in the layer's stack, and its engine objects follow. */
 static void
-apply_to_clip (VOKTimeline *timeline, VOKClip *clip, const vok::core::ElementChange &change, VOKNotices &notices,
-    std::set<VOKLayer *> &touched)
+apply_to_clip (const ChangedClip &changed, VOKNotices &notices, std::set<VOKLayer *> &touched)
 {
-  VOKLayer *from = _vok_clip_peek_layer (clip), *to = model_layer_of (timeline, clip);
-  if (to && to != from) {
+  VOKClip *clip = changed.clip;
+  const vok::core::ElementChange &change = *changed.change;
+  /* The model names the layer by id, which is the layer itself. */
+  VOKLayer *from = _vok_clip_peek_layer (clip), *to = VOK_LAYER (_vok_edit_model_object (changed.element->layer));
+  if (to != from) {
     _vok_layer_transfer_clip (from, to, clip);
     notices.layer (clip, from, to);
     touched.insert (from);
@@ -104,11 +106,13 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
   VOKNotices notices;
 
   /* Each clip's duration limit before, to tell the ones the plan moves. */
-  std::map<VOKClip *, vok::core::Time> limits;
+  std::vector<ChangedClip> clips;
+  clips.reserve (plan.changes.size ());
   for (const vok::core::ElementChange &change : plan.changes)
     if (const vok::core::Element *element = model.find (change.id))
       if (element->kind == vok::core::ElementKind::Clip)
-        limits[VOK_CLIP (_vok_edit_model_object (change.id))] = element->duration_limit ();
+        clips.push_back ({VOK_CLIP (_vok_edit_model_object (change.id)), &change, element,
+            element->duration_limit ()});
 
   _vok_timeline_add_new_layers (timeline, plan.missing_layers);
   if (!model.apply (plan)) {
@@ -123,20 +127,23 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
   /* One visit per element, in the plan's order, clips before the groups
    * above them: a plan may move much of a timeline, and nothing is told
    * before the end, so no order between two elements can be seen. */
+  auto next_clip = clips.cbegin ();
   for (const vok::core::ElementChange &change : plan.changes) {
+    if (next_clip != clips.cend () && next_clip->change == &change) {
+      apply_to_clip (*next_clip++, notices, touched);
+      continue;
+    }
     gpointer object = _vok_edit_model_object (change.id);
-    if (VOK_IS_CLIP (object))
-      apply_to_clip (timeline, VOK_CLIP (object), change, notices, touched);
-    else if (VOK_IS_GROUP (object))
+    if (VOK_IS_GROUP (object))
       _vok_group_write_extent (VOK_GROUP (object), model.extent_of (change.id), notices);
   }
   /* Stacking priorities, one restack per layer. */
   for (VOKLayer *layer : touched)
     _vok_layer_restack (layer);
 
-  for (const auto &[clip, limit] : limits)
-    if (model.find (_vok_edit_model_id (clip))->duration_limit () != limit)
-      notices.duration_limit (clip);
+  for (const ChangedClip &changed : clips)
+    if (changed.element->duration_limit () != changed.limit_before)
+      notices.duration_limit (changed.clip);
 
   held_notices = outer;
   notices.emit ();

@@ -75,6 +75,12 @@ typedef enum {
   VOK_ERROR_INVALID_TIME = 10,
 } VOKError;
 
+/**
+ * VOKFrameNumber:
+ * A frame number of a clip's source; a signed 64-bit integer.
+ */
+typedef gint64 VOKFrameNumber;
+
 #define VOK_ERROR (vok_error_quark ())
 GQuark vok_error_quark (void);
 

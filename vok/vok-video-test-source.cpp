@@ -8,19 +8,84 @@
 GST_DEBUG_CATEGORY_STATIC (vok_video_test_source_debug);
 #define GST_CAT_DEFAULT vok_video_test_source_debug
 
+typedef struct {
+  gboolean time_overlay; /* whether the running time is drawn over the picture */
+} VOKVideoTestSourcePrivate;
+
+enum {
+  PROP_0,
+  PROP_TIME_OVERLAY,
+  N_PROPERTIES
+};
+
+static GParamSpec *properties[N_PROPERTIES];
+
 G_DEFINE_TYPE_WITH_CODE (VOKVideoTestSource, vok_video_test_source, VOK_TYPE_VIDEO_SOURCE,
+    G_ADD_PRIVATE (VOKVideoTestSource)
     GST_DEBUG_CATEGORY_INIT (vok_video_test_source_debug, "vokvideotestsource", 0, "vok video test sources"))
+
+static VOKVideoTestSourcePrivate *
+get_priv (VOKVideoTestSource *self)
+{
+  return (VOKVideoTestSourcePrivate *) vok_video_test_source_get_instance_private (self);
+}
 
 static GstElement *
 create_element (VOKTrackElement *self)
 {
-  return gst_element_factory_make ("videotestsrc", NULL);
+  if (!get_priv (VOK_VIDEO_TEST_SOURCE (self))->time_overlay)
+    return gst_element_factory_make ("videotestsrc", NULL);
+  GError *error = NULL;
+  GstElement *bin = gst_parse_bin_from_description ("videotestsrc ! timeoverlay", TRUE, &error);
+  if (!bin) {
+    GST_ERROR_OBJECT (self, "no time overlay: %s", error->message);
+    g_clear_error (&error);
+  }
+  return bin;
+}
+
+static void
+vok_video_test_source_set_property (GObject *object, guint property_id, const GValue *value, GParamSpec *pspec)
+{
+  switch (property_id) {
+    case PROP_TIME_OVERLAY:
+      get_priv (VOK_VIDEO_TEST_SOURCE (object))->time_overlay = g_value_get_boolean (value);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
+}
+
+static void
+vok_video_test_source_get_property (GObject *object, guint property_id, GValue *value, GParamSpec *pspec)
+{
+  switch (property_id) {
+    case PROP_TIME_OVERLAY:
+      g_value_set_boolean (value, get_priv (VOK_VIDEO_TEST_SOURCE (object))->time_overlay);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
+  }
 }
 
 static void
 vok_video_test_source_class_init (VOKVideoTestSourceClass *klass)
 {
+  GObjectClass *object_class = G_OBJECT_CLASS (klass);
+
+  object_class->set_property = vok_video_test_source_set_property;
+  object_class->get_property = vok_video_test_source_get_property;
   VOK_TRACK_ELEMENT_CLASS (klass)->create_element = create_element;
+
+  /**
+   * VOKVideoTestSource:time-overlay:
+   * Whether the running time is drawn over the picture, with the time
+   * overlay's settings ("font-desc" among them) as children properties.
+   */
+  properties[PROP_TIME_OVERLAY] = g_param_spec_boolean ("time-overlay", "Time overlay",
+      "Whether the running time is drawn over the picture", FALSE,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_CONSTRUCT_ONLY | G_PARAM_STATIC_STRINGS));
+  g_object_class_install_properties (object_class, N_PROPERTIES, properties);
 }
 
 static void

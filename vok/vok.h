@@ -52,6 +52,7 @@
 #include <vok/vok-smart-adder.h>
 #include <vok/vok-smart-mixer.h>
 #include <vok/vok-screenshot.h>
+#include <vok/vok-time-overlay-clip.h>
 #include <vok/vok-meta-container.h>
 #include <vok/vok-marker.h>
 #include <vok/vok-marker-list.h>

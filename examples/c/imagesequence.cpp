@@ -42,6 +42,7 @@ main (int argc, gchar ** argv)
     gchar *help = g_option_context_get_help (ctx, TRUE, NULL);
     gst_print ("%s", help);
     g_free (help);
+    g_option_context_free (ctx);
     exit (0);
   }
 
@@ -72,5 +73,7 @@ main (int argc, gchar ** argv)
   g_timeout_add_seconds (4, (GSourceFunc) quit_cb, mainloop);
   g_main_loop_run (mainloop);
 
+  g_main_loop_unref (mainloop);
+  g_free (pattern_url);
   return 0;
 }

@@ -80,6 +80,7 @@ main (int argc, char **argv)
     gchar *help = g_option_context_get_help (ctx, TRUE, NULL);
     gst_print ("%s", help);
     g_free (help);
+    g_option_context_free (ctx);
     exit (0);
   }
 
@@ -101,5 +102,8 @@ main (int argc, char **argv)
   gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING);
   g_main_loop_run (mainloop);
 
+  g_main_loop_unref (mainloop);
+  g_free (path);
+  g_free (text);
   return 0;
 }

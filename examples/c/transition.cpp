@@ -108,7 +108,7 @@ main (int argc, char **argv)
 {
   GError *err = NULL;
   GOptionContext *ctx;
-  gchar *type = (gchar *) "crossfade";
+  gchar *type = NULL;
   gdouble tdur = 1.0;
 
   GOptionEntry options[] = {
@@ -138,6 +138,7 @@ main (int argc, char **argv)
     gchar *help = g_option_context_get_help (ctx, TRUE, NULL);
     gst_print ("%s", help);
     g_free (help);
+    g_option_context_free (ctx);
     exit (0);
   }
 
@@ -152,7 +153,7 @@ main (int argc, char **argv)
   gfloat bduration = (gfloat) atof (argv[6]);
   gdouble binpoint = atof (argv[5]);
 
-  VOKPipeline *pipeline = make_timeline (type, tdur, file1, aduration,
+  VOKPipeline *pipeline = make_timeline (type ? type : "crossfade", tdur, file1, aduration,
       ainpoint, file2, bduration, binpoint);
 
   GMainLoop *mainloop = g_main_loop_new (NULL, FALSE);
@@ -161,5 +162,7 @@ main (int argc, char **argv)
   gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING);
   g_main_loop_run (mainloop);
 
+  g_main_loop_unref (mainloop);
+  g_free (type);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "vok/core/clip-content.h"
 
+#include <limits>
+
 #include <algorithm>
 
 namespace vok::core {
@@ -20,15 +22,10 @@ bool ClipContent::has_cores() const {
   return std::any_of(children.begin(), children.end(), [](const ChildContent& c) { return c.core; });
 }
 
-namespace {
-
-bool counts(const ChildContent& child) {
-  return child.active && child.track != kNoTrack && child.max_duration != kNoTime;
-}
-
-// The product of the rates of the active time effects above `child` in its track.
 double rate_above(const ClipContent& content, const ChildContent& child) {
   double rate = 1.0;
+  if (child.track == kNoTrack)
+    return rate;
   for (const ChildContent& other : content.children) {
     if (other.active && other.track == child.track && other.priority < child.priority)
       rate *= other.rate;
@@ -36,12 +33,23 @@ double rate_above(const ClipContent& content, const ChildContent& child) {
   return rate;
 }
 
+namespace {
+
+bool counts(const ChildContent& child) {
+  return child.active && child.track != kNoTrack && child.max_duration != kNoTime;
+}
+
 Time content_left(const ClipContent& content, const ChildContent& child) {
   Time left = child.max_duration > child.inpoint ? child.max_duration - child.inpoint : 0;
   double rate = rate_above(content, child);
   if (rate == 1.0)
     return left;
-  return static_cast<Time>(static_cast<double>(left) / rate);
+  // A stopped child uses up nothing; one so slow that its content outlasts
+  // the clock bounds nothing either.
+  long double scaled = rate > 0 ? static_cast<long double>(left) / rate : kNoTime;
+  if (scaled >= static_cast<long double>(std::numeric_limits<std::int64_t>::max()))
+    return kNoTime;
+  return static_cast<Time>(scaled);
 }
 
 ContentResult refused(ClipContent content, ContentRefusal refusal) {
@@ -143,6 +151,22 @@ ContentResult with_child_max_duration(ClipContent content, ElementId id, Time ma
   child->max_duration = max_duration;
   if (child->core)
     follow_cores(content);
+  return accepted(std::move(content));
+}
+
+ContentResult with_child_rate(ClipContent content, ElementId id, double rate) {
+  ChildContent* child = content.find(id);
+  if (!child)
+    return refused(std::move(content), ContentRefusal::UnknownChild);
+  child->rate = rate;
+  return accepted(std::move(content));
+}
+
+ContentResult with_stacking(ClipContent content, const std::vector<ChildContent>& stacking) {
+  for (const ChildContent& stacked : stacking) {
+    if (ChildContent* child = content.find(stacked.id))
+      child->priority = stacked.priority;
+  }
   return accepted(std::move(content));
 }
 

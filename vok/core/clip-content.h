@@ -53,6 +53,10 @@ struct ClipContent {
   bool has_cores() const;
 };
 
+// The product of the rates of the active time effects above `child` in its
+// track (1 outside any track).
+double rate_above(const ClipContent& content, const ChildContent& child);
+
 // The least content left over the children that count; kNoTime for none.
 Time duration_limit(const ClipContent& content);
 
@@ -84,6 +88,11 @@ ContentResult with_clip_max_duration(ClipContent content, Time max_duration);
 ContentResult with_child_inpoint(ClipContent content, ElementId child, Time inpoint);
 // A child's own max-duration; a core child's bounds the clip's.
 ContentResult with_child_max_duration(ClipContent content, ElementId child, Time max_duration);
+// A time effect's rate (any rate: the limit decides what it leads to).
+ContentResult with_child_rate(ClipContent content, ElementId child, double rate);
+// The children's stacking priorities, as `stacking` gives them (by id;
+// children it does not name keep theirs).
+ContentResult with_stacking(ClipContent content, const std::vector<ChildContent>& stacking);
 // Without internal content a child has in-point 0 and no max-duration; a
 // core child that gets it back takes the clip's in-point (its max-duration
 // stays none until set).

@@ -2462,6 +2462,83 @@ GST_START_TEST (test_children_properties_change)
 }
 GST_END_TEST;
 
+GST_START_TEST (test_copy_paste_children_properties)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKClip *clip = VOK_CLIP (vok_source_clip_new_time_overlay ());
+  require_set_ok (duration, clip, 50);
+  fail_unless (vok_layer_add_clip (layer, clip));
+
+  guint num_orig_props;
+  GParamSpec **orig_props = vok_timeline_element_list_children_properties (VOK_TIMELINE_ELEMENT (clip),
+      &num_orig_props);
+  fail_unless (num_orig_props);
+
+  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "font-desc", "Normal", "posx", 30,
+      "posy", 50, "alpha", 0.1, "freq", 449.0, NULL);
+
+  GObject *sub_child;
+  GParamSpec *prop;
+  fail_unless (vok_timeline_element_lookup_child (VOK_TIMELINE_ELEMENT (clip), "posx", &sub_child, &prop));
+  require_int_child_property (clip, prop, "posx", 30);
+  VOKTrackElement *track_el = _el_with_child_prop (clip, sub_child, prop);
+  fail_unless (track_el != NULL);
+  require_int_child_property (track_el, prop, "posx", 30);
+
+  /* The points stay as they are, also beyond the clip's end. */
+  vok_track_element_set_auto_clamp_control_sources (track_el, FALSE);
+  GSList *timed_vals = NULL;
+  const GstTimedValue points[] = {{0, 20.0}, {20, 10.0}, {40, 50.0}, {200, 5.0}};
+  for (const GstTimedValue &point : points) {
+    GstTimedValue *value = g_new0 (GstTimedValue, 1);
+    *value = point;
+    timed_vals = g_slist_append (timed_vals, value);
+  }
+  GstControlSource *source = gst_interpolation_control_source_new ();
+  g_object_set (source, "mode", GST_INTERPOLATION_MODE_CUBIC, NULL);
+  fail_unless (gst_timed_value_control_source_set_from_list (GST_TIMED_VALUE_CONTROL_SOURCE (source), timed_vals));
+  fail_unless (vok_track_element_set_control_source (track_el, source, "posx", "direct-absolute"));
+  gst_object_unref (source);
+  require_timed_values (track_el, "posx", sub_child, timed_vals, GST_INTERPOLATION_MODE_CUBIC);
+
+  VOKTimelineElement *copy = vok_timeline_element_copy (VOK_TIMELINE_ELEMENT (clip), TRUE);
+  fail_unless (copy != NULL);
+  VOKTimelineElement *pasted = vok_timeline_element_paste (copy, 30);
+  fail_unless (pasted != NULL);
+  gst_object_unref (copy);
+  gst_object_unref (pasted);
+
+  require_equal_children_properties (clip, pasted);
+
+  GObject *pasted_sub_child;
+  GParamSpec *found_prop;
+  fail_unless (vok_timeline_element_lookup_child (pasted, "posx", &pasted_sub_child, &found_prop));
+  fail_unless (found_prop == prop);
+  g_param_spec_unref (found_prop);
+  fail_unless (G_OBJECT_TYPE (pasted_sub_child) == G_OBJECT_TYPE (sub_child));
+  require_int_child_property (pasted, prop, "posx", 30);
+
+  VOKTrackElement *pasted_el = _el_with_child_prop (pasted, pasted_sub_child, prop);
+  fail_unless (pasted_el != NULL);
+  require_int_child_property (pasted_el, prop, "posx", 30);
+  require_equal_children_properties (track_el, pasted_el);
+  require_timed_values (pasted_el, "posx", pasted_sub_child, timed_vals, GST_INTERPOLATION_MODE_CUBIC);
+  require_equal_bindings (pasted_el, track_el);
+
+  free_children_properties (orig_props, num_orig_props);
+  g_slist_free_full (timed_vals, g_free);
+  g_param_spec_unref (prop);
+  g_object_unref (pasted_sub_child);
+  g_object_unref (sub_child);
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 GST_START_TEST (test_unchanged_after_layer_add_failure)
 {
   GList *found;
@@ -2586,6 +2663,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_can_set_duration_limit);
   tcase_add_test (tc_chain, test_children_properties_contain);
   tcase_add_test (tc_chain, test_children_properties_change);
+  tcase_add_test (tc_chain, test_copy_paste_children_properties);
   tcase_add_test (tc_chain, test_unchanged_after_layer_add_failure);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/clip");

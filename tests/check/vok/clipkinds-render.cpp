@@ -1,4 +1,4 @@
-/* What titles, text overlays and wipes look like: each timeline is paused
+/* What titles, text overlays, wipes and placed media look like: each timeline is paused
  * at one position in a vok pipeline and the pixels of its thumbnail are
  * checked. */
 #include "test-utils.h"
@@ -285,6 +285,46 @@ GST_START_TEST (test_fade_after_seek)
 }
 GST_END_TEST;
 
+/* The test media's picture is the SMPTE pattern, whose leftmost bar is
+ * white: a URI clip's "posx" moves that bar right and leaves the track's
+ * black background on its left. */
+GST_START_TEST (test_uri_clip_posx)
+{
+  static const struct {
+    gint posx;
+  } cases[] = {{0}, {WIDTH / 2}, {WIDTH / 4}};
+  const gint bar_width = WIDTH / 7;
+
+  vok_init ();
+  gchar *uri = vok_test_get_audio_video_uri ();
+  for (const auto &c : cases) {
+    VOKTimeline *timeline = vok_timeline_new ();
+    fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+    VOKLayer *layer = vok_timeline_append_layer (timeline);
+    VOKUriClipAsset *asset = vok_uri_clip_asset_request_sync (uri, NULL);
+    fail_unless (asset != NULL);
+    VOKClip *clip = vok_layer_add_asset (layer, VOK_ASSET (asset), 0, 0, GST_SECOND / 2, VOK_TRACK_TYPE_UNKNOWN);
+    fail_unless (clip != NULL);
+    gst_object_unref (asset);
+    VOKTrackElement *source = vok_clip_find_track_element (clip, NULL, VOK_TYPE_VIDEO_URI_SOURCE);
+    fail_unless (source != NULL);
+    vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (source), "posx", c.posx, NULL);
+    gst_object_unref (source);
+
+    Picture picture = grab (timeline, 0);
+    const gint rows = HEIGHT / 2;   /* inside the bars */
+    gint background = count_near (&picture, 0, 0, c.posx, rows, black);
+    fail_unless_equals_int (background, c.posx * rows);
+    const gint margin = 4;          /* scaling blurs the bar's edges */
+    gint shown = count_near (&picture, c.posx + margin, 0, c.posx + bar_width - margin, rows, white);
+    fail_unless_equals_int (shown, (bar_width - 2 * margin) * rows);
+    release (&picture);
+  }
+  g_free (uri);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -299,6 +339,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_text_overlay_alone);
   tcase_add_test (tc_chain, test_wipe_pixels);
   tcase_add_test (tc_chain, test_fade_after_seek);
+  tcase_add_test (tc_chain, test_uri_clip_posx);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/clipkinds-render");
 }

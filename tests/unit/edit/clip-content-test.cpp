@@ -45,7 +45,26 @@ const LimitCase kLimits[] = {
     {"an inactive time effect does not", {core(1, kTrack, 0, 60), effect(2, kTrack, 0, kNoTime, false, 0, 2.0)}, 60},
     {"a time effect below does not", {effect(1, kTrack, 0, 60, true, 0), effect(2, kTrack, 0, kNoTime, true, 5, 2.0)}, 60},
     {"a time effect in another track does not", {core(1, kTrack, 0, 60), effect(2, kOther, 0, kNoTime, true, 0, 4.0)}, 60},
+    {"a slow rate lengthens", {core(1, kTrack, 0, 60), effect(2, kTrack, 0, kNoTime, true, 0, 0.25)}, 240},
+    {"a stopped child bounds nothing", {core(1, kTrack, 0, 60), effect(2, kTrack, 0, kNoTime, true, 0, 0.0)}, kNoTime},
+    {"a rate too slow for the clock bounds nothing",
+     {core(1, kTrack, 0, 60), effect(2, kTrack, 0, kNoTime, true, 0, 1e-300)}, kNoTime},
 };
+
+// Restacking moves which children a time effect acts on; a new rate takes
+// effect in the limit at once.
+TEST(DurationLimit, FollowsStackingAndRates) {
+  ClipContent content{0, kNoTime, {core(1, kTrack, 0, 60), effect(2, kTrack, 10, 50, true, 0),
+                                   effect(3, kTrack, 0, kNoTime, true, 1, 2.0)}};
+  EXPECT_EQ(duration_limit(content), 30u);
+  ContentResult swapped = with_stacking(content, {effect(2, kTrack, 0, 0, true, 1), effect(3, kTrack, 0, 0, true, 0)});
+  ASSERT_TRUE(swapped.accepted());
+  EXPECT_EQ(duration_limit(swapped.content), 20u);
+  ContentResult faster = with_child_rate(swapped.content, 3, 4.0);
+  ASSERT_TRUE(faster.accepted());
+  EXPECT_EQ(duration_limit(faster.content), 10u);
+  EXPECT_EQ(with_child_rate(content, 9, 2.0).refusal, ContentRefusal::UnknownChild);
+}
 
 TEST(DurationLimit, TheLeastContentLeftOfTheChildrenThatCount) {
   for (const LimitCase& c : kLimits) {
