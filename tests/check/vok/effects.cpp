@@ -493,6 +493,66 @@ GST_START_TEST (test_clip_signals)
 }
 GST_END_TEST;
 
+GST_START_TEST (test_split_clip_effect_priorities)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  VOKTrack *track_video;
+  VOKEffect *effect;
+  VOKTrackElement *source, *neffect, *nsource;
+  VOKClip *clip, *nclip;
+
+  vok_init ();
+
+  timeline = vok_timeline_new ();
+  layer = vok_timeline_append_layer (timeline);
+  track_video = VOK_TRACK (vok_video_track_new ());
+
+  g_object_set (timeline, "auto-transition", TRUE, NULL);
+  vok_timeline_add_track (timeline, track_video);
+  vok_timeline_add_layer (timeline, layer);
+
+  GST_DEBUG ("Create effect");
+  effect = vok_effect_new ("agingtv");
+  clip = VOK_CLIP (vok_test_clip_new ());
+  g_object_set (clip, "duration", (guint64) 2000000000, NULL);
+
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect)));
+  vok_layer_add_clip (layer, clip);
+
+  source = vok_clip_find_track_element (clip, NULL, vok_video_source_get_type ());
+  fail_unless (source != NULL);
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_PRIORITY (effect), 3);
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_PRIORITY (source), 4);
+
+  nclip = vok_clip_split (clip, 1000000000);
+  fail_unless (nclip != NULL);
+  neffect = vok_clip_find_track_element (nclip, NULL, vok_effect_get_type ());
+  nsource = vok_clip_find_track_element (nclip, NULL, vok_video_source_get_type ());
+  fail_unless (neffect != NULL);
+  fail_unless (nsource != NULL);
+
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_PRIORITY (effect), 3);
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_PRIORITY (source), 4);
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_PRIORITY (neffect), 5);
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_PRIORITY (nsource), 6);
+
+  /* The first part now overlaps the second by half a second. */
+  vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (clip), 500000000);
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_PRIORITY (effect), 3);
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_PRIORITY (source), 4);
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_PRIORITY (neffect), 5);
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_PRIORITY (nsource), 6);
+
+  gst_object_unref (source);
+  gst_object_unref (neffect);
+  gst_object_unref (nsource);
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 /* The steps of the time-effect move test; the messages name the effect as
  * the test writes it. */
 #define _error_text(error) ((error) ? (error)->message : "No error produced")
@@ -663,6 +723,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_priorities_clip);
   tcase_add_test (tc_chain, test_effect_set_properties);
   tcase_add_test (tc_chain, test_clip_signals);
+  tcase_add_test (tc_chain, test_split_clip_effect_priorities);
   tcase_add_test (tc_chain, test_move_time_effect);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/effects");
