@@ -57,6 +57,7 @@ typedef struct {
   VOKLayer *layer;              /* the layer holding the clip; not owned */
   VOKTrackType supported_formats; /* track types the clip makes core children for */
   GstClockTime asset_max_duration; /* the max-duration new core children get */
+  gint source_fps_n, source_fps_d; /* the source's frame rate when its asset has none; 0/0 for none */
   GHashTable *join_tracks;      /* child -> track it enters when the clip joins its
                                  * timeline, instead of asking the timeline; owned */
 } VOKClipPrivate;
@@ -603,8 +604,11 @@ vok_clip_get_timeline_time_from_source_frame (VOKClip *clip, VOKFrameNumber fram
 
   VOKAsset *asset = vok_extractable_get_asset (VOK_EXTRACTABLE (clip));
   gint fps_n = 0, fps_d = 1;
-  if (!VOK_IS_CLIP_ASSET (asset) || !vok_clip_asset_get_natural_framerate (VOK_CLIP_ASSET (asset), &fps_n, &fps_d) ||
-      frame_number < 0) {
+  if (!VOK_IS_CLIP_ASSET (asset) || !vok_clip_asset_get_natural_framerate (VOK_CLIP_ASSET (asset), &fps_n, &fps_d)) {
+    fps_n = get_priv (clip)->source_fps_n;
+    fps_d = get_priv (clip)->source_fps_d;
+  }
+  if (fps_n <= 0 || fps_d <= 0 || frame_number < 0) {
     g_set_error (error, VOK_ERROR, VOK_ERROR_INVALID_FRAME_NUMBER, "no frame %" G_GINT64_FORMAT " in the source",
         frame_number);
     return GST_CLOCK_TIME_NONE;
@@ -623,6 +627,13 @@ void
 _vok_clip_notify_duration_limit (VOKClip *clip)
 {
   g_object_notify_by_pspec (G_OBJECT (clip), properties[PROP_DURATION_LIMIT]);
+}
+
+void
+_vok_clip_set_source_framerate (VOKClip *clip, gint fps_n, gint fps_d)
+{
+  get_priv (clip)->source_fps_n = fps_n;
+  get_priv (clip)->source_fps_d = fps_d;
 }
 
 void
