@@ -66,9 +66,10 @@ run_until_async_done (GstElement *pipeline)
 }
 
 /* The frame @timeline shows at @position, scaled to a WIDTH x HEIGHT RGB picture;
- * the pipeline is gone afterwards, the timeline with it. */
+ * with @restart the pipeline is stopped and paused again first.  The
+ * pipeline is gone afterwards, the timeline with it. */
 static Picture
-grab (VOKTimeline *timeline, GstClockTime position)
+grab (VOKTimeline *timeline, GstClockTime position, gboolean restart = FALSE)
 {
   fail_unless (vok_timeline_commit (timeline));
 
@@ -76,6 +77,11 @@ grab (VOKTimeline *timeline, GstClockTime position)
   GstElement *element = GST_ELEMENT (pipeline);
   fail_if (gst_element_set_state (element, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
   run_until_async_done (element);
+  if (restart) {
+    ASSERT_SET_STATE (element, GST_STATE_READY, GST_STATE_CHANGE_SUCCESS);
+    fail_if (gst_element_set_state (element, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
+    run_until_async_done (element);
+  }
   if (position) {
     fail_unless (gst_element_seek_simple (element, GST_FORMAT_TIME,
         (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), position));
@@ -287,12 +293,15 @@ GST_END_TEST;
 
 /* The test media's picture is the SMPTE pattern, whose leftmost bar is
  * white: a URI clip's "posx" moves that bar right and leaves the track's
- * black background on its left. */
+ * black background on its left, also once the decoder has been stopped and
+ * has brought its stream out again. */
 GST_START_TEST (test_uri_clip_posx)
 {
   static const struct {
     gint posx;
-  } cases[] = {{0}, {WIDTH / 2}, {WIDTH / 4}};
+    gboolean restart;
+    GstClockTime position;
+  } cases[] = {{0, FALSE, 0}, {WIDTH / 2, FALSE, 0}, {WIDTH / 4, TRUE, GST_SECOND / 4}};
   const gint bar_width = WIDTH / 7;
 
   vok_init ();
@@ -311,7 +320,7 @@ GST_START_TEST (test_uri_clip_posx)
     vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (source), "posx", c.posx, NULL);
     gst_object_unref (source);
 
-    Picture picture = grab (timeline, 0);
+    Picture picture = grab (timeline, c.position, c.restart);
     const gint rows = HEIGHT / 2;   /* inside the bars */
     gint background = count_near (&picture, 0, 0, c.posx, rows, black);
     fail_unless_equals_int (background, c.posx * rows);
