@@ -81,6 +81,25 @@ TEST(ClipSplit, SidesShareTheClipsTimesAndContent) {
   }
 }
 
+// Under a time effect the piece starts where the content has got to.
+TEST(ClipSplit, ThePieceAdvancesAtTheRateAboveTheCore) {
+  Timeline timeline = chained();
+  ClipContent content = timeline.model().find(kClip)->content();
+  ASSERT_EQ(content.children.size(), 1u);
+  content.children[0].priority = 1;
+  ChildContent rate{50, false, false, true, content.children[0].track, 0, kNoTime, 0, 2.0};
+  content = with_child(content, rate).content;
+  PlanResult added = plan_content(timeline.model(), kClip, {content, ContentRefusal::None});
+  ASSERT_TRUE(added.accepted());
+  ASSERT_TRUE(timeline.model().apply(added.plan));
+
+  SplitPlan split = plan_split(timeline.model(), kClip, kPiece, 15);
+  ASSERT_TRUE(split.accepted());
+  EXPECT_EQ(split.piece.inpoint, 23u);
+  EXPECT_EQ(split.piece.duration, 10u);
+  EXPECT_EQ(split.cut.plan.change_of(kClip)->inpoint, 3u);
+}
+
 TEST(ClipSplit, ThePieceTakesTheTransitionsAtTheClipsEnd) {
   Timeline timeline = chained();
   SplitPlan split = plan_split(timeline.model(), kClip, kPiece, 15);
