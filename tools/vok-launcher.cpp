@@ -418,16 +418,45 @@ tracks_from_named_clip (VOKTimeline *timeline, const gchar *name)
   return TRUE;
 }
 
+/* --video-caps and --audio-caps: the option for the track's kind, as
+ * restriction caps.  A text that is not caps ends the run. */
+static void
+restrict_track (VOKLauncher *self, VOKTrack *track)
+{
+  VOKLauncherOptions *opts = &get_priv (self)->options;
+  VOKTrackType type = vok_track_get_track_type (track);
+  const gchar *text = type == VOK_TRACK_TYPE_VIDEO ? opts->video_caps
+      : type == VOK_TRACK_TYPE_AUDIO ? opts->audio_caps : NULL;
+
+  if (!text)
+    return;
+  GstCaps *caps = gst_caps_from_string (text);
+  if (!caps)
+    fatal ("Could not create caps for %s from: %s", G_OBJECT_TYPE_NAME (track), text);
+  vok_track_set_restriction_caps (track, caps);
+  gst_caps_unref (caps);
+}
+
+/* Takes the new, floating @track. */
+static gboolean
+add_restricted_track (VOKLauncher *self, VOKTimeline *timeline, VOKTrack *track)
+{
+  gst_object_ref_sink (track);
+  restrict_track (self, track);
+  gboolean added = vok_timeline_add_track (timeline, track);
+  gst_object_unref (track);
+  return added;
+}
+
 static gboolean
 _timeline_set_user_options (VOKLauncher *self, VOKTimeline *timeline, const gchar *uri)
 {
   VOKLauncherOptions *opts = &get_priv (self)->options;
 
-  /* Tracks keep mixing and take no restriction caps in this library yet:
-   * refuse rather than render something else than asked. */
-  if (opts->disable_mixing || opts->smart_rendering || opts->video_caps || opts->audio_caps) {
-    vok_printerr ("\nERROR: --disable-mixing, --smart-rendering, --video-caps and --audio-caps are not "
-        "available yet\n\n");
+  /* Tracks always mix their layers in this library: refuse rather than
+   * render something else than asked. */
+  if (opts->disable_mixing || opts->smart_rendering) {
+    vok_printerr ("\nERROR: --disable-mixing and --smart-rendering are not available yet\n\n");
     return FALSE;
   }
   if (opts->profile_from && !tracks_from_named_clip (timeline, opts->profile_from))
@@ -449,11 +478,16 @@ retry:
 
   if ((opts->scenario || opts->test_file) && !uri && !opts->profile_from) {
     if (!has_video && (opts->track_types & VOK_TRACK_TYPE_VIDEO) &&
-        !vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())))
+        !add_restricted_track (self, timeline, VOK_TRACK (vok_video_track_new ())))
       return FALSE;
     if (!has_audio && (opts->track_types & VOK_TRACK_TYPE_AUDIO) &&
-        !vok_timeline_add_track (timeline, VOK_TRACK (vok_audio_track_new ())))
+        !add_restricted_track (self, timeline, VOK_TRACK (vok_audio_track_new ())))
       return FALSE;
+  } else {
+    GList *tracks = vok_timeline_get_tracks (timeline);
+    for (GList *l = tracks; l; l = l->next)
+      restrict_track (self, VOK_TRACK (l->data));
+    g_list_free_full (tracks, gst_object_unref);
   }
 
   if (opts->forward_tags) {

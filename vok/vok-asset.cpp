@@ -348,6 +348,7 @@ typedef struct {
   gchar *canonical;             /* the id; owned */
   guint generation;             /* the cache's when the request was made */
   VOKAsset *asset;              /* the result; owned */
+  GError *error;                /* why there is none; owned until returned */
 } AsyncRequest;
 
 static void
@@ -355,20 +356,50 @@ async_request_free (AsyncRequest *data)
 {
   g_free (data->canonical);
   g_clear_object (&data->asset);
+  g_clear_error (&data->error);
   g_free (data);
 }
 
-static void
-request_in_thread (GTask *task, gpointer source_object, gpointer task_data, GCancellable *cancellable)
+/* Returns the result from the task's own context and drops the loader's
+ * reference there, so that the task and its asset are gone once the
+ * callback has run. */
+static gboolean
+return_result (gpointer user_data)
 {
-  AsyncRequest *data = (AsyncRequest *) task_data;
-  GError *error = NULL;
+  GTask *task = G_TASK (user_data);
+  AsyncRequest *data = (AsyncRequest *) g_task_get_task_data (task);
 
-  data->asset = request (data->extractable_type, data->canonical, data->generation, &error);
   if (data->asset)
     g_task_return_boolean (task, TRUE);
   else
-    g_task_return_error (task, error);
+    g_task_return_error (task, g_steal_pointer (&data->error));
+  g_object_unref (task);
+  return G_SOURCE_REMOVE;
+}
+
+/* Loads on a pool of our own: GTask's worker would keep its reference to
+ * the task for a while after the callback, and the asset with it. */
+static void
+request_in_thread (gpointer task_data, gpointer user_data)
+{
+  GTask *task = G_TASK (task_data);
+  AsyncRequest *data = (AsyncRequest *) g_task_get_task_data (task);
+
+  data->asset = request (data->extractable_type, data->canonical, data->generation, &data->error);
+  GSource *idle = g_idle_source_new ();
+  g_source_set_callback (idle, return_result, task, NULL);
+  g_source_attach (idle, g_task_get_context (task));
+  g_source_unref (idle);
+}
+
+static void
+load_in_thread (GTask *task)
+{
+  static GThreadPool *pool;
+
+  if (g_once_init_enter (&pool))
+    g_once_init_leave (&pool, g_thread_pool_new (request_in_thread, NULL, 10, FALSE, NULL));
+  g_thread_pool_push (pool, task, NULL);
 }
 
 /**
@@ -415,10 +446,10 @@ vok_asset_request_async (GType extractable_type, const gchar *id, GCancellable *
   if (cached) {
     data->asset = follow_proxies (cached);
     g_task_return_boolean (task, TRUE);
+    g_object_unref (task);
   } else {
-    g_task_run_in_thread (task, request_in_thread);
+    load_in_thread (task);
   }
-  g_object_unref (task);
 }
 
 /**

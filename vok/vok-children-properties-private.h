@@ -17,7 +17,7 @@
 struct VOKChildProperty {
   GParamSpec *pspec;            /* owned */
   GObject *owner;               /* the object having the property; owned unless it is the element itself */
-  gulong notify_handler;        /* the owner's "notify::" relayed as "deep-notify" */
+  gulong notify_handler;        /* the owner's "notify" relayed as "deep-notify", one per owner */
 };
 
 /* One element's registry, owned by the element. */

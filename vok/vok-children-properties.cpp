@@ -65,29 +65,49 @@ _vok_children_properties_install_signals (GObjectClass *klass)
       NULL, NULL, G_TYPE_NONE, 2, G_TYPE_OBJECT, G_TYPE_PARAM);
 }
 
+/* One "notify" handler per owner and element, however many of the owner's
+ * properties the element exposes: an engine element exposes dozens, and a
+ * handler for each would weigh more than the element.  Each entry naming the
+ * property still gives one "deep-notify". */
 static void
 relay_notify (GObject *owner, GParamSpec *pspec, gpointer element)
 {
-  g_signal_emit (element, signals[SIGNAL_DEEP_NOTIFY], g_quark_from_string (pspec->name), owner, pspec);
+  guint n_entries = 0;
+  for (VOKChildProperty *entry : _vok_timeline_element_children_properties (VOK_TIMELINE_ELEMENT (element)))
+    n_entries += entry->owner == owner && g_str_equal (entry->pspec->name, pspec->name);
+  for (guint i = 0; i < n_entries; i++)
+    g_signal_emit (element, signals[SIGNAL_DEEP_NOTIFY], g_quark_from_string (pspec->name), owner, pspec);
+}
+
+/* The handler relaying the owner's notifications to @self, if one of the
+ * element's entries has it already. */
+static gulong
+owner_handler (VOKTimelineElement *self, GObject *owner)
+{
+  for (VOKChildProperty *entry : _vok_timeline_element_children_properties (self))
+    if (entry->owner == owner)
+      return entry->notify_handler;
+  return 0;
 }
 
 /* A reference to itself would keep the element alive for ever. */
 static VOKChildProperty *
 new_entry (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner)
 {
-  gchar *detailed = g_strconcat ("notify::", pspec->name, NULL);
-  VOKChildProperty *entry = new VOKChildProperty {g_param_spec_ref (pspec), owner, 0};
+  gulong handler = owner_handler (self, owner);
+  if (!handler)
+    handler = g_signal_connect (owner, "notify", G_CALLBACK (relay_notify), self);
   if (owner != G_OBJECT (self))
     g_object_ref (owner);
-  entry->notify_handler = g_signal_connect (owner, detailed, G_CALLBACK (relay_notify), self);
-  g_free (detailed);
-  return entry;
+  return new VOKChildProperty {g_param_spec_ref (pspec), owner, handler};
 }
 
+/* @entry is out of the element's entries already. */
 static void
 free_entry (VOKTimelineElement *self, VOKChildProperty *entry)
 {
-  g_signal_handler_disconnect (entry->owner, entry->notify_handler);
+  if (!owner_handler (self, entry->owner))
+    g_signal_handler_disconnect (entry->owner, entry->notify_handler);
   if (entry->owner != G_OBJECT (self))
     g_object_unref (entry->owner);
   g_param_spec_unref (entry->pspec);
@@ -98,9 +118,11 @@ void
 _vok_children_properties_clear (VOKTimelineElement *self)
 {
   VOKChildProperties &entries = _vok_timeline_element_children_properties (self);
-  for (VOKChildProperty *entry : entries)
+  while (!entries.empty ()) {
+    VOKChildProperty *entry = entries.back ();
+    entries.pop_back ();
     free_entry (self, entry);
-  entries.clear ();
+  }
 }
 
 static VOKChildProperties::iterator

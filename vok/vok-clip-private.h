@@ -72,6 +72,8 @@ void _vok_clip_child_track_changed (VOKClip *clip, VOKTrackElement *child);
  * own max-duration until it has some. */
 void _vok_clip_set_asset_max_duration (VOKClip *clip, GstClockTime max_duration);
 void _vok_clip_notify_duration_limit (VOKClip *clip);
+/* The frame rate of the clip's source, for an asset without one of its own. */
+void _vok_clip_set_source_framerate (VOKClip *clip, gint fps_n, gint fps_d);
 
 G_END_DECLS
 

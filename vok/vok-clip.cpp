@@ -57,6 +57,7 @@ typedef struct {
   VOKLayer *layer;              /* the layer holding the clip; not owned */
   VOKTrackType supported_formats; /* track types the clip makes core children for */
   GstClockTime asset_max_duration; /* the max-duration new core children get */
+  gint source_fps_n, source_fps_d; /* the source's frame rate when its asset has none; 0/0 for none */
   GHashTable *join_tracks;      /* child -> track it enters when the clip joins its
                                  * timeline, instead of asking the timeline; owned */
 } VOKClipPrivate;
@@ -603,8 +604,11 @@ vok_clip_get_timeline_time_from_source_frame (VOKClip *clip, VOKFrameNumber fram
 
   VOKAsset *asset = vok_extractable_get_asset (VOK_EXTRACTABLE (clip));
   gint fps_n = 0, fps_d = 1;
-  if (!VOK_IS_CLIP_ASSET (asset) || !vok_clip_asset_get_natural_framerate (VOK_CLIP_ASSET (asset), &fps_n, &fps_d) ||
-      frame_number < 0) {
+  if (!VOK_IS_CLIP_ASSET (asset) || !vok_clip_asset_get_natural_framerate (VOK_CLIP_ASSET (asset), &fps_n, &fps_d)) {
+    fps_n = get_priv (clip)->source_fps_n;
+    fps_d = get_priv (clip)->source_fps_d;
+  }
+  if (fps_n <= 0 || fps_d <= 0 || frame_number < 0) {
     g_set_error (error, VOK_ERROR, VOK_ERROR_INVALID_FRAME_NUMBER, "no frame %" G_GINT64_FORMAT " in the source",
         frame_number);
     return GST_CLOCK_TIME_NONE;
@@ -623,6 +627,13 @@ void
 _vok_clip_notify_duration_limit (VOKClip *clip)
 {
   g_object_notify_by_pspec (G_OBJECT (clip), properties[PROP_DURATION_LIMIT]);
+}
+
+void
+_vok_clip_set_source_framerate (VOKClip *clip, gint fps_n, gint fps_d)
+{
+  get_priv (clip)->source_fps_n = fps_n;
+  get_priv (clip)->source_fps_d = fps_d;
 }
 
 void
@@ -1163,6 +1174,7 @@ joining_duration (VOKClip *clip, VOKTimeline *timeline)
     vok::core::ChildContent core;
     core.id = core.track = type;
     core.core = core.internal = true;
+    core.priority = count_effects (clip);
     core.max_duration = to_core_time (get_priv (clip)->asset_max_duration);
     content = vok::core::with_child (content, core).content;
   }
@@ -1499,13 +1511,119 @@ vok_clip_get_top_effect_position (VOKClip *clip, VOKBaseEffect *effect)
 gboolean
 vok_clip_set_top_effect_index (VOKClip *clip, VOKBaseEffect *effect, guint newindex)
 {
+  return vok_clip_set_top_effect_index_full (clip, effect, newindex, NULL);
+}
+
+static VOKContentRule
+unchanged_rule (void)
+{
+  return [] (vok::core::ClipContent c) { return vok::core::ContentResult{std::move (c)}; };
+}
+
+/**
+ * vok_clip_set_top_effect_index_full:
+ * @clip: a #VOKClip
+ * @effect: (transfer none): a top effect of the clip
+ * @newindex: its new index
+ * @error: (optional): where to tell why the move is refused
+ *
+ * Moving a time effect changes which children it speeds up, and so the
+ * clip's duration limit: a move whose limit would cut the clip into an
+ * invalid overlap is refused with %VOK_ERROR_INVALID_OVERLAP_IN_TRACK.
+ *
+ * Returns: TRUE when moved; FALSE for an effect not on the clip, an index
+ * past the last effect, or a refused move.
+ */
+gboolean
+vok_clip_set_top_effect_index_full (VOKClip *clip, VOKBaseEffect *effect, guint newindex, GError **error)
+{
   g_return_val_if_fail (VOK_IS_CLIP (clip), FALSE);
 
-  if (vok_clip_get_top_effect_index (clip, effect) < 0 || newindex >= count_effects (clip))
+  gint index = vok_clip_get_top_effect_index (clip, effect);
+  if (index < 0 || newindex >= count_effects (clip))
     return FALSE;
   _vok_container_move_child (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect), newindex);
+  if (!content_change_allowed (clip, unchanged_rule (), error)) {
+    _vok_container_move_child (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect), index);
+    return FALSE;
+  }
+  change_content (clip, unchanged_rule (), NULL);
   _vok_clip_update_children_priorities (clip);
   return TRUE;
+}
+
+/* A track that @effect would enter once in @clip: one holding a core child
+ * of its kind. */
+static VOKTrack *
+track_for_effect (VOKClip *clip, VOKTrackElement *effect)
+{
+  GList *tracks = tracks_with_core_of_type (clip, type_of (effect));
+  VOKTrack *track = tracks ? VOK_TRACK (tracks->data) : NULL;
+  g_list_free (tracks);
+  return track;
+}
+
+/**
+ * vok_clip_add_top_effect:
+ * @clip: a #VOKClip
+ * @effect: (transfer floating): an effect in no clip
+ * @index: its top-effect index; -1 or past the end appends it
+ * @error: (optional): where to tell why the effect is refused
+ *
+ * An effect that would bring the clip's duration limit down so far that
+ * the clip would be cut into an invalid overlap is refused with
+ * %VOK_ERROR_INVALID_OVERLAP_IN_TRACK, leaving the clip as it was.
+ *
+ * Returns: TRUE when added.
+ */
+gboolean
+vok_clip_add_top_effect (VOKClip *clip, VOKBaseEffect *effect, gint index, GError **error)
+{
+  g_return_val_if_fail (VOK_IS_CLIP (clip), FALSE);
+  g_return_val_if_fail (VOK_IS_BASE_EFFECT (effect), FALSE);
+
+  VOKTimelineElement *child = VOK_TIMELINE_ELEMENT (effect);
+  gst_object_ref_sink (effect);
+  gboolean added = vok_container_add (VOK_CONTAINER (clip), child);
+  if (added && _vok_edit_model_holds (clip) && !track_of (effect)) {
+    VOKTrack *track = track_for_effect (clip, VOK_TRACK_ELEMENT (effect));
+    if (track && !_vok_clip_child_may_enter_track (clip, VOK_TRACK_ELEMENT (effect), track, error)) {
+      vok_container_remove (VOK_CONTAINER (clip), child);
+      added = FALSE;
+    }
+  }
+  guint last = count_effects (clip) - 1;
+  if (added && index >= 0 && (guint) index < last &&
+      !vok_clip_set_top_effect_index_full (clip, effect, index, error)) {
+    vok_container_remove (VOK_CONTAINER (clip), child);
+    added = FALSE;
+  }
+  gst_object_unref (effect);
+  return added;
+}
+
+/**
+ * vok_clip_remove_top_effect:
+ * @clip: a #VOKClip
+ * @effect: (transfer none): a top effect of the clip
+ * @error: (optional): where to tell why the removal is refused
+ *
+ * Removing an effect may lower the clip's duration limit (a time effect
+ * slowing what plays below it); a removal whose limit would cut the clip
+ * into an invalid overlap is refused with %VOK_ERROR_INVALID_OVERLAP_IN_TRACK.
+ *
+ * Returns: TRUE when removed.
+ */
+gboolean
+vok_clip_remove_top_effect (VOKClip *clip, VOKBaseEffect *effect, GError **error)
+{
+  g_return_val_if_fail (VOK_IS_CLIP (clip), FALSE);
+
+  if (vok_clip_get_top_effect_index (clip, effect) < 0)
+    return FALSE;
+  if (!content_change_allowed (clip, leaving_rule (VOK_TRACK_ELEMENT (effect)), error))
+    return FALSE;
+  return vok_container_remove (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect));
 }
 
 static gboolean

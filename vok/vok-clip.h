@@ -55,6 +55,9 @@ GList *vok_clip_get_top_effects (VOKClip *clip);
 gint vok_clip_get_top_effect_index (VOKClip *clip, VOKBaseEffect *effect);
 gint vok_clip_get_top_effect_position (VOKClip *clip, VOKBaseEffect *effect);
 gboolean vok_clip_set_top_effect_index (VOKClip *clip, VOKBaseEffect *effect, guint newindex);
+gboolean vok_clip_set_top_effect_index_full (VOKClip *clip, VOKBaseEffect *effect, guint newindex, GError **error);
+gboolean vok_clip_add_top_effect (VOKClip *clip, VOKBaseEffect *effect, gint index, GError **error);
+gboolean vok_clip_remove_top_effect (VOKClip *clip, VOKBaseEffect *effect, GError **error);
 
 VOKClip *vok_clip_split (VOKClip *clip, guint64 position);
 

@@ -131,8 +131,12 @@ set_asset (VOKExtractable *self, VOKAsset *asset)
   GstStructure *fields = parse_id (vok_asset_get_id (asset));
   GstClockTime max_duration;
 
+  gint fps_n, fps_d;
+
   if (fields && max_duration_of (fields, &max_duration))
     _vok_clip_set_asset_max_duration (VOK_CLIP (self), max_duration);
+  if (fields && gst_structure_get_fraction (fields, "framerate", &fps_n, &fps_d))
+    _vok_clip_set_source_framerate (VOK_CLIP (self), fps_n, fps_d);
   if (fields)
     gst_structure_free (fields);
 }

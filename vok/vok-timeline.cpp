@@ -435,8 +435,8 @@ _vok_timeline_add_new_layers (VOKTimeline *timeline, const std::vector<std::uint
       timeline->layers = g_list_insert_before (timeline->layers, next, layer);
       previous = next->prev;
     } else if (previous) {
-      g_list_append (previous, layer);
-      previous = previous->next;
+      /* previous is the list's last link: the new one goes after it. */
+      previous = g_list_append (previous, layer)->next;
     } else {
       timeline->layers = previous = g_list_prepend (NULL, layer);
     }

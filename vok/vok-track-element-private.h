@@ -38,6 +38,11 @@ gboolean _vok_track_element_store_active (VOKTrackElement *self, gboolean active
 void _vok_track_element_notify_active (VOKTrackElement *self);
 void _vok_track_element_store_internal_source (VOKTrackElement *self, gboolean internal);
 
+/* Keeps @element's own properties out of the children properties of the
+ * track element whose content holds it (a decoder's settings belong to the
+ * element, not to its users). */
+void _vok_track_element_hide_properties (GstElement *element);
+
 G_END_DECLS
 
 #endif /* VOK_TRACK_ELEMENT_PRIVATE_H */

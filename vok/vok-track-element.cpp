@@ -107,10 +107,25 @@ is_content_property (GParamSpec *pspec)
   return TRUE;
 }
 
+static GQuark
+hidden_properties_quark (void)
+{
+  return g_quark_from_static_string ("vok-hidden-properties");
+}
+
+void
+_vok_track_element_hide_properties (GstElement *element)
+{
+  g_object_set_qdata (G_OBJECT (element), hidden_properties_quark (), GINT_TO_POINTER (TRUE));
+}
+
 static void
 add_children_properties_of (VOKTrackElement *self, GstElement *element)
 {
   guint n;
+
+  if (g_object_get_qdata (G_OBJECT (element), hidden_properties_quark ()))
+    return;
   GParamSpec **specs = g_object_class_list_properties (G_OBJECT_GET_CLASS (element), &n);
 
   for (guint i = 0; i < n; i++)

@@ -16,6 +16,13 @@ gchar *_vok_media_uri_playable (const gchar *id);
  * fits @caps_text. */
 void _vok_uri_source_open (VOKTrackElement *self, const gchar *uri, const gchar *caps_text);
 
+/* A new decoder (floating) of @uri that exposes only the stream fitting
+ * @caps_text; NULL without uridecodebin. */
+GstElement *_vok_uri_source_make_decoder (const gchar *uri, const gchar *caps_text);
+
+/* Restricts the element's engine object to @caps_text. */
+void _vok_uri_source_restrict (VOKTrackElement *self, const gchar *caps_text);
+
 G_END_DECLS
 
 #endif /* VOK_URI_SOURCE_PRIVATE_H */

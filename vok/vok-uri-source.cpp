@@ -1,6 +1,8 @@
 /* What the video and audio sources of media files share: their "uri" and
- * how their engine object, a "ruzurisource", is pointed at the file. */
+ * how the file's one stream is decoded, by the audio source's engine object
+ * (a "ruzurisource") or by the decoder a video source holds itself. */
 #include "vok-uri-source-private.h"
+#include "vok-track-element-private.h"
 #include "core/media-uri.h"
 
 GParamSpec *
@@ -26,5 +28,31 @@ _vok_uri_source_open (VOKTrackElement *self, const gchar *uri, const gchar *caps
   gchar *playable = _vok_media_uri_playable (uri);
   g_object_set (ruzobject, "uri", playable, "caps", caps, NULL);
   g_free (playable);
+  gst_caps_unref (caps);
+}
+
+GstElement *
+_vok_uri_source_make_decoder (const gchar *uri, const gchar *caps_text)
+{
+  GstElement *decoder = gst_element_factory_make ("uridecodebin", NULL);
+  if (!decoder)
+    return NULL;
+  GstCaps *caps = gst_caps_from_string (caps_text);
+  gchar *playable = _vok_media_uri_playable (uri);
+  g_object_set (decoder, "uri", playable, "caps", caps, "expose-all-streams", FALSE, NULL);
+  _vok_track_element_hide_properties (decoder);
+  g_free (playable);
+  gst_caps_unref (caps);
+  return decoder;
+}
+
+void
+_vok_uri_source_restrict (VOKTrackElement *self, const gchar *caps_text)
+{
+  GstElement *ruzobject = vok_track_element_get_ruzobject (self);
+  if (!ruzobject)
+    return;
+  GstCaps *caps = gst_caps_from_string (caps_text);
+  g_object_set (ruzobject, "caps", caps, NULL);
   gst_caps_unref (caps);
 }

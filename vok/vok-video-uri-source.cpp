@@ -1,7 +1,9 @@
 /* VOKVideoUriSource: the video of a media file, a URI clip's video child.
  *
- * Its engine object is a "ruzurisource" that decodes the file named by the
- * construct-only "uri" and exposes only its video stream.
+ * Its engine object is a ruz source holding a decoder of the file named by
+ * the construct-only "uri", which exposes only its video stream, followed by
+ * the frame positioner every video source has (so "posx" and the others are
+ * children properties here too).
  */
 #include "vok-video-uri-source.h"
 #include "vok-uri-source-private.h"
@@ -51,11 +53,19 @@ vok_video_uri_source_get_property (GObject *object, guint property_id, GValue *v
   }
 }
 
+#define VIDEO_CAPS "video/x-raw(ANY)"
+
+static GstElement *
+create_element (VOKTrackElement *self)
+{
+  return _vok_uri_source_make_decoder (VOK_VIDEO_URI_SOURCE (self)->uri, VIDEO_CAPS);
+}
+
 static void
 vok_video_uri_source_constructed (GObject *object)
 {
   G_OBJECT_CLASS (vok_video_uri_source_parent_class)->constructed (object);
-  _vok_uri_source_open (VOK_TRACK_ELEMENT (object), VOK_VIDEO_URI_SOURCE (object)->uri, "video/x-raw(ANY)");
+  _vok_uri_source_restrict (VOK_TRACK_ELEMENT (object), VIDEO_CAPS);
 }
 
 static void
@@ -74,7 +84,7 @@ vok_video_uri_source_class_init (VOKVideoUriSourceClass *klass)
   object_class->get_property = vok_video_uri_source_get_property;
   object_class->constructed = vok_video_uri_source_constructed;
   object_class->finalize = vok_video_uri_source_finalize;
-  VOK_TRACK_ELEMENT_CLASS (klass)->ruz_factory_name = "ruzurisource";
+  VOK_TRACK_ELEMENT_CLASS (klass)->create_element = create_element;
 
   /**
    * VOKVideoUriSource:uri:

@@ -86,6 +86,7 @@ typedef struct
   gboolean running;             /* between READY->PAUSED and PAUSED->READY */
   GList *stack_members;         /* objects of the current stack, bin children; not owned */
   StackIdentity *stack_identity;        /* the current stack, to tell whether a commit changes it; owned */
+  GList *source_watches;        /* SourceWatch each, on the sources of a stack under an operation; owned */
   gboolean touched;             /* children were added or removed since the last commit */
 
   /* Set at init and left alone until dispose: no lock. */
@@ -107,6 +108,7 @@ typedef struct
   gboolean stack_is_last;       /* the current stack ends the composition */
   gboolean stream_started;      /* a stream-start went out since READY */
   gboolean content_ended;       /* the stack's content ended before its seek took */
+  guint sources_silent;         /* sources of a stack under an operation yet to send data or end */
   GstClockTime switch_to;       /* a non-flushing seek's position, NONE if none */
   GCond output_cond;            /* signalled with the object lock on output changes */
   GstClockTime base;            /* running time of the stacks played since the last flush */

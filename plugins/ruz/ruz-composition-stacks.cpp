@@ -131,6 +131,86 @@ leave_stack (RuzComposition * comp, RuzObject * object)
   restore_own_name (object);
 }
 
+/* ---- the sources of a stack under an operation ---- */
+
+/* A probe waiting for one source's first data or end. */
+typedef struct
+{
+  RuzComposition *comp;
+  GstPad *pad;                  /* the source's src pad; owned */
+  gulong probe;                 /* 0 once it fired */
+  guint stack_id;
+} SourceWatch;
+
+static GstPadProbeReturn
+source_spoke (GstPad * pad, GstPadProbeInfo * info, SourceWatch * watch)
+{
+  RuzCompositionPrivate *priv = PRIV (watch->comp);
+  gboolean all;
+
+  if ((info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM)
+      && GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) != GST_EVENT_EOS)
+    return GST_PAD_PROBE_OK;
+  GST_OBJECT_LOCK (watch->comp);
+  watch->probe = 0;
+  all = watch->stack_id == priv->stack_id && priv->sources_silent > 0
+      && --priv->sources_silent == 0;
+  if (all)
+    queue_action (watch->comp, ACTION_SEEK_STACK, priv->stack_id, FALSE,
+        FALSE);
+  GST_OBJECT_UNLOCK (watch->comp);
+  return GST_PAD_PROBE_REMOVE;
+}
+
+static guint
+count_sources (RuzCompositionPrivate * priv)
+{
+  guint sources = 0;
+
+  for (GList * l = priv->stack_members; l; l = l->next)
+    sources += !RUZ_IS_OPERATION (l->data);
+  return sources;
+}
+
+/* Before the members start, so that no first data goes unseen. */
+static void
+watch_sources (RuzComposition * comp)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+
+  for (GList * l = priv->stack_members; l; l = l->next) {
+    if (RUZ_IS_OPERATION (l->data))
+      continue;
+    SourceWatch *watch = g_new0 (SourceWatch, 1);
+
+    watch->comp = comp;
+    watch->pad = gst_element_get_static_pad (GST_ELEMENT (l->data), "src");
+    watch->stack_id = priv->stack_id;
+    watch->probe = gst_pad_add_probe (watch->pad,
+        GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM,
+        (GstPadProbeCallback) source_spoke, watch, NULL);
+    priv->source_watches = g_list_prepend (priv->source_watches, watch);
+  }
+}
+
+/* Once the stack's members stopped, no probe fires any more. */
+static void
+unwatch_sources (RuzComposition * comp)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+
+  for (GList * l = priv->source_watches; l; l = l->next) {
+    SourceWatch *watch = (SourceWatch *) l->data;
+
+    if (watch->probe)
+      gst_pad_remove_probe (watch->pad, watch->probe);
+    gst_object_unref (watch->pad);
+    g_free (watch);
+  }
+  g_list_free (priv->source_watches);
+  priv->source_watches = NULL;
+}
+
 void
 teardown_stack (RuzComposition * comp)
 {
@@ -143,6 +223,7 @@ teardown_stack (RuzComposition * comp)
   gst_pad_stop_task (priv->srcpad);
   for (GList * l = priv->stack_members; l; l = l->next)
     stop_member (RUZ_OBJECT (l->data));
+  unwatch_sources (comp);
   gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), NULL);
   for (GList * l = priv->stack_members; l; l = l->next)
     leave_stack (comp, RUZ_OBJECT (l->data));
@@ -372,14 +453,15 @@ stack_from (RuzCompositionPrivate * priv,
       ruz::stack_before (placed, position);
 }
 
-/* Makes the stack's objects bin children, wires them and starts them.  A
- * mixer need not deliver anything before its seek (a live one waits for
- * the clock), so a stack under an operation is seeked at once, a source
- * beneath holding a seek that comes before its pad.  Some sources
- * (videotestsrc) forget a seek that comes before their caps, and a decoder
- * has no output to seek before it found its stream: the seek of a stack of
- * one source waits for the first sign of its content, which the gate
- * reports. */
+/* Makes the stack's objects bin children, wires them and starts them.
+ * Some sources (videotestsrc) forget a seek that comes before their caps,
+ * and a decoder has no output to seek before it found its stream: the seek
+ * of a stack of one source waits for the first sign of its content, which
+ * the gate reports.  A mixer need not deliver anything before its seek (a
+ * live one waits for the clock), and it waits for the flush of every input
+ * its seek went to, which a source still starting up takes without
+ * flushing: a stack under an operation is seeked once each of its sources
+ * sent data or ended, its output held meanwhile. */
 static void
 play_stack (RuzComposition * comp, const ruz::Stack & stack,
     const std::vector<RuzObject *> &objects)
@@ -387,10 +469,10 @@ play_stack (RuzComposition * comp, const ruz::Stack & stack,
   RuzCompositionPrivate *priv = PRIV (comp);
   GstElement *root = GST_ELEMENT (objects[stack.tree.front ().object]);
   GstPad *top = gst_element_get_static_pad (root, "src");
-  gboolean seek_now = RUZ_IS_OPERATION (root);
+  gboolean mixed = RUZ_IS_OPERATION (root), seek_now;
 
   GST_OBJECT_LOCK (comp);
-  set_output (comp, seek_now ? GateState::AwaitingFlush :
+  set_output (comp, mixed ? GateState::AwaitingFlush :
       GateState::Prerolling);
   GST_OBJECT_UNLOCK (comp);
 
@@ -399,6 +481,13 @@ play_stack (RuzComposition * comp, const ruz::Stack & stack,
   link_tree (stack.tree.front (), objects);
   gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), top);
   gst_object_unref (top);
+
+  GST_OBJECT_LOCK (comp);
+  priv->sources_silent = mixed ? count_sources (priv) : 0;
+  seek_now = mixed && priv->sources_silent == 0;
+  GST_OBJECT_UNLOCK (comp);
+  if (mixed)
+    watch_sources (comp);
 
   for (GList * l = priv->stack_members; l; l = l->next)
     gst_element_sync_state_with_parent (GST_ELEMENT (l->data));

@@ -578,6 +578,56 @@ GST_START_TEST (test_non_flushing_seek_while_playing)
 
 GST_END_TEST;
 
+/* Content that makes the mixer blend. */
+static GstElement *
+half_transparent (void)
+{
+  GstElement *bin = gst_parse_bin_from_description ("videotestsrc ! "
+      "videoconvert ! videoscale ! video/x-raw,width=64,height=48 ! "
+      "alpha alpha=0.5", TRUE, NULL);
+
+  fail_unless (bin != NULL);
+  return bin;
+}
+
+/* Layers entering a mixer 0.4 s apart, over a filler spanning it all: at
+ * each switch every source starts anew under the mixer, whose seek waits
+ * for all of them to send data.  Each stack plays exactly its frames; a
+ * source whose first data went unseen, or a seek some input took without
+ * flushing, hangs.  Starting up is racy, hence several rounds. */
+GST_START_TEST (test_sources_entering_mixer_together)
+{
+  for (guint round = 0; round < 20; round++) {
+    GstElement *mixer = new_operation ("mixer", "compositor", 0, GST_SECOND,
+        0);
+    GstElement *layers[3];
+    GstElement *filler = source_of (NULL, videotest (), 0, GST_SECOND);
+    Watch watch;
+
+    g_object_set (filler, "priority", G_MAXUINT, "expandable", TRUE, NULL);
+    for (guint i = 0; i < G_N_ELEMENTS (layers); i++) {
+      layers[i] = source_of (NULL, half_transparent (), frame_time (12 * i),
+          GST_SECOND - frame_time (12 * i));
+      g_object_set (layers[i], "priority", i + 1, NULL);
+    }
+    vok_init ();
+    watch_start (&watch, composition_of (mixer, layers[0], layers[1],
+            layers[2], filler, NULL), FALSE);
+    play (&watch);
+    expect_end (&watch, GST_MESSAGE_EOS);
+
+    g_mutex_lock (&watch.lock);
+    assert_equals_int (watch.seen->len, 30);
+    for (guint i = 0; i < watch.seen->len; i++)
+      assert_near (seen_at (&watch, i)->stream, frame_time (i));
+    g_mutex_unlock (&watch.lock);
+    watch_stop (&watch);
+    vok_deinit ();
+  }
+}
+
+GST_END_TEST;
+
 static Suite *
 ruz_suite (void)
 {
@@ -591,6 +641,7 @@ ruz_suite (void)
   tcase_add_loop_test (tc_chain, test_seek_at_rate, 0, G_N_ELEMENTS (rates));
   tcase_add_test (tc_chain, test_segment_seeks_loop);
   tcase_add_test (tc_chain, test_non_flushing_seek_while_playing);
+  tcase_add_test (tc_chain, test_sources_entering_mixer_together);
   return s;
 }
 

@@ -160,6 +160,13 @@ static const CommandCase command_cases[] = {
       "duration=1", NULL }, 1, { "word 5 \"fade\"", "not a transition" } },
   { { "--no-interactive", "+test-clip", "blue", "duration=1", "+transition", "crossfade", "duration=2",
       "+test-clip", "red", "duration=1", NULL }, 1, { "the transition before it is longer than its layer" } },
+  /* Restriction caps that are not caps end the run before anything plays. */
+  { { "--no-interactive", "--video-caps", "video/x-raw,width=", "+test-clip", "blue", "duration=1", NULL }, 1,
+    { "Could not create caps for VOKVideoTrack from: video/x-raw,width=" } },
+  { { "--no-interactive", "--audio-caps", "audio/x-raw,rate=(int)fast", "+test-clip", "blue", "duration=1", NULL },
+    1, { "Could not create caps for VOKAudioTrack from: audio/x-raw,rate=(int)fast" } },
+  { { "--no-interactive", "--disable-mixing", "+test-clip", "blue", "duration=1", NULL }, 1,
+    { "--disable-mixing and --smart-rendering are not available yet" } },
   /* Scenarios cannot run here, however they are asked for. */
   { { "--no-interactive", "--set-scenario", "seek_forward", NULL }, 1, { "Scenario support is not available" } },
   { { "--no-interactive", "--enable-validate", "+test-clip", "blue", "duration=1", NULL }, 1,
@@ -249,6 +256,76 @@ GST_START_TEST (test_render_video_only)
   g_object_unref (info);
   g_free (run.out);
   g_unlink (path);
+  g_free (path);
+}
+GST_END_TEST;
+
+/* --video-caps and --audio-caps: the file has the size, frame rate, sample
+ * rate and channels they ask for, each apart and both together.  Vorbis
+ * keeps the sample rate it encodes, unlike Opus. */
+typedef struct {
+  const gchar *video_caps, *audio_caps;
+  guint width, height, fps_n, fps_d, rate, channels;
+} CapsCase;
+
+static const CapsCase caps_cases[] = {
+  { "video/x-raw,width=200,height=150,framerate=15/1", "audio/x-raw,rate=22050,channels=1", 200, 150, 15, 1, 22050, 1 },
+  { "video/x-raw,width=176,height=144", NULL, 176, 144, 0, 0, 0, 0 },
+  { NULL, "audio/x-raw,channels=2,rate=32000", 0, 0, 0, 0, 32000, 2 },
+};
+
+static void
+check_caps_render (GstDiscovererInfo *info, const CapsCase *c)
+{
+  GList *video = gst_discoverer_info_get_video_streams (info);
+  GList *audio = gst_discoverer_info_get_audio_streams (info);
+  fail_unless (video && audio && !video->next && !audio->next);
+
+  GstDiscovererVideoInfo *v = GST_DISCOVERER_VIDEO_INFO (video->data);
+  GstDiscovererAudioInfo *a = GST_DISCOVERER_AUDIO_INFO (audio->data);
+  if (c->video_caps) {
+    fail_unless_equals_int (gst_discoverer_video_info_get_width (v), c->width);
+    fail_unless_equals_int (gst_discoverer_video_info_get_height (v), c->height);
+  }
+  if (c->fps_n) {
+    fail_unless_equals_int (gst_discoverer_video_info_get_framerate_num (v), c->fps_n);
+    fail_unless_equals_int (gst_discoverer_video_info_get_framerate_denom (v), c->fps_d);
+  }
+  if (c->audio_caps) {
+    fail_unless_equals_int (gst_discoverer_audio_info_get_sample_rate (a), c->rate);
+    fail_unless_equals_int (gst_discoverer_audio_info_get_channels (a), c->channels);
+  }
+  gst_discoverer_stream_info_list_free (video);
+  gst_discoverer_stream_info_list_free (audio);
+}
+
+GST_START_TEST (test_render_with_restriction_caps)
+{
+  gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-caps.mkv", NULL);
+
+  for (guint i = 0; i < G_N_ELEMENTS (caps_cases); i++) {
+    const CapsCase *c = &caps_cases[i];
+    const gchar *args[12] = { "-o", path, "--format", "video/x-matroska:video/x-theora:audio/x-vorbis", NULL };
+    guint n = 4;
+    if (c->video_caps) {
+      args[n++] = "--video-caps";
+      args[n++] = c->video_caps;
+    }
+    if (c->audio_caps) {
+      args[n++] = "--audio-caps";
+      args[n++] = c->audio_caps;
+    }
+    for (const gchar *word : { "+test-clip", "blue", "duration=1" })
+      args[n++] = word;
+
+    Run run = run_launcher (args, NULL);
+    fail_unless (run.status == 0, "the render with %s / %s failed:\n%s", c->video_caps, c->audio_caps, run.out);
+    GstDiscovererInfo *info = discover (path);
+    check_caps_render (info, c);
+    g_object_unref (info);
+    g_free (run.out);
+    g_unlink (path);
+  }
   g_free (path);
 }
 GST_END_TEST;
@@ -557,6 +634,7 @@ launcher_suite (void)
   tcase_add_test (tc, test_command_lines);
   tcase_add_test (tc, test_render_description_to_ogg);
   tcase_add_test (tc, test_render_video_only);
+  tcase_add_test (tc, test_render_with_restriction_caps);
   tcase_add_test (tc, test_save_then_load);
   tcase_add_test (tc, test_interrupt_during_playback);
   tcase_add_test (tc, test_keys_on_a_terminal);

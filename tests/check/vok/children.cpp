@@ -1,5 +1,6 @@
 /* Children properties, control bindings and automatic transitions at their
- * edges: clamped curves, refusals that leave no trace, flags switched off. */
+ * edges: clamped curves, refusals that leave no trace, flags switched off,
+ * and notifications relayed only for the properties an element lists. */
 #include "test-utils.h"
 
 #include <initializer_list>
@@ -155,6 +156,47 @@ GST_START_TEST (test_auto_transition_flag_off)
 }
 GST_END_TEST;
 
+static void
+_count_deep_notify_cb (VOKTimelineElement *element, GObject *owner, GParamSpec *pspec, gint *count)
+{
+  (*count)++;
+}
+
+/* An element relays one handler's worth of an owner's notifications: only
+ * for the properties it lists, once each, and nothing once it lists none of
+ * the owner's. */
+GST_START_TEST (test_deep_notify_for_listed_properties_only)
+{
+  vok_init ();
+
+  VOKTimelineElement *clip = VOK_TIMELINE_ELEMENT (vok_test_clip_new ());
+  GObject *owner = G_OBJECT (gst_element_factory_make ("fakesink", NULL));
+  gst_object_ref_sink (owner);
+  GParamSpec *buffers = g_object_class_find_property (G_OBJECT_GET_CLASS (owner), "num-buffers");
+  GParamSpec *dump = g_object_class_find_property (G_OBJECT_GET_CLASS (owner), "dump");
+  gint notified = 0;
+  g_signal_connect (clip, "deep-notify", G_CALLBACK (_count_deep_notify_cb), &notified);
+
+  fail_unless (vok_timeline_element_add_child_property (clip, buffers, owner));
+  fail_unless (vok_timeline_element_add_child_property (clip, dump, owner));
+  g_object_set (owner, "num-buffers", 3, "dump", TRUE, "silent", FALSE, NULL);
+  fail_unless_equals_int (notified, 2);
+
+  fail_unless (vok_timeline_element_remove_child_property (clip, buffers));
+  g_object_set (owner, "num-buffers", 4, "dump", FALSE, NULL);
+  fail_unless_equals_int (notified, 3);
+
+  fail_unless (vok_timeline_element_remove_child_property (clip, dump));
+  g_object_set (owner, "num-buffers", 5, "dump", TRUE, NULL);
+  fail_unless_equals_int (notified, 3);
+  fail_unless_equals_int (G_OBJECT (owner)->ref_count, 1);
+
+  gst_object_unref (owner);
+  gst_object_unref (gst_object_ref_sink (clip));
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -167,6 +209,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_auto_clamp_control_sources);
   tcase_add_test (tc_chain, test_overlap_refusals_leave_no_trace);
   tcase_add_test (tc_chain, test_auto_transition_flag_off);
+  tcase_add_test (tc_chain, test_deep_notify_for_listed_properties_only);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/children");
 }

@@ -2632,6 +2632,344 @@ GST_START_TEST (test_unchanged_after_layer_add_failure)
 }
 GST_END_TEST;
 
+/* The time conversions of a clip, checked against their expected results;
+ * each check starts with no error pending. */
+#define require_internal_to_timeline(clip, child, internal, expect)                                        \
+  G_STMT_START {                                                                                          \
+    error = NULL;                                                                                         \
+    GstClockTime found = vok_clip_get_timeline_time_from_internal_time (clip, child, internal, &error);   \
+    fail_unless (found == (expect),                                                                       \
+        "Conversion from the internal time %" GST_TIME_FORMAT " of " VOK_ELEMENT_FMT                      \
+        " to the timeline time gave %" GST_TIME_FORMAT " rather than the expected %" GST_TIME_FORMAT,      \
+        GST_TIME_ARGS (internal), VOK_ELEMENT_FMT_ARGS (child), GST_TIME_ARGS (found),                    \
+        GST_TIME_ARGS (expect));                                                                          \
+    fail_unless (error == NULL);                                                                          \
+  } G_STMT_END
+
+#define require_internal_to_timeline_none(clip, child, internal)                                          \
+  G_STMT_START {                                                                                          \
+    error = NULL;                                                                                         \
+    GstClockTime found = vok_clip_get_timeline_time_from_internal_time (clip, child, internal, &error);   \
+    fail_if (GST_CLOCK_TIME_IS_VALID (found),                                                             \
+        "Conversion from the internal time %" GST_TIME_FORMAT " of " VOK_ELEMENT_FMT                      \
+        " to the timeline time gave %" GST_TIME_FORMAT " rather than GST_CLOCK_TIME_NONE",                \
+        GST_TIME_ARGS (internal), VOK_ELEMENT_FMT_ARGS (child), GST_TIME_ARGS (found));                   \
+    require_vok_error (error, VOK_ERROR_NEGATIVE_TIME);                                                   \
+  } G_STMT_END
+
+#define require_timeline_to_internal(clip, child, timeline_time, expect)                                  \
+  G_STMT_START {                                                                                          \
+    error = NULL;                                                                                         \
+    GstClockTime found = vok_clip_get_internal_time_from_timeline_time (clip, child, timeline_time, &error); \
+    fail_unless (found == (expect),                                                                       \
+        "Conversion from timeline time %" GST_TIME_FORMAT " to the internal time of " VOK_ELEMENT_FMT     \
+        " gave %" GST_TIME_FORMAT " rather than the expected %" GST_TIME_FORMAT " (error: %s)",            \
+        GST_TIME_ARGS (timeline_time), VOK_ELEMENT_FMT_ARGS (child), GST_TIME_ARGS (found),               \
+        GST_TIME_ARGS (expect), error ? error->message : "None");                                         \
+    fail_unless (error == NULL);                                                                          \
+  } G_STMT_END
+
+#define require_timeline_to_internal_none(clip, child, timeline_time)                                     \
+  G_STMT_START {                                                                                          \
+    error = NULL;                                                                                         \
+    GstClockTime found = vok_clip_get_internal_time_from_timeline_time (clip, child, timeline_time, &error); \
+    fail_if (GST_CLOCK_TIME_IS_VALID (found),                                                             \
+        "Conversion from timeline time %" GST_TIME_FORMAT " to the internal time of " VOK_ELEMENT_FMT     \
+        " successfully converted to %" GST_TIME_FORMAT " rather than GST_CLOCK_TIME_NONE",                \
+        GST_TIME_ARGS (timeline_time), VOK_ELEMENT_FMT_ARGS (child), GST_TIME_ARGS (found));              \
+    require_vok_error (error, VOK_ERROR_NEGATIVE_TIME);                                                   \
+  } G_STMT_END
+
+#define require_frame_to_timeline(clip, frame, expect)                                                    \
+  G_STMT_START {                                                                                          \
+    error = NULL;                                                                                         \
+    GstClockTime found = vok_clip_get_timeline_time_from_source_frame (clip, frame, &error);              \
+    fail_unless (found == (expect),                                                                       \
+        "Conversion from the source frame %li to the timeline time gave %" GST_TIME_FORMAT                \
+        " rather than the expected %" GST_TIME_FORMAT,                                                    \
+        (glong) (frame), GST_TIME_ARGS (found), GST_TIME_ARGS (expect));                                  \
+    fail_unless (error == NULL);                                                                          \
+  } G_STMT_END
+
+#define require_frame_to_timeline_none(clip, frame)                                                       \
+  G_STMT_START {                                                                                          \
+    error = NULL;                                                                                         \
+    GstClockTime found = vok_clip_get_timeline_time_from_source_frame (clip, frame, &error);              \
+    fail_if (GST_CLOCK_TIME_IS_VALID (found),                                                             \
+        "Conversion from the source frame %li to the timeline time gave %" GST_TIME_FORMAT                \
+        " rather than the expected GST_CLOCK_TIME_NONE",                                                  \
+        (glong) (frame), GST_TIME_ARGS (found));                                                          \
+    require_vok_error (error, VOK_ERROR_INVALID_FRAME_NUMBER);                                            \
+  } G_STMT_END
+
+/* A rate-like children property of @element read as a double (a float
+ * widened), exactly against @expected; -1 for a value of another type. */
+#define require_rate(element, property, value, expected)                                                  \
+  G_STMT_START {                                                                                          \
+    gdouble found = -1.0;                                                                                 \
+    fail_unless (vok_timeline_element_get_child_property (VOK_TIMELINE_ELEMENT (element), property, &value)); \
+    if (G_VALUE_TYPE (&value) == G_TYPE_DOUBLE)                                                           \
+      found = g_value_get_double (&value);                                                                \
+    else if (G_VALUE_TYPE (&value) == G_TYPE_FLOAT)                                                       \
+      found = g_value_get_float (&value);                                                                 \
+    fail_unless (found == (expected), "found %s: %g != expected: %g", property, found, (gdouble) (expected)); \
+    g_value_reset (&value);                                                                               \
+  } G_STMT_END
+
+/* Sets a rate-like children property, stored as the GValue's type holds it. */
+#define require_set_rate(element, property, value, rate)                                                  \
+  G_STMT_START {                                                                                          \
+    error = NULL;                                                                                         \
+    if (G_VALUE_TYPE (&value) == G_TYPE_DOUBLE)                                                           \
+      g_value_set_double (&value, rate);                                                                  \
+    else if (G_VALUE_TYPE (&value) == G_TYPE_FLOAT)                                                       \
+      g_value_set_float (&value, rate);                                                                   \
+    fail_unless (vok_timeline_element_set_child_property_full (VOK_TIMELINE_ELEMENT (element), property,  \
+        &value, &error));                                                                                 \
+    fail_unless (error == NULL);                                                                          \
+    g_value_reset (&value);                                                                               \
+  } G_STMT_END
+
+GST_START_TEST (test_convert_time)
+{
+  VOKAsset *asset;
+  VOKTimeline *timeline;
+  VOKTrack *track0, *track1;
+  VOKLayer *layer;
+  VOKClip *clip;
+  VOKTrackElement *source0, *source1, *rate0, *rate1, *rate2, *overlay;
+  GValue val = G_VALUE_INIT;
+  GError *error = NULL;
+
+  vok_init ();
+
+  asset = vok_asset_request (vok_test_clip_get_type (), "framerate=30/1, max-duration=93.0", NULL);
+  fail_unless (asset != NULL);
+
+  timeline = vok_timeline_new ();
+  track0 = VOK_TRACK (vok_video_track_new ());
+  track1 = VOK_TRACK (vok_video_track_new ());
+  fail_unless (vok_timeline_add_track (timeline, track0));
+  fail_unless (vok_timeline_add_track (timeline, track1));
+  layer = vok_timeline_append_layer (timeline);
+
+  clip = VOK_CLIP (vok_layer_add_asset (layer, asset, 20 * GST_SECOND, 13 * GST_SECOND, 10 * GST_SECOND,
+      VOK_TRACK_TYPE_VIDEO));
+  fail_unless (clip != NULL);
+  require_element_times_max (clip, 20 * GST_SECOND, 13 * GST_SECOND, 10 * GST_SECOND, 93 * GST_SECOND);
+
+  source0 = vok_clip_find_track_element (clip, track0, vok_video_test_source_get_type ());
+  source1 = vok_clip_find_track_element (clip, track1, vok_video_test_source_get_type ());
+
+  rate0 = VOK_TRACK_ELEMENT (vok_effect_new ("videorate"));
+  rate1 = VOK_TRACK_ELEMENT (vok_effect_new ("videorate"));
+  rate2 = VOK_TRACK_ELEMENT (vok_effect_new ("videorate"));
+  overlay = VOK_TRACK_ELEMENT (vok_effect_new ("textoverlay"));
+
+  vok_track_element_set_has_internal_source (overlay, TRUE);
+  require_set_ok (inpoint, overlay, 7 * GST_SECOND);
+  require_set_ok (max_duration, overlay, 50 * GST_SECOND);
+
+  fail_unless (vok_track_add_element (track0, rate0));
+  fail_unless (vok_track_add_element (track1, rate1));
+  fail_unless (vok_track_add_element (track1, rate2));
+  fail_unless (vok_track_add_element (track1, overlay));
+
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (rate0)));
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (rate2)));
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (overlay)));
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (rate1)));
+
+  g_value_init (&val, G_TYPE_DOUBLE);
+  require_rate (rate0, "rate", val, 1.0);
+  require_rate (rate1, "rate", val, 1.0);
+  require_rate (rate2, "rate", val, 1.0);
+
+  require_internal_to_timeline (clip, source0, 13 * GST_SECOND, 20 * GST_SECOND);
+  require_internal_to_timeline (clip, source1, 13 * GST_SECOND, 20 * GST_SECOND);
+  require_internal_to_timeline (clip, overlay, 7 * GST_SECOND, 20 * GST_SECOND);
+  require_frame_to_timeline (clip, 390, 20 * GST_SECOND);
+  require_timeline_to_internal (clip, source0, 20 * GST_SECOND, 13 * GST_SECOND);
+  require_timeline_to_internal (clip, source1, 20 * GST_SECOND, 13 * GST_SECOND);
+  require_timeline_to_internal (clip, overlay, 20 * GST_SECOND, 7 * GST_SECOND);
+  require_internal_to_timeline (clip, source0, 18 * GST_SECOND, 25 * GST_SECOND);
+  require_internal_to_timeline (clip, source1, 18 * GST_SECOND, 25 * GST_SECOND);
+  require_internal_to_timeline (clip, overlay, 12 * GST_SECOND, 25 * GST_SECOND);
+  require_frame_to_timeline (clip, 540, 25 * GST_SECOND);
+  require_timeline_to_internal (clip, source0, 25 * GST_SECOND, 18 * GST_SECOND);
+  require_timeline_to_internal (clip, source1, 25 * GST_SECOND, 18 * GST_SECOND);
+  require_timeline_to_internal (clip, overlay, 25 * GST_SECOND, 12 * GST_SECOND);
+  require_internal_to_timeline (clip, source0, 23 * GST_SECOND, 30 * GST_SECOND);
+  require_internal_to_timeline (clip, source1, 23 * GST_SECOND, 30 * GST_SECOND);
+  require_internal_to_timeline (clip, overlay, 17 * GST_SECOND, 30 * GST_SECOND);
+  require_frame_to_timeline (clip, 690, 30 * GST_SECOND);
+  require_timeline_to_internal (clip, source0, 30 * GST_SECOND, 23 * GST_SECOND);
+  require_timeline_to_internal (clip, source1, 30 * GST_SECOND, 23 * GST_SECOND);
+  require_timeline_to_internal (clip, overlay, 30 * GST_SECOND, 17 * GST_SECOND);
+  require_internal_to_timeline (clip, source0, 123 * GST_SECOND, 130 * GST_SECOND);
+  require_internal_to_timeline (clip, source1, 123 * GST_SECOND, 130 * GST_SECOND);
+  require_internal_to_timeline (clip, overlay, 117 * GST_SECOND, 130 * GST_SECOND);
+  require_frame_to_timeline (clip, 3690, 130 * GST_SECOND);
+  require_timeline_to_internal (clip, source0, 130 * GST_SECOND, 123 * GST_SECOND);
+  require_timeline_to_internal (clip, source1, 130 * GST_SECOND, 123 * GST_SECOND);
+  require_timeline_to_internal (clip, overlay, 130 * GST_SECOND, 117 * GST_SECOND);
+  require_internal_to_timeline (clip, source0, 8 * GST_SECOND, 15 * GST_SECOND);
+  require_internal_to_timeline (clip, source1, 8 * GST_SECOND, 15 * GST_SECOND);
+  require_internal_to_timeline (clip, overlay, 2 * GST_SECOND, 15 * GST_SECOND);
+  require_frame_to_timeline (clip, 240, 15 * GST_SECOND);
+  require_timeline_to_internal (clip, source0, 15 * GST_SECOND, 8 * GST_SECOND);
+  require_timeline_to_internal (clip, source1, 15 * GST_SECOND, 8 * GST_SECOND);
+  require_timeline_to_internal (clip, overlay, 15 * GST_SECOND, 2 * GST_SECOND);
+  require_timeline_to_internal (clip, source0, 10 * GST_SECOND, 3 * GST_SECOND);
+  require_timeline_to_internal (clip, source1, 10 * GST_SECOND, 3 * GST_SECOND);
+  require_timeline_to_internal_none (clip, overlay, 10 * GST_SECOND);
+  require_timeline_to_internal_none (clip, source0, 5 * GST_SECOND);
+  require_timeline_to_internal_none (clip, source1, 5 * GST_SECOND);
+  require_timeline_to_internal_none (clip, overlay, 5 * GST_SECOND);
+
+  /* Start moves: the cores' times fall before 0 first. */
+  require_set_ok (start, clip, 10 * GST_SECOND);
+  require_internal_to_timeline_none (clip, source0, 2 * GST_SECOND);
+  require_internal_to_timeline_none (clip, source1, 2 * GST_SECOND);
+  require_internal_to_timeline (clip, overlay, 2 * GST_SECOND, 5 * GST_SECOND);
+  require_frame_to_timeline_none (clip, 60);
+
+  require_set_ok (start, clip, 6 * GST_SECOND);
+  require_internal_to_timeline_none (clip, source0, 6 * GST_SECOND);
+  require_internal_to_timeline_none (clip, source1, 6 * GST_SECOND);
+  require_internal_to_timeline_none (clip, overlay, 0);
+  require_frame_to_timeline_none (clip, 180);
+
+  require_set_ok (start, clip, 20 * GST_SECOND);
+
+  /* Rates: source1's limit comes down to exactly the clip's duration. */
+  require_set_rate (rate0, "rate", val, 0.5);
+  require_set_rate (rate1, "rate", val, 2.0);
+  require_set_rate (rate2, "rate", val, 4.0);
+  require_element_times_max (clip, 20 * GST_SECOND, 13 * GST_SECOND, 10 * GST_SECOND, 93 * GST_SECOND);
+
+  require_internal_to_timeline (clip, source0, 13 * GST_SECOND, 20 * GST_SECOND);
+  require_internal_to_timeline (clip, source1, 13 * GST_SECOND, 20 * GST_SECOND);
+  require_internal_to_timeline (clip, overlay, 7 * GST_SECOND, 20 * GST_SECOND);
+  require_timeline_to_internal (clip, source0, 20 * GST_SECOND, 13 * GST_SECOND);
+  require_timeline_to_internal (clip, source1, 20 * GST_SECOND, 13 * GST_SECOND);
+  require_timeline_to_internal (clip, overlay, 20 * GST_SECOND, 7 * GST_SECOND);
+  require_internal_to_timeline (clip, source0, (GstClockTime) (15.5 * GST_SECOND), 25 * GST_SECOND);
+  require_internal_to_timeline (clip, source1, 53 * GST_SECOND, 25 * GST_SECOND);
+  require_internal_to_timeline (clip, overlay, 27 * GST_SECOND, 25 * GST_SECOND);
+  require_timeline_to_internal (clip, source0, 25 * GST_SECOND, (GstClockTime) (15.5 * GST_SECOND));
+  require_timeline_to_internal (clip, source1, 25 * GST_SECOND, 53 * GST_SECOND);
+  require_timeline_to_internal (clip, overlay, 25 * GST_SECOND, 27 * GST_SECOND);
+  require_internal_to_timeline (clip, source0, 18 * GST_SECOND, 30 * GST_SECOND);
+  require_internal_to_timeline (clip, source1, 93 * GST_SECOND, 30 * GST_SECOND);
+  require_internal_to_timeline (clip, overlay, 47 * GST_SECOND, 30 * GST_SECOND);
+  require_timeline_to_internal (clip, source0, 30 * GST_SECOND, 18 * GST_SECOND);
+  require_timeline_to_internal (clip, source1, 30 * GST_SECOND, 93 * GST_SECOND);
+  require_timeline_to_internal (clip, overlay, 30 * GST_SECOND, 47 * GST_SECOND);
+  require_internal_to_timeline (clip, source0, 68 * GST_SECOND, 130 * GST_SECOND);
+  require_internal_to_timeline (clip, source1, 893 * GST_SECOND, 130 * GST_SECOND);
+  require_internal_to_timeline (clip, overlay, 447 * GST_SECOND, 130 * GST_SECOND);
+  require_timeline_to_internal (clip, source0, 130 * GST_SECOND, 68 * GST_SECOND);
+  require_timeline_to_internal (clip, source1, 130 * GST_SECOND, 893 * GST_SECOND);
+  require_timeline_to_internal (clip, overlay, 130 * GST_SECOND, 447 * GST_SECOND);
+  require_internal_to_timeline (clip, source0, (GstClockTime) (12.5 * GST_SECOND), 19 * GST_SECOND);
+  require_internal_to_timeline (clip, source1, 5 * GST_SECOND, 19 * GST_SECOND);
+  require_internal_to_timeline (clip, overlay, 3 * GST_SECOND, 19 * GST_SECOND);
+  require_timeline_to_internal (clip, source0, 19 * GST_SECOND, (GstClockTime) (12.5 * GST_SECOND));
+  require_timeline_to_internal (clip, source1, 19 * GST_SECOND, 5 * GST_SECOND);
+  require_timeline_to_internal (clip, overlay, 19 * GST_SECOND, 3 * GST_SECOND);
+  require_internal_to_timeline (clip, source0, 12 * GST_SECOND, 18 * GST_SECOND);
+  require_timeline_to_internal (clip, source0, 18 * GST_SECOND, 12 * GST_SECOND);
+  require_timeline_to_internal_none (clip, source1, 18 * GST_SECOND);
+  require_timeline_to_internal_none (clip, overlay, 18 * GST_SECOND);
+
+  require_set_ok (inpoint, overlay, 8 * GST_SECOND);
+  require_internal_to_timeline (clip, overlay, 0, 18 * GST_SECOND);
+  require_timeline_to_internal (clip, overlay, 18 * GST_SECOND, 0);
+
+  require_set_ok (inpoint, overlay, 7 * GST_SECOND);
+  require_internal_to_timeline (clip, source0, (GstClockTime) (5.5 * GST_SECOND), 5 * GST_SECOND);
+  require_timeline_to_internal (clip, source0, 5 * GST_SECOND, (GstClockTime) (5.5 * GST_SECOND));
+  require_timeline_to_internal_none (clip, source1, 5 * GST_SECOND);
+  require_timeline_to_internal_none (clip, overlay, 5 * GST_SECOND);
+  require_internal_to_timeline (clip, source0, 3 * GST_SECOND, 0);
+  require_timeline_to_internal (clip, source0, 0, 3 * GST_SECOND);
+  require_timeline_to_internal_none (clip, source1, 5 * GST_SECOND);
+  require_timeline_to_internal_none (clip, overlay, 5 * GST_SECOND);
+  require_internal_to_timeline_none (clip, source0, 2 * GST_SECOND);
+
+  /* A lowered rate: both cores now run at 0.5, the overlay at 0.25. */
+  require_set_rate (rate2, "rate", val, 0.25);
+  require_element_times_max (clip, 20 * GST_SECOND, 13 * GST_SECOND, 10 * GST_SECOND, 93 * GST_SECOND);
+
+  require_internal_to_timeline (clip, source0, 13 * GST_SECOND, 20 * GST_SECOND);
+  require_internal_to_timeline (clip, source1, 13 * GST_SECOND, 20 * GST_SECOND);
+  require_internal_to_timeline (clip, overlay, 7 * GST_SECOND, 20 * GST_SECOND);
+  require_frame_to_timeline (clip, 390, 20 * GST_SECOND);
+  require_timeline_to_internal (clip, source0, 20 * GST_SECOND, 13 * GST_SECOND);
+  require_timeline_to_internal (clip, source1, 20 * GST_SECOND, 13 * GST_SECOND);
+  require_timeline_to_internal (clip, overlay, 20 * GST_SECOND, 7 * GST_SECOND);
+  require_internal_to_timeline (clip, source0, (GstClockTime) (15.5 * GST_SECOND), 25 * GST_SECOND);
+  require_internal_to_timeline (clip, source1, (GstClockTime) (15.5 * GST_SECOND), 25 * GST_SECOND);
+  require_internal_to_timeline (clip, overlay, (GstClockTime) (8.25 * GST_SECOND), 25 * GST_SECOND);
+  require_frame_to_timeline (clip, 465, 25 * GST_SECOND);
+  require_timeline_to_internal (clip, source0, 25 * GST_SECOND, (GstClockTime) (15.5 * GST_SECOND));
+  require_timeline_to_internal (clip, source1, 25 * GST_SECOND, (GstClockTime) (15.5 * GST_SECOND));
+  require_timeline_to_internal (clip, overlay, 25 * GST_SECOND, (GstClockTime) (8.25 * GST_SECOND));
+  require_internal_to_timeline (clip, source0, 18 * GST_SECOND, 30 * GST_SECOND);
+  require_internal_to_timeline (clip, source1, 18 * GST_SECOND, 30 * GST_SECOND);
+  require_internal_to_timeline (clip, overlay, (GstClockTime) (9.5 * GST_SECOND), 30 * GST_SECOND);
+  require_frame_to_timeline (clip, 540, 30 * GST_SECOND);
+  require_timeline_to_internal (clip, source0, 30 * GST_SECOND, 18 * GST_SECOND);
+  require_timeline_to_internal (clip, source1, 30 * GST_SECOND, 18 * GST_SECOND);
+  require_timeline_to_internal (clip, overlay, 30 * GST_SECOND, (GstClockTime) (9.5 * GST_SECOND));
+  require_internal_to_timeline (clip, source0, 68 * GST_SECOND, 130 * GST_SECOND);
+  require_internal_to_timeline (clip, source1, 68 * GST_SECOND, 130 * GST_SECOND);
+  require_internal_to_timeline (clip, overlay, (GstClockTime) (34.5 * GST_SECOND), 130 * GST_SECOND);
+  require_frame_to_timeline (clip, 2040, 130 * GST_SECOND);
+  require_timeline_to_internal (clip, source0, 130 * GST_SECOND, 68 * GST_SECOND);
+  require_timeline_to_internal (clip, source1, 130 * GST_SECOND, 68 * GST_SECOND);
+  require_timeline_to_internal (clip, overlay, 130 * GST_SECOND, (GstClockTime) (34.5 * GST_SECOND));
+  require_internal_to_timeline (clip, source0, (GstClockTime) (10.5 * GST_SECOND), 15 * GST_SECOND);
+  require_internal_to_timeline (clip, source1, (GstClockTime) (10.5 * GST_SECOND), 15 * GST_SECOND);
+  require_internal_to_timeline (clip, overlay, (GstClockTime) (5.75 * GST_SECOND), 15 * GST_SECOND);
+  require_frame_to_timeline (clip, 315, 15 * GST_SECOND);
+  require_timeline_to_internal (clip, source0, 15 * GST_SECOND, (GstClockTime) (10.5 * GST_SECOND));
+  require_timeline_to_internal (clip, source1, 15 * GST_SECOND, (GstClockTime) (10.5 * GST_SECOND));
+  require_timeline_to_internal (clip, overlay, 15 * GST_SECOND, (GstClockTime) (5.75 * GST_SECOND));
+  require_internal_to_timeline (clip, source0, 3 * GST_SECOND, 0);
+  require_internal_to_timeline (clip, source1, 3 * GST_SECOND, 0);
+  require_internal_to_timeline (clip, overlay, 2 * GST_SECOND, 0);
+  require_frame_to_timeline (clip, 90, 0);
+  require_timeline_to_internal (clip, source0, 0, 3 * GST_SECOND);
+  require_timeline_to_internal (clip, source1, 0, 3 * GST_SECOND);
+  require_timeline_to_internal (clip, overlay, 0, 2 * GST_SECOND);
+  require_internal_to_timeline_none (clip, source0, 2 * GST_SECOND);
+  require_internal_to_timeline_none (clip, source1, 2 * GST_SECOND);
+  require_internal_to_timeline_none (clip, overlay, 1 * GST_SECOND);
+  require_frame_to_timeline_none (clip, 89);
+
+  require_set_ok (start, clip, 30 * GST_SECOND);
+  require_timeline_to_internal (clip, source0, 10 * GST_SECOND, 3 * GST_SECOND);
+  require_timeline_to_internal (clip, source1, 10 * GST_SECOND, 3 * GST_SECOND);
+  require_timeline_to_internal (clip, overlay, 10 * GST_SECOND, 2 * GST_SECOND);
+  require_timeline_to_internal (clip, source0, 4 * GST_SECOND, 0);
+  require_timeline_to_internal (clip, source1, 4 * GST_SECOND, 0);
+  require_timeline_to_internal (clip, overlay, 2 * GST_SECOND, 0);
+  require_timeline_to_internal_none (clip, source0, 3 * GST_SECOND);
+  require_timeline_to_internal_none (clip, source1, 3 * GST_SECOND);
+  require_timeline_to_internal_none (clip, overlay, 1 * GST_SECOND);
+
+  g_value_unset (&val);
+  gst_object_unref (source0);
+  gst_object_unref (source1);
+  gst_object_unref (asset);
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -2665,6 +3003,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_children_properties_change);
   tcase_add_test (tc_chain, test_copy_paste_children_properties);
   tcase_add_test (tc_chain, test_unchanged_after_layer_add_failure);
+  tcase_add_test (tc_chain, test_convert_time);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/clip");
 }

@@ -1,4 +1,4 @@
-/* What titles, text overlays and wipes look like: each timeline is paused
+/* What titles, text overlays, wipes and placed media look like: each timeline is paused
  * at one position in a vok pipeline and the pixels of its thumbnail are
  * checked. */
 #include "test-utils.h"
@@ -66,9 +66,10 @@ run_until_async_done (GstElement *pipeline)
 }
 
 /* The frame @timeline shows at @position, scaled to a WIDTH x HEIGHT RGB picture;
- * the pipeline is gone afterwards, the timeline with it. */
+ * with @restart the pipeline is stopped and paused again first.  The
+ * pipeline is gone afterwards, the timeline with it. */
 static Picture
-grab (VOKTimeline *timeline, GstClockTime position)
+grab (VOKTimeline *timeline, GstClockTime position, gboolean restart = FALSE)
 {
   fail_unless (vok_timeline_commit (timeline));
 
@@ -76,6 +77,11 @@ grab (VOKTimeline *timeline, GstClockTime position)
   GstElement *element = GST_ELEMENT (pipeline);
   fail_if (gst_element_set_state (element, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
   run_until_async_done (element);
+  if (restart) {
+    ASSERT_SET_STATE (element, GST_STATE_READY, GST_STATE_CHANGE_SUCCESS);
+    fail_if (gst_element_set_state (element, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
+    run_until_async_done (element);
+  }
   if (position) {
     fail_unless (gst_element_seek_simple (element, GST_FORMAT_TIME,
         (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), position));
@@ -285,6 +291,49 @@ GST_START_TEST (test_fade_after_seek)
 }
 GST_END_TEST;
 
+/* The test media's picture is the SMPTE pattern, whose leftmost bar is
+ * white: a URI clip's "posx" moves that bar right and leaves the track's
+ * black background on its left, also once the decoder has been stopped and
+ * has brought its stream out again. */
+GST_START_TEST (test_uri_clip_posx)
+{
+  static const struct {
+    gint posx;
+    gboolean restart;
+    GstClockTime position;
+  } cases[] = {{0, FALSE, 0}, {WIDTH / 2, FALSE, 0}, {WIDTH / 4, TRUE, GST_SECOND / 4}};
+  const gint bar_width = WIDTH / 7;
+
+  vok_init ();
+  gchar *uri = vok_test_get_audio_video_uri ();
+  for (const auto &c : cases) {
+    VOKTimeline *timeline = vok_timeline_new ();
+    fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+    VOKLayer *layer = vok_timeline_append_layer (timeline);
+    VOKUriClipAsset *asset = vok_uri_clip_asset_request_sync (uri, NULL);
+    fail_unless (asset != NULL);
+    VOKClip *clip = vok_layer_add_asset (layer, VOK_ASSET (asset), 0, 0, GST_SECOND / 2, VOK_TRACK_TYPE_UNKNOWN);
+    fail_unless (clip != NULL);
+    gst_object_unref (asset);
+    VOKTrackElement *source = vok_clip_find_track_element (clip, NULL, VOK_TYPE_VIDEO_URI_SOURCE);
+    fail_unless (source != NULL);
+    vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (source), "posx", c.posx, NULL);
+    gst_object_unref (source);
+
+    Picture picture = grab (timeline, c.position, c.restart);
+    const gint rows = HEIGHT / 2;   /* inside the bars */
+    gint background = count_near (&picture, 0, 0, c.posx, rows, black);
+    fail_unless_equals_int (background, c.posx * rows);
+    const gint margin = 4;          /* scaling blurs the bar's edges */
+    gint shown = count_near (&picture, c.posx + margin, 0, c.posx + bar_width - margin, rows, white);
+    fail_unless_equals_int (shown, (bar_width - 2 * margin) * rows);
+    release (&picture);
+  }
+  g_free (uri);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -299,6 +348,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_text_overlay_alone);
   tcase_add_test (tc_chain, test_wipe_pixels);
   tcase_add_test (tc_chain, test_fade_after_seek);
+  tcase_add_test (tc_chain, test_uri_clip_posx);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/clipkinds-render");
 }

@@ -493,6 +493,220 @@ GST_START_TEST (test_clip_signals)
 }
 GST_END_TEST;
 
+GST_START_TEST (test_split_clip_effect_priorities)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  VOKTrack *track_video;
+  VOKEffect *effect;
+  VOKTrackElement *source, *neffect, *nsource;
+  VOKClip *clip, *nclip;
+
+  vok_init ();
+
+  timeline = vok_timeline_new ();
+  layer = vok_timeline_append_layer (timeline);
+  track_video = VOK_TRACK (vok_video_track_new ());
+
+  g_object_set (timeline, "auto-transition", TRUE, NULL);
+  vok_timeline_add_track (timeline, track_video);
+  vok_timeline_add_layer (timeline, layer);
+
+  GST_DEBUG ("Create effect");
+  effect = vok_effect_new ("agingtv");
+  clip = VOK_CLIP (vok_test_clip_new ());
+  g_object_set (clip, "duration", (guint64) 2000000000, NULL);
+
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect)));
+  vok_layer_add_clip (layer, clip);
+
+  source = vok_clip_find_track_element (clip, NULL, vok_video_source_get_type ());
+  fail_unless (source != NULL);
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_PRIORITY (effect), 3);
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_PRIORITY (source), 4);
+
+  nclip = vok_clip_split (clip, 1000000000);
+  fail_unless (nclip != NULL);
+  neffect = vok_clip_find_track_element (nclip, NULL, vok_effect_get_type ());
+  nsource = vok_clip_find_track_element (nclip, NULL, vok_video_source_get_type ());
+  fail_unless (neffect != NULL);
+  fail_unless (nsource != NULL);
+
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_PRIORITY (effect), 3);
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_PRIORITY (source), 4);
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_PRIORITY (neffect), 5);
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_PRIORITY (nsource), 6);
+
+  /* The first part now overlaps the second by half a second. */
+  vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (clip), 500000000);
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_PRIORITY (effect), 3);
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_PRIORITY (source), 4);
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_PRIORITY (neffect), 5);
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_PRIORITY (nsource), 6);
+
+  gst_object_unref (source);
+  gst_object_unref (neffect);
+  gst_object_unref (nsource);
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* The steps of the time-effect move test; the messages name the effect as
+ * the test writes it. */
+#define _error_text(error) ((error) ? (error)->message : "No error produced")
+
+#define require_add_effect(clip, effect, index)                                                         \
+  G_STMT_START {                                                                                         \
+    fail_unless (vok_clip_add_top_effect (clip, VOK_BASE_EFFECT (effect), index, &error),                \
+        "Adding effect " #effect " failed: %s", _error_text (error));                                    \
+    fail_unless (error == NULL);                                                                         \
+    GList *_effects = vok_clip_get_top_effects (clip);                                                   \
+    fail_unless (g_list_find (_effects, effect) != NULL);                                                \
+    gint _length = (gint) g_list_length (_effects);                                                      \
+    gint _expected = (index) >= 0 && (index) < _length ? (index) : _length - 1;                          \
+    fail_unless_equals_int (vok_clip_get_top_effect_index (clip, VOK_BASE_EFFECT (effect)), _expected);  \
+    fail_unless (g_list_nth_data (_effects, _expected) == (gpointer) (effect));                          \
+    g_list_free_full (_effects, gst_object_unref);                                                       \
+  } G_STMT_END
+
+#define require_move_effect(clip, effect, index)                                                        \
+  G_STMT_START {                                                                                         \
+    fail_unless (vok_clip_set_top_effect_index_full (clip, VOK_BASE_EFFECT (effect), index, &error),     \
+        "Moving effect " #effect " failed: %s", _error_text (error));                                    \
+    fail_unless (error == NULL);                                                                         \
+    GList *_effects = vok_clip_get_top_effects (clip);                                                   \
+    fail_unless (g_list_find (_effects, effect) != NULL);                                                \
+    fail_unless_equals_int (vok_clip_get_top_effect_index (clip, VOK_BASE_EFFECT (effect)), index);      \
+    fail_unless (g_list_nth_data (_effects, index) == (gpointer) (effect));                              \
+    g_list_free_full (_effects, gst_object_unref);                                                       \
+  } G_STMT_END
+
+#define require_remove_effect(clip, effect)                                                             \
+  G_STMT_START {                                                                                         \
+    fail_unless (vok_clip_remove_top_effect (clip, VOK_BASE_EFFECT (effect), &error),                    \
+        "Removing effect " #effect " failed: %s", _error_text (error));                                  \
+    fail_unless (error == NULL);                                                                         \
+    GList *_effects = vok_clip_get_top_effects (clip);                                                   \
+    fail_unless (g_list_find (_effects, effect) == NULL);                                                \
+    g_list_free_full (_effects, gst_object_unref);                                                       \
+  } G_STMT_END
+
+#define set_rate(effect, value) \
+  (g_value_set_double (&val, value), \
+   vok_timeline_element_set_child_property_full (VOK_TIMELINE_ELEMENT (effect), "rate", &val, &error))
+
+#define require_set_rate_ok(effect, value)  \
+  G_STMT_START {                            \
+    fail_unless (set_rate (effect, value)); \
+    fail_unless (error == NULL);            \
+  } G_STMT_END
+
+#define require_refused(call)                                    \
+  G_STMT_START {                                                 \
+    fail_if (call);                                              \
+    require_vok_error (error, VOK_ERROR_INVALID_OVERLAP_IN_TRACK); \
+  } G_STMT_END
+
+GST_START_TEST (test_move_time_effect)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  VOKAsset *asset;
+  VOKClip *clip;
+  VOKTrackElement *rate0, *rate1, *overlay;
+  GValue val = G_VALUE_INIT;
+  GError *error = NULL;
+
+  vok_init ();
+
+  timeline = vok_timeline_new ();
+  fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+  layer = vok_timeline_append_layer (timeline);
+
+  asset = vok_asset_request (vok_test_clip_get_type (), "max-duration=16", &error);
+  fail_unless (asset != NULL);
+  fail_unless (error == NULL);
+
+  fail_unless (vok_layer_add_asset_full (layer, asset, 0, 0, 16, VOK_TRACK_TYPE_UNKNOWN, &error) != NULL);
+  fail_unless (error == NULL);
+
+  clip = VOK_CLIP (vok_asset_extract (asset, &error));
+  fail_unless (clip != NULL);
+  fail_unless (error == NULL);
+  require_set_ok (start, clip, 8);
+  require_set_ok (duration, clip, 16);
+
+  rate0 = VOK_TRACK_ELEMENT (vok_effect_new ("videorate"));
+  rate1 = VOK_TRACK_ELEMENT (vok_effect_new ("videorate"));
+  overlay = VOK_TRACK_ELEMENT (vok_effect_new ("textoverlay"));
+  vok_track_element_set_has_internal_source (overlay, TRUE);
+  require_set_ok (inpoint, overlay, 13);
+  require_set_ok (max_duration, overlay, 21);
+
+  g_value_init (&val, G_TYPE_DOUBLE);
+  require_set_rate_ok (rate0, 2.0);
+  require_set_rate_ok (rate1, 0.5);
+
+  gst_object_ref (clip);
+  gst_object_ref (rate0);
+  gst_object_ref (rate1);
+  gst_object_ref (overlay);
+
+  /* Outside a layer nothing bounds the clip; joining the layer does. */
+  require_add_effect (clip, rate0, 0);
+  require_refused (vok_layer_add_clip_full (layer, clip, &error));
+  require_remove_effect (clip, rate0);
+  require_add_effect (clip, overlay, 0);
+  require_refused (vok_layer_add_clip_full (layer, clip, &error));
+  require_remove_effect (clip, overlay);
+  require_element_times (clip, 8, 0, 16);
+
+  fail_unless (vok_layer_add_clip_full (layer, clip, &error));
+  fail_unless (error == NULL);
+  require_element_times_max (clip, 8, 0, 16, 16);
+
+  require_refused (vok_clip_add_top_effect (clip, VOK_BASE_EFFECT (rate0), 0, &error));
+  require_refused (vok_clip_add_top_effect (clip, VOK_BASE_EFFECT (overlay), 0, &error));
+  require_add_effect (clip, rate1, 0);
+  require_refused (vok_clip_add_top_effect (clip, VOK_BASE_EFFECT (overlay), 0, &error));
+  require_add_effect (clip, overlay, 1);
+  require_refused (vok_clip_add_top_effect (clip, VOK_BASE_EFFECT (rate0), 1, &error));
+  require_add_effect (clip, rate0, -1);
+
+  require_refused (vok_clip_set_top_effect_index_full (clip, VOK_BASE_EFFECT (rate0), 0, &error));
+  require_refused (vok_clip_set_top_effect_index_full (clip, VOK_BASE_EFFECT (overlay), 0, &error));
+  require_refused (vok_clip_set_top_effect_index_full (clip, VOK_BASE_EFFECT (overlay), 2, &error));
+
+  require_set_rate_ok (rate0, 0.5);
+  require_move_effect (clip, rate0, 0);
+  require_move_effect (clip, rate1, 2);
+  require_set_rate_ok (rate1, 2.0);
+  require_refused (set_rate (rate0, 1.0));
+  require_refused (set_rate (rate1, 4.0));
+
+  require_refused (vok_clip_remove_top_effect (clip, VOK_BASE_EFFECT (rate0), &error));
+  require_remove_effect (clip, rate1);
+  require_remove_effect (clip, overlay);
+  require_element_times_max (clip, 8, 0, 16, 16);
+  require_set_ok (max_duration, clip, 8);
+  require_element_times_max (clip, 8, 0, 16, 8);
+  require_refused (vok_clip_remove_top_effect (clip, VOK_BASE_EFFECT (rate0), &error));
+
+  gst_object_unref (clip);
+  fail_unless (vok_layer_remove_clip (layer, clip));
+  g_value_reset (&val);
+  gst_object_unref (rate0);
+  gst_object_unref (rate1);
+  gst_object_unref (overlay);
+  gst_object_unref (asset);
+  gst_object_unref (timeline);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -509,6 +723,8 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_priorities_clip);
   tcase_add_test (tc_chain, test_effect_set_properties);
   tcase_add_test (tc_chain, test_clip_signals);
+  tcase_add_test (tc_chain, test_split_clip_effect_priorities);
+  tcase_add_test (tc_chain, test_move_time_effect);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/effects");
 }

@@ -458,6 +458,12 @@ fill_two_layers (VOKTimeline *timeline)
   fill_layers (timeline, 2);
 }
 
+static void
+fill_three_layers (VOKTimeline *timeline)
+{
+  fill_layers (timeline, 3);
+}
+
 /* Clips whose frames come in other sizes and rates than the track's. */
 static void
 fill_foreign_formats (VOKTimeline *timeline)
@@ -480,6 +486,7 @@ static const RawCase raw_cases[] = {
   { "crossfade", fill_crossfade },
   { "wipe", fill_wipe },
   { "two layers with alpha", fill_two_layers },
+  { "three layers with alpha", fill_three_layers },
   { "other sizes and rates", fill_foreign_formats },
 };
 
