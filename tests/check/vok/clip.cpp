@@ -2251,6 +2251,321 @@ GST_START_TEST (test_can_set_duration_limit)
 }
 GST_END_TEST;
 
+/* The time conversions of a clip, checked against their expected results;
+ * each check starts with no error pending. */
+#define require_internal_to_timeline(clip, child, internal, expect)                                        \
+  G_STMT_START {                                                                                          \
+    error = NULL;                                                                                         \
+    GstClockTime found = vok_clip_get_timeline_time_from_internal_time (clip, child, internal, &error);   \
+    fail_unless (found == (expect),                                                                       \
+        "Conversion from the internal time %" GST_TIME_FORMAT " of " VOK_ELEMENT_FMT                      \
+        " to the timeline time gave %" GST_TIME_FORMAT " rather than the expected %" GST_TIME_FORMAT,      \
+        GST_TIME_ARGS (internal), VOK_ELEMENT_FMT_ARGS (child), GST_TIME_ARGS (found),                    \
+        GST_TIME_ARGS (expect));                                                                          \
+    fail_unless (error == NULL);                                                                          \
+  } G_STMT_END
+
+#define require_internal_to_timeline_none(clip, child, internal)                                          \
+  G_STMT_START {                                                                                          \
+    error = NULL;                                                                                         \
+    GstClockTime found = vok_clip_get_timeline_time_from_internal_time (clip, child, internal, &error);   \
+    fail_if (GST_CLOCK_TIME_IS_VALID (found),                                                             \
+        "Conversion from the internal time %" GST_TIME_FORMAT " of " VOK_ELEMENT_FMT                      \
+        " to the timeline time gave %" GST_TIME_FORMAT " rather than GST_CLOCK_TIME_NONE",                \
+        GST_TIME_ARGS (internal), VOK_ELEMENT_FMT_ARGS (child), GST_TIME_ARGS (found));                   \
+    require_vok_error (error, VOK_ERROR_NEGATIVE_TIME);                                                   \
+  } G_STMT_END
+
+#define require_timeline_to_internal(clip, child, timeline_time, expect)                                  \
+  G_STMT_START {                                                                                          \
+    error = NULL;                                                                                         \
+    GstClockTime found = vok_clip_get_internal_time_from_timeline_time (clip, child, timeline_time, &error); \
+    fail_unless (found == (expect),                                                                       \
+        "Conversion from timeline time %" GST_TIME_FORMAT " to the internal time of " VOK_ELEMENT_FMT     \
+        " gave %" GST_TIME_FORMAT " rather than the expected %" GST_TIME_FORMAT " (error: %s)",            \
+        GST_TIME_ARGS (timeline_time), VOK_ELEMENT_FMT_ARGS (child), GST_TIME_ARGS (found),               \
+        GST_TIME_ARGS (expect), error ? error->message : "None");                                         \
+    fail_unless (error == NULL);                                                                          \
+  } G_STMT_END
+
+#define require_timeline_to_internal_none(clip, child, timeline_time)                                     \
+  G_STMT_START {                                                                                          \
+    error = NULL;                                                                                         \
+    GstClockTime found = vok_clip_get_internal_time_from_timeline_time (clip, child, timeline_time, &error); \
+    fail_if (GST_CLOCK_TIME_IS_VALID (found),                                                             \
+        "Conversion from timeline time %" GST_TIME_FORMAT " to the internal time of " VOK_ELEMENT_FMT     \
+        " successfully converted to %" GST_TIME_FORMAT " rather than GST_CLOCK_TIME_NONE",                \
+        GST_TIME_ARGS (timeline_time), VOK_ELEMENT_FMT_ARGS (child), GST_TIME_ARGS (found));              \
+    require_vok_error (error, VOK_ERROR_NEGATIVE_TIME);                                                   \
+  } G_STMT_END
+
+#define require_frame_to_timeline(clip, frame, expect)                                                    \
+  G_STMT_START {                                                                                          \
+    error = NULL;                                                                                         \
+    GstClockTime found = vok_clip_get_timeline_time_from_source_frame (clip, frame, &error);              \
+    fail_unless (found == (expect),                                                                       \
+        "Conversion from the source frame %li to the timeline time gave %" GST_TIME_FORMAT                \
+        " rather than the expected %" GST_TIME_FORMAT,                                                    \
+        (glong) (frame), GST_TIME_ARGS (found), GST_TIME_ARGS (expect));                                  \
+    fail_unless (error == NULL);                                                                          \
+  } G_STMT_END
+
+#define require_frame_to_timeline_none(clip, frame)                                                       \
+  G_STMT_START {                                                                                          \
+    error = NULL;                                                                                         \
+    GstClockTime found = vok_clip_get_timeline_time_from_source_frame (clip, frame, &error);              \
+    fail_if (GST_CLOCK_TIME_IS_VALID (found),                                                             \
+        "Conversion from the source frame %li to the timeline time gave %" GST_TIME_FORMAT                \
+        " rather than the expected GST_CLOCK_TIME_NONE",                                                  \
+        (glong) (frame), GST_TIME_ARGS (found));                                                          \
+    require_vok_error (error, VOK_ERROR_INVALID_FRAME_NUMBER);                                            \
+  } G_STMT_END
+
+/* A rate-like children property of @element read as a double (a float
+ * widened), exactly against @expected; -1 for a value of another type. */
+#define require_rate(element, property, value, expected)                                                  \
+  G_STMT_START {                                                                                          \
+    gdouble found = -1.0;                                                                                 \
+    fail_unless (vok_timeline_element_get_child_property (VOK_TIMELINE_ELEMENT (element), property, &value)); \
+    if (G_VALUE_TYPE (&value) == G_TYPE_DOUBLE)                                                           \
+      found = g_value_get_double (&value);                                                                \
+    else if (G_VALUE_TYPE (&value) == G_TYPE_FLOAT)                                                       \
+      found = g_value_get_float (&value);                                                                 \
+    fail_unless (found == (expected), "found %s: %g != expected: %g", property, found, (gdouble) (expected)); \
+    g_value_reset (&value);                                                                               \
+  } G_STMT_END
+
+/* Sets a rate-like children property, stored as the GValue's type holds it. */
+#define require_set_rate(element, property, value, rate)                                                  \
+  G_STMT_START {                                                                                          \
+    error = NULL;                                                                                         \
+    if (G_VALUE_TYPE (&value) == G_TYPE_DOUBLE)                                                           \
+      g_value_set_double (&value, rate);                                                                  \
+    else if (G_VALUE_TYPE (&value) == G_TYPE_FLOAT)                                                       \
+      g_value_set_float (&value, rate);                                                                   \
+    fail_unless (vok_timeline_element_set_child_property_full (VOK_TIMELINE_ELEMENT (element), property,  \
+        &value, &error));                                                                                 \
+    fail_unless (error == NULL);                                                                          \
+    g_value_reset (&value);                                                                               \
+  } G_STMT_END
+
+
+#define require_set_rate_refused(element, property, value, rate)                                       \
+  G_STMT_START {                                                                                        \
+    error = NULL;                                                                                       \
+    if (G_VALUE_TYPE (&value) == G_TYPE_DOUBLE)                                                         \
+      g_value_set_double (&value, rate);                                                                \
+    else if (G_VALUE_TYPE (&value) == G_TYPE_FLOAT)                                                     \
+      g_value_set_float (&value, rate);                                                                 \
+    fail_if (vok_timeline_element_set_child_property_full (VOK_TIMELINE_ELEMENT (element), property,    \
+        &value, &error));                                                                               \
+    require_vok_error (error, VOK_ERROR_INVALID_OVERLAP_IN_TRACK);                                      \
+    g_value_reset (&value);                                                                             \
+  } G_STMT_END
+
+/* What the rate test expects of the clip and the children it holds at a
+ * step: cores share @cin / @cmax unless @s1max says otherwise for source1;
+ * a NULL effect is not a child. */
+typedef struct {
+  gint count;
+  GstClockTime limit, duration, cin, cmax, s1max, o0in, o0max, o1in, o1max;
+  gdouble vrate, prate, ptempo;
+} RateState;
+
+#define require_rate_state(state)                                                                     \
+  G_STMT_START {                                                                                      \
+    RateState _s = state;                                                                             \
+    fail_unless_equals_int (limit_notify_count, _s.count);                                            \
+    fail_unless_equals_uint64 (vok_clip_get_duration_limit (clip), _s.limit);                         \
+    require_element_times_max (clip, 10, _s.cin, _s.duration, _s.cmax);                               \
+    require_element_times_max (source0, 10, _s.cin, _s.duration, _s.cmax);                            \
+    require_element_times_max (source1, 10, _s.cin, _s.duration, _s.s1max);                           \
+    if (has_overlay0)                                                                                 \
+      require_element_times_max (overlay0, 10, _s.o0in, _s.duration, _s.o0max);                       \
+    if (has_videorate)                                                                                \
+      require_element_times_max (videorate, 10, 0, _s.duration, GST_CLOCK_TIME_NONE);                 \
+    require_element_times_max (overlay1, 10, _s.o1in, _s.duration, _s.o1max);                         \
+    if (has_pitch)                                                                                    \
+      require_element_times_max (pitch, 10, 0, _s.duration, GST_CLOCK_TIME_NONE);                     \
+    if (has_videorate)                                                                                \
+      require_rate (videorate, "rate", dval, _s.vrate);                                               \
+    if (has_pitch) {                                                                                  \
+      require_rate (pitch, "rate", fval, _s.prate);                                                   \
+      require_rate (pitch, "tempo", fval, _s.ptempo);                                                 \
+    }                                                                                                 \
+  } G_STMT_END
+
+#define NONE GST_CLOCK_TIME_NONE
+#define STATE(count, limit, duration, cin, cmax, s1max, o0in, o0max, o1in, o1max, vrate, prate, ptempo) \
+  ((RateState) {count, limit, duration, cin, cmax, s1max, o0in, o0max, o1in, o1max, vrate, prate, ptempo})
+
+GST_START_TEST (test_rate_effects_duration_limit)
+{
+  VOKTimeline *timeline;
+  VOKTrack *track0, *track1;
+  VOKLayer *layer;
+  VOKClip *clip;
+  VOKTrackElement *source0, *source1, *overlay0, *videorate, *overlay1, *pitch;
+  gint limit_notify_count = 0;
+  gboolean has_overlay0 = FALSE, has_videorate = FALSE, has_pitch = FALSE;
+  GValue fval = G_VALUE_INIT, dval = G_VALUE_INIT;
+  GError *error = NULL;
+
+  vok_init ();
+  g_value_init (&fval, G_TYPE_FLOAT);
+  g_value_init (&dval, G_TYPE_DOUBLE);
+
+  timeline = vok_timeline_new ();
+  track0 = VOK_TRACK (vok_video_track_new ());
+  track1 = VOK_TRACK (vok_audio_track_new ());
+  fail_unless (vok_timeline_add_track (timeline, track0));
+  fail_unless (vok_timeline_add_track (timeline, track1));
+  layer = vok_timeline_append_layer (timeline);
+
+  clip = VOK_CLIP (vok_test_clip_new ());
+  require_set_ok (start, clip, 0);
+  require_set_ok (duration, clip, 26);
+  fail_unless (vok_layer_add_clip (layer, clip));
+
+  clip = VOK_CLIP (vok_test_clip_new ());
+  g_signal_connect (clip, "notify::duration-limit", G_CALLBACK (_count_cb), &limit_notify_count);
+  require_set_ok (start, clip, 10);
+  require_set_ok (duration, clip, 64);
+  fail_unless (vok_layer_add_clip (layer, clip));
+
+  source0 = vok_clip_find_track_element (clip, track0, vok_video_test_source_get_type ());
+  source1 = vok_clip_find_track_element (clip, track1, vok_audio_test_source_get_type ());
+  fail_unless (source0 != NULL);
+  fail_unless (source1 != NULL);
+  gst_object_unref (source0);
+  gst_object_unref (source1);
+
+  /* Without effects the cores bound the clip once they have content. */
+  fail_unless_equals_int (limit_notify_count, 0);
+  fail_unless_equals_uint64 (vok_clip_get_duration_limit (clip), NONE);
+  require_element_times_max (clip, 10, 0, 64, NONE);
+  require_set_ok (inpoint, clip, 13);
+  fail_unless_equals_int (limit_notify_count, 0);
+  require_element_times_max (clip, 10, 13, 64, NONE);
+  require_set_ok (max_duration, clip, 77);
+  fail_unless_equals_int (limit_notify_count, 1);
+  fail_unless_equals_uint64 (vok_clip_get_duration_limit (clip), 64);
+  require_element_times_max (source0, 10, 13, 64, 77);
+  require_element_times_max (source1, 10, 13, 64, 77);
+
+  overlay0 = VOK_TRACK_ELEMENT (vok_effect_new ("textoverlay"));
+  vok_track_element_set_has_internal_source (overlay0, TRUE);
+  videorate = VOK_TRACK_ELEMENT (vok_effect_new ("videorate"));
+  fail_unless (vok_base_effect_is_time_effect (VOK_BASE_EFFECT (videorate)));
+  overlay1 = VOK_TRACK_ELEMENT (vok_effect_new ("textoverlay"));
+  vok_track_element_set_has_internal_source (overlay1, TRUE);
+  pitch = VOK_TRACK_ELEMENT (vok_effect_new ("pitch"));
+  fail_unless (vok_base_effect_is_time_effect (VOK_BASE_EFFECT (pitch)));
+
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (overlay1)));
+  require_rate_state (STATE (1, 64, 64, 13, 77, 77, 0, NONE, 0, NONE, 1.0, 1.0, 1.0));
+
+  /* Outside a clip any rate goes, in a track or not. */
+  require_set_rate (videorate, "rate", dval, 4.0);
+  require_rate (videorate, "rate", dval, 4.0);
+  fail_unless (vok_track_add_element (track0, videorate));
+  fail_if (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (videorate)));
+  require_set_rate (videorate, "rate", dval, 1.0);
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (videorate)));
+  has_videorate = TRUE;
+  require_rate_state (STATE (1, 64, 64, 13, 77, 77, 0, NONE, 0, NONE, 1.0, 1.0, 1.0));
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (overlay0)));
+  has_overlay0 = TRUE;
+  require_rate_state (STATE (1, 64, 64, 13, 77, 77, 0, NONE, 0, NONE, 1.0, 1.0, 1.0));
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (pitch)));
+  has_pitch = TRUE;
+  require_set_rate (pitch, "rate", fval, 1.0);
+  require_set_rate (pitch, "tempo", fval, 1.0);
+  require_rate_state (STATE (1, 64, 64, 13, 77, 77, 0, NONE, 0, NONE, 1.0, 1.0, 1.0));
+
+  fail_unless (vok_track_element_get_track (overlay0) == track0);
+  fail_unless (vok_track_element_get_track (videorate) == track0);
+  fail_unless (vok_track_element_get_track (overlay1) == track0);
+  fail_unless (vok_track_element_get_track (pitch) == track1);
+
+  /* Rates that would leave 16, the clip inside its neighbour. */
+  require_set_rate_refused (videorate, "rate", dval, 4.0);
+  require_set_rate_refused (pitch, "rate", fval, 4.0);
+  require_set_rate_refused (pitch, "tempo", fval, 4.0);
+  require_rate_state (STATE (1, 64, 64, 13, 77, 77, 0, NONE, 0, NONE, 1.0, 1.0, 1.0));
+
+  require_set_ok (max_duration, overlay0, 91);
+  require_rate_state (STATE (1, 64, 64, 13, 77, 77, 0, 91, 0, NONE, 1.0, 1.0, 1.0));
+  require_set_ok (inpoint, overlay0, 59);
+  require_rate_state (STATE (2, 32, 32, 13, 77, 77, 59, 91, 0, NONE, 1.0, 1.0, 1.0));
+
+  require_set_rate (pitch, "rate", fval, 2.0);
+  fail_unless_equals_int (limit_notify_count, 2);
+  require_set_rate_refused (videorate, "rate", dval, 2.0);
+  fail_unless_equals_int (limit_notify_count, 2);
+  require_set_rate_refused (pitch, "tempo", fval, 2.0);
+  require_rate_state (STATE (2, 32, 32, 13, 77, 77, 59, 91, 0, NONE, 1.0, 2.0, 1.0));
+  require_set_refused (inpoint, clip, 45);
+  require_set_refused (max_duration, source1, 45);
+  require_rate_state (STATE (2, 32, 32, 13, 77, 77, 59, 91, 0, NONE, 1.0, 2.0, 1.0));
+
+  require_set_rate (videorate, "rate", dval, 0.5);
+  require_rate_state (STATE (2, 32, 32, 13, 77, 77, 59, 91, 0, NONE, 0.5, 2.0, 1.0));
+  require_set_rate (pitch, "rate", fval, 0.5);
+  require_rate_state (STATE (3, 64, 32, 13, 77, 77, 59, 91, 0, NONE, 0.5, 0.5, 1.0));
+  require_set_ok (max_duration, clip, NONE);
+  require_rate_state (STATE (3, 64, 32, 13, NONE, NONE, 59, 91, 0, NONE, 0.5, 0.5, 1.0));
+  require_set_ok (max_duration, clip, 77);
+  require_rate_state (STATE (3, 64, 32, 13, 77, 77, 59, 91, 0, NONE, 0.5, 0.5, 1.0));
+
+  /* overlay1 lies above videorate: its content is used at its own pace. */
+  require_set_ok (max_duration, overlay1, 81);
+  require_rate_state (STATE (3, 64, 32, 13, 77, 77, 59, 91, 0, 81, 0.5, 0.5, 1.0));
+  require_set_ok (inpoint, overlay1, 51);
+  require_rate_state (STATE (4, 30, 30, 13, 77, 77, 59, 91, 51, 81, 0.5, 0.5, 1.0));
+  require_set_ok (max_duration, overlay0, NONE);
+  require_rate_state (STATE (4, 30, 30, 13, 77, 77, 59, NONE, 51, 81, 0.5, 0.5, 1.0));
+  require_set_ok (max_duration, overlay1, NONE);
+  fail_unless_equals_int (limit_notify_count, 5);
+  fail_unless_equals_uint64 (vok_clip_get_duration_limit (clip), 128);
+  require_set_ok (duration, clip, 128);
+  require_rate_state (STATE (5, 128, 128, 13, 77, 77, 59, NONE, 51, NONE, 0.5, 0.5, 1.0));
+
+  require_set_rate (pitch, "tempo", fval, 2.0);
+  require_rate_state (STATE (6, 64, 64, 13, 77, 77, 59, NONE, 51, NONE, 0.5, 0.5, 2.0));
+  require_set_rate (videorate, "rate", dval, 0.1);
+  fail_unless_equals_int (limit_notify_count, 6);
+  require_set_rate (pitch, "tempo", fval, 0.5);
+  require_rate_state (STATE (7, 256, 64, 13, 77, 77, 59, NONE, 51, NONE, 0.1, 0.5, 0.5));
+  require_set_rate (pitch, "tempo", fval, 1.0);
+  fail_unless_equals_int (limit_notify_count, 8);
+  require_set_rate (videorate, "rate", dval, 0.5);
+  require_rate_state (STATE (8, 128, 64, 13, 77, 77, 59, NONE, 51, NONE, 0.5, 0.5, 1.0));
+
+  /* Inactive or removed time effects count for nothing. */
+  fail_unless (vok_track_element_set_active (videorate, FALSE));
+  require_rate_state (STATE (9, 64, 64, 13, 77, 77, 59, NONE, 51, NONE, 0.5, 0.5, 1.0));
+  fail_unless (vok_track_element_set_active (videorate, TRUE));
+  require_rate_state (STATE (10, 128, 64, 13, 77, 77, 59, NONE, 51, NONE, 0.5, 0.5, 1.0));
+  fail_unless (vok_container_remove (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (pitch)));
+  has_pitch = FALSE;
+  require_rate_state (STATE (11, 64, 64, 13, 77, 77, 59, NONE, 51, NONE, 0.5, 0.5, 1.0));
+  require_set_ok (max_duration, source1, NONE);
+  require_rate_state (STATE (12, 128, 64, 13, 77, NONE, 59, NONE, 51, NONE, 0.5, 0.5, 1.0));
+  require_set_ok (max_duration, source0, NONE);
+  require_rate_state (STATE (13, NONE, 64, 13, NONE, NONE, 59, NONE, 51, NONE, 0.5, 0.5, 1.0));
+
+  gst_object_unref (timeline);
+  g_value_unset (&fval);
+  g_value_unset (&dval);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+#undef STATE
+#undef NONE
+
 GST_START_TEST (test_children_properties_contain)
 {
   vok_init ();
@@ -2631,105 +2946,6 @@ GST_START_TEST (test_unchanged_after_layer_add_failure)
   vok_deinit ();
 }
 GST_END_TEST;
-
-/* The time conversions of a clip, checked against their expected results;
- * each check starts with no error pending. */
-#define require_internal_to_timeline(clip, child, internal, expect)                                        \
-  G_STMT_START {                                                                                          \
-    error = NULL;                                                                                         \
-    GstClockTime found = vok_clip_get_timeline_time_from_internal_time (clip, child, internal, &error);   \
-    fail_unless (found == (expect),                                                                       \
-        "Conversion from the internal time %" GST_TIME_FORMAT " of " VOK_ELEMENT_FMT                      \
-        " to the timeline time gave %" GST_TIME_FORMAT " rather than the expected %" GST_TIME_FORMAT,      \
-        GST_TIME_ARGS (internal), VOK_ELEMENT_FMT_ARGS (child), GST_TIME_ARGS (found),                    \
-        GST_TIME_ARGS (expect));                                                                          \
-    fail_unless (error == NULL);                                                                          \
-  } G_STMT_END
-
-#define require_internal_to_timeline_none(clip, child, internal)                                          \
-  G_STMT_START {                                                                                          \
-    error = NULL;                                                                                         \
-    GstClockTime found = vok_clip_get_timeline_time_from_internal_time (clip, child, internal, &error);   \
-    fail_if (GST_CLOCK_TIME_IS_VALID (found),                                                             \
-        "Conversion from the internal time %" GST_TIME_FORMAT " of " VOK_ELEMENT_FMT                      \
-        " to the timeline time gave %" GST_TIME_FORMAT " rather than GST_CLOCK_TIME_NONE",                \
-        GST_TIME_ARGS (internal), VOK_ELEMENT_FMT_ARGS (child), GST_TIME_ARGS (found));                   \
-    require_vok_error (error, VOK_ERROR_NEGATIVE_TIME);                                                   \
-  } G_STMT_END
-
-#define require_timeline_to_internal(clip, child, timeline_time, expect)                                  \
-  G_STMT_START {                                                                                          \
-    error = NULL;                                                                                         \
-    GstClockTime found = vok_clip_get_internal_time_from_timeline_time (clip, child, timeline_time, &error); \
-    fail_unless (found == (expect),                                                                       \
-        "Conversion from timeline time %" GST_TIME_FORMAT " to the internal time of " VOK_ELEMENT_FMT     \
-        " gave %" GST_TIME_FORMAT " rather than the expected %" GST_TIME_FORMAT " (error: %s)",            \
-        GST_TIME_ARGS (timeline_time), VOK_ELEMENT_FMT_ARGS (child), GST_TIME_ARGS (found),               \
-        GST_TIME_ARGS (expect), error ? error->message : "None");                                         \
-    fail_unless (error == NULL);                                                                          \
-  } G_STMT_END
-
-#define require_timeline_to_internal_none(clip, child, timeline_time)                                     \
-  G_STMT_START {                                                                                          \
-    error = NULL;                                                                                         \
-    GstClockTime found = vok_clip_get_internal_time_from_timeline_time (clip, child, timeline_time, &error); \
-    fail_if (GST_CLOCK_TIME_IS_VALID (found),                                                             \
-        "Conversion from timeline time %" GST_TIME_FORMAT " to the internal time of " VOK_ELEMENT_FMT     \
-        " successfully converted to %" GST_TIME_FORMAT " rather than GST_CLOCK_TIME_NONE",                \
-        GST_TIME_ARGS (timeline_time), VOK_ELEMENT_FMT_ARGS (child), GST_TIME_ARGS (found));              \
-    require_vok_error (error, VOK_ERROR_NEGATIVE_TIME);                                                   \
-  } G_STMT_END
-
-#define require_frame_to_timeline(clip, frame, expect)                                                    \
-  G_STMT_START {                                                                                          \
-    error = NULL;                                                                                         \
-    GstClockTime found = vok_clip_get_timeline_time_from_source_frame (clip, frame, &error);              \
-    fail_unless (found == (expect),                                                                       \
-        "Conversion from the source frame %li to the timeline time gave %" GST_TIME_FORMAT                \
-        " rather than the expected %" GST_TIME_FORMAT,                                                    \
-        (glong) (frame), GST_TIME_ARGS (found), GST_TIME_ARGS (expect));                                  \
-    fail_unless (error == NULL);                                                                          \
-  } G_STMT_END
-
-#define require_frame_to_timeline_none(clip, frame)                                                       \
-  G_STMT_START {                                                                                          \
-    error = NULL;                                                                                         \
-    GstClockTime found = vok_clip_get_timeline_time_from_source_frame (clip, frame, &error);              \
-    fail_if (GST_CLOCK_TIME_IS_VALID (found),                                                             \
-        "Conversion from the source frame %li to the timeline time gave %" GST_TIME_FORMAT                \
-        " rather than the expected GST_CLOCK_TIME_NONE",                                                  \
-        (glong) (frame), GST_TIME_ARGS (found));                                                          \
-    require_vok_error (error, VOK_ERROR_INVALID_FRAME_NUMBER);                                            \
-  } G_STMT_END
-
-/* A rate-like children property of @element read as a double (a float
- * widened), exactly against @expected; -1 for a value of another type. */
-#define require_rate(element, property, value, expected)                                                  \
-  G_STMT_START {                                                                                          \
-    gdouble found = -1.0;                                                                                 \
-    fail_unless (vok_timeline_element_get_child_property (VOK_TIMELINE_ELEMENT (element), property, &value)); \
-    if (G_VALUE_TYPE (&value) == G_TYPE_DOUBLE)                                                           \
-      found = g_value_get_double (&value);                                                                \
-    else if (G_VALUE_TYPE (&value) == G_TYPE_FLOAT)                                                       \
-      found = g_value_get_float (&value);                                                                 \
-    fail_unless (found == (expected), "found %s: %g != expected: %g", property, found, (gdouble) (expected)); \
-    g_value_reset (&value);                                                                               \
-  } G_STMT_END
-
-/* Sets a rate-like children property, stored as the GValue's type holds it. */
-#define require_set_rate(element, property, value, rate)                                                  \
-  G_STMT_START {                                                                                          \
-    error = NULL;                                                                                         \
-    if (G_VALUE_TYPE (&value) == G_TYPE_DOUBLE)                                                           \
-      g_value_set_double (&value, rate);                                                                  \
-    else if (G_VALUE_TYPE (&value) == G_TYPE_FLOAT)                                                       \
-      g_value_set_float (&value, rate);                                                                   \
-    fail_unless (vok_timeline_element_set_child_property_full (VOK_TIMELINE_ELEMENT (element), property,  \
-        &value, &error));                                                                                 \
-    fail_unless (error == NULL);                                                                          \
-    g_value_reset (&value);                                                                               \
-  } G_STMT_END
-
 GST_START_TEST (test_convert_time)
 {
   VOKAsset *asset;
@@ -2999,6 +3215,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_children_max_duration);
   tcase_add_test (tc_chain, test_duration_limit);
   tcase_add_test (tc_chain, test_can_set_duration_limit);
+  tcase_add_test (tc_chain, test_rate_effects_duration_limit);
   tcase_add_test (tc_chain, test_children_properties_contain);
   tcase_add_test (tc_chain, test_children_properties_change);
   tcase_add_test (tc_chain, test_copy_paste_children_properties);
