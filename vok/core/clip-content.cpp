@@ -33,6 +33,14 @@ double rate_above(const ClipContent& content, const ChildContent& child) {
   return rate;
 }
 
+double inpoint_rate(const ClipContent& content) {
+  for (const ChildContent& child : content.children) {
+    if (child.core && child.track != kNoTrack)
+      return rate_above(content, child);
+  }
+  return 1.0;
+}
+
 namespace {
 
 bool counts(const ChildContent& child) {

@@ -57,6 +57,10 @@ struct ClipContent {
 // track (1 outside any track).
 double rate_above(const ClipContent& content, const ChildContent& child);
 
+// The pace at which the clip's in-point plays: that of its first core child
+// in a track (1 without one).
+double inpoint_rate(const ClipContent& content);
+
 // The least content left over the children that count; kNoTime for none.
 Time duration_limit(const ClipContent& content);
 

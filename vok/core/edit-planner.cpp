@@ -1,6 +1,7 @@
 #include "vok/core/edit-planner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -52,10 +53,11 @@ Placement placement_of(const EditModel& model, const Element& clip) {
           layer_of(model, clip)};
 }
 
-Placement start_trimmed(Placement placement, TimeDiff position) {
+// The in-point moves with the start, at the pace the clip's content plays.
+Placement start_trimmed(const Element& clip, Placement placement, TimeDiff position) {
   TimeDiff moved_by = position - placement.start;
   placement.start = position;
-  placement.inpoint += moved_by;
+  placement.inpoint += static_cast<TimeDiff>(std::llround(static_cast<long double>(moved_by) * inpoint_rate(clip.content())));
   placement.duration -= moved_by;
   return placement;
 }
@@ -128,16 +130,17 @@ void add_shifted(const EditModel& model, const std::vector<ElementId>& leaves, T
 std::vector<Placement> trim_start(const EditModel& model, const Element& element, TimeDiff position) {
   std::vector<Placement> trimmed;
   if (element.kind == ElementKind::Clip) {
-    trimmed.push_back(start_trimmed(placement_of(model, element), position));
+    trimmed.push_back(start_trimmed(element, placement_of(model, element), position));
     return trimmed;
   }
   TimeDiff group_start = to_signed(element.start);
   for (ElementId leaf : model.leaves(element.id)) {
-    Placement member = placement_of(model, *model.find(leaf));
+    const Element& clip = *model.find(leaf);
+    Placement member = placement_of(model, clip);
     bool forward_and_cut = position > group_start && member.start < position;
     bool backward_and_leading = position < group_start && member.start == group_start;
     if (forward_and_cut || backward_and_leading)
-      trimmed.push_back(start_trimmed(member, position));
+      trimmed.push_back(start_trimmed(clip, member, position));
   }
   return trimmed;
 }
@@ -405,9 +408,10 @@ Proposal plan_roll(const EditModel& model, const EditRequest& request) {
 
   Proposal proposal{trim_edge(model, edited, request.edge, position), Refusal::None};
   for (ElementId neighbour : neighbours) {
-    Placement placement = placement_of(model, *model.find(neighbour));
+    const Element& clip = *model.find(neighbour);
+    Placement placement = placement_of(model, clip);
     proposal.placements.push_back(at_start ? end_trimmed(placement, position)
-                                           : start_trimmed(placement, position));
+                                           : start_trimmed(clip, placement, position));
   }
   return proposal;
 }

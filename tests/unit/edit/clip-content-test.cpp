@@ -251,4 +251,22 @@ TEST(PlanContent, ARisingLimitLengthensNothingAndTheDurationKeepsToIt) {
   EXPECT_EQ(t.model().find(1)->duration_limit(), 35u);
 }
 
+// Under a time effect a start trim moves the in-point by the content the
+// trimmed stretch played.
+TEST(PlanContent, AStartTrimUnderATimeEffectMovesTheInPointAtItsRate) {
+  Timeline t({kVideo}, 1);
+  t.add({1, 0, 0, 0, 20});
+  ClipContent content = with_child(t.model().find(1)->content(), core(11, kVideo, 0, 100)).content;
+  content = with_child(content, effect(12, kVideo, 0, kNoTime, true, 0, 2.0)).content;
+  PlanResult added = plan_content(t.model(), 1, {content, ContentRefusal::None});
+  ASSERT_TRUE(added.accepted());
+  ASSERT_TRUE(t.model().apply(added.plan));
+
+  EXPECT_TRUE(t.run(edit(1, M::Trim, E::Start, 5)).accepted());
+  EXPECT_EQ(t.model().find(1)->inpoint, 10u);
+  EXPECT_EQ(t.model().find(1)->children[0].inpoint, 10u);
+  EXPECT_EQ(t.model().find(1)->duration, 15u);
+  EXPECT_EQ(inpoint_rate(t.model().find(1)->content()), 2.0);
+}
+
 }  // namespace
