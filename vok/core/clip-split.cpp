@@ -1,5 +1,7 @@
 #include "vok/core/clip-split.h"
 
+#include <cmath>
+
 namespace vok::core {
 
 namespace {
@@ -11,13 +13,15 @@ SplitPlan refused_split(Refusal refusal, ElementId culprit) {
   return split;
 }
 
-// The rest of the clip from the position on, with its content advanced.
+// The rest of the clip from the position on, with its content advanced at
+// the pace the clip plays it.
 Element piece_of(const Element& clip, ElementId id, Time position) {
   Element piece = clip;
   Time cut_off = position - clip.start;
   piece.id = id;
   piece.start = position;
-  piece.inpoint = clip.inpoint + cut_off;
+  piece.inpoint = clip.inpoint + static_cast<Time>(std::llround(static_cast<long double>(cut_off) *
+                                                                  inpoint_rate(clip.content())));
   piece.duration = clip.end() - position;
   piece.parent = kNoElement;
   for (ChildContent& child : piece.children)
