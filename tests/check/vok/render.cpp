@@ -533,6 +533,102 @@ GST_START_TEST (test_raw_outputs)
 }
 GST_END_TEST;
 
+/* --- Time effects ------------------------------------------------------- */
+
+static GstPadProbeReturn
+note_media_end (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
+{
+  GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER (info);
+  GstClockTime *end = (GstClockTime *) user_data;
+
+  if (GST_BUFFER_PTS_IS_VALID (buffer) && GST_BUFFER_DURATION_IS_VALID (buffer))
+    *end = MAX (*end, GST_BUFFER_PTS (buffer) + GST_BUFFER_DURATION (buffer));
+  return GST_PAD_PROBE_OK;
+}
+
+/* Notes in @end how far into its media the @type source of @clip plays. */
+static void
+watch_media_end (VOKClip *clip, GType type, GstClockTime *end)
+{
+  VOKTrackElement *source = vok_clip_find_track_element (clip, NULL, type);
+  fail_unless (source != NULL);
+  GstPad *pad = gst_element_get_static_pad (vok_track_element_get_ruzobject (source), "src");
+  fail_unless (pad != NULL);
+  gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_BUFFER, note_media_end, end, NULL);
+  gst_object_unref (pad);
+  gst_object_unref (source);
+}
+
+/* A URI clip of the one-second test media played twice as fast (videorate
+ * for the picture, pitch's tempo for the sound where pitch exists) lasts
+ * half a second: that is its duration limit, a render of it at that
+ * duration is found half a second long, and its sources play (nearly) the
+ * whole second of their media into it. */
+GST_START_TEST (test_render_time_effect)
+{
+  const Format &format = formats[0];
+  vok_init ();
+  VOKTimeline *timeline = new_timeline (format.rate);
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  gchar *media = vok_test_get_audio_video_uri ();
+  VOKUriClipAsset *asset = vok_uri_clip_asset_request_sync (media, NULL);
+  fail_unless (asset != NULL);
+  g_free (media);
+  VOKClip *clip = vok_layer_add_asset (layer, VOK_ASSET (asset), 0, 0, GST_SECOND / 4, VOK_TRACK_TYPE_UNKNOWN);
+  gst_object_unref (asset);
+  fail_unless (clip != NULL);
+
+  add_effect (clip, "videorate rate=2");
+  GstElementFactory *factory = gst_element_factory_find ("pitch");
+  const gboolean pitch = factory != NULL;
+  if (pitch) {
+    add_effect (clip, "pitch tempo=2");
+    gst_object_unref (factory);
+  }
+  fail_unless_equals_uint64 (vok_clip_get_duration_limit (clip), GST_SECOND / 2);
+  fail_unless (vok_timeline_element_set_duration (VOK_TIMELINE_ELEMENT (clip), GST_SECOND / 2));
+  fail_unless (vok_timeline_commit (timeline));
+  GstClockTime video_end = 0, audio_end = 0;
+  watch_media_end (clip, VOK_TYPE_VIDEO_URI_SOURCE, &video_end);
+  if (pitch)
+    watch_media_end (clip, VOK_TYPE_AUDIO_URI_SOURCE, &audio_end);
+
+  gchar *location = g_build_filename (g_get_tmp_dir (), "render-time-effect.ogg", NULL);
+  gchar *uri = gst_filename_to_uri (location, NULL);
+  VOKPipeline *pipeline = vok_pipeline_new ();
+  fail_unless (vok_pipeline_set_timeline (pipeline, timeline));
+  GstEncodingProfile *profile = profile_for (&format);
+  fail_unless (vok_pipeline_set_render_settings (pipeline, uri, profile));
+  g_object_unref (profile);
+  fail_unless (vok_pipeline_set_mode (pipeline, VOK_PIPELINE_FLAG_RENDER));
+  play_to_end (GST_ELEMENT (pipeline));
+  gst_object_unref (pipeline);
+  /* Played at its own pace the source would stop at half its media; the
+   * render ends as soon as the last frame it needs is in, a few frames
+   * before the media's end. */
+  fail_unless (video_end >= 3 * GST_SECOND / 4, "the video source played %" GST_TIME_FORMAT " of its media",
+      GST_TIME_ARGS (video_end));
+  fail_unless (!pitch || audio_end >= 3 * GST_SECOND / 4, "the audio source played %" GST_TIME_FORMAT
+      " of its media", GST_TIME_ARGS (audio_end));
+
+  GstDiscoverer *discoverer = gst_discoverer_new (60 * GST_SECOND, NULL);
+  fail_unless (discoverer != NULL);
+  GstDiscovererInfo *info = gst_discoverer_discover_uri (discoverer, uri, NULL);
+  fail_unless (info != NULL);
+  fail_unless_equals_int (gst_discoverer_info_get_result (info), GST_DISCOVERER_OK);
+  GstClockTime duration = gst_discoverer_info_get_duration (info);
+  fail_unless (duration + FRAME >= GST_SECOND / 2 && duration <= GST_SECOND / 2 + FRAME,
+      "the render lasts %" GST_TIME_FORMAT, GST_TIME_ARGS (duration));
+  gst_discoverer_info_unref (info);
+  g_object_unref (discoverer);
+
+  g_unlink (location);
+  g_free (location);
+  g_free (uri);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 static Suite *
 render_suite (void)
 {
@@ -542,6 +638,7 @@ render_suite (void)
   suite_add_tcase (s, tc);
   tcase_add_test (tc, test_raw_outputs);
   tcase_add_test (tc, test_render_containers);
+  tcase_add_test (tc, test_render_time_effect);
   return s;
 }
 
