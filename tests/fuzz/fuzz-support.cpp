@@ -14,15 +14,29 @@ abort_on_log (const gchar *domain, GLogLevelFlags level, const gchar *message, g
     abort ();
 }
 
+static void
+start_gstreamer (void)
+{
+  gst_registry_fork_set_enabled (FALSE);
+  g_log_set_default_handler (abort_on_log, NULL);
+  gst_init (NULL, NULL);
+}
+
 void
 fuzz_init_gstreamer (void)
 {
   g_setenv ("GST_PLUGIN_SYSTEM_PATH_1_0", "", TRUE);
   g_setenv ("GST_PLUGIN_PATH_1_0", "", TRUE);
   g_setenv ("GST_REGISTRY_UPDATE", "no", TRUE);
-  gst_registry_fork_set_enabled (FALSE);
-  g_log_set_default_handler (abort_on_log, NULL);
-  gst_init (NULL, NULL);
+  start_gstreamer ();
+}
+
+void
+fuzz_init_gstreamer_with_plugins (const char *plugin_path, const char *registry)
+{
+  g_setenv ("GST_PLUGIN_PATH_1_0", plugin_path, TRUE);
+  g_setenv ("GST_REGISTRY_1_0", registry, TRUE);
+  start_gstreamer ();
 }
 
 std::string

@@ -1,5 +1,5 @@
 /* What every fuzz target shares: GStreamer set up without plug-ins (the
- * texts need none), GLib warnings and criticals fatal so that libFuzzer
+ * texts need none) or with this build's (the project loader), GLib warnings and criticals fatal so that libFuzzer
  * reports them, and a check that accepted texts read back as themselves. */
 #ifndef VOK_FUZZ_SUPPORT_H
 #define VOK_FUZZ_SUPPORT_H
@@ -9,6 +9,10 @@
 #include <string>
 
 void fuzz_init_gstreamer (void);
+
+/* Plug-ins from @plugin_path and the system, registered in @registry: the
+ * registry is scanned in this process, whose plug-ins carry the sanitizers. */
+void fuzz_init_gstreamer_with_plugins (const char *plugin_path, const char *registry);
 
 /* The input as a C string: libFuzzer's data has no NUL at its end. */
 std::string fuzz_input_text (const uint8_t *data, size_t size);
