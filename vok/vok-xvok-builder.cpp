@@ -162,17 +162,9 @@ build_track (const Track &t, VOKTimeline *timeline, const Place &at)
   VOKTrack *track = VOK_TRACK (g_object_new (audio ? VOK_TYPE_AUDIO_TRACK : VOK_TYPE_VIDEO_TRACK, "track-type",
       audio ? VOK_TRACK_TYPE_AUDIO : VOK_TRACK_TYPE_VIDEO, "caps", caps, NULL));
   gst_caps_unref (caps);
-  bool ok = true;
   if (restriction) {
-    if (g_object_class_find_property (G_OBJECT_GET_CLASS (track), "restriction-caps"))
-      g_object_set (track, "restriction-caps", restriction, NULL);
-    else
-      ok = at.fail ("tracks take no restriction caps here");
+    vok_track_set_restriction_caps (track, restriction);
     gst_caps_unref (restriction);
-  }
-  if (!ok) {
-    gst_object_unref (gst_object_ref_sink (track));
-    return false;
   }
   return vok_timeline_add_track (timeline, track) || at.fail ("the timeline refused the track");
 }

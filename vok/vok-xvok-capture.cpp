@@ -184,11 +184,9 @@ private:
     t.type = vok_track_get_track_type (track) == VOK_TRACK_TYPE_AUDIO ? "audio" : "video";
     const GstCaps *caps = vok_track_get_caps (track);
     t.caps = caps ? take_string (gst_caps_to_string (caps)) : "ANY";
-    if (g_object_class_find_property (G_OBJECT_GET_CLASS (track), "restriction-caps")) {
-      GstCaps *restriction = NULL;
-      g_object_get (track, "restriction-caps", &restriction, NULL);
-      t.restriction_caps = caps_text (restriction);
-    }
+    GstCaps *restriction = NULL;
+    g_object_get (track, "restriction-caps", &restriction, NULL);
+    t.restriction_caps = caps_text (restriction);
     track_index_[track] = document_.tracks.size ();
     document_.tracks.push_back (std::move (t));
   }

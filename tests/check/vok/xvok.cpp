@@ -206,6 +206,38 @@ deep_groups (void)
   return timeline;
 }
 
+/* An audio and a video track whose outputs are restricted. */
+static VOKTimeline *
+restricted_tracks (void)
+{
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  for (GList *l = timeline->tracks; l; l = l->next) {
+    VOKTrack *track = VOK_TRACK (l->data);
+    gboolean audio = vok_track_get_track_type (track) == VOK_TRACK_TYPE_AUDIO;
+    GstCaps *caps = gst_caps_from_string (audio ? "audio/x-raw,rate=48000,channels=2"
+        : "video/x-raw,width=320,height=240,framerate=30/1");
+    vok_track_set_restriction_caps (track, caps);
+    gst_caps_unref (caps);
+  }
+  return timeline;
+}
+
+/* Each track's restriction caps, in track order, as text. */
+static gchar *
+restrictions_of (VOKTimeline *timeline)
+{
+  GString *text = g_string_new (NULL);
+  for (GList *l = timeline->tracks; l; l = l->next) {
+    GstCaps *caps = NULL;
+    g_object_get (l->data, "restriction-caps", &caps, NULL);
+    gchar *one = gst_caps_to_string (caps);
+    g_string_append_printf (text, "%s\n", one);
+    g_free (one);
+    gst_caps_unref (caps);
+  }
+  return g_string_free (text, FALSE);
+}
+
 static const struct {
   const gchar *name;
   VOKTimeline *(*make) (void);
@@ -213,6 +245,7 @@ static const struct {
   {"every-item", every_item},
   {"empty", empty_timeline},
   {"deep-groups", deep_groups},
+  {"restricted-tracks", restricted_tracks},
 };
 
 GST_START_TEST (test_save_load_save_is_identical)
@@ -230,10 +263,17 @@ GST_START_TEST (test_save_load_save_is_identical)
     VOKTimeline *timeline = round_trips[i].make ();
     fail_unless (vok_timeline_save_to_uri (timeline, first_uri, NULL, TRUE, &error), "%s: %s",
         round_trips[i].name, error ? error->message : "");
+    gchar *saved_restrictions = restrictions_of (timeline);
     gst_object_unref (timeline);
 
     timeline = load (first_uri, &end);
     fail_unless (end.loaded, "%s: %s", round_trips[i].name, end.error);
+    gchar *loaded_restrictions = restrictions_of (timeline);
+    fail_unless (g_strcmp0 (saved_restrictions, loaded_restrictions) == 0,
+        "%s: restriction caps saved:\n%sloaded:\n%s", round_trips[i].name, saved_restrictions,
+        loaded_restrictions);
+    g_free (saved_restrictions);
+    g_free (loaded_restrictions);
     fail_unless (vok_timeline_save_to_uri (timeline, second_uri, NULL, TRUE, NULL));
     gst_object_unref (timeline);
 
@@ -433,6 +473,8 @@ static const struct {
    "malformed caps features"},
   {"caps of GStreamer 0.10", "caps=\"audio/x-raw(ANY)\"", "caps=\"audio/x-raw-int\"", "GStreamer 0.10"},
   {"a profile format with a range", "format=\"video/x-theora\"", "format=\"video/x-theora, width=[ 1, 5 ]\"",
+   "are no caps"},
+  {"restriction caps with a range", "restriction-caps=\"ANY\"", "restriction-caps=\"video/x-raw, width=[ 1, 5 ]\"",
    "are no caps"},
   {"metas that are none", "a=(uint)3", "a=(uint)three", "metas not taken"},
   {"clips the layer refuses", "start=\"6000000000\"", "start=\"0\"", "refused"},
