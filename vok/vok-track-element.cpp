@@ -25,6 +25,7 @@
 #include "vok-clip-private.h"
 #include "vok-track.h"
 #include "core/clip-split.h"
+#include "core/curve-clamp.h"
 
 #include <gst/controller/gstdirectcontrolbinding.h>
 #include <gst/controller/gsttimedvaluecontrolsource.h>
@@ -281,28 +282,25 @@ vok_track_element_get_property (GObject *object, guint property_id, GValue *valu
 }
 
 /* Bound curves keep to [in-point, in-point + duration], the content in
- * use: points outside go, and each edge gets the curve's value there. */
+ * use; the rule is the core's. */
 static void
 clamp_control_source (GstTimedValueControlSource *source, GstClockTime start, GstClockTime end)
 {
-  gdouble at_start, at_end;
-  gboolean has_start = gst_control_source_get_value (GST_CONTROL_SOURCE (source), start, &at_start);
-  gboolean has_end = gst_control_source_get_value (GST_CONTROL_SOURCE (source), end, &at_end);
-
+  std::vector<vok::core::CurvePoint> points;
   GList *values = gst_timed_value_control_source_get_all (source);
-  std::vector<GstClockTime> outside;
   for (GList *l = values; l; l = l->next) {
-    GstClockTime timestamp = ((GstTimedValue *) l->data)->timestamp;
-    if (timestamp < start || timestamp > end)
-      outside.push_back (timestamp);
+    GstTimedValue *value = (GstTimedValue *) l->data;
+    points.push_back ({value->timestamp, value->value});
   }
   g_list_free (values);
-  for (GstClockTime timestamp : outside)
-    gst_timed_value_control_source_unset (source, timestamp);
-  if (has_start)
-    gst_timed_value_control_source_set (source, start, at_start);
-  if (has_end)
-    gst_timed_value_control_source_set (source, end, at_end);
+
+  std::vector<vok::core::CurvePoint> clamped = vok::core::clamped_curve (points, start, end);
+  if (clamped == points)
+    return;
+  for (const auto &point : points)
+    gst_timed_value_control_source_unset (source, point.time);
+  for (const auto &point : clamped)
+    gst_timed_value_control_source_set (source, point.time, point.value);
 }
 
 static void

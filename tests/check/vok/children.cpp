@@ -34,7 +34,8 @@ GST_START_TEST (test_auto_clamp_control_sources)
   } cases[] = {
       {TRUE, 0, 5, "0:0 5:0.25"},
       {TRUE, 5, 10, "5:0.25 15:0.75"},
-      {TRUE, 0, 30, "0:0 20:1 30:1"},
+      /* Past the last value the last segment goes on. */
+      {TRUE, 0, 30, "0:0 30:1.5"},
       {FALSE, 5, 5, "0:0 20:1"},
   };
 
