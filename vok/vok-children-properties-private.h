@@ -1,8 +1,8 @@
 /* Children properties: properties of objects inside a timeline element
  * that the element exposes as its own.
  *
- * Each element keeps a registry of (specification, owning object) pairs
- * in the order added; the same specification may come several times, with
+ * Each element keeps a registry of (GParamSpec, owning object) pairs
+ * in the order added; the same GParamSpec may come several times, with
  * different owners.  The element holds a reference to each owner but
  * itself (an element may expose a property of its own) and re-emits the
  * owner's notifications as its "deep-notify".  A clip mirrors
@@ -48,7 +48,7 @@ void _vok_children_properties_mirror (VOKTimelineElement *clip, VOKTimelineEleme
 void _vok_children_properties_unmirror (VOKTimelineElement *clip, VOKTimelineElement *child);
 
 /* Gives @copy's entries the values of the matching entries of @original
- * (same specification at the same place). */
+ * (same GParamSpec at the same place). */
 void _vok_children_properties_copy_values (VOKTimelineElement *original, VOKTimelineElement *copy);
 
 #endif /* VOK_CHILDREN_PROPERTIES_PRIVATE_H */

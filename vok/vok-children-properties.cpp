@@ -39,7 +39,7 @@ _vok_children_properties_install_signals (GObjectClass *klass)
    * VOKTimelineElement::child-property-added:
    * @element: the element
    * @prop_object: the object owning the property
-   * @prop: the specification now exposed as a children property
+   * @prop: the GParamSpec now exposed as a children property
    */
   signals[SIGNAL_CHILD_PROPERTY_ADDED] = g_signal_new ("child-property-added", G_TYPE_FROM_CLASS (klass),
       G_SIGNAL_RUN_FIRST, 0, NULL, NULL, NULL, G_TYPE_NONE, 2, G_TYPE_OBJECT, G_TYPE_PARAM);
@@ -47,7 +47,7 @@ _vok_children_properties_install_signals (GObjectClass *klass)
    * VOKTimelineElement::child-property-removed:
    * @element: the element
    * @prop_object: the object owning the property
-   * @prop: the specification no longer exposed
+   * @prop: the GParamSpec no longer exposed
    */
   signals[SIGNAL_CHILD_PROPERTY_REMOVED] = g_signal_new ("child-property-removed", G_TYPE_FROM_CLASS (klass),
       G_SIGNAL_RUN_FIRST, 0, NULL, NULL, NULL, G_TYPE_NONE, 2, G_TYPE_OBJECT, G_TYPE_PARAM);
@@ -55,7 +55,7 @@ _vok_children_properties_install_signals (GObjectClass *klass)
    * VOKTimelineElement::deep-notify:
    * @element: the element
    * @prop_object: the object whose property changed
-   * @prop: the specification of the changed property
+   * @prop: the GParamSpec of the changed property
    *
    * Emitted once per change of one of the element's children properties,
    * with the property's name as detail.
@@ -169,13 +169,13 @@ GParamSpec **
 _vok_children_properties_list (VOKTimelineElement *self, guint *n_properties)
 {
   VOKChildProperties &entries = _vok_timeline_element_children_properties (self);
-  GParamSpec **specs = g_new0 (GParamSpec *, entries.size () + 1);
+  GParamSpec **pspecs = g_new0 (GParamSpec *, entries.size () + 1);
   guint n = 0;
 
   for (VOKChildProperty *entry : entries)
-    specs[n++] = g_param_spec_ref (entry->pspec);
+    pspecs[n++] = g_param_spec_ref (entry->pspec);
   *n_properties = n;
-  return specs;
+  return pspecs;
 }
 
 gboolean
@@ -328,7 +328,7 @@ vok_timeline_element_list_children_properties (VOKTimelineElement *self, guint *
  * @prop_name: a children property, "name" or "Type::name"
  * @child: (out) (optional) (transfer full): the object holding it, a new
  *   reference
- * @pspec: (out) (optional) (transfer full): its specification, a new
+ * @pspec: (out) (optional) (transfer full): its GParamSpec, a new
  *   reference
  *
  * Returns: TRUE when found.
@@ -402,7 +402,7 @@ convert_value (const GValue *value, GParamSpec *pspec, GValue *converted)
 /**
  * vok_timeline_element_set_child_property_by_pspec:
  * @self: a #VOKTimelineElement
- * @pspec: the specification of an exposed property
+ * @pspec: the GParamSpec of an exposed property
  * @value: the new value
  */
 void
@@ -428,7 +428,7 @@ vok_timeline_element_set_child_property_by_pspec (VOKTimelineElement *self, GPar
 /**
  * vok_timeline_element_get_child_property_by_pspec:
  * @self: a #VOKTimelineElement
- * @pspec: the specification of an exposed property
+ * @pspec: the GParamSpec of an exposed property
  * @value: (out caller-allocates): the value; initialised to the property's
  *   type when it is not yet
  */

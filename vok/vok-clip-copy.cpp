@@ -77,11 +77,11 @@ static void
 copy_kind_settings (VOKClip *from, VOKClip *to)
 {
   guint n;
-  GParamSpec **specs = g_object_class_list_properties (G_OBJECT_GET_CLASS (from), &n);
+  GParamSpec **pspecs = g_object_class_list_properties (G_OBJECT_GET_CLASS (from), &n);
   const GParamFlags wanted = (GParamFlags) (G_PARAM_READABLE | G_PARAM_WRITABLE);
 
   for (guint i = 0; i < n; i++) {
-    GParamSpec *pspec = specs[i];
+    GParamSpec *pspec = pspecs[i];
     if ((pspec->flags & wanted) != wanted || (pspec->flags & G_PARAM_CONSTRUCT_ONLY) ||
         !g_type_is_a (pspec->owner_type, VOK_TYPE_CLIP) || pspec->owner_type == VOK_TYPE_CLIP)
       continue;
@@ -91,7 +91,7 @@ copy_kind_settings (VOKClip *from, VOKClip *to)
     g_object_set_property (G_OBJECT (to), pspec->name, &value);
     g_value_unset (&value);
   }
-  g_free (specs);
+  g_free (pspecs);
 }
 
 VOKClip *

@@ -113,10 +113,10 @@ list_children_properties (VOKTimelineElement *self, guint *n_properties)
 
   for (GList *l = VOK_CONTAINER_CHILDREN (self); l; l = l->next) {
     guint n = 0;
-    GParamSpec **specs = vok_timeline_element_list_children_properties (VOK_TIMELINE_ELEMENT (l->data), &n);
+    GParamSpec **pspecs = vok_timeline_element_list_children_properties (VOK_TIMELINE_ELEMENT (l->data), &n);
     for (guint i = 0; i < n; i++)
-      g_ptr_array_add (all, specs[i]);
-    g_free (specs);
+      g_ptr_array_add (all, pspecs[i]);
+    g_free (pspecs);
   }
   *n_properties = all->len;
   return (GParamSpec **) g_ptr_array_free (all, FALSE);

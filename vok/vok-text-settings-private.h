@@ -40,8 +40,8 @@ void _vok_text_settings_clear (VOKTextSettings *settings);
 
 /* Installs "text", "font-desc", "color", "xpos", "ypos", "halignment" and
  * "valignment" on @klass with the ids @first_id onwards, in the order of
- * VOKTextProperty, and stores their specifications in @specs. */
-void _vok_text_settings_install_properties (GObjectClass *klass, guint first_id, GParamSpec **specs);
+ * VOKTextProperty, and stores their GParamSpecs in @pspecs. */
+void _vok_text_settings_install_properties (GObjectClass *klass, guint first_id, GParamSpec **pspecs);
 
 /* Takes @value for @prop; FALSE when it was the value already. */
 gboolean _vok_text_settings_set (VOKTextSettings *settings, VOKTextProperty prop, const GValue *value);

@@ -32,28 +32,28 @@ _vok_text_settings_clear (VOKTextSettings *settings)
 }
 
 void
-_vok_text_settings_install_properties (GObjectClass *klass, guint first_id, GParamSpec **specs)
+_vok_text_settings_install_properties (GObjectClass *klass, guint first_id, GParamSpec **pspecs)
 {
   const GParamFlags flags = (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY);
 
-  specs[VOK_TEXT_PROP_TEXT] = g_param_spec_string ("text", "Text",
+  pspecs[VOK_TEXT_PROP_TEXT] = g_param_spec_string ("text", "Text",
       "The text drawn: Pango markup, or plain text where it is not markup", NULL, flags);
-  specs[VOK_TEXT_PROP_FONT_DESC] = g_param_spec_string ("font-desc", "Font description",
+  pspecs[VOK_TEXT_PROP_FONT_DESC] = g_param_spec_string ("font-desc", "Font description",
       "The Pango font description of the text's font, NULL for the default", NULL, flags);
-  specs[VOK_TEXT_PROP_COLOR] = g_param_spec_uint ("color", "Color", "The text's colour, big-endian ARGB", 0,
+  pspecs[VOK_TEXT_PROP_COLOR] = g_param_spec_uint ("color", "Color", "The text's colour, big-endian ARGB", 0,
       G_MAXUINT32, DEFAULT_COLOR, flags);
-  specs[VOK_TEXT_PROP_XPOS] = g_param_spec_double ("xpos", "Horizontal position",
+  pspecs[VOK_TEXT_PROP_XPOS] = g_param_spec_double ("xpos", "Horizontal position",
       "Where the text sits across the picture with the \"position\" alignment, 0 to 1", 0, 1, DEFAULT_POSITION,
       flags);
-  specs[VOK_TEXT_PROP_YPOS] = g_param_spec_double ("ypos", "Vertical position",
+  pspecs[VOK_TEXT_PROP_YPOS] = g_param_spec_double ("ypos", "Vertical position",
       "Where the text sits down the picture with the \"position\" alignment, 0 to 1", 0, 1, DEFAULT_POSITION,
       flags);
-  specs[VOK_TEXT_PROP_HALIGNMENT] = g_param_spec_enum ("halignment", "Horizontal alignment",
+  pspecs[VOK_TEXT_PROP_HALIGNMENT] = g_param_spec_enum ("halignment", "Horizontal alignment",
       "Where the text sits across the picture", VOK_TYPE_TEXT_HALIGN, VOK_TEXT_HALIGN_CENTER, flags);
-  specs[VOK_TEXT_PROP_VALIGNMENT] = g_param_spec_enum ("valignment", "Vertical alignment",
+  pspecs[VOK_TEXT_PROP_VALIGNMENT] = g_param_spec_enum ("valignment", "Vertical alignment",
       "Where the text sits down the picture", VOK_TYPE_TEXT_VALIGN, VOK_TEXT_VALIGN_BASELINE, flags);
   for (guint i = 0; i < VOK_TEXT_N_PROPS; i++)
-    g_object_class_install_property (klass, first_id + i, specs[i]);
+    g_object_class_install_property (klass, first_id + i, pspecs[i]);
 }
 
 static gboolean

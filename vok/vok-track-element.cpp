@@ -127,12 +127,12 @@ add_children_properties_of (VOKTrackElement *self, GstElement *element)
 
   if (g_object_get_qdata (G_OBJECT (element), hidden_properties_quark ()))
     return;
-  GParamSpec **specs = g_object_class_list_properties (G_OBJECT_GET_CLASS (element), &n);
+  GParamSpec **pspecs = g_object_class_list_properties (G_OBJECT_GET_CLASS (element), &n);
 
   for (guint i = 0; i < n; i++)
-    if (is_content_property (specs[i]))
-      _vok_children_properties_add (VOK_TIMELINE_ELEMENT (self), specs[i], G_OBJECT (element));
-  g_free (specs);
+    if (is_content_property (pspecs[i]))
+      _vok_children_properties_add (VOK_TIMELINE_ELEMENT (self), pspecs[i], G_OBJECT (element));
+  g_free (pspecs);
 }
 
 static void
@@ -549,21 +549,21 @@ VOKTrackElement *
 _vok_track_element_copy (VOKTrackElement *self)
 {
   guint n;
-  GParamSpec **specs = g_object_class_list_properties (G_OBJECT_GET_CLASS (self), &n);
+  GParamSpec **pspecs = g_object_class_list_properties (G_OBJECT_GET_CLASS (self), &n);
   std::vector<const char *> names;
   std::vector<GValue> values;
 
   /* Construct-only settings (an effect's bin description) make the kind. */
   for (guint i = 0; i < n; i++) {
-    if (!(specs[i]->flags & G_PARAM_CONSTRUCT_ONLY) || !(specs[i]->flags & G_PARAM_READABLE))
+    if (!(pspecs[i]->flags & G_PARAM_CONSTRUCT_ONLY) || !(pspecs[i]->flags & G_PARAM_READABLE))
       continue;
     GValue value = G_VALUE_INIT;
-    g_value_init (&value, specs[i]->value_type);
-    g_object_get_property (G_OBJECT (self), specs[i]->name, &value);
-    names.push_back (specs[i]->name);
+    g_value_init (&value, pspecs[i]->value_type);
+    g_object_get_property (G_OBJECT (self), pspecs[i]->name, &value);
+    names.push_back (pspecs[i]->name);
     values.push_back (value);
   }
-  g_free (specs);
+  g_free (pspecs);
 
   VOKTrackElement *copy = VOK_TRACK_ELEMENT (
       g_object_new_with_properties (G_OBJECT_TYPE (self), names.size (), names.data (), values.data ()));

@@ -26,13 +26,13 @@ enum Option : unsigned {
   kName = 1 << 4,
 };
 
-struct OptionSpec {
+struct OptionRule {
   Option option;
   const char *key;
   const char *help;
 };
 
-constexpr std::array<OptionSpec, 5> kOptions = { {
+constexpr std::array<OptionRule, 5> kOptions = { {
   { kStart, "start", "where the element starts, in seconds (default: the end of its layer)" },
   { kInpoint, "inpoint", "where in its media the clip starts, in seconds (default 0)" },
   { kDuration, "duration", "how long the element lasts, in seconds" },
@@ -40,7 +40,7 @@ constexpr std::array<OptionSpec, 5> kOptions = { {
   { kName, "name", "the element's name" },
 } };
 
-struct CommandSpec {
+struct CommandRule {
   DescriptionCommandKind kind;
   const char *word;
   const char *subject;
@@ -49,7 +49,7 @@ struct CommandSpec {
   const char *help;
 };
 
-constexpr std::array<CommandSpec, 6> kCommands = { {
+constexpr std::array<CommandRule, 6> kCommands = { {
   { DescriptionCommandKind::Clip, "+clip", "URI", kStart | kInpoint | kDuration | kLayer | kName, 0,
     "a clip of the media file at URI (default duration: the rest of the file)" },
   { DescriptionCommandKind::TestClip, "+test-clip", "PATTERN", kStart | kInpoint | kDuration | kLayer | kName, kDuration,
@@ -112,21 +112,21 @@ tokenize (std::string_view text, std::vector<Word> &words)
   return std::nullopt;
 }
 
-const CommandSpec *
+const CommandRule *
 find_command (std::string_view word)
 {
-  for (const CommandSpec &spec : kCommands)
-    if (word == spec.word)
-      return &spec;
+  for (const CommandRule &rule : kCommands)
+    if (word == rule.word)
+      return &rule;
   return nullptr;
 }
 
-const OptionSpec *
+const OptionRule *
 find_option (std::string_view key)
 {
-  for (const OptionSpec &spec : kOptions)
-    if (key == spec.key)
-      return &spec;
+  for (const OptionRule &rule : kOptions)
+    if (key == rule.key)
+      return &rule;
   return nullptr;
 }
 
@@ -148,16 +148,16 @@ parse_layer (std::string_view text)
 
 // Stores one key=value option of @command; the error names @word.
 std::optional<DescriptionError>
-apply_option (const CommandSpec &spec, const Word &word, unsigned &seen, DescriptionCommand &command)
+apply_option (const CommandRule &rule, const Word &word, unsigned &seen, DescriptionCommand &command)
 {
   size_t equals = word.text.find ('=');
   if (equals == std::string::npos)
-    return error_at (word, std::string ("expected key=value or a new command after ") + spec.word);
+    return error_at (word, std::string ("expected key=value or a new command after ") + rule.word);
   std::string key = word.text.substr (0, equals);
   std::string value = word.text.substr (equals + 1);
-  const OptionSpec *option = find_option (key);
-  if (!option || !(spec.options & option->option))
-    return error_at (word, "unknown option \"" + key + "\" for " + spec.word);
+  const OptionRule *option = find_option (key);
+  if (!option || !(rule.options & option->option))
+    return error_at (word, "unknown option \"" + key + "\" for " + rule.word);
   if (seen & option->option)
     return error_at (word, "option \"" + key + "\" given twice");
   seen |= option->option;
@@ -194,15 +194,15 @@ apply_option (const CommandSpec &spec, const Word &word, unsigned &seen, Descrip
 }
 
 std::optional<DescriptionError>
-parse_subject (const CommandSpec &spec, const Word &command_word, const Word *subject,
+parse_subject (const CommandRule &rule, const Word &command_word, const Word *subject,
     DescriptionCommand &command)
 {
   if (!subject || subject->command)
-    return error_at (command_word, std::string (spec.word) + " needs " + spec.subject + " after it");
+    return error_at (command_word, std::string (rule.word) + " needs " + rule.subject + " after it");
   command.subject = subject->text;
   command.subject_word = subject->number;
   command.subject_offset = subject->offset;
-  if (spec.kind == DescriptionCommandKind::Track) {
+  if (rule.kind == DescriptionCommandKind::Track) {
     if (subject->text == "audio")
       command.track_type = DescriptionTrackType::Audio;
     else if (subject->text == "video")
@@ -210,7 +210,7 @@ parse_subject (const CommandSpec &spec, const Word &command_word, const Word *su
     else
       return error_at (*subject, "a track is audio or video");
   } else if (subject->text.empty ()) {
-    return error_at (*subject, std::string (spec.word) + " needs a non-empty " + spec.subject);
+    return error_at (*subject, std::string (rule.word) + " needs a non-empty " + rule.subject);
   }
   return std::nullopt;
 }
@@ -304,28 +304,28 @@ parse_into (std::string_view text, ParsedDescription &result)
   size_t i = 0;
   while (i < words.size ()) {
     const Word &word = words[i];
-    const CommandSpec *spec = word.command ? find_command (word.text) : nullptr;
-    if (!spec) {
+    const CommandRule *rule = word.command ? find_command (word.text) : nullptr;
+    if (!rule) {
       result.error = error_at (word, word.command ? "unknown command" : "expected a command such as +clip");
       return;
     }
     DescriptionCommand command;
-    command.kind = spec->kind;
+    command.kind = rule->kind;
     command.word = word.number;
     const Word *subject = i + 1 < words.size () ? &words[i + 1] : nullptr;
-    if ((result.error = parse_subject (*spec, word, subject, command)))
+    if ((result.error = parse_subject (*rule, word, subject, command)))
       return;
 
     unsigned seen = 0;
     const Word *layer_word = nullptr;
     for (i += 2; i < words.size () && !words[i].command; i++) {
-      if ((result.error = apply_option (*spec, words[i], seen, command)))
+      if ((result.error = apply_option (*rule, words[i], seen, command)))
         return;
       if ((seen & kLayer) && !layer_word)
         layer_word = &words[i];
     }
-    if ((spec->required & kDuration) && !command.duration) {
-      result.error = error_at (word, std::string (spec->word) + " needs duration=");
+    if ((rule->required & kDuration) && !command.duration) {
+      result.error = error_at (word, std::string (rule->word) + " needs duration=");
       return;
     }
     if ((result.error = sequence.check (word, layer_word, command)))
@@ -382,17 +382,17 @@ description_grammar_help ()
       "  A description is a list of commands, each a word starting with '+',\n"
       "  then its subject, then key=value options.  Times are in seconds.\n"
       "  Double quotes keep blanks inside a word.\n\n";
-  for (const CommandSpec &spec : kCommands) {
-    help += std::string ("  ") + spec.word + " " + spec.subject + "\n      " + spec.help + "\n";
+  for (const CommandRule &rule : kCommands) {
+    help += std::string ("  ") + rule.word + " " + rule.subject + "\n      " + rule.help + "\n";
     std::string options;
-    for (const OptionSpec &option : kOptions)
-      if (spec.options & option.option)
+    for (const OptionRule &option : kOptions)
+      if (rule.options & option.option)
         options += std::string (options.empty () ? "" : " ") + option.key + "=" +
-            ((spec.required & option.option) ? " (required)" : "");
+            ((rule.required & option.option) ? " (required)" : "");
     help += "      options: " + options + "\n";
   }
   help += "\n  Options:\n";
-  for (const OptionSpec &option : kOptions)
+  for (const OptionRule &option : kOptions)
     help += std::string ("    ") + option.key + ": " + option.help + "\n";
   help +=
       "\n  Example:\n"

@@ -2723,7 +2723,7 @@ GST_START_TEST (test_children_properties_change)
   require_int_child_property (clip, prop1, "GstFakeSink::num-buffers", 100);
   require_int_child_property (child, prop1, "GstFakeSink::num-buffers", 100);
 
-  /* Step E: through the clip, by specification. */
+  /* Step E: through the clip, by GParamSpec. */
   gint num_buffs;
   GValue value = G_VALUE_INIT;
   g_value_init (&value, G_TYPE_INT);

@@ -366,7 +366,7 @@ GST_START_TEST (test_effect_set_properties)
   VOKTrackElement *effect;
   guint scratch_line, n_props, i;
   gboolean color_aging;
-  GParamSpec **pspecs, *spec = NULL;
+  GParamSpec **pspecs, *scratch_lines = NULL;
   GValue val = { 0 };
   GValue nval = { 0 };
 
@@ -400,17 +400,17 @@ GST_START_TEST (test_effect_set_properties)
   pspecs = vok_timeline_element_list_children_properties (VOK_TIMELINE_ELEMENT (effect), &n_props);
   assert_equals_int (n_props, 7);
 
-  for (i = 0; i < n_props && !spec; i++)
+  for (i = 0; i < n_props && !scratch_lines; i++)
     if (g_strcmp0 (pspecs[i]->name, "scratch-lines") == 0)
-      spec = pspecs[i];
-  fail_unless (spec != NULL);
+      scratch_lines = pspecs[i];
+  fail_unless (scratch_lines != NULL);
 
   g_value_init (&val, G_TYPE_UINT);
   g_value_init (&nval, G_TYPE_UINT);
   g_value_set_uint (&val, 10);
 
-  vok_timeline_element_set_child_property_by_pspec (VOK_TIMELINE_ELEMENT (effect), spec, &val);
-  vok_timeline_element_get_child_property_by_pspec (VOK_TIMELINE_ELEMENT (effect), spec, &nval);
+  vok_timeline_element_set_child_property_by_pspec (VOK_TIMELINE_ELEMENT (effect), scratch_lines, &val);
+  vok_timeline_element_get_child_property_by_pspec (VOK_TIMELINE_ELEMENT (effect), scratch_lines, &nval);
   assert_equals_int (g_value_get_uint (&nval), 10);
 
   for (i = 0; i < n_props; i++)
@@ -435,9 +435,9 @@ effect_added_cb (VOKClip *clip, VOKTrackElement *trop, gboolean *effect_added)
 }
 
 static void
-deep_prop_changed_cb (VOKTrackElement *track_element, GstElement *element, GParamSpec *spec, gpointer user_data)
+deep_prop_changed_cb (VOKTrackElement *track_element, GstElement *element, GParamSpec *pspec, gpointer user_data)
 {
-  GST_DEBUG ("%s property changed", g_param_spec_get_name (spec));
+  GST_DEBUG ("%s property changed", g_param_spec_get_name (pspec));
   fail_unless (VOK_IS_TRACK_ELEMENT (track_element));
   fail_unless (GST_IS_ELEMENT (element));
 }

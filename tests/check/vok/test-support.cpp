@@ -125,7 +125,7 @@ GST_START_TEST (test_check_destroyed)
 }
 GST_END_TEST;
 
-/* Property lists written as letters, each naming one specification. */
+/* Property lists written as letters, each naming one GParamSpec. */
 struct PropertyListCase {
   const gchar *list1;
   const gchar *list2;

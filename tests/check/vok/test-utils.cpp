@@ -308,7 +308,7 @@ append_children_properties (GParamSpec **list, gpointer element, guint *num_prop
 
   fail_unless (props);
 
-  /* The specifications' references move to the grown array. */
+  /* The GParamSpecs's references move to the grown array. */
   list = (GParamSpec **) g_realloc_n (list, *num_props + n, sizeof (GParamSpec *));
   memcpy (list + *num_props, props, n * sizeof (GParamSpec *));
   g_free (props);

@@ -41,7 +41,7 @@ void check_destroyed (gpointer object_to_unref, gpointer first_object, ...) G_GN
 
 void print_timeline (VOKTimeline *timeline);
 
-/* Children-property arrays: @element's specifications appended to @list,
+/* Children-property arrays: @element's GParamSpecs appended to @list,
  * whose length *@num_props grows with them. */
 GParamSpec **append_children_properties (GParamSpec **list, gpointer element, guint *num_props);
 void free_children_properties (GParamSpec **list, guint num_props);
@@ -182,7 +182,7 @@ void free_children_properties (GParamSpec **list, guint num_props);
         result++;                                  \
   } G_STMT_END
 
-/* Two children-property arrays must hold the same specifications, each as
+/* Two children-property arrays must hold the same GParamSpecs, each as
  * often, in any order.  The details name the caller's arrays. */
 #define require_property_lists_match(list1, count1, list2, count2)                          \
   G_STMT_START {                                                                            \
