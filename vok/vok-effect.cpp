@@ -186,8 +186,8 @@ wrap_element (VOKTrackElement *self, GstElement *content)
   const gchar *factory = type == VOK_TRACK_TYPE_VIDEO ? "videoconvert"
                        : type == VOK_TRACK_TYPE_AUDIO ? "audioconvert"
                                                       : NULL;
-  GstPad *sink = gst_element_get_static_pad (content, "sink");
-  if (!factory || !sink)
+  GstPad *sink = factory ? gst_element_get_static_pad (content, "sink") : NULL;
+  if (!sink)
     return content;
   gst_object_unref (sink);
   GstElement *converter = gst_element_factory_make (factory, NULL);

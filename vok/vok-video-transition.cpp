@@ -101,6 +101,11 @@ create_element (VOKTrackElement *element)
   _vok_track_element_hide_properties (converter);
   self->outgoing_pad = gst_element_request_pad_simple (mixer, "sink_%u");
   self->incoming_pad = gst_element_request_pad_simple (mixer, "sink_%u");
+  /* The outgoing picture lies at the bottom: it replaces what is below
+   * rather than blending over it.  An opaque one covering the frame leaves
+   * the compositor no background to draw, so blending it would read a
+   * frame never written. */
+  gst_util_set_object_arg (G_OBJECT (self->outgoing_pad), "operator", "source");
   GstPad *mask_src = gst_element_get_static_pad (mask, "src");
   gst_pad_link (mask_src, self->incoming_pad);
   gst_object_unref (mask_src);
