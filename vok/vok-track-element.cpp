@@ -213,6 +213,7 @@ make_engine_object (VOKTrackElement *self)
   if (!content)
     return;
   register_children_properties (self, content);
+  _vok_children_properties_trim (VOK_TIMELINE_ELEMENT (self));
   if (self->priv->ruzobject && GST_IS_BIN (self->priv->ruzobject)) {
     gst_bin_add (GST_BIN (self->priv->ruzobject), content);
     self->priv->element = content;
