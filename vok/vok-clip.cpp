@@ -44,7 +44,6 @@
 #include "vok-timeline.h"
 #include "core/clip-content.h"
 #include "core/time-conversion.h"
-#include "core/content-limit.h"
 #include "core/priorities.h"
 
 #include <functional>
@@ -666,13 +665,11 @@ apply_time (const std::vector<VOKTimelineElement *> &plan, VOKTimeField field, G
 }
 
 /* A clip outside a timeline's layers has nothing to keep apart from: the
- * value is written, a duration only within the clip's content. */
+ * value is written, a duration only as the content rule allows. */
 static gboolean
 set_time_alone (VOKClip *clip, VOKTimeField field, GstClockTime value)
 {
-  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
-
-  if (field == VOK_TIME_DURATION && vok::core::exceeds_content (self->inpoint, value, self->max_duration)) {
+  if (field == VOK_TIME_DURATION && !vok::core::duration_fits (describe_content (clip, NULL, NULL), value)) {
     GST_INFO_OBJECT (clip, "duration %" GST_TIME_FORMAT " plays past its content", GST_TIME_ARGS (value));
     return FALSE;
   }

@@ -217,14 +217,11 @@ Proposal ripple_end(const EditModel& model, const EditRequest& request) {
   return proposal;
 }
 
-// Whether the clip may play `duration` from `inpoint`: its children's
-// content at that in-point leaves a duration limit no shorter.
+// Whether the clip may play `duration` from `inpoint`: its content at that
+// in-point holds it.
 bool content_allows(const Element& clip, Time inpoint, Time duration) {
   ContentResult at = with_clip_inpoint(clip.content(), inpoint);
-  if (!at.accepted())
-    return false;
-  Time limit = duration_limit(at.content);
-  return limit == kNoTime || duration <= limit;
+  return at.accepted() && duration_fits(at.content, duration);
 }
 
 // A clip's new placement, checked on its own: times, layer, content.
