@@ -15,6 +15,7 @@
 #include "vok-clip-private.h"
 #include "vok-container.h"
 #include "vok-layer.h"
+#include "vok-layer-private.h"
 #include "vok-timeline-applier-private.h"
 #include "vok-timeline-edit-model-private.h"
 #include "vok-track-element-private.h"
@@ -107,7 +108,7 @@ vok_clip_split (VOKClip *clip, guint64 position)
   _vok_timeline_apply (timeline, split.cut.plan);
 
   _vok_clip_join_in_tracks (piece, tracks);
-  gboolean added = vok_layer_add_clip (layer, piece);
+  gboolean added = _vok_layer_add_piece (layer, piece);
   if (!added)
     _vok_clip_join_in_tracks (piece, NULL);
   transitions.release (_vok_edit_model_id (piece));

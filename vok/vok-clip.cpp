@@ -758,16 +758,17 @@ _vok_clip_take_child (VOKClip *clip, VOKTrackElement *child)
 }
 
 void
-_vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change, VOKNotices &notices)
+_vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change, const vok::core::Element *content,
+                       VOKNotices &notices)
 {
-  for (VOKTimelineElement *element : plan_time (clip)) {
-    store_time (element, VOK_TIME_START, change.start, notices);
-    store_time (element, VOK_TIME_DURATION, change.duration, notices);
+  store_time (VOK_TIMELINE_ELEMENT (clip), VOK_TIME_START, change.start, notices);
+  store_time (VOK_TIMELINE_ELEMENT (clip), VOK_TIME_DURATION, change.duration, notices);
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next) {
+    store_time (VOK_TIMELINE_ELEMENT (l->data), VOK_TIME_START, change.start, notices);
+    store_time (VOK_TIMELINE_ELEMENT (l->data), VOK_TIME_DURATION, change.duration, notices);
   }
-  const vok::core::Element *held =
-      _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).find (_vok_edit_model_id (clip));
-  if (held)
-    write_content (clip, held->content (), notices);
+  if (content)
+    write_content (clip, content->content (), notices);
 }
 
 /* A member's start moves its whole group, planned over the timeline. */

@@ -218,9 +218,13 @@ void EditModel::reindex_toplevel(ElementId id) {
     return;
   }
   Time start = element->kind == ElementKind::Clip ? element->start : extent_of(id).range().start;
-  auto node = toplevels_.extract({found->second, id});
+  if (start == found->second)
+    return;
+  auto place = toplevels_.find({found->second, id});
+  auto hint = std::next(place);
+  auto node = toplevels_.extract(place);
   node.value() = {start, id};
-  toplevels_.insert(std::move(node));
+  toplevels_.insert(hint, std::move(node));
   found->second = start;
 }
 
@@ -345,7 +349,7 @@ bool EditModel::apply(const Plan& plan) {
   std::vector<ElementId> tops;
   tops.reserve(resolved.size());
   for (const Resolved& r : resolved)
-    tops.push_back(toplevel(r.clip->id));
+    tops.push_back(r.clip->parent == kNoElement ? r.clip->id : toplevel(r.clip->id));
   std::sort(tops.begin(), tops.end());
   tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
 
@@ -353,6 +357,7 @@ bool EditModel::apply(const Plan& plan) {
     // A clip changing layer or source tracks leaves its indexes; one that
     // stays moves its entries in place.
     bool in_place = r.layer == r.clip->layer && !r.change->source_tracks;
+    bool same_inpoint = r.change->inpoint == r.clip->inpoint;
     if (!in_place)
       unindex_clip(*r.clip);
     r.clip->start = r.change->start;
@@ -365,7 +370,7 @@ bool EditModel::apply(const Plan& plan) {
       r.clip->source_tracks = *r.change->source_tracks;
     if (r.change->children)
       r.clip->children = *r.change->children;
-    else
+    else if (!same_inpoint)
       r.clip->children = with_clip_inpoint(r.clip->content(), r.clip->inpoint).content.children;
     if (in_place)
       reindex_clip(*r.clip);
