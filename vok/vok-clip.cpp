@@ -674,7 +674,8 @@ set_time_alone (VOKClip *clip, VOKTimeField field, GstClockTime value)
     return FALSE;
   }
   apply_time (plan_time (clip), field, value);
-  if (field == VOK_TIME_START)
+  /* The layer stacks clips by their spans. */
+  if (field == VOK_TIME_START || field == VOK_TIME_DURATION)
     restack (clip);
   _vok_group_refresh_parent_of (VOK_TIMELINE_ELEMENT (clip));
   return TRUE;
