@@ -74,6 +74,10 @@ void _vok_clip_set_asset_max_duration (VOKClip *clip, GstClockTime max_duration)
 void _vok_clip_notify_duration_limit (VOKClip *clip);
 /* The frame rate of the clip's source, for an asset without one of its own. */
 void _vok_clip_set_source_framerate (VOKClip *clip, gint fps_n, gint fps_d);
+/* The stretch [@start, @end] of its content that @child plays while the
+ * clip lasts: from its in-point for the clip's duration times the rates of
+ * the active time effects above it. */
+void _vok_clip_child_used_content (VOKClip *clip, VOKTrackElement *child, GstClockTime *start, GstClockTime *end);
 
 G_END_DECLS
 

@@ -283,7 +283,19 @@ store_time (VOKTimelineElement *element, VOKTimeField field, GstClockTime value,
     notices.time (element, field);
 }
 
-/* Writes @content onto the clip and the children it names. */
+/* Each child's bound curves follow the content it plays for @duration. */
+static void
+keep_curves (VOKClip *clip, const vok::core::ClipContent &content, GstClockTime duration, VOKNotices &notices)
+{
+  for (const vok::core::ChildContent &child : content.children) {
+    VOKTrackElement *object = VOK_TRACK_ELEMENT (_vok_edit_model_object (child.id));
+    if (VOK_TIMELINE_ELEMENT_PARENT (object) == VOK_TIMELINE_ELEMENT (clip))
+      notices.used_content (object, vok::core::used_content (content, child, duration));
+  }
+}
+
+/* Writes @content onto the clip and the children it names, for the clip's
+ * duration. */
 static void
 write_content (VOKClip *clip, const vok::core::ClipContent &content, VOKNotices &notices)
 {
@@ -301,6 +313,7 @@ write_content (VOKClip *clip, const vok::core::ClipContent &content, VOKNotices 
     if (_vok_track_element_store_active (object, child.active))
       notices.active (object);
   }
+  keep_curves (clip, content, self->duration, notices);
 }
 
 typedef std::function<vok::core::ContentResult (vok::core::ClipContent)> VOKContentRule;
@@ -624,6 +637,17 @@ vok_clip_get_timeline_time_from_source_frame (VOKClip *clip, VOKFrameNumber fram
 }
 
 void
+_vok_clip_child_used_content (VOKClip *clip, VOKTrackElement *child, GstClockTime *start, GstClockTime *end)
+{
+  vok::core::ClipContent content = current_content (clip);
+  if (const vok::core::ChildContent *found = content.find (_vok_edit_model_id (child))) {
+    vok::core::TimeRange used = vok::core::used_content (content, *found, VOK_TIMELINE_ELEMENT_DURATION (clip));
+    *start = used.start;
+    *end = used.end ();
+  }
+}
+
+void
 _vok_clip_notify_duration_limit (VOKClip *clip)
 {
   g_object_notify_by_pspec (G_OBJECT (clip), properties[PROP_DURATION_LIMIT]);
@@ -677,6 +701,9 @@ set_time_alone (VOKClip *clip, VOKTimeField field, GstClockTime value)
     return FALSE;
   }
   apply_time (plan_time (clip), field, value);
+  VOKNotices notices;
+  keep_curves (clip, describe_content (clip, NULL, NULL), self->duration, notices);
+  notices.emit ();
   if (field == VOK_TIME_START)
     restack (clip);
   _vok_group_refresh_parent_of (VOK_TIMELINE_ELEMENT (clip));

@@ -52,6 +52,8 @@ VOKNotices::property (GObject *object, GParamSpec *pspec)
 void
 VOKNotices::emit () const
 {
+  for (const Used &u : used_)
+    _vok_track_element_keep_curves_to (u.element, u.range.start, u.range.end ());
   for (const auto &[object, pspec] : properties_)
     g_object_notify_by_pspec (object, pspec);
   for (const Time &t : times_)

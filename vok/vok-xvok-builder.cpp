@@ -17,6 +17,7 @@
 #include "vok-video-track.h"
 #include "vok-meta-container-private.h"
 #include "vok-meta-text.h"
+#include "vok-track-element-private.h"
 #include "vok-test-clip.h"
 #include "vok-transition-clip.h"
 #include "vok-uri-clip.h"
@@ -223,8 +224,7 @@ bind (VOKTrackElement *element, const Binding &b, const Place &at)
   g_object_set (source, "mode", mode_value, NULL);
   for (const TimedValue &point : b.values)
     gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (source), point.time, point.value);
-  bool bound = vok_track_element_set_control_source (element, source, b.property.c_str (),
-      b.absolute ? "direct-absolute" : "direct");
+  bool bound = _vok_track_element_restore_binding (element, source, b.property.c_str (), b.absolute);
   gst_object_unref (source);
   return bound || at.fail ("\"%s\" of %s cannot be bound", b.property.c_str (), G_OBJECT_TYPE_NAME (element));
 }

@@ -74,15 +74,17 @@ project_of (VOKTimeline *timeline)
   return VOK_PROJECT (vok_extractable_get_asset (VOK_EXTRACTABLE (timeline)));
 }
 
+/* The values are set once bound, so that they stay as set, short of the
+ * clip's end: a loaded project must give them back as saved. */
 static void
 bind_linear (VOKTrackElement *element, const gchar *property, const gchar *binding_type, gdouble last)
 {
   GstControlSource *source = gst_interpolation_control_source_new ();
   g_object_set (source, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
+  fail_unless (vok_track_element_set_control_source (element, source, property, binding_type));
   gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (source), 0, 0.125);
   gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (source), 3 * GST_SECOND, 1.0 / 3);
   gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (source), 7 * GST_SECOND, last);
-  fail_unless (vok_track_element_set_control_source (element, source, property, binding_type));
   gst_object_unref (source);
 }
 
