@@ -76,8 +76,10 @@ void _vok_clip_notify_duration_limit (VOKClip *clip);
 void _vok_clip_set_source_framerate (VOKClip *clip, gint fps_n, gint fps_d);
 /* The stretch [@start, @end] of its content that @child plays while the
  * clip lasts: from its in-point for the clip's duration times the rates of
- * the active time effects above it. */
-void _vok_clip_child_used_content (VOKClip *clip, VOKTrackElement *child, GstClockTime *start, GstClockTime *end);
+ * the active time effects above it.  FALSE, leaving both, while the child
+ * plays nothing: in no track, or while the clip is being placed. */
+gboolean _vok_clip_child_used_content (VOKClip *clip, VOKTrackElement *child, GstClockTime *start,
+                                       GstClockTime *end);
 
 G_END_DECLS
 

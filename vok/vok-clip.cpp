@@ -60,6 +60,8 @@ typedef struct {
   gint source_fps_n, source_fps_d; /* the source's frame rate when its asset has none; 0/0 for none */
   GHashTable *join_tracks;      /* child -> track it enters when the clip joins its
                                  * timeline, instead of asking the timeline; owned */
+  gboolean placing;             /* its children are entering their tracks one by one:
+                                 * their curves wait for the content they will play */
 } VOKClipPrivate;
 
 enum {
@@ -283,13 +285,17 @@ store_time (VOKTimelineElement *element, VOKTimeField field, GstClockTime value,
     notices.time (element, field);
 }
 
-/* Each child's bound curves follow the content it plays for @duration. */
+/* Each child's bound curves follow the content it plays for @duration.  A
+ * child in no track plays nothing, and one whose clip is being placed does
+ * not know yet what it will play: their curves stay as they are. */
 static void
 keep_curves (VOKClip *clip, const vok::core::ClipContent &content, GstClockTime duration, VOKNotices &notices)
 {
+  if (get_priv (clip)->placing)
+    return;
   for (const vok::core::ChildContent &child : content.children) {
     VOKTrackElement *object = VOK_TRACK_ELEMENT (_vok_edit_model_object (child.id));
-    if (VOK_TIMELINE_ELEMENT_PARENT (object) == VOK_TIMELINE_ELEMENT (clip))
+    if (VOK_TIMELINE_ELEMENT_PARENT (object) == VOK_TIMELINE_ELEMENT (clip) && child.track != vok::core::kNoTrack)
       notices.used_content (object, vok::core::used_content (content, child, duration));
   }
 }
@@ -636,15 +642,32 @@ vok_clip_get_timeline_time_from_source_frame (VOKClip *clip, VOKFrameNumber fram
   return GST_CLOCK_TIME_NONE;
 }
 
-void
+gboolean
 _vok_clip_child_used_content (VOKClip *clip, VOKTrackElement *child, GstClockTime *start, GstClockTime *end)
 {
   vok::core::ClipContent content = current_content (clip);
-  if (const vok::core::ChildContent *found = content.find (_vok_edit_model_id (child))) {
-    vok::core::TimeRange used = vok::core::used_content (content, *found, VOK_TIMELINE_ELEMENT_DURATION (clip));
-    *start = used.start;
-    *end = used.end ();
-  }
+  const vok::core::ChildContent *found = content.find (_vok_edit_model_id (child));
+  if (get_priv (clip)->placing || !found || found->track == vok::core::kNoTrack)
+    return FALSE;
+  vok::core::TimeRange used = vok::core::used_content (content, *found, VOK_TIMELINE_ELEMENT_DURATION (clip));
+  *start = used.start;
+  *end = used.end ();
+  return TRUE;
+}
+
+/* Runs @place with the children's curves held, then keeps each to the
+ * content it plays once all are in their tracks. */
+static void
+placing_children (VOKClip *clip, const std::function<void ()> &place)
+{
+  VOKClipPrivate *priv = get_priv (clip);
+  gboolean outer = priv->placing;
+  priv->placing = TRUE;
+  place ();
+  priv->placing = outer;
+  VOKNotices notices;
+  keep_curves (clip, current_content (clip), VOK_TIMELINE_ELEMENT_DURATION (clip), notices);
+  notices.emit ();
 }
 
 void
@@ -1054,12 +1077,9 @@ _vok_clip_join_in_tracks (VOKClip *clip, GHashTable *tracks)
   priv->join_tracks = tracks;
 }
 
-void
-_vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline)
+static void
+place_children (VOKClip *clip, VOKTimeline *timeline)
 {
-  _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), timeline);
-  _vok_timeline_add_element (timeline, VOK_TIMELINE_ELEMENT (clip));
-  _vok_edit_model_enter_clip (clip);
   if (get_priv (clip)->join_tracks) {
     place_in_given_tracks (clip);
     return;
@@ -1070,6 +1090,15 @@ _vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline)
   for (GList *l = effects; l; l = l->next)
     place_effect (clip, VOK_TRACK_ELEMENT (l->data));
   g_list_free (effects);
+}
+
+void
+_vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline)
+{
+  _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), timeline);
+  _vok_timeline_add_element (timeline, VOK_TIMELINE_ELEMENT (clip));
+  _vok_edit_model_enter_clip (clip);
+  placing_children (clip, [=] { place_children (clip, timeline); });
 }
 
 void
@@ -1108,14 +1137,15 @@ _vok_clip_fill_new_track (VOKClip *clip, VOKTrack *track)
 
   GList *defaults = g_list_append (NULL, track);
   GList *chosen = _vok_timeline_select_tracks (VOK_TIMELINE_ELEMENT_TIMELINE (clip), clip, child, defaults);
-  if (g_list_find (chosen, track)) {
-    vok_track_add_element (track, child);
-    GList *effects = trackless_effects (clip);
-    for (GList *l = effects; l; l = l->next)
-      if (type_of (l->data) & type)
-        vok_track_add_element (track, VOK_TRACK_ELEMENT (l->data));
-    g_list_free (effects);
-  }
+  if (g_list_find (chosen, track))
+    placing_children (clip, [=] {
+      vok_track_add_element (track, child);
+      GList *effects = trackless_effects (clip);
+      for (GList *l = effects; l; l = l->next)
+        if (type_of (l->data) & type)
+          vok_track_add_element (track, VOK_TRACK_ELEMENT (l->data));
+      g_list_free (effects);
+    });
   g_list_free (chosen);
   g_list_free (defaults);
 }

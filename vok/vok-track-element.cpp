@@ -352,17 +352,22 @@ _vok_track_element_keep_curves_to (VOKTrackElement *self, GstClockTime start, Gs
     clamp_bindings (self);
 }
 
-/* The stretch of content the element plays now: inside a clip the clip
- * knows the rates above it; alone it plays at its own pace. */
-static void
+/* Records the stretch of content the element plays now: inside a clip the
+ * clip knows the rates above it; alone it plays at its own pace.  FALSE,
+ * recording nothing, while it plays nothing. */
+static gboolean
 place_curves_now (VOKTrackElement *self)
 {
   VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (self);
   GstClockTime start = element->inpoint, end = element->inpoint + element->duration;
 
-  if (VOK_IS_CLIP (element->parent))
-    _vok_clip_child_used_content (VOK_CLIP (element->parent), self, &start, &end);
+  if (VOK_IS_CLIP (element->parent)) {
+    if (!_vok_clip_child_used_content (VOK_CLIP (element->parent), self, &start, &end))
+      return FALSE;
+  } else if (!self->priv->track)
+    return FALSE;
   place_curves (self, start, end);
+  return TRUE;
 }
 
 static void
@@ -407,7 +412,7 @@ static void
 placement_changed (VOKTimelineElement *self)
 {
   _vok_track_element_mirror (VOK_TRACK_ELEMENT (self));
-  if (!VOK_IS_CLIP (self->parent))
+  if (!VOK_IS_CLIP (self->parent) && VOK_TRACK_ELEMENT (self)->priv->track)
     _vok_track_element_keep_curves_to (VOK_TRACK_ELEMENT (self), self->inpoint, self->inpoint + self->duration);
 }
 
@@ -899,8 +904,8 @@ vok_track_element_set_control_source (VOKTrackElement *object, GstControlSource 
   GstControlBinding *binding = bind_property (object, source, property_name, absolute);
   if (!binding)
     return FALSE;
-  place_curves_now (object);
-  clamp_binding (object, binding);
+  if (place_curves_now (object))
+    clamp_binding (object, binding);
   return TRUE;
 }
 
@@ -968,7 +973,7 @@ vok_track_element_set_auto_clamp_control_sources (VOKTrackElement *object, gbool
   if (object->priv->auto_clamp == auto_clamp)
     return;
   object->priv->auto_clamp = auto_clamp;
-  place_curves_now (object);
-  clamp_bindings (object);
+  if (place_curves_now (object))
+    clamp_bindings (object);
   g_object_notify_by_pspec (G_OBJECT (object), properties[PROP_AUTO_CLAMP_CONTROL_SOURCES]);
 }

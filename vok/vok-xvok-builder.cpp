@@ -239,6 +239,14 @@ fill_child (VOKTrackElement *element, const Child &c, const Place &at)
   for (const Property &p : c.properties)
     if (!set_property (element, p, {at.filename, p.line, at.error}))
       return false;
+  return true;
+}
+
+/* Once every child of the clip is back: the curves count as kept to the
+ * content each child then plays, through every time effect above it. */
+bool
+bind_child (VOKTrackElement *element, const Child &c, const Place &at)
+{
   for (const Binding &b : c.bindings)
     if (!bind (element, b, {at.filename, b.line, at.error}))
       return false;
@@ -289,11 +297,13 @@ private:
 
     std::map<std::pair<unsigned, std::string>, unsigned> matched;
     std::vector<std::pair<VOKBaseEffect *, unsigned>> effects;
+    std::vector<VOKTrackElement *> children;
     for (const Child &child : c.children) {
       VOKTrackElement *element = child.effect ? add_effect (clip, child)
                                               : find_core_child (clip, child, matched[{child.track, child.type}]++);
       if (!element || !fill_child (element, child, at (child.line)))
         return false;
+      children.push_back (element);
       if (child.effect)
         effects.push_back ({VOK_BASE_EFFECT (element), child.index});
     }
@@ -301,6 +311,9 @@ private:
       if ((unsigned) vok_clip_get_top_effect_index (clip, effect.first) != effect.second &&
           !vok_clip_set_top_effect_index (clip, effect.first, effect.second))
         return at (c.line).fail ("an effect cannot take the index %u", effect.second);
+    for (size_t i = 0; i < children.size (); i++)
+      if (!bind_child (children[i], c.children[i], at (c.children[i].line)))
+        return false;
     return true;
   }
 

@@ -150,6 +150,71 @@ GST_START_TEST (test_clamp_tells_each_changed_value_once)
 }
 GST_END_TEST;
 
+/* The curve of @clip's video source as text. */
+static gchar *
+_source_curve_text (VOKClip *clip)
+{
+  VOKTrackElement *source = vok_clip_find_track_element (clip, NULL, VOK_TYPE_VIDEO_SOURCE);
+  GstControlSource *curve;
+  g_object_get (vok_track_element_get_control_binding (source, "alpha"), "control-source", &curve, NULL);
+  gchar *text = _timed_values_text (GST_TIMED_VALUE_CONTROL_SOURCE (curve));
+  gst_object_unref (curve);
+  gst_object_unref (source);
+  return text;
+}
+
+/* Under a time effect a source plays more content than its clip lasts;
+ * the clip's halves after a split and a pasted copy keep all of it, though
+ * their children come into their tracks one by one. */
+GST_START_TEST (test_curves_under_time_effect_survive_split_and_paste)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+  VOKClip *clip = vok_layer_add_asset (layer, asset, 0, 20, 40, VOK_TRACK_TYPE_VIDEO);
+  gst_object_unref (asset);
+  fail_unless (vok_clip_add_top_effect (clip, VOK_BASE_EFFECT (vok_effect_new ("videorate rate=2.0")), 0, NULL));
+  VOKTrackElement *source = vok_clip_find_track_element (clip, NULL, VOK_TYPE_VIDEO_SOURCE);
+  GstControlSource *curve = gst_interpolation_control_source_new ();
+  g_object_set (curve, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 20, 0.0);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 70, 0.25);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 100, 1.0);
+  fail_unless (vok_track_element_set_control_source (source, curve, "alpha", "direct"));
+  gst_object_unref (curve);
+  gst_object_unref (source);
+
+  VOKTimelineElement *copy = vok_timeline_element_copy (VOK_TIMELINE_ELEMENT (clip), TRUE);
+  VOKClip *pasted = VOK_CLIP (vok_timeline_element_paste (copy, 100));
+  fail_unless (pasted != NULL);
+  gst_object_unref (copy);
+  gst_object_unref (pasted);
+  VOKClip *piece = vok_clip_split (clip, 20);
+  fail_unless (piece != NULL);
+
+  const struct {
+    const gchar *what;
+    VOKClip *clip;
+    const gchar *expected;
+  } checks[] = {
+      {"the first half", clip, "20:0 60:0.2"},
+      {"the second half", piece, "60:0.2 70:0.25 100:1"},
+      {"the pasted copy", pasted, "20:0 70:0.25 100:1"},
+  };
+  for (const auto &check : checks) {
+    gchar *text = _source_curve_text (check.clip);
+    fail_unless (g_str_equal (text, check.expected), "%s has \"%s\" rather than \"%s\"", check.what, text,
+        check.expected);
+    g_free (text);
+  }
+
+  gst_object_unref (timeline);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 /* A refused placement or move changes nothing and emits nothing. */
 GST_START_TEST (test_overlap_refusals_leave_no_trace)
 {
@@ -288,6 +353,7 @@ main (int argc, char **argv)
 
   tcase_add_test (tc_chain, test_auto_clamp_control_sources);
   tcase_add_test (tc_chain, test_clamp_tells_each_changed_value_once);
+  tcase_add_test (tc_chain, test_curves_under_time_effect_survive_split_and_paste);
   tcase_add_test (tc_chain, test_overlap_refusals_leave_no_trace);
   tcase_add_test (tc_chain, test_auto_transition_flag_off);
   tcase_add_test (tc_chain, test_deep_notify_for_listed_properties_only);
