@@ -255,10 +255,24 @@ _vok_auto_transitions_refresh_layer (VOKLayer *layer)
   }
 }
 
+/* Nothing to make or drop: no layer makes transitions and none is left. */
+static gboolean
+nothing_to_follow (VOKTimeline *timeline)
+{
+  if (!_vok_timeline_get_auto_transitions (timeline).empty ())
+    return FALSE;
+  for (GList *l = timeline->layers; l; l = l->next)
+    if (vok_layer_get_auto_transition (VOK_LAYER (l->data)))
+      return FALSE;
+  return TRUE;
+}
+
 void
 _vok_auto_transitions_follow_plan (VOKTimeline *timeline, const vok::core::Plan &plan)
 {
   vok::core::EditModel &model = _vok_timeline_get_edit_model (timeline);
+  if (nothing_to_follow (timeline))
+    return;
   for (const vok::core::ElementChange &change : plan.changes)
     for (ElementId leaf : model.leaves (change.id))
       _vok_auto_transitions_update_clip (VOK_CLIP (_vok_edit_model_object (leaf)));

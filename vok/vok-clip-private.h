@@ -88,8 +88,14 @@ G_END_DECLS
 
 /* Puts an applied plan's times on the clip and its children, without
  * checks or notification: each changed value goes to @notices, and the
- * engine objects are left to the applier. */
-void _vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change, VOKNotices &notices);
+ * engine objects are left to the applier.  @content, the clip in the model,
+ * is given when the plan changes what the children hold, to write that too. */
+void _vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change,
+    const vok::core::Element *content, VOKNotices &notices);
+
+/* Each child's bound curves keep to the content it plays in @element, the
+ * clip in the model, once the plan is applied. */
+void _vok_clip_keep_curves (VOKClip *clip, const vok::core::Element &element, VOKNotices &notices);
 
 /* The content of the clip's children as the objects hold it, for the model
  * to take when the clip enters it. */

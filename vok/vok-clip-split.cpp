@@ -15,6 +15,7 @@
 #include "vok-clip-private.h"
 #include "vok-container.h"
 #include "vok-layer.h"
+#include "vok-layer-private.h"
 #include "vok-timeline-applier-private.h"
 #include "vok-timeline-edit-model-private.h"
 #include "vok-track-element-private.h"
@@ -26,8 +27,8 @@
 GST_DEBUG_CATEGORY_STATIC (vok_clip_split_debug);
 #define GST_CAT_DEFAULT vok_clip_split_debug
 
-static void
-init_debug (void)
+void
+_vok_clip_split_init_debug (void)
 {
   static gsize initialised = 0;
 
@@ -37,12 +38,12 @@ init_debug (void)
   }
 }
 
-/* The content time of @child at @position of the timeline. */
+/* The content time of @child at @position of the timeline, at the pace of
+ * the time effects above it. */
 static GstClockTime
-content_time (VOKTrackElement *child, GstClockTime position)
+content_time (VOKClip *clip, VOKTrackElement *child, GstClockTime position)
 {
-  VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (child);
-  return element->inpoint + (position - element->start);
+  return vok_clip_get_internal_time_from_timeline_time (clip, child, position, NULL);
 }
 
 /**
@@ -72,7 +73,7 @@ vok_clip_split (VOKClip *clip, guint64 position)
 {
   g_return_val_if_fail (VOK_IS_CLIP (clip), NULL);
   g_return_val_if_fail (GST_CLOCK_TIME_IS_VALID (position), NULL);
-  init_debug ();
+  _vok_clip_split_init_debug ();
 
   if (!_vok_edit_model_holds (clip)) {
     GST_INFO_OBJECT (clip, "not in a layer of a timeline: not split");
@@ -97,7 +98,7 @@ vok_clip_split (VOKClip *clip, guint64 position)
   GHashTable *tracks = g_hash_table_new (NULL, NULL);
   /* The curves are cut before the clip is, which would clamp them. */
   for (const auto &[child, copy] : _vok_clip_copy_children (clip, piece, tracks))
-    _vok_track_element_cut_bindings (child, copy, content_time (child, position));
+    _vok_track_element_cut_bindings (child, copy, content_time (clip, child, position));
 
   /* The piece settles its transitions once it is in all its tracks. */
   VOKAutoTransitions &transitions = _vok_timeline_get_auto_transitions (timeline);
@@ -107,7 +108,7 @@ vok_clip_split (VOKClip *clip, guint64 position)
   _vok_timeline_apply (timeline, split.cut.plan);
 
   _vok_clip_join_in_tracks (piece, tracks);
-  gboolean added = vok_layer_add_clip (layer, piece);
+  gboolean added = _vok_layer_add_piece (layer, piece);
   if (!added)
     _vok_clip_join_in_tracks (piece, NULL);
   transitions.release (_vok_edit_model_id (piece));

@@ -44,7 +44,6 @@
 #include "vok-timeline.h"
 #include "core/clip-content.h"
 #include "core/time-conversion.h"
-#include "core/content-limit.h"
 #include "core/priorities.h"
 
 #include <functional>
@@ -300,8 +299,7 @@ keep_curves (VOKClip *clip, const vok::core::ClipContent &content, GstClockTime 
   }
 }
 
-/* Writes @content onto the clip and the children it names, for the clip's
- * duration. */
+/* Writes @content onto the clip and the children it names. */
 static void
 write_content (VOKClip *clip, const vok::core::ClipContent &content, VOKNotices &notices)
 {
@@ -319,7 +317,6 @@ write_content (VOKClip *clip, const vok::core::ClipContent &content, VOKNotices 
     if (_vok_track_element_store_active (object, child.active))
       notices.active (object);
   }
-  keep_curves (clip, content, self->duration, notices);
 }
 
 typedef std::function<vok::core::ContentResult (vok::core::ClipContent)> VOKContentRule;
@@ -366,6 +363,7 @@ change_content (VOKClip *clip, const VOKContentRule &change, GError **error, VOK
   }
   VOKNotices notices;
   write_content (clip, result.content, notices);
+  keep_curves (clip, result.content, self->duration, notices);
   notices.emit ();
   for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
     _vok_timeline_element_placement_changed (VOK_TIMELINE_ELEMENT (l->data));
@@ -713,19 +711,17 @@ apply_time (const std::vector<VOKTimelineElement *> &plan, VOKTimeField field, G
 }
 
 /* A clip outside a timeline's layers has nothing to keep apart from: the
- * value is written, a duration only within the clip's content. */
+ * value is written, a duration only as the content rule allows. */
 static gboolean
 set_time_alone (VOKClip *clip, VOKTimeField field, GstClockTime value)
 {
-  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
-
-  if (field == VOK_TIME_DURATION && vok::core::exceeds_content (self->inpoint, value, self->max_duration)) {
+  if (field == VOK_TIME_DURATION && !vok::core::duration_fits (describe_content (clip, NULL, NULL), value)) {
     GST_INFO_OBJECT (clip, "duration %" GST_TIME_FORMAT " plays past its content", GST_TIME_ARGS (value));
     return FALSE;
   }
   apply_time (plan_time (clip), field, value);
   VOKNotices notices;
-  keep_curves (clip, describe_content (clip, NULL, NULL), self->duration, notices);
+  keep_curves (clip, describe_content (clip, NULL, NULL), VOK_TIMELINE_ELEMENT_DURATION (clip), notices);
   notices.emit ();
   if (field == VOK_TIME_START)
     restack (clip);
@@ -791,16 +787,23 @@ _vok_clip_take_child (VOKClip *clip, VOKTrackElement *child)
 }
 
 void
-_vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change, VOKNotices &notices)
+_vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change, const vok::core::Element *content,
+                       VOKNotices &notices)
 {
-  for (VOKTimelineElement *element : plan_time (clip)) {
-    store_time (element, VOK_TIME_START, change.start, notices);
-    store_time (element, VOK_TIME_DURATION, change.duration, notices);
+  store_time (VOK_TIMELINE_ELEMENT (clip), VOK_TIME_START, change.start, notices);
+  store_time (VOK_TIMELINE_ELEMENT (clip), VOK_TIME_DURATION, change.duration, notices);
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next) {
+    store_time (VOK_TIMELINE_ELEMENT (l->data), VOK_TIME_START, change.start, notices);
+    store_time (VOK_TIMELINE_ELEMENT (l->data), VOK_TIME_DURATION, change.duration, notices);
   }
-  const vok::core::Element *held =
-      _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).find (_vok_edit_model_id (clip));
-  if (held)
-    write_content (clip, held->content (), notices);
+  if (content)
+    write_content (clip, content->content (), notices);
+}
+
+void
+_vok_clip_keep_curves (VOKClip *clip, const vok::core::Element &element, VOKNotices &notices)
+{
+  keep_curves (clip, element.content (), element.duration, notices);
 }
 
 /* A member's start moves its whole group, planned over the timeline. */

@@ -74,8 +74,21 @@ struct ChangedClip {
   VOKClip *clip;
   const vok::core::ElementChange *change;
   const vok::core::Element *element;
+  /* Whether the plan changes what the clip's children hold (its in-point,
+   * a max-duration, the children's content), and the duration limit before
+   * it if so; a plan that only moves the clip leaves both alone. */
+  bool content_changes;
+  /* Whether the stretch of content a child plays may change: with the
+   * content or the duration; its bound curves then follow. */
+  bool used_content_changes;
   vok::core::Time limit_before;
 };
+
+static bool
+changes_content (const vok::core::ElementChange &change, const vok::core::Element &element)
+{
+  return change.inpoint != element.inpoint || change.max_duration || change.children;
+}
 
 /* Container, children, engine objects, for one clip: the clip goes to the
  * layer the model gives it, takes its times with its track elements and its
@@ -92,7 +105,9 @@ apply_to_clip (const ChangedClip &changed, VOKNotices &notices, std::set<VOKLaye
     notices.layer (clip, from, to);
     touched.insert (from);
   }
-  _vok_clip_write_times (clip, change, notices);
+  _vok_clip_write_times (clip, change, changed.content_changes ? changed.element : NULL, notices);
+  if (changed.used_content_changes)
+    _vok_clip_keep_curves (clip, *changed.element, notices);
   _vok_layer_place_clip (_vok_clip_peek_layer (clip), clip);
   touched.insert (_vok_clip_peek_layer (clip));
   for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
@@ -112,9 +127,12 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
   clips.reserve (plan.changes.size ());
   for (const vok::core::ElementChange &change : plan.changes)
     if (const vok::core::Element *element = model.find (change.id))
-      if (element->kind == vok::core::ElementKind::Clip)
-        clips.push_back ({VOK_CLIP (_vok_edit_model_object (change.id)), &change, element,
-            element->duration_limit ()});
+      if (element->kind == vok::core::ElementKind::Clip) {
+        bool content_changes = changes_content (change, *element);
+        clips.push_back ({VOK_CLIP (_vok_edit_model_object (change.id)), &change, element, content_changes,
+            content_changes || change.duration != element->duration,
+            content_changes ? element->duration_limit () : vok::core::kNoTime});
+      }
 
   _vok_timeline_add_new_layers (timeline, plan.missing_layers);
   if (!model.apply (plan)) {
@@ -144,7 +162,7 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
     _vok_layer_restack (layer);
 
   for (const ChangedClip &changed : clips)
-    if (changed.element->duration_limit () != changed.limit_before)
+    if (changed.content_changes && changed.element->duration_limit () != changed.limit_before)
       notices.duration_limit (changed.clip);
 
   held_notices = outer;

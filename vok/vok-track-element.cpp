@@ -49,6 +49,14 @@ struct _VOKTrackElementPrivate {
   gboolean curves_placed;       /* whether curves_start/curves_end are known */
   GstClockTime curves_start;    /* the stretch of content the curves were */
   GstClockTime curves_end;      /*   last kept to */
+  /* What ruzobject was last given, so a placement writes only what it
+   * changes: each write is a property set with its notifications. */
+  struct {
+    GstClockTime start, duration, inpoint;
+    guint priority;
+    gboolean active;
+    gboolean written;
+  } engine;
 };
 
 enum {
@@ -67,15 +75,49 @@ G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKTrackElement, vok_track_element, VOK_TYPE_T
     G_ADD_PRIVATE (VOKTrackElement)
     GST_DEBUG_CATEGORY_INIT (vok_track_element_debug, "voktrackelement", 0, "vok track elements"))
 
+/* Queues @value for @name when it differs from what the engine object was
+ * given last (@written), or when it never was given anything. */
+template <typename T>
+static void
+queue_engine_value (const gchar *name, T &written, T value, gboolean fresh, const gchar **names, GValue *values,
+                    guint &n, GType type)
+{
+  if (!fresh && written == value)
+    return;
+  written = value;
+  names[n] = name;
+  g_value_init (&values[n], type);
+  if (type == G_TYPE_UINT64)
+    g_value_set_uint64 (&values[n], (guint64) value);
+  else if (type == G_TYPE_UINT)
+    g_value_set_uint (&values[n], (guint) value);
+  else
+    g_value_set_boolean (&values[n], (gboolean) value);
+  n++;
+}
+
 void
 _vok_track_element_mirror (VOKTrackElement *self)
 {
   VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (self);
+  VOKTrackElementPrivate *priv = self->priv;
+  const gchar *names[5];
+  GValue values[5] = {G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT};
+  guint n = 0;
 
-  if (!self->priv->ruzobject)
+  if (!priv->ruzobject)
     return;
-  g_object_set (self->priv->ruzobject, "start", element->start, "duration", element->duration, "inpoint",
-      element->inpoint, "priority", element->priority, "active", self->active, NULL);
+  gboolean fresh = !priv->engine.written;
+  priv->engine.written = TRUE;
+  queue_engine_value ("start", priv->engine.start, element->start, fresh, names, values, n, G_TYPE_UINT64);
+  queue_engine_value ("duration", priv->engine.duration, element->duration, fresh, names, values, n, G_TYPE_UINT64);
+  queue_engine_value ("inpoint", priv->engine.inpoint, element->inpoint, fresh, names, values, n, G_TYPE_UINT64);
+  queue_engine_value ("priority", priv->engine.priority, element->priority, fresh, names, values, n, G_TYPE_UINT);
+  queue_engine_value ("active", priv->engine.active, self->active, fresh, names, values, n, G_TYPE_BOOLEAN);
+  if (n)
+    g_object_setv (G_OBJECT (priv->ruzobject), n, names, values);
+  for (guint i = 0; i < n; i++)
+    g_value_unset (&values[i]);
 }
 
 void

@@ -11,6 +11,10 @@
  * rate, channels); the output keeps one format for the whole timeline
  * within them.  The list of elements is guarded by a lock, since the
  * track's mixers look elements up from streaming threads.
+ *
+ * With mixing off the track's mixing operation leaves the composition, so
+ * that where layers overlap only the topmost plays, untouched; the next
+ * commit applies the change.
  */
 #include "vok-track.h"
 #include "vok-track-private.h"
@@ -33,6 +37,9 @@ typedef struct {
   GstCaps *restriction;         /* what the output must be within @caps; owned, never NULL */
   GstElement *composition;      /* engine composition; owned by the bin, may be NULL */
   GstElement *output_filter;    /* fixes the output's format; a child, may be NULL */
+  GstElement *mixer;            /* the mixing operation; owned, may be NULL */
+  gboolean mixer_placed;        /* whether @mixer is in @composition */
+  gboolean mixing;              /* whether overlapping layers are mixed */
   GMutex lock;                  /* guards @elements and @links */
   GQueue elements;              /* VOKTrackElement in the order added; owned */
   GHashTable *links;            /* each element to its link in @elements */
@@ -44,6 +51,7 @@ enum {
   PROP_TRACK_TYPE,
   PROP_CAPS,
   PROP_RESTRICTION_CAPS,
+  PROP_MIXING,
   N_PROPERTIES
 };
 
@@ -196,6 +204,9 @@ vok_track_set_property (GObject *object, guint property_id, const GValue *value,
     case PROP_RESTRICTION_CAPS:
       vok_track_set_restriction_caps (VOK_TRACK (object), (const GstCaps *) g_value_get_boxed (value));
       break;
+    case PROP_MIXING:
+      vok_track_set_mixing (VOK_TRACK (object), g_value_get_boolean (value));
+      break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
   }
@@ -215,6 +226,9 @@ vok_track_get_property (GObject *object, guint property_id, GValue *value, GPara
       break;
     case PROP_RESTRICTION_CAPS:
       g_value_set_boxed (value, priv->restriction);
+      break;
+    case PROP_MIXING:
+      g_value_set_boolean (value, priv->mixing);
       break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
@@ -250,7 +264,9 @@ vok_track_constructed (GObject *object)
   priv->composition = gst_element_factory_make ("ruzcomposition", NULL);
   if (priv->composition) {
     gst_bin_add (GST_BIN (object), priv->composition);
-    priv->output_filter = _vok_track_output_build (VOK_TRACK (object), priv->composition);
+    priv->output_filter = _vok_track_output_build (VOK_TRACK (object), priv->composition, priv->mixing,
+        &priv->mixer);
+    priv->mixer_placed = priv->mixer && priv->mixing;
     restrict_output (VOK_TRACK (object));
   } else {
     GST_WARNING_OBJECT (object, "no engine composition available");
@@ -260,7 +276,10 @@ vok_track_constructed (GObject *object)
 static void
 vok_track_dispose (GObject *object)
 {
+  VOKTrackPrivate *priv = get_priv (VOK_TRACK (object));
+
   _vok_track_take_all_elements (VOK_TRACK (object));
+  gst_clear_object (&priv->mixer);
   G_OBJECT_CLASS (vok_track_parent_class)->dispose (object);
 }
 
@@ -310,6 +329,14 @@ vok_track_class_init (VOKTrackClass *klass)
   properties[PROP_RESTRICTION_CAPS] = g_param_spec_boxed ("restriction-caps", "Restriction caps",
       "What the output must be", GST_TYPE_CAPS,
       (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  /**
+   * VOKTrack:mixing:
+   * Whether overlapping layers are mixed together (blended, laid out,
+   * summed); without mixing the topmost of them plays alone.  TRUE by
+   * default.
+   */
+  properties[PROP_MIXING] = g_param_spec_boolean ("mixing", "Mixing", "Mix overlapping layers", TRUE,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
   g_object_class_install_properties (object_class, N_PROPERTIES, properties);
 
   /**
@@ -337,6 +364,7 @@ vok_track_init (VOKTrack *self)
   g_queue_init (&priv->elements);
   priv->links = g_hash_table_new (NULL, NULL);
   priv->restriction = gst_caps_new_any ();
+  priv->mixing = TRUE;
 }
 
 /**
@@ -542,6 +570,23 @@ vok_track_get_caps (VOKTrack *track)
   return get_priv (track)->caps;
 }
 
+/* The composition holds the mixing operation exactly while mixing is on.
+ * Changed only on commit: the composition takes no object back before it
+ * has committed its removal. */
+static void
+place_mixer (VOKTrack *track)
+{
+  VOKTrackPrivate *priv = get_priv (track);
+
+  if (!priv->mixer || priv->mixer_placed == priv->mixing)
+    return;
+  if (priv->mixing)
+    gst_bin_add (GST_BIN (priv->composition), priv->mixer);
+  else
+    gst_bin_remove (GST_BIN (priv->composition), priv->mixer);
+  priv->mixer_placed = priv->mixing;
+}
+
 /**
  * vok_track_commit:
  * @track: a #VOKTrack
@@ -559,6 +604,7 @@ vok_track_commit (VOKTrack *track)
   gboolean committed = FALSE;
   if (!priv->composition)
     return FALSE;
+  place_mixer (track);
   g_signal_emit_by_name (priv->composition, "commit", TRUE, &committed);
   return committed;
 }
@@ -624,4 +670,40 @@ vok_track_update_restriction_caps (VOKTrack *track, const GstCaps *caps)
   }
   vok_track_set_restriction_caps (track, updated);
   gst_caps_unref (updated);
+}
+
+/**
+ * vok_track_set_mixing:
+ * @track: a track
+ * @mixing: whether overlapping layers are mixed
+ *
+ * Turns the mixing of overlapping layers on or off; the next commit of the
+ * track applies it.  Without mixing, where layers overlap the topmost
+ * plays alone.
+ */
+void
+vok_track_set_mixing (VOKTrack *track, gboolean mixing)
+{
+  g_return_if_fail (VOK_IS_TRACK (track));
+
+  VOKTrackPrivate *priv = get_priv (track);
+  mixing = !!mixing;
+  if (priv->mixing == mixing)
+    return;
+  priv->mixing = mixing;
+  GST_DEBUG_OBJECT (track, "mixing %s", mixing ? "on" : "off");
+  g_object_notify_by_pspec (G_OBJECT (track), properties[PROP_MIXING]);
+}
+
+/**
+ * vok_track_get_mixing:
+ * @track: a track
+ *
+ * Returns: whether overlapping layers are mixed.
+ */
+gboolean
+vok_track_get_mixing (VOKTrack *track)
+{
+  g_return_val_if_fail (VOK_IS_TRACK (track), FALSE);
+  return get_priv (track)->mixing;
 }

@@ -73,6 +73,12 @@ TimeRange used_content(const ClipContent& content, const ChildContent& child, Ti
 // The least content left over the children that count; kNoTime for none.
 Time duration_limit(const ClipContent& content);
 
+// The one rule for a clip's duration, in a timeline or not: no longer than
+// its duration limit.  A clip none of whose children sits in a track (one
+// outside a timeline) has no limit from them and plays its own content:
+// no longer than its max-duration leaves after its in-point.
+bool duration_fits(const ClipContent& content, Time duration);
+
 // The least max-duration of the core children with internal content.
 Time core_max_duration(const ClipContent& content);
 

@@ -218,9 +218,13 @@ void EditModel::reindex_toplevel(ElementId id) {
     return;
   }
   Time start = element->kind == ElementKind::Clip ? element->start : extent_of(id).range().start;
-  auto node = toplevels_.extract({found->second, id});
+  if (start == found->second)
+    return;
+  auto place = toplevels_.find({found->second, id});
+  auto hint = std::next(place);
+  auto node = toplevels_.extract(place);
   node.value() = {start, id};
-  toplevels_.insert(std::move(node));
+  toplevels_.insert(hint, std::move(node));
   found->second = start;
 }
 
@@ -368,12 +372,13 @@ bool EditModel::apply(const Plan& plan) {
   std::vector<ElementId> tops;
   tops.reserve(resolved.size());
   for (const Resolved& r : resolved)
-    tops.push_back(toplevel(r.clip->id));
+    tops.push_back(r.clip->parent == kNoElement ? r.clip->id : toplevel(r.clip->id));
   std::sort(tops.begin(), tops.end());
   tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
 
   for (const Resolved& r : resolved) {
     bool same_layer = r.layer == r.clip->layer;
+    bool same_inpoint = r.change->inpoint == r.clip->inpoint;
     if (!same_layer)
       unindex_clip(*r.clip);
     r.clip->start = r.change->start;
@@ -384,7 +389,7 @@ bool EditModel::apply(const Plan& plan) {
       r.clip->max_duration = *r.change->max_duration;
     if (r.change->children)
       r.clip->children = *r.change->children;
-    else
+    else if (!same_inpoint)
       r.clip->children = with_clip_inpoint(r.clip->content(), r.clip->inpoint).content.children;
     if (same_layer)
       reindex_clip(*r.clip);

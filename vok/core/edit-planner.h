@@ -158,6 +158,8 @@ struct Placement {
   TimeDiff inpoint = 0;
   TimeDiff duration = 0;
   std::int64_t layer = 0;
+  // The clip in the model, as the mode found it, so the check finds it once.
+  const Element* clip = nullptr;
   // A start trim: the children's own content moves with the start.
   bool trims_start = false;
 };

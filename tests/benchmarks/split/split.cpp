@@ -1,9 +1,9 @@
 /* The cost of one split as a layer grows: clips of a layer of n clips,
  * with an audio and a video track, are split at their middle, one after
  * the other, from first to last: every clip, or with a step of k (the
- * second argument) every k-th one.  The split itself works on the clip,
- * its neighbours and its transitions; the new clip also takes a stacking
- * place in the layer, which renumbers the clips after it. */
+ * second argument) every k-th one.  A split works on the clip, its
+ * neighbours and its transitions: the new clip shares the stacking place
+ * of the clip it was cut from, so no clip after it is renumbered. */
 #include <vok/vok.h>
 
 #include <stdlib.h>

@@ -163,9 +163,10 @@ _source_curve_text (VOKClip *clip)
   return text;
 }
 
-/* Under a time effect a source plays more content than its clip lasts;
- * the clip's halves after a split and a pasted copy keep all of it, though
- * their children come into their tracks one by one. */
+/* Under a time effect a source plays more content than its clip lasts:
+ * a split cuts its curve where the content is at the cut, and the halves
+ * and a pasted copy keep all of it, though their children come into their
+ * tracks one by one. */
 GST_START_TEST (test_curves_under_time_effect_survive_split_and_paste)
 {
   vok_init ();
@@ -180,6 +181,7 @@ GST_START_TEST (test_curves_under_time_effect_survive_split_and_paste)
   GstControlSource *curve = gst_interpolation_control_source_new ();
   g_object_set (curve, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
   gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 20, 0.0);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 50, 0.5);
   gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 70, 0.25);
   gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 100, 1.0);
   fail_unless (vok_track_element_set_control_source (source, curve, "alpha", "direct"));
@@ -199,9 +201,9 @@ GST_START_TEST (test_curves_under_time_effect_survive_split_and_paste)
     VOKClip *clip;
     const gchar *expected;
   } checks[] = {
-      {"the first half", clip, "20:0 60:0.2"},
-      {"the second half", piece, "60:0.2 70:0.25 100:1"},
-      {"the pasted copy", pasted, "20:0 70:0.25 100:1"},
+      {"the first half", clip, "20:0 50:0.5 60:0.375"},
+      {"the second half", piece, "60:0.375 70:0.25 100:1"},
+      {"the pasted copy", pasted, "20:0 50:0.5 70:0.25 100:1"},
   };
   for (const auto &check : checks) {
     gchar *text = _source_curve_text (check.clip);
