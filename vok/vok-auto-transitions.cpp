@@ -9,6 +9,7 @@
 #include "vok-auto-transitions-private.h"
 #include "vok-private.h"
 #include "vok-clip-private.h"
+#include "vok-layer-private.h"
 #include "vok-timeline-edit-model-private.h"
 #include "vok-transition-clip-private.h"
 #include "vok-track.h"
@@ -125,15 +126,14 @@ static VOKClip *
 hand_made_over (VOKLayer *layer, VOKTrack *track, const TransitionSpan &span)
 {
   VOKClip *found = NULL;
-  GList *clips = vok_layer_get_clips (layer);
+  GList *clips = _vok_layer_peek_clips_at (layer, span.range.start);
   for (GList *l = clips; l && !found; l = l->next) {
     VOKClip *clip = VOK_CLIP (l->data);
     if (VOK_IS_TRANSITION_CLIP (clip) && !_vok_transition_clip_is_automatic (clip) &&
-        VOK_TIMELINE_ELEMENT_START (clip) == span.range.start && VOK_TIMELINE_ELEMENT_END (clip) == span.range.end () &&
-        has_child_in (clip, track))
+        VOK_TIMELINE_ELEMENT_END (clip) == span.range.end () && has_child_in (clip, track))
       found = clip;
   }
-  g_list_free_full (clips, gst_object_unref);
+  g_list_free (clips);
   return found;
 }
 

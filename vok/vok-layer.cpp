@@ -484,6 +484,15 @@ vok_layer_remove_clip (VOKLayer *layer, VOKClip *clip)
   return TRUE;
 }
 
+GList *
+_vok_layer_peek_clips_at (VOKLayer *layer, GstClockTime start)
+{
+  GList *clips = NULL;
+  for (vok::core::ClipStack::Id id : layer->priv->stack->starting_at (start))
+    clips = g_list_prepend (clips, clip_of (id));
+  return g_list_reverse (clips);
+}
+
 /* In start order; at equal starts transition clips come first, the rest in
  * the order added. */
 /**

@@ -16,6 +16,7 @@
 #include "vok-timeline-edit-model-private.h"
 #include "vok-timeline-private.h"
 #include "vok-track-element-private.h"
+#include "vok-track-private.h"
 
 #include <set>
 
@@ -66,6 +67,8 @@ VOKNotices::emit () const
     _vok_clip_notify_layer (t.clip);
     _vok_layer_announce_transfer (t.from, t.to, t.clip);
   }
+  for (const TrackTransfer &t : tracks_)
+    _vok_track_announce_membership (t.from, t.to, t.element, t.typed);
 }
 
 /* A clip of the plan with its element in the model, found once: the
@@ -144,6 +147,13 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
   VOKNotices *outer = held_notices;
   held_notices = &notices;
 
+  /* Track membership: the tracks' lists and the elements' tracks first. */
+  for (const vok::core::TrackChange &t : plan.tracks) {
+    VOKTrack *from = VOK_TRACK (_vok_edit_model_object (t.from)), *to = VOK_TRACK (_vok_edit_model_object (t.to));
+    VOKTrackElement *element = VOK_TRACK_ELEMENT (_vok_edit_model_object (t.child));
+    notices.track (element, from, to, _vok_track_write_membership (from, to, element));
+  }
+
   /* One visit per element, in the plan's order, clips before the groups
    * above them: a plan may move much of a timeline, and nothing is told
    * before the end, so no order between two elements can be seen. */
@@ -160,6 +170,9 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
   /* Stacking priorities, one restack per layer. */
   for (VOKLayer *layer : touched)
     _vok_layer_restack (layer);
+  for (const vok::core::TrackChange &t : plan.tracks)
+    _vok_track_write_engine_membership (VOK_TRACK (_vok_edit_model_object (t.from)),
+        VOK_TRACK (_vok_edit_model_object (t.to)), VOK_TRACK_ELEMENT (_vok_edit_model_object (t.child)));
 
   for (const ChangedClip &changed : clips)
     if (changed.content_changes && changed.element->duration_limit () != changed.limit_before)

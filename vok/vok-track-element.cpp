@@ -120,12 +120,21 @@ _vok_track_element_mirror (VOKTrackElement *self)
     g_value_unset (&values[i]);
 }
 
-void
-_vok_track_element_set_track (VOKTrackElement *self, VOKTrack *track)
+gboolean
+_vok_track_element_store_track (VOKTrackElement *self, VOKTrack *track)
 {
-  if (self->priv->track == track)
-    return;
   self->priv->track = track;
+  if (!track || self->priv->track_type != VOK_TRACK_TYPE_UNKNOWN)
+    return FALSE;
+  self->priv->track_type = vok_track_get_track_type (track);
+  return TRUE;
+}
+
+void
+_vok_track_element_notify_track (VOKTrackElement *self, gboolean typed)
+{
+  if (typed)
+    g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_TRACK_TYPE]);
   g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_TRACK]);
 }
 

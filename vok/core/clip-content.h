@@ -41,6 +41,7 @@ struct ChildContent {
   Time max_duration = kNoTime;
   std::uint32_t priority = 0;  // stacking, lower above
   double rate = 1.0;           // a time effect's rate; 1 for any other child
+  bool source = false;         // plays the clip's media: the overlap rule holds in its track
 };
 
 struct ClipContent {

@@ -521,14 +521,64 @@ PlanResult plan_edit(EditModel& model, const EditRequest& request) {
   return checked_plan(model, proposal.placements);
 }
 
-PlanResult plan_content(EditModel& model, ElementId clip, const ContentResult& change) {
-  const Element* element = model.find(clip);
-  if (!element || element->kind != ElementKind::Clip)
-    return refused(Refusal::UnknownElement, kNoElement);
-  Time limit = duration_limit(change.content);
-  if (!change.accepted() || limit == 0)
-    return refused(Refusal::NotEnoughInternalContent, clip);
+namespace {
 
+bool in_track(const ChildContent& child, TrackId track) {
+  return child.source && child.track == track && track != kNoTrack;
+}
+
+// The clip's source tracks once its children have `children`; nullopt when
+// they stay.
+std::optional<std::vector<TrackId>> source_tracks_after(const Element& clip,
+                                                        const std::vector<ChildContent>& children) {
+  std::vector<TrackId> tracks = clip.source_tracks;
+  bool moved = false;
+  for (const ChildContent& before : clip.children) {
+    auto same = std::find_if(children.begin(), children.end(), [&](const ChildContent& after) {
+      return after.id == before.id && in_track(after, before.track);
+    });
+    if (!in_track(before, before.track) || same != children.end())
+      continue;
+    auto found = std::find(tracks.begin(), tracks.end(), before.track);
+    if (found != tracks.end())
+      tracks.erase(found);
+    moved = true;
+  }
+  for (const ChildContent& after : children) {
+    auto same = std::find_if(clip.children.begin(), clip.children.end(), [&](const ChildContent& before) {
+      return before.id == after.id && in_track(before, after.track);
+    });
+    if (!in_track(after, after.track) || same != clip.children.end())
+      continue;
+    tracks.push_back(after.track);
+    moved = true;
+  }
+  if (!moved)
+    return std::nullopt;
+  return tracks;
+}
+
+// The first conflict of the clip's sources in the tracks they come into.
+std::optional<Conflict> entering_conflict(const EditModel& model, const Element& clip,
+                                          const std::vector<TrackId>& tracks) {
+  Element candidate = clip;
+  for (TrackId track : tracks) {
+    if (std::find(clip.source_tracks.begin(), clip.source_tracks.end(), track) != clip.source_tracks.end())
+      continue;
+    candidate.source_tracks = {track};
+    if (auto conflict = model.check_placement(candidate))
+      return conflict;
+  }
+  return std::nullopt;
+}
+
+// The plan of a content change already checked: the clip takes the new
+// content and the source tracks it leads to, cut to a limit below its duration when the
+// cut keeps the overlap rule.
+PlanResult content_plan(EditModel& model, const Element* element, const ContentResult& change) {
+  ElementId clip = element->id;
+  std::optional<std::vector<TrackId>> tracks = source_tracks_after(*element, change.content.children);
+  Time limit = duration_limit(change.content);
   Placement placement = placement_of(model, *element);
   placement.inpoint = to_signed(change.content.inpoint);
   if (limit != kNoTime && to_signed(limit) < placement.duration) {
@@ -542,9 +592,110 @@ PlanResult plan_content(EditModel& model, ElementId clip, const ContentResult& c
   PlanResult result;
   ElementChange cut{clip, to_time(placement.start), to_time(placement.inpoint), to_time(placement.duration),
                     static_cast<std::uint32_t>(placement.layer), change.content.max_duration,
-                    change.content.children};
+                    change.content.children, tracks};
   result.plan.changes.push_back(cut);
   add_group_changes(model, {placement}, result.plan);
+  return result;
+}
+
+// The parent an element has once `changes` are taken.
+ElementId parent_after(const EditModel& model, const std::unordered_map<ElementId, ElementId>& parents,
+                       ElementId id) {
+  auto found = parents.find(id);
+  if (found != parents.end())
+    return found->second;
+  const Element* element = model.find(id);
+  return element ? element->parent : kNoElement;
+}
+
+// The clips at the bottom of a group once `parents` are taken.
+void leaves_after(const EditModel& model, const std::unordered_map<ElementId, ElementId>& parents,
+                  ElementId id, std::vector<ElementId>& leaves) {
+  const Element* element = model.find(id);
+  if (element->kind == ElementKind::Clip) {
+    leaves.push_back(id);
+    return;
+  }
+  for (ElementId member : model.children(id)) {
+    if (parent_after(model, parents, member) == id)
+      leaves_after(model, parents, member, leaves);
+  }
+  for (const auto& [member, parent] : parents) {
+    if (parent == id && model.find(member)->parent != id)
+      leaves_after(model, parents, member, leaves);
+  }
+}
+
+}  // namespace
+
+PlanResult plan_content(EditModel& model, ElementId clip, const ContentResult& change) {
+  const Element* element = model.find(clip);
+  if (!element || element->kind != ElementKind::Clip)
+    return refused(Refusal::UnknownElement, kNoElement);
+  if (!change.accepted() || duration_limit(change.content) == 0)
+    return refused(Refusal::NotEnoughInternalContent, clip);
+  return content_plan(model, element, change);
+}
+
+PlanResult plan_membership(const EditModel& model, const std::vector<MembershipChange>& changes) {
+  PlanResult result;
+  std::unordered_map<ElementId, ElementId> parents;
+  for (const MembershipChange& change : changes) {
+    if (!model.find(change.element))
+      continue;
+    const Element* group = model.find(change.parent);
+    if (change.parent != kNoElement && (!group || group->kind != ElementKind::Group))
+      return refused(Refusal::InvalidMembership, change.element);
+    parents[change.element] = change.parent;
+    result.plan.memberships.push_back(change);
+  }
+  // Every group above an old or a new parent, each once, nearest first.
+  std::vector<ElementId> groups;
+  ElementSet seen;
+  auto climb = [&](ElementId from, bool after) {
+    for (ElementId above = from; above != kNoElement;
+         above = after ? parent_after(model, parents, above) : model.find(above)->parent) {
+      if (seen.insert(above).second)
+        groups.push_back(above);
+    }
+  };
+  for (const MembershipChange& change : result.plan.memberships) {
+    for (ElementId above = change.parent; above != kNoElement; above = parent_after(model, parents, above)) {
+      if (above == change.element)
+        return refused(Refusal::InvalidMembership, change.element);
+    }
+    climb(model.find(change.element)->parent, false);
+    climb(change.parent, true);
+  }
+  for (ElementId group : groups) {
+    std::vector<ElementId> leaves;
+    leaves_after(model, parents, group, leaves);
+    GroupExtent extent;
+    for (ElementId leaf : leaves)
+      extent.widen(model.find(leaf)->range(), model.layer_priority(model.find(leaf)->layer));
+    result.plan.changes.push_back({group, extent.range().start, 0, extent.range().duration,
+                                   extent.layer().value_or(0)});
+  }
+  return result;
+}
+
+PlanResult plan_track(EditModel& model, const TrackChange& change, const ContentResult& content) {
+  const Element* element = model.find(change.clip);
+  if (!element || element->kind != ElementKind::Clip)
+    return refused(Refusal::UnknownElement, kNoElement);
+  bool entering = change.to != kNoTrack;
+  if (!content.accepted() || (entering && duration_limit(content.content) == 0))
+    return refused(Refusal::NotEnoughInternalContent, change.clip);
+  if (auto tracks = source_tracks_after(*element, content.content.children); tracks && entering) {
+    if (auto conflict = entering_conflict(model, *element, *tracks)) {
+      PlanResult result = refused(Refusal::InvalidOverlap, conflict->element);
+      result.conflict = conflict;
+      return result;
+    }
+  }
+  PlanResult result = content_plan(model, element, content);
+  if (result.accepted())
+    result.plan.tracks.push_back(change);
   return result;
 }
 

@@ -141,6 +141,15 @@ std::vector<ClipStack::Id> ClipStack::in_start_order() const
   return ids;
 }
 
+std::vector<ClipStack::Id> ClipStack::starting_at(std::uint64_t start) const
+{
+  std::vector<Id> ids;
+  for (auto place = order_.lower_bound(Key{start, false, 0}); place != order_.end() && place->first.start == start;
+       ++place)
+    ids.push_back(place->second);
+  return ids;
+}
+
 std::vector<ClipStack::Id> ClipStack::in_order_placed() const
 {
   std::vector<Id> ids;

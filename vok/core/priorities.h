@@ -64,6 +64,7 @@ class ClipStack {
   std::vector<std::pair<Id, std::uint32_t>> restack();
 
   std::vector<Id> in_start_order() const;
+  std::vector<Id> starting_at(std::uint64_t start) const;
   std::vector<Id> in_order_placed() const;
 
  private:

@@ -41,7 +41,7 @@ main (int argc, char **argv)
   vok_init ();
   VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
 
-  /* Every clip by default; the whole run at 10,000 clips takes minutes. */
+  /* Every clip by default (some seconds); a step samples the larger layer. */
   guint step = argc > 1 ? MAX (1, atoi (argv[1])) : 1;
   gst_print ("%8s %6s %22s %22s\n", "clips", "step", "per split", "with transitions");
   for (guint n : counts) {

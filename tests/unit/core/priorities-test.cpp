@@ -125,6 +125,16 @@ INSTANTIATE_TEST_SUITE_P (Splits, Stacking, testing::Values (
         {span (8, 0, 3), span (1, 5, 20), span (2, 15, 30), span (1, 5, 10), piece (4, 10, 20)}, {drop (8)},
         {{1, 1}, {4, 1}, {2, 2}}, {1, 4, 2}}));
 
+TEST (Stacking, FindsTheClipsStartingAtATime)
+{
+  ClipStack stack;
+  run (stack, {put (1, 0), put (2, 10), transition (9, 10), put (3, 10), put (4, 20)});
+  EXPECT_EQ (stack.starting_at (10), (std::vector<ClipStack::Id>{9, 2, 3}));
+  EXPECT_EQ (stack.starting_at (0), (std::vector<ClipStack::Id>{1}));
+  EXPECT_TRUE (stack.starting_at (5).empty ());
+  EXPECT_TRUE (stack.starting_at (30).empty ());
+}
+
 struct ElementCase {
   uint32_t layer, clip, level, expected;
 };
