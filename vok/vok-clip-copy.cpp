@@ -127,7 +127,7 @@ joining_rank (VOKClip *clip, VOKTrackElement *child)
   if (own.empty ())
     return all.size ();
   for (gsize i = 0; i < all.size (); i++)
-    if (all[i]->owner == own.front ()->owner)
+    if (all[i].owner == own.front ().owner)
       return i;
   return all.size ();
 }

@@ -31,7 +31,9 @@
 #include <gst/controller/gsttimedvaluecontrolsource.h>
 #include <gst/controller/gstinterpolationcontrolsource.h>
 #include <string.h>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 GST_DEBUG_CATEGORY_STATIC (vok_track_element_debug);
@@ -174,19 +176,35 @@ _vok_track_element_hide_properties (GstElement *element)
   g_object_set_qdata (G_OBJECT (element), hidden_properties_quark (), GINT_TO_POINTER (TRUE));
 }
 
+/* The content properties of an element type, in the class's order, listed
+ * once per type: a listing walks every property the type system holds. */
+static std::vector<GParamSpec *>
+content_properties_of (GObjectClass *klass)
+{
+  static std::mutex lock;
+  static std::unordered_map<GType, std::vector<GParamSpec *>> listed;
+  std::lock_guard<std::mutex> held (lock);
+
+  auto found = listed.find (G_OBJECT_CLASS_TYPE (klass));
+  if (found != listed.end ())
+    return found->second;
+  guint n;
+  GParamSpec **pspecs = g_object_class_list_properties (klass, &n);
+  std::vector<GParamSpec *> &content = listed[G_OBJECT_CLASS_TYPE (klass)];
+  for (guint i = 0; i < n; i++)
+    if (is_content_property (pspecs[i]))
+      content.push_back (pspecs[i]);
+  g_free (pspecs);
+  return content;
+}
+
 static void
 add_children_properties_of (VOKTrackElement *self, GstElement *element)
 {
-  guint n;
-
   if (g_object_get_qdata (G_OBJECT (element), hidden_properties_quark ()))
     return;
-  GParamSpec **pspecs = g_object_class_list_properties (G_OBJECT_GET_CLASS (element), &n);
-
-  for (guint i = 0; i < n; i++)
-    if (is_content_property (pspecs[i]))
-      _vok_children_properties_add (VOK_TIMELINE_ELEMENT (self), pspecs[i], G_OBJECT (element));
-  g_free (pspecs);
+  for (GParamSpec *pspec : content_properties_of (G_OBJECT_GET_CLASS (element)))
+    _vok_children_properties_add (VOK_TIMELINE_ELEMENT (self), pspec, G_OBJECT (element));
 }
 
 static void
@@ -225,6 +243,7 @@ make_engine_object (VOKTrackElement *self)
   if (!content)
     return;
   register_children_properties (self, content);
+  _vok_children_properties_trim (VOK_TIMELINE_ELEMENT (self));
   if (self->priv->ruzobject && GST_IS_BIN (self->priv->ruzobject)) {
     gst_bin_add (GST_BIN (self->priv->ruzobject), content);
     self->priv->element = content;
