@@ -41,12 +41,12 @@ _vok_clip_split_init_debug (void)
   }
 }
 
-/* The content time of @child at @position of the timeline. */
+/* The content time of @child at @position of the timeline, at the pace of
+ * the time effects above it. */
 static GstClockTime
-content_time (VOKTrackElement *child, GstClockTime position)
+content_time (VOKClip *clip, VOKTrackElement *child, GstClockTime position)
 {
-  VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (child);
-  return element->inpoint + (position - element->start);
+  return vok_clip_get_internal_time_from_timeline_time (clip, child, position, NULL);
 }
 
 /* The cut of a clip of a layer in a timeline: the split rule checks it
@@ -66,7 +66,7 @@ split_in_timeline (VOKClip *clip, VOKClip *piece, GstClockTime position)
   GHashTable *tracks = g_hash_table_new (NULL, NULL);
   /* The curves are cut before the clip is, which would clamp them. */
   for (const auto &[child, copy] : _vok_clip_copy_children (clip, piece, tracks))
-    _vok_track_element_cut_bindings (child, copy, content_time (child, position));
+    _vok_track_element_cut_bindings (child, copy, content_time (clip, child, position));
 
   /* The piece settles its transitions once it is in all its tracks. */
   VOKAutoTransitions &transitions = _vok_timeline_get_auto_transitions (timeline);
@@ -97,7 +97,7 @@ split_outside_timeline (VOKClip *clip, VOKClip *piece, GstClockTime position)
 
   _vok_clip_set_initial_times (piece, cut->start, cut->inpoint, cut->duration, NULL);
   for (const auto &[child, copy] : _vok_clip_copy_children (clip, piece, NULL))
-    _vok_track_element_cut_bindings (child, copy, content_time (child, position));
+    _vok_track_element_cut_bindings (child, copy, content_time (clip, child, position));
   VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (clip);
   if (!vok_timeline_element_set_duration (element, position - element->start))
     return FALSE;
