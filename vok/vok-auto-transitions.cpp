@@ -273,7 +273,9 @@ _vok_auto_transitions_follow_plan (VOKTimeline *timeline, const vok::core::Plan 
   vok::core::EditModel &model = _vok_timeline_get_edit_model (timeline);
   if (nothing_to_follow (timeline))
     return;
+  /* A plan names every clip that moves; a group follows from its members. */
   for (const vok::core::ElementChange &change : plan.changes)
-    for (ElementId leaf : model.leaves (change.id))
-      _vok_auto_transitions_update_clip (VOK_CLIP (_vok_edit_model_object (leaf)));
+    if (const vok::core::Element *element = model.find (change.id))
+      if (element->kind == vok::core::ElementKind::Clip)
+        _vok_auto_transitions_update_clip (VOK_CLIP (_vok_edit_model_object (change.id)));
 }

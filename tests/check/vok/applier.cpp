@@ -375,6 +375,114 @@ GST_START_TEST (test_track_membership_is_told_once_whole)
 }
 GST_END_TEST;
 
+/* What a handler of a group's notifications found. */
+typedef struct {
+  VOKTimelineElement *outer;
+  guint n_start, n_duration;
+  GstClockTime outer_duration;
+} GroupSeen;
+
+static void
+on_group_notify (GObject *object, GParamSpec *pspec, GroupSeen *seen)
+{
+  if (g_str_equal (g_param_spec_get_name (pspec), "start"))
+    seen->n_start++;
+  else if (g_str_equal (g_param_spec_get_name (pspec), "duration"))
+    seen->n_duration++;
+  else
+    return;
+  seen->outer_duration = seen->outer->duration;
+}
+
+/* A clip joining or leaving a group inside another is one change: when the
+ * inner group tells its new extent, the outer one has it too, and each
+ * value is told once. */
+GST_START_TEST (test_group_membership_is_told_once_whole)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  VOKAsset *asset;
+  VOKClip *a, *b, *c;
+  GroupSeen seen = { 0 };
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_timeline_append_layer (timeline);
+  asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  a = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  b = vok_layer_add_asset (layer, asset, 20, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  c = vok_layer_add_asset (layer, asset, 40, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  GList *members = g_list_append (g_list_append (NULL, a), b);
+  VOKContainer *inner = vok_container_group (members);
+  g_list_free (members);
+  members = g_list_append (NULL, inner);
+  VOKContainer *outer = vok_container_group (members);
+  g_list_free (members);
+  fail_unless (VOK_IS_GROUP (inner) && VOK_IS_GROUP (outer));
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_DURATION (outer), 30);
+
+  seen.outer = VOK_TIMELINE_ELEMENT (outer);
+  g_signal_connect (inner, "notify", G_CALLBACK (on_group_notify), &seen);
+  fail_unless (vok_container_add (inner, VOK_TIMELINE_ELEMENT (c)));
+  fail_unless_equals_int (seen.n_duration, 1);
+  fail_unless_equals_int (seen.n_start, 0);
+  fail_unless_equals_uint64 (seen.outer_duration, 50);
+
+  memset (&seen.n_start, 0, 2 * sizeof (guint));
+  fail_unless (vok_container_remove (inner, VOK_TIMELINE_ELEMENT (a)));
+  fail_unless_equals_int (seen.n_start, 1);
+  fail_unless_equals_int (seen.n_duration, 1);
+  fail_unless_equals_uint64 (seen.outer_duration, 30);
+  require_element_times (outer, 20, 0, 30);
+
+  g_signal_handlers_disconnect_by_data (inner, &seen);
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* A clip refused by a layer of another timeline stays where it was, in
+ * its own layer and tracks. */
+GST_START_TEST (test_refused_move_to_another_timeline_keeps_the_clip)
+{
+  VOKTimeline *timeline, *other_timeline;
+  VOKLayer *layer, *other_layer;
+  VOKAsset *asset;
+  VOKClip *clip;
+  GError *error = NULL;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  other_timeline = vok_timeline_new_audio_video ();
+  layer = vok_timeline_append_layer (timeline);
+  other_layer = vok_timeline_append_layer (other_timeline);
+  asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  clip = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  fail_unless (vok_layer_add_asset (other_layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN) != NULL);
+
+  fail_if (vok_clip_move_to_layer_full (clip, other_layer, &error));
+  fail_unless (g_error_matches (error, VOK_ERROR, VOK_ERROR_INVALID_OVERLAP_IN_TRACK));
+  g_clear_error (&error);
+  VOKLayer *now = vok_clip_get_layer (clip);
+  fail_unless (now == layer);
+  gst_object_unref (now);
+  fail_unless (VOK_TIMELINE_ELEMENT_TIMELINE (clip) == timeline);
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    fail_unless (vok_track_get_timeline (vok_track_element_get_track (VOK_TRACK_ELEMENT (l->data))) == timeline);
+  fail_unless_equals_int (g_list_length (VOK_CONTAINER_CHILDREN (clip)), 2);
+
+  gst_object_unref (timeline);
+  gst_object_unref (other_timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -389,6 +497,8 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_setters_keep_the_content_rule);
   tcase_add_test (tc_chain, test_snapping_follows_marker_list_changes);
   tcase_add_test (tc_chain, test_track_membership_is_told_once_whole);
+  tcase_add_test (tc_chain, test_group_membership_is_told_once_whole);
+  tcase_add_test (tc_chain, test_refused_move_to_another_timeline_keeps_the_clip);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/applier");
 }
