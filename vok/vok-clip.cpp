@@ -754,7 +754,8 @@ set_time_alone (VOKClip *clip, VOKTimeField field, GstClockTime value)
   VOKNotices notices;
   keep_curves (clip, describe_content (clip, NULL, NULL), VOK_TIMELINE_ELEMENT_DURATION (clip), notices);
   notices.emit ();
-  if (field == VOK_TIME_START)
+  /* The layer stacks clips by their spans. */
+  if (field == VOK_TIME_START || field == VOK_TIME_DURATION)
     restack (clip);
   _vok_group_refresh_parent_of (VOK_TIMELINE_ELEMENT (clip));
   return TRUE;
