@@ -61,6 +61,8 @@ typedef struct {
                                  * timeline, instead of asking the timeline; owned */
   gboolean placing;             /* its children are entering their tracks one by one:
                                  * their curves wait for the content they will play */
+  GWeakRef paste_layer;         /* a copy's: the layer it pastes into, which it
+                                 * must not keep */
 } VOKClipPrivate;
 
 enum {
@@ -1111,6 +1113,18 @@ place_children (VOKClip *clip, VOKTimeline *timeline)
 }
 
 void
+_vok_clip_set_paste_layer (VOKClip *copy, VOKLayer *layer)
+{
+  g_weak_ref_set (&get_priv (copy)->paste_layer, layer);
+}
+
+VOKLayer *
+_vok_clip_get_paste_layer (VOKClip *copy)
+{
+  return VOK_LAYER (g_weak_ref_get (&get_priv (copy)->paste_layer));
+}
+
+void
 _vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline)
 {
   _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), timeline);
@@ -1312,6 +1326,16 @@ ungroup (VOKContainer *container, gboolean recursive)
 }
 
 static void
+vok_clip_finalize (GObject *object)
+{
+  VOKClipPrivate *priv = get_priv (VOK_CLIP (object));
+  g_weak_ref_clear (&priv->paste_layer);
+  if (priv->join_tracks)
+    g_hash_table_unref (priv->join_tracks);
+  G_OBJECT_CLASS (vok_clip_parent_class)->finalize (object);
+}
+
+static void
 vok_clip_class_init (VOKClipClass *klass)
 {
   GObjectClass *object_class = G_OBJECT_CLASS (klass);
@@ -1320,6 +1344,7 @@ vok_clip_class_init (VOKClipClass *klass)
 
   object_class->set_property = vok_clip_set_property;
   object_class->get_property = vok_clip_get_property;
+  object_class->finalize = vok_clip_finalize;
   element_class->set_start = set_start;
   element_class->set_inpoint = set_inpoint;
   element_class->set_duration = set_duration;
@@ -1364,6 +1389,7 @@ vok_clip_class_init (VOKClipClass *klass)
 static void
 vok_clip_init (VOKClip *self)
 {
+  g_weak_ref_init (&get_priv (self)->paste_layer, NULL);
   get_priv (self)->supported_formats = (VOKTrackType) (VOK_TRACK_TYPE_AUDIO | VOK_TRACK_TYPE_VIDEO);
   get_priv (self)->asset_max_duration = GST_CLOCK_TIME_NONE;
   VOK_CONTAINER_HEIGHT (self) = vok::core::clip_height (0);
