@@ -22,7 +22,6 @@
 #include "vok-track-element-private.h"
 #include "vok-timeline-element-private.h"
 #include "vok-timeline-private.h"
-#include "vok-timeline-edit-model-private.h"
 #include "vok-clip.h"
 #include "vok-clip-private.h"
 #include "vok-base-effect.h"
@@ -105,15 +104,6 @@ _vok_track_set_timeline (VOKTrack *track, VOKTimeline *timeline)
     join_timeline (VOK_TRACK_ELEMENT (l->data), timeline);
 }
 
-/* The timeline's edit model learns of each source of a clip that enters
- * or leaves a track. */
-static VOKClip *
-clip_of_source (VOKTrackElement *object)
-{
-  VOKTimelineElement *parent = VOK_TIMELINE_ELEMENT_PARENT (object);
-  return VOK_IS_SOURCE (object) && VOK_IS_CLIP (parent) ? VOK_CLIP (parent) : NULL;
-}
-
 /* The clip of any element, whose content follows it in and out of tracks. */
 static VOKClip *
 clip_of (VOKTrackElement *object)
@@ -122,41 +112,82 @@ clip_of (VOKTrackElement *object)
   return VOK_IS_CLIP (parent) ? VOK_CLIP (parent) : NULL;
 }
 
-/* A source of a clip may enter only where it keeps the overlap rule, and
- * any child only where the duration limit it brings does not cut its clip
- * into an invalid overlap. */
-static gboolean
-keeps_overlap_rule (VOKTrack *track, VOKTrackElement *object, GError **error)
+/* Membership, written in the applier's order: the track's list and the
+ * element's track, then (once the clips have their times) the engine
+ * object; the notifications come last, through the notices. */
+gboolean
+_vok_track_write_membership (VOKTrack *from, VOKTrack *to, VOKTrackElement *object)
 {
-  VOKClip *source_clip = clip_of_source (object), *clip = clip_of (object);
-  if (source_clip && !_vok_edit_model_check_source (source_clip, track, error))
-    return FALSE;
-  return !clip || _vok_clip_child_may_enter_track (clip, object, track, error);
+  if (from) {
+    VOKTrackPrivate *priv = get_priv (from);
+    g_mutex_lock (&priv->lock);
+    GList *link = (GList *) g_hash_table_lookup (priv->links, object);
+    if (link) {
+      g_queue_delete_link (&priv->elements, link);
+      g_hash_table_remove (priv->links, object);
+    }
+    g_mutex_unlock (&priv->lock);
+  }
+  if (to) {
+    VOKTrackPrivate *priv = get_priv (to);
+    g_mutex_lock (&priv->lock);
+    g_queue_push_tail (&priv->elements, object);
+    g_hash_table_insert (priv->links, object, priv->elements.tail);
+    g_mutex_unlock (&priv->lock);
+  }
+  return _vok_track_element_store_track (object, to);
+}
+
+void
+_vok_track_write_engine_membership (VOKTrack *from, VOKTrack *to, VOKTrackElement *object)
+{
+  GstElement *ruzobject = vok_track_element_get_ruzobject (object);
+  if (from) {
+    if (ruzobject && get_priv (from)->composition)
+      gst_bin_remove (GST_BIN (get_priv (from)->composition), ruzobject);
+    leave_timeline (object, get_priv (from)->timeline);
+  }
+  if (to) {
+    if (ruzobject && get_priv (to)->composition)
+      gst_bin_add (GST_BIN (get_priv (to)->composition), ruzobject);
+    join_timeline (object, get_priv (to)->timeline);
+  }
+}
+
+void
+_vok_track_announce_membership (VOKTrack *from, VOKTrack *to, VOKTrackElement *object, gboolean typed)
+{
+  _vok_track_element_notify_track (object, typed);
+  if (from) {
+    g_signal_emit (from, signals[SIGNAL_TRACK_ELEMENT_REMOVED], 0, object);
+    /* The list's reference, kept through the signal. */
+    g_object_unref (object);
+  }
+  if (to)
+    g_signal_emit (to, signals[SIGNAL_TRACK_ELEMENT_ADDED], 0, object);
+}
+
+/* An element of a clip the timeline's model holds moves by a plan of its
+ * clip; any other is written and told at once, its clip's content
+ * following. */
+static gboolean
+move_element (VOKTrack *from, VOKTrack *to, VOKTrackElement *object, GError **error)
+{
+  VOKClip *clip = clip_of (object);
+  if (clip && _vok_clip_plans_tracks (clip))
+    return _vok_clip_move_child_to_track (clip, object, to, error);
+  gboolean typed = _vok_track_write_membership (from, to, object);
+  _vok_track_write_engine_membership (from, to, object);
+  _vok_track_announce_membership (from, to, object, typed);
+  if (clip)
+    _vok_clip_child_track_changed (clip, object);
+  return TRUE;
 }
 
 void
 _vok_track_take_element (VOKTrack *track, VOKTrackElement *object)
 {
-  VOKTrackPrivate *priv = get_priv (track);
-  GstElement *ruzobject = vok_track_element_get_ruzobject (object);
-
-  g_mutex_lock (&priv->lock);
-  GList *link = (GList *) g_hash_table_lookup (priv->links, object);
-  if (link) {
-    g_queue_delete_link (&priv->elements, link);
-    g_hash_table_remove (priv->links, object);
-  }
-  g_mutex_unlock (&priv->lock);
-  if (ruzobject && priv->composition)
-    gst_bin_remove (GST_BIN (priv->composition), ruzobject);
-  leave_timeline (object, priv->timeline);
-  _vok_track_element_set_track (object, NULL);
-  if (VOKClip *clip = clip_of_source (object))
-    _vok_edit_model_source_left (clip, track);
-  if (VOKClip *clip = clip_of (object))
-    _vok_clip_child_track_changed (clip, object);
-  g_signal_emit (track, signals[SIGNAL_TRACK_ELEMENT_REMOVED], 0, object);
-  g_object_unref (object);
+  move_element (track, NULL, object, NULL);
 }
 
 void
@@ -459,34 +490,16 @@ vok_track_add_element_full (VOKTrack *track, VOKTrackElement *object, GError **e
   g_return_val_if_fail (VOK_IS_TRACK (track), FALSE);
   g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), FALSE);
 
-  VOKTrackPrivate *priv = get_priv (track);
   g_object_ref_sink (object);
   if (vok_track_element_get_track (object) || !types_match (track, object)) {
     GST_INFO_OBJECT (track, "refusing %s", VOK_TIMELINE_ELEMENT_NAME (object));
     g_object_unref (object);
     return FALSE;
   }
-  if (!keeps_overlap_rule (track, object, error)) {
+  if (!move_element (NULL, track, object, error)) {
     g_object_unref (object);
     return FALSE;
   }
-
-  g_mutex_lock (&priv->lock);
-  g_queue_push_tail (&priv->elements, object);
-  g_hash_table_insert (priv->links, object, priv->elements.tail);
-  g_mutex_unlock (&priv->lock);
-  if (vok_track_element_get_track_type (object) == VOK_TRACK_TYPE_UNKNOWN)
-    vok_track_element_set_track_type (object, priv->type);
-  _vok_track_element_set_track (object, track);
-  GstElement *ruzobject = vok_track_element_get_ruzobject (object);
-  if (ruzobject && priv->composition)
-    gst_bin_add (GST_BIN (priv->composition), ruzobject);
-  join_timeline (object, priv->timeline);
-  if (VOKClip *clip = clip_of_source (object))
-    _vok_edit_model_source_entered (clip, track);
-  if (VOKClip *clip = clip_of (object))
-    _vok_clip_child_track_changed (clip, object);
-  g_signal_emit (track, signals[SIGNAL_TRACK_ELEMENT_ADDED], 0, object);
   return TRUE;
 }
 
