@@ -743,6 +743,38 @@ GST_START_TEST (test_render_without_mixing)
 }
 GST_END_TEST;
 
+/* Without a mixer to do it, clips of another size, frame rate and sample
+ * format still reach the output as the restriction caps ask. */
+GST_START_TEST (test_render_without_mixing_converts)
+{
+  gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-unmixed.mkv", NULL);
+  gchar *media = g_build_filename (VOK_TEST_MEDIA_DIR, "audio_video.ogg", NULL);
+  gchar *uri = gst_filename_to_uri (media, NULL);
+  const gchar *args[] = { "--disable-mixing", "--video-caps", "video/x-raw,width=640,height=480,framerate=25/1",
+    "-o", path, "-f", "video/x-matroska:video/x-theora:audio/x-vorbis", "+test-clip", "red", "duration=1",
+    "+clip", uri, NULL };
+
+  Run run = run_launcher (args, NULL);
+  fail_unless (run.status == 0, "the render failed:\n%s", run.out);
+  GstDiscovererInfo *info = discover (path);
+  fail_unless_equals_uint64 (gst_discoverer_info_get_duration (info) / (GST_SECOND / 100), 200);
+  GList *video = gst_discoverer_info_get_video_streams (info);
+  fail_unless (video != NULL);
+  GstDiscovererVideoInfo *v = GST_DISCOVERER_VIDEO_INFO (video->data);
+  fail_unless_equals_int (gst_discoverer_video_info_get_width (v), 640);
+  fail_unless_equals_int (gst_discoverer_video_info_get_height (v), 480);
+  fail_unless_equals_int (gst_discoverer_video_info_get_framerate_num (v), 25);
+  gst_discoverer_stream_info_list_free (video);
+  fail_unless_equals_int (count_streams (gst_discoverer_info_get_audio_streams (info)), 1);
+  g_object_unref (info);
+  g_free (run.out);
+  g_unlink (path);
+  g_free (path);
+  g_free (uri);
+  g_free (media);
+}
+GST_END_TEST;
+
 /* Smart rendering chooses the input file's own format: the test media's
  * Vorbis, where the extension alone would give Opus. */
 GST_START_TEST (test_smart_rendering_profile)
@@ -825,6 +857,7 @@ launcher_suite (void)
   tcase_add_test (tc, test_render_with_restriction_caps);
   tcase_add_test (tc, test_save_then_load);
   tcase_add_test (tc, test_render_without_mixing);
+  tcase_add_test (tc, test_render_without_mixing_converts);
   tcase_add_test (tc, test_smart_rendering_profile);
   tcase_add_test (tc, test_smart_rendering_without_bframes);
   tcase_add_test (tc, test_interrupt_during_playback);
