@@ -1230,6 +1230,7 @@ vok_launcher_parse_options (VOKLauncher *self, gchar ***arguments, gint *argc, G
   g_option_group_add_entries (main_group, options);
   g_option_context_set_main_group (ctx, main_group);
   g_option_context_add_group (ctx, gst_init_get_option_group ());
+  g_option_context_add_group (ctx, vok_init_get_option_group ());
 
   const struct {
     const gchar *name, *description, *help;
