@@ -26,7 +26,6 @@
 #include "vok-timeline-element-private.h"
 #include "vok-track-element-private.h"
 #include "vok-track-private.h"
-#include "vok-layer-private.h"
 #include "vok-timeline-private.h"
 #include "vok-timeline-edit-model-private.h"
 #include "vok-edit-private.h"
@@ -196,15 +195,12 @@ _vok_clip_update_children_priorities (VOKClip *clip)
   _vok_container_set_height (VOK_CONTAINER (clip), vok::core::clip_height (n_effects));
 }
 
+/* The children's priorities and the clip's height; the layer takes a new
+ * height or start in itself (by a plan in a timeline). */
 static void
 restack (VOKClip *clip)
 {
-  VOKLayer *layer = get_priv (clip)->layer;
-  if (layer) {
-    _vok_layer_place_clip (layer, clip);
-    _vok_layer_restack (layer);
-  } else
-    _vok_clip_update_children_priorities (clip);
+  _vok_clip_update_children_priorities (clip);
 }
 
 /* Content: the children's in-points, max-durations and flags. */
@@ -753,9 +749,11 @@ set_time_alone (VOKClip *clip, VOKTimeField field, GstClockTime value)
     return FALSE;
   }
   apply_time (plan_time (clip), field, value);
-  VOKNotices notices;
-  keep_curves (clip, describe_content (clip, NULL, NULL), VOK_TIMELINE_ELEMENT_DURATION (clip), notices);
-  notices.emit ();
+  if (field == VOK_TIME_DURATION) {
+    VOKNotices notices;
+    keep_curves (clip, describe_content (clip, NULL, NULL), value, notices);
+    notices.emit ();
+  }
   /* The layer stacks clips by their spans. */
   if (field == VOK_TIME_START || field == VOK_TIME_DURATION)
     restack (clip);
@@ -1455,7 +1453,15 @@ vok_clip_move_to_layer_full (VOKClip *clip, VOKLayer *layer, GError **error)
   if (layer->timeline == self->timeline && _vok_edit_model_holds (clip))
     return _vok_edit (self, vok_layer_get_priority (layer), VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, self->start,
         FALSE, error);
-  return _vok_layer_move_clip (current, layer, clip, error);
+  /* Elsewhere the clip leaves its layer for the other, and comes back when
+   * the other refuses it. */
+  gst_object_ref (clip);
+  vok_layer_remove_clip (current, clip);
+  gboolean moved = vok_layer_add_clip_full (layer, clip, error);
+  if (!moved)
+    vok_layer_add_clip (current, clip);
+  gst_object_unref (clip);
+  return moved;
 }
 
 /**
