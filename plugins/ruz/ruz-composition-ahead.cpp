@@ -204,11 +204,23 @@ ahead_chain_list (GstPad * pad, GstObject * parent, GstBufferList * list)
   return ret;
 }
 
-/* The content negotiates with downstream as if it played. */
+/* The content negotiates with downstream as if it played, but a
+ * serialized query (allocation) would wait for the stack that plays, which
+ * a paused sink holds, while the prepared content holds its own stream
+ * lock against its seek: it goes unanswered, and the content asks again
+ * once linked to the src pad. */
 static gboolean
 ahead_query (GstPad * pad, GstObject * parent, GstQuery * query)
 {
-  return gst_pad_peer_query (PRIV (owner (pad))->srcpad, query);
+  RuzCompositionPrivate *priv = PRIV (owner (pad));
+  gboolean prepared;
+
+  GST_OBJECT_LOCK (owner (pad));
+  prepared = origin (priv, pad) != FROM_TAKEN;
+  GST_OBJECT_UNLOCK (owner (pad));
+  if (prepared && GST_QUERY_IS_SERIALIZED (query))
+    return FALSE;
+  return gst_pad_peer_query (priv->srcpad, query);
 }
 
 static GstPad *
