@@ -590,8 +590,20 @@ GST_START_TEST (test_rate_steps_on_a_terminal)
 }
 GST_END_TEST;
 
-/* The trick modes in turn while paused, each named as it is switched on;
- * Q quits. */
+/* What 't' answers from normal playback on: the named modes, the unknown
+ * mode 5 (an instant rate change alone, refused by the engine, so a
+ * flushing seek), then normal playback again.  Every press seeks. */
+static const gchar *const trick_mode_answers[] = {
+  "Rate: 1.00 (trick mode: default) ",
+  "Rate: 1.00 (trick mode: default, no audio) ",
+  "Rate: 1.00 (trick mode: key frames only) ",
+  "Rate: 1.00 (trick mode: key frames only, no audio) ",
+  "Rate: 1.00 (unknown trick mode) ",
+  "Rate: 1.00 (normal playback, trick modes disabled) ",
+};
+
+/* The trick modes in turn while paused ('T' as 't'), each a seek that
+ * prerolls again; Q quits. */
 GST_START_TEST (test_trick_modes_on_a_terminal)
 {
   gchar *dot_dir = g_dir_make_tmp ("launcher-dots-XXXXXX", NULL);
@@ -601,11 +613,51 @@ GST_START_TEST (test_trick_modes_on_a_terminal)
   fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PAUSED_PLAYING.dot"));
   type_key (&term, " ");
   fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PLAYING_PAUSED.dot"), "space did not pause");
-  expect_after_key (&term, "T", "Rate: 1.00 (trick mode: default) ");
-  expect_seek_after_key (&term, dot_dir, "t", "Rate: 1.00 (trick mode: default, no audio) ");
-  expect_after_key (&term, "t", "Rate: 1.00 (trick mode: key frames only) ");
-  expect_after_key (&term, "t", "Rate: 1.00 (trick mode: key frames only, no audio) ");
+  for (guint i = 0; i < G_N_ELEMENTS (trick_mode_answers); i++)
+    expect_seek_after_key (&term, dot_dir, i == 0 ? "T" : "t", trick_mode_answers[i]);
+  fail_unless (strstr (term.child.out->str, "at rate 1.00, trick mode 5"), "%s", term.child.out->str);
   type_key (&term, "Q");
+  finish_terminal (&term, 0);
+  remove_dir (dot_dir);
+}
+GST_END_TEST;
+
+/* Keys while playing, across a cut and a crossfade, each as soon as the
+ * one before was answered: trick modes, rate steps within a trick mode,
+ * back to the beginning and seeks either way.  None is refused, and 'q'
+ * right after them ends the run with 0. */
+GST_START_TEST (test_trick_modes_while_playing)
+{
+  static const struct {
+    const gchar *key, *answer;
+  } keys[] = {
+    { "+", "Playback rate: 1.10 " },
+    { "t", "Rate: 1.10 (trick mode: default) " },
+    { "+", "Playback rate: 1.20 " },
+    { "-", "Playback rate: 1.10 " },
+    { "0", "seek to +0:00:00.000000000 at rate 1.10, trick mode 1" },
+    { "\033[C", "at rate 1.10, trick mode 1" },
+    { "\033[D", "at rate 1.10, trick mode 1" },
+    { "t", "Rate: 1.10 (trick mode: default, no audio) " },
+    { "t", "Rate: 1.10 (trick mode: key frames only) " },
+    { "-", "Playback rate: 1.00 " },
+    { "t", "Rate: 1.00 (trick mode: key frames only, no audio) " },
+    { "t", "Rate: 1.00 (unknown trick mode) " },
+    { "+", "Playback rate: 1.10 " },
+  };
+  const gchar *args[] = { "--mute", "+test-clip", "blue", "duration=2", "+test-clip", "red", "duration=2",
+    "+transition", "crossfade", "+test-clip", "green", "duration=60", NULL };
+  gchar *dot_dir = g_dir_make_tmp ("launcher-dots-XXXXXX", NULL);
+  Terminal term;
+
+  spawn_on_terminal (&term, args, dot_dir);
+  fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PAUSED_PLAYING.dot"));
+  for (const gchar *answer : trick_mode_answers)
+    expect_after_key (&term, "t", answer);
+  for (const auto &k : keys)
+    expect_after_key (&term, k.key, k.answer);
+  fail_if (strstr (term.child.out->str, "Could not"), "%s", term.child.out->str);
+  type_key (&term, "q");
   finish_terminal (&term, 0);
   remove_dir (dot_dir);
 }
@@ -640,6 +692,7 @@ launcher_suite (void)
   tcase_add_test (tc, test_keys_on_a_terminal);
   tcase_add_test (tc, test_rate_steps_on_a_terminal);
   tcase_add_test (tc, test_trick_modes_on_a_terminal);
+  tcase_add_test (tc, test_trick_modes_while_playing);
   tcase_add_test (tc, test_fatal_error_restores_terminal);
   return s;
 }
