@@ -175,6 +175,10 @@ static const CommandCase command_cases[] = {
     { "Scenario support is not available", "Could not activate testfile /nonexistent.testfile" } },
   { { "--no-interactive", "+test-clip", "blue", "duration=1", NULL }, 1, { "Scenario support is not available" },
     { "GST_VALIDATE_SCENARIO", "seek_forward", NULL } },
+  /* Without its engine's plug-in the launcher says so at once. */
+  { { "--no-interactive", "--mute", "+test-clip", "blue", "duration=1", NULL }, 1,
+    { "Error initializing VOK", "The composition engine was not found: GST_PLUGIN_PATH" },
+    { "GST_PLUGIN_PATH", "/nonexistent", NULL } },
 };
 
 GST_START_TEST (test_command_lines)
