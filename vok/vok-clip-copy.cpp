@@ -22,8 +22,8 @@
 GST_DEBUG_CATEGORY_STATIC (vok_clip_copy_debug);
 #define GST_CAT_DEFAULT vok_clip_copy_debug
 
-static void
-init_debug (void)
+void
+_vok_clip_copy_init_debug (void)
 {
   static gsize initialised = 0;
 
@@ -127,7 +127,7 @@ joining_rank (VOKClip *clip, VOKTrackElement *child)
   if (own.empty ())
     return all.size ();
   for (gsize i = 0; i < all.size (); i++)
-    if (all[i]->owner == own.front ()->owner)
+    if (all[i].owner == own.front ().owner)
       return i;
   return all.size ();
 }
@@ -186,7 +186,7 @@ VOKTimelineElement *
 vok_timeline_element_copy (VOKTimelineElement *self, gboolean deep)
 {
   g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), NULL);
-  init_debug ();
+  _vok_clip_copy_init_debug ();
   if (!VOK_IS_CLIP (self)) {
     GST_INFO_OBJECT (self, "only clips are copied");
     return NULL;
@@ -218,7 +218,7 @@ vok_timeline_element_paste (VOKTimelineElement *self, GstClockTime paste_positio
 {
   g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), NULL);
   g_return_val_if_fail (GST_CLOCK_TIME_IS_VALID (paste_position), NULL);
-  init_debug ();
+  _vok_clip_copy_init_debug ();
   if (!VOK_IS_CLIP (self))
     return NULL;
   VOKLayer *layer = remembered_layer (VOK_CLIP (self));

@@ -62,9 +62,16 @@ gboolean _vok_clip_set_child_internal_source (VOKClip *clip, VOKTrackElement *ch
  * the clip into an invalid overlap. */
 gboolean _vok_clip_set_child_rate (VOKClip *clip, VOKTrackElement *child, gdouble rate, GError **error);
 
-/* A child about to enter @track: FALSE, with @error set when the refusal
- * has a code, when the duration limit it brings would cut the clip into an
- * invalid overlap.  Once it has entered or left a track, the clip follows. */
+/* Whether the timeline's model holds the clip: its children then enter and
+ * leave tracks by plans of it (_vok_clip_move_child_to_track: @track NULL
+ * for leaving), which the applier writes; refused, with @error set when
+ * the refusal has a code, where a source would break the overlap rule or
+ * the duration limit a child brings would cut the clip into an invalid
+ * overlap.  _vok_clip_child_may_enter_track asks without changing
+ * anything (TRUE for a clip not held).  A clip not held follows its
+ * children into and out of tracks with _vok_clip_child_track_changed. */
+gboolean _vok_clip_plans_tracks (VOKClip *clip);
+gboolean _vok_clip_move_child_to_track (VOKClip *clip, VOKTrackElement *child, VOKTrack *track, GError **error);
 gboolean _vok_clip_child_may_enter_track (VOKClip *clip, VOKTrackElement *child, VOKTrack *track, GError **error);
 void _vok_clip_child_track_changed (VOKClip *clip, VOKTrackElement *child);
 
@@ -82,8 +89,10 @@ G_END_DECLS
 
 /* Puts an applied plan's times on the clip and its children, without
  * checks or notification: each changed value goes to @notices, and the
- * engine objects are left to the applier. */
-void _vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change, VOKNotices &notices);
+ * engine objects are left to the applier.  @content, the clip in the model,
+ * is given when the plan changes what the children hold, to write that too. */
+void _vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change,
+    const vok::core::Element *content, VOKNotices &notices);
 
 /* The content of the clip's children as the objects hold it, for the model
  * to take when the clip enters it. */

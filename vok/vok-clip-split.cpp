@@ -15,6 +15,7 @@
 #include "vok-clip-private.h"
 #include "vok-container.h"
 #include "vok-layer.h"
+#include "vok-layer-private.h"
 #include "vok-timeline-applier-private.h"
 #include "vok-timeline-edit-model-private.h"
 #include "vok-track-element-private.h"
@@ -26,8 +27,8 @@
 GST_DEBUG_CATEGORY_STATIC (vok_clip_split_debug);
 #define GST_CAT_DEFAULT vok_clip_split_debug
 
-static void
-init_debug (void)
+void
+_vok_clip_split_init_debug (void)
 {
   static gsize initialised = 0;
 
@@ -72,7 +73,7 @@ vok_clip_split (VOKClip *clip, guint64 position)
 {
   g_return_val_if_fail (VOK_IS_CLIP (clip), NULL);
   g_return_val_if_fail (GST_CLOCK_TIME_IS_VALID (position), NULL);
-  init_debug ();
+  _vok_clip_split_init_debug ();
 
   if (!_vok_edit_model_holds (clip)) {
     GST_INFO_OBJECT (clip, "not in a layer of a timeline: not split");
@@ -107,7 +108,7 @@ vok_clip_split (VOKClip *clip, guint64 position)
   _vok_timeline_apply (timeline, split.cut.plan);
 
   _vok_clip_join_in_tracks (piece, tracks);
-  gboolean added = vok_layer_add_clip (layer, piece);
+  gboolean added = _vok_layer_add_piece (layer, piece);
   if (!added)
     _vok_clip_join_in_tracks (piece, NULL);
   transitions.release (_vok_edit_model_id (piece));

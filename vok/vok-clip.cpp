@@ -44,7 +44,6 @@
 #include "vok-timeline.h"
 #include "core/clip-content.h"
 #include "core/time-conversion.h"
-#include "core/content-limit.h"
 #include "core/priorities.h"
 
 #include <functional>
@@ -244,6 +243,7 @@ child_content (VOKTrackElement *child)
   content.max_duration = to_core_time (element->max_duration);
   content.priority = stacking_level (child);
   content.rate = VOK_IS_BASE_EFFECT (child) ? _vok_base_effect_rate (VOK_BASE_EFFECT (child)) : 1.0;
+  content.source = VOK_IS_SOURCE (child);
   return content;
 }
 
@@ -421,9 +421,39 @@ track_rule (VOKTrackElement *child, VOKTrack *track)
 }
 
 gboolean
+_vok_clip_plans_tracks (VOKClip *clip)
+{
+  return _vok_edit_model_holds (clip) &&
+         _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).find (_vok_edit_model_id (clip));
+}
+
+/* @child entering @track, or leaving its own for NULL, planned over the
+ * model that holds the clip. */
+static vok::core::PlanResult
+track_plan (VOKClip *clip, VOKTrackElement *child, VOKTrack *track)
+{
+  vok::core::EditModel &model = _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip));
+  const vok::core::Element *held = model.find (_vok_edit_model_id (clip));
+  VOKTrack *from = track_of (child);
+  vok::core::TrackChange change{held->id, _vok_edit_model_id (child),
+      from ? _vok_edit_model_id (from) : vok::core::kNoTrack, track ? _vok_edit_model_id (track) : vok::core::kNoTrack};
+  return vok::core::plan_track (model, change, restacked (clip, track_rule (child, track)) (held->content ()));
+}
+
+gboolean
+_vok_clip_move_child_to_track (VOKClip *clip, VOKTrackElement *child, VOKTrack *track, GError **error)
+{
+  return _vok_edit_apply (VOK_TIMELINE_ELEMENT (clip), track_plan (clip, child, track), error);
+}
+
+gboolean
 _vok_clip_child_may_enter_track (VOKClip *clip, VOKTrackElement *child, VOKTrack *track, GError **error)
 {
-  return content_change_allowed (clip, track_rule (child, track), error);
+  if (!_vok_clip_plans_tracks (clip))
+    return TRUE;
+  vok::core::PlanResult result = track_plan (clip, child, track);
+  /* A refusal is reported as the applier would. */
+  return result.accepted () || _vok_edit_apply (VOK_TIMELINE_ELEMENT (clip), result, error);
 }
 
 void
@@ -666,13 +696,11 @@ apply_time (const std::vector<VOKTimelineElement *> &plan, VOKTimeField field, G
 }
 
 /* A clip outside a timeline's layers has nothing to keep apart from: the
- * value is written, a duration only within the clip's content. */
+ * value is written, a duration only as the content rule allows. */
 static gboolean
 set_time_alone (VOKClip *clip, VOKTimeField field, GstClockTime value)
 {
-  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
-
-  if (field == VOK_TIME_DURATION && vok::core::exceeds_content (self->inpoint, value, self->max_duration)) {
+  if (field == VOK_TIME_DURATION && !vok::core::duration_fits (describe_content (clip, NULL, NULL), value)) {
     GST_INFO_OBJECT (clip, "duration %" GST_TIME_FORMAT " plays past its content", GST_TIME_ARGS (value));
     return FALSE;
   }
@@ -704,13 +732,6 @@ set_time (VOKClip *clip, VOKTimeField field, GstClockTime value)
   return _vok_edit (self, -1, VOK_EDIT_MODE_TRIM, VOK_EDGE_END, self->start + value, FALSE, NULL);
 }
 
-/* The source's track, for the model to follow it from clip to clip. */
-static VOKTrack *
-source_track_of (VOKTrackElement *child)
-{
-  return VOK_IS_SOURCE (child) ? track_of (child) : NULL;
-}
-
 /* @from hands the child over whole: it stays in its track. */
 static void
 release_child (VOKClip *from, VOKTrackElement *child)
@@ -719,8 +740,6 @@ release_child (VOKClip *from, VOKTrackElement *child)
   child_left (from, child);
   _vok_children_properties_unmirror (VOK_TIMELINE_ELEMENT (from), VOK_TIMELINE_ELEMENT (child));
   restack (from);
-  if (VOKTrack *track = source_track_of (child))
-    _vok_edit_model_source_left (from, track);
 }
 
 void
@@ -736,21 +755,20 @@ _vok_clip_take_child (VOKClip *clip, VOKTrackElement *child)
   child_joined (clip, child);
   _vok_children_properties_mirror (VOK_TIMELINE_ELEMENT (clip), element);
   restack (clip);
-  if (VOKTrack *track = source_track_of (child))
-    _vok_edit_model_source_entered (clip, track);
 }
 
 void
-_vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change, VOKNotices &notices)
+_vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change, const vok::core::Element *content,
+                       VOKNotices &notices)
 {
-  for (VOKTimelineElement *element : plan_time (clip)) {
-    store_time (element, VOK_TIME_START, change.start, notices);
-    store_time (element, VOK_TIME_DURATION, change.duration, notices);
+  store_time (VOK_TIMELINE_ELEMENT (clip), VOK_TIME_START, change.start, notices);
+  store_time (VOK_TIMELINE_ELEMENT (clip), VOK_TIME_DURATION, change.duration, notices);
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next) {
+    store_time (VOK_TIMELINE_ELEMENT (l->data), VOK_TIME_START, change.start, notices);
+    store_time (VOK_TIMELINE_ELEMENT (l->data), VOK_TIME_DURATION, change.duration, notices);
   }
-  const vok::core::Element *held =
-      _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).find (_vok_edit_model_id (clip));
-  if (held)
-    write_content (clip, held->content (), notices);
+  if (content)
+    write_content (clip, content->content (), notices);
 }
 
 /* A member's start moves its whole group, planned over the timeline. */
@@ -864,9 +882,6 @@ child_was_added (VOKContainer *container, VOKTimelineElement *element)
   _vok_children_properties_mirror (VOK_TIMELINE_ELEMENT (clip), element);
   _vok_container_move_child (container, element, is_effect (element) ? (gint) count_effects (clip) - 1 : -1);
   restack (clip);
-  /* A copy enters its track before its clip. */
-  if (VOKTrack *track = source_track_of (VOK_TRACK_ELEMENT (element)))
-    _vok_edit_model_source_entered (clip, track);
   _vok_edit_child_markers_changed (clip, element);
   if (is_effect (element) && !track_of (element) && VOK_TIMELINE_ELEMENT_TIMELINE (clip))
     place_effect (clip, VOK_TRACK_ELEMENT (element));
@@ -891,14 +906,11 @@ static void
 child_was_removed (VOKContainer *container, VOKTimelineElement *element)
 {
   VOKClip *clip = VOK_CLIP (container);
-  VOKTrack *track = source_track_of (VOK_TRACK_ELEMENT (element));
 
   take_out_of_track (clip, VOK_TRACK_ELEMENT (element));
   child_left (clip, VOK_TRACK_ELEMENT (element));
   _vok_children_properties_unmirror (VOK_TIMELINE_ELEMENT (clip), element);
   restack (clip);
-  if (track)
-    _vok_edit_model_source_left (clip, track);
   _vok_edit_child_markers_changed (clip, element);
 }
 

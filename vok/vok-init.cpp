@@ -19,6 +19,7 @@
 #include "vok-asset-private.h"
 #include "vok-timeline-element-private.h"
 #include "vok-project-private.h"
+#include "vok-track-output-timing-private.h"
 #include "vok-transition-clip.h"
 #include "vok.h"
 
@@ -67,6 +68,7 @@ register_debug_categories (void)
       VOK_TYPE_META_FLAG,
       VOK_TYPE_OPERATION,
       VOK_TYPE_OPERATION_CLIP,
+      VOK_TYPE_OUTPUT_TIMING,
       VOK_TYPE_OVERLAY_CLIP,
       VOK_TYPE_PIPELINE,
       VOK_TYPE_PIPELINE_FLAGS,
@@ -108,13 +110,18 @@ register_debug_categories (void)
   }
   vok_frame_composition_meta_api_get_type ();
   _vok_auto_transitions_init_debug ();
+  _vok_clip_copy_init_debug ();
   _vok_clip_grouping_init_debug ();
+  _vok_clip_split_init_debug ();
   _vok_compositor_operator_init_debug ();
   _vok_edit_init_debug ();
   _vok_edit_model_init_debug ();
   _vok_mixer_bin_init_debug ();
   _vok_timeline_applier_init_debug ();
+  _vok_timeline_description_init_debug ();
   _vok_track_output_init_debug ();
+  _vok_xvok_builder_init_debug ();
+  _vok_xvok_capture_init_debug ();
   _vok_meta_text_init ();
 }
 

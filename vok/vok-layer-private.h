@@ -18,6 +18,14 @@ void _vok_layer_fill_new_track (VOKLayer *layer, VOKTrack *track);
  * moving many clips places them all first. */
 void _vok_layer_place_clip (VOKLayer *layer, VOKClip *clip);
 
+/* vok_layer_add_clip() for a piece split off a clip of the layer, which
+ * shares that clip's stacking place where it may (core/priorities.h), so
+ * that a split renumbers no clip after it. */
+gboolean _vok_layer_add_piece (VOKLayer *layer, VOKClip *piece);
+
+/* The clips of @layer starting at @start, in stacking order, borrowed. */
+GList *_vok_layer_peek_clips_at (VOKLayer *layer, GstClockTime start);
+
 /* Writes the stacking priorities that changed since the last call, with
  * their clips' children's. */
 void _vok_layer_restack (VOKLayer *layer);

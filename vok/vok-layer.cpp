@@ -67,17 +67,28 @@ clip_of (vok::core::ClipStack::Id id)
 }
 
 /* Transition clips sit above the clips they blend and take no stacking
- * place of their own. */
-void
-_vok_layer_place_clip (VOKLayer *layer, VOKClip *clip)
+ * place of their own; a piece split off a clip may share its place. */
+static void
+place (VOKLayer *layer, VOKClip *clip, gboolean piece)
 {
   gboolean stacked = !VOK_IS_TRANSITION_CLIP (clip);
   if (!stacked)
     _vok_timeline_element_write_priority (VOK_TIMELINE_ELEMENT (clip), 0);
   /* Brings the clip's height up to date with its effects. */
   _vok_clip_update_children_priorities (clip);
-  layer->priv->stack->place (id_of (clip), VOK_TIMELINE_ELEMENT_START (clip), VOK_CONTAINER_HEIGHT (clip),
-      stacked);
+  VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (clip);
+  if (piece && stacked)
+    layer->priv->stack->place_piece (id_of (clip), element->start, VOK_TIMELINE_ELEMENT_END (element),
+        VOK_CONTAINER_HEIGHT (clip));
+  else
+    layer->priv->stack->place (id_of (clip), element->start, VOK_TIMELINE_ELEMENT_END (element),
+        VOK_CONTAINER_HEIGHT (clip), stacked);
+}
+
+void
+_vok_layer_place_clip (VOKLayer *layer, VOKClip *clip)
+{
+  place (layer, clip, FALSE);
 }
 
 void
@@ -274,6 +285,26 @@ vok_layer_add_clip (VOKLayer *layer, VOKClip *clip)
   return vok_layer_add_clip_full (layer, clip, NULL);
 }
 
+static gboolean
+add_clip (VOKLayer *layer, VOKClip *clip, gboolean piece, GError **error)
+{
+  gst_object_ref_sink (clip);
+  if (_vok_clip_peek_layer (clip) || !_vok_clip_can_join_layer (clip, layer, error)) {
+    gst_object_unref (clip);
+    return FALSE;
+  }
+
+  /* Announced before its children enter their tracks, so that handlers see
+   * them arrive. */
+  place (layer, clip, piece);
+  _vok_clip_set_layer (clip, layer);
+  g_signal_emit (layer, signals[SIGNAL_CLIP_ADDED], 0, clip);
+  if (layer->timeline)
+    _vok_clip_join_timeline (clip, layer->timeline);
+  _vok_layer_restack (layer);
+  return TRUE;
+}
+
 /**
  * vok_layer_add_clip_full:
  * @layer: a #VOKLayer
@@ -294,21 +325,13 @@ vok_layer_add_clip_full (VOKLayer *layer, VOKClip *clip, GError **error)
   g_return_val_if_fail (VOK_IS_LAYER (layer), FALSE);
   g_return_val_if_fail (VOK_IS_CLIP (clip), FALSE);
 
-  gst_object_ref_sink (clip);
-  if (_vok_clip_peek_layer (clip) || !_vok_clip_can_join_layer (clip, layer, error)) {
-    gst_object_unref (clip);
-    return FALSE;
-  }
+  return add_clip (layer, clip, FALSE, error);
+}
 
-  /* Announced before its children enter their tracks, so that handlers see
-   * them arrive. */
-  _vok_layer_place_clip (layer, clip);
-  _vok_clip_set_layer (clip, layer);
-  g_signal_emit (layer, signals[SIGNAL_CLIP_ADDED], 0, clip);
-  if (layer->timeline)
-    _vok_clip_join_timeline (clip, layer->timeline);
-  _vok_layer_restack (layer);
-  return TRUE;
+gboolean
+_vok_layer_add_piece (VOKLayer *layer, VOKClip *piece)
+{
+  return add_clip (layer, piece, TRUE, NULL);
 }
 
 /**
@@ -459,6 +482,15 @@ vok_layer_remove_clip (VOKLayer *layer, VOKClip *clip)
   g_signal_emit (layer, signals[SIGNAL_CLIP_REMOVED], 0, clip);
   gst_object_unref (clip);
   return TRUE;
+}
+
+GList *
+_vok_layer_peek_clips_at (VOKLayer *layer, GstClockTime start)
+{
+  GList *clips = NULL;
+  for (vok::core::ClipStack::Id id : layer->priv->stack->starting_at (start))
+    clips = g_list_prepend (clips, clip_of (id));
+  return g_list_reverse (clips);
 }
 
 /* In start order; at equal starts transition clips come first, the rest in

@@ -10,8 +10,11 @@ G_BEGIN_DECLS
  * object. */
 void _vok_track_element_mirror (VOKTrackElement *self);
 
-/* Called by the track that takes or releases the element. */
-void _vok_track_element_set_track (VOKTrackElement *self, VOKTrack *track);
+/* The element's track, stored by the track taking or releasing it without
+ * notification; an element of no kind yet takes its new track's.  TRUE
+ * when it took that kind, which the notification then tells too. */
+gboolean _vok_track_element_store_track (VOKTrackElement *self, VOKTrack *track);
+void _vok_track_element_notify_track (VOKTrackElement *self, gboolean typed);
 
 /* Core children are the content a clip made from its asset. */
 void _vok_track_element_set_core (VOKTrackElement *self, gboolean core);

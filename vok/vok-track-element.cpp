@@ -31,7 +31,9 @@
 #include <gst/controller/gsttimedvaluecontrolsource.h>
 #include <gst/controller/gstinterpolationcontrolsource.h>
 #include <string.h>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 GST_DEBUG_CATEGORY_STATIC (vok_track_element_debug);
@@ -46,6 +48,14 @@ struct _VOKTrackElementPrivate {
   gboolean core;                /* made by its clip from the clip's asset */
   GHashTable *bindings;         /* property name -> GstControlBinding; owned */
   gboolean auto_clamp;          /* whether bound curves keep to the used content */
+  /* What ruzobject was last given, so a placement writes only what it
+   * changes: each write is a property set with its notifications. */
+  struct {
+    GstClockTime start, duration, inpoint;
+    guint priority;
+    gboolean active;
+    gboolean written;
+  } engine;
 };
 
 enum {
@@ -64,23 +74,66 @@ G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKTrackElement, vok_track_element, VOK_TYPE_T
     G_ADD_PRIVATE (VOKTrackElement)
     GST_DEBUG_CATEGORY_INIT (vok_track_element_debug, "voktrackelement", 0, "vok track elements"))
 
+/* Queues @value for @name when it differs from what the engine object was
+ * given last (@written), or when it never was given anything. */
+template <typename T>
+static void
+queue_engine_value (const gchar *name, T &written, T value, gboolean fresh, const gchar **names, GValue *values,
+                    guint &n, GType type)
+{
+  if (!fresh && written == value)
+    return;
+  written = value;
+  names[n] = name;
+  g_value_init (&values[n], type);
+  if (type == G_TYPE_UINT64)
+    g_value_set_uint64 (&values[n], (guint64) value);
+  else if (type == G_TYPE_UINT)
+    g_value_set_uint (&values[n], (guint) value);
+  else
+    g_value_set_boolean (&values[n], (gboolean) value);
+  n++;
+}
+
 void
 _vok_track_element_mirror (VOKTrackElement *self)
 {
   VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (self);
+  VOKTrackElementPrivate *priv = self->priv;
+  const gchar *names[5];
+  GValue values[5] = {G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT};
+  guint n = 0;
 
-  if (!self->priv->ruzobject)
+  if (!priv->ruzobject)
     return;
-  g_object_set (self->priv->ruzobject, "start", element->start, "duration", element->duration, "inpoint",
-      element->inpoint, "priority", element->priority, "active", self->active, NULL);
+  gboolean fresh = !priv->engine.written;
+  priv->engine.written = TRUE;
+  queue_engine_value ("start", priv->engine.start, element->start, fresh, names, values, n, G_TYPE_UINT64);
+  queue_engine_value ("duration", priv->engine.duration, element->duration, fresh, names, values, n, G_TYPE_UINT64);
+  queue_engine_value ("inpoint", priv->engine.inpoint, element->inpoint, fresh, names, values, n, G_TYPE_UINT64);
+  queue_engine_value ("priority", priv->engine.priority, element->priority, fresh, names, values, n, G_TYPE_UINT);
+  queue_engine_value ("active", priv->engine.active, self->active, fresh, names, values, n, G_TYPE_BOOLEAN);
+  if (n)
+    g_object_setv (G_OBJECT (priv->ruzobject), n, names, values);
+  for (guint i = 0; i < n; i++)
+    g_value_unset (&values[i]);
+}
+
+gboolean
+_vok_track_element_store_track (VOKTrackElement *self, VOKTrack *track)
+{
+  self->priv->track = track;
+  if (!track || self->priv->track_type != VOK_TRACK_TYPE_UNKNOWN)
+    return FALSE;
+  self->priv->track_type = vok_track_get_track_type (track);
+  return TRUE;
 }
 
 void
-_vok_track_element_set_track (VOKTrackElement *self, VOKTrack *track)
+_vok_track_element_notify_track (VOKTrackElement *self, gboolean typed)
 {
-  if (self->priv->track == track)
-    return;
-  self->priv->track = track;
+  if (typed)
+    g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_TRACK_TYPE]);
   g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_TRACK]);
 }
 
@@ -120,19 +173,35 @@ _vok_track_element_hide_properties (GstElement *element)
   g_object_set_qdata (G_OBJECT (element), hidden_properties_quark (), GINT_TO_POINTER (TRUE));
 }
 
+/* The content properties of an element type, in the class's order, listed
+ * once per type: a listing walks every property the type system holds. */
+static std::vector<GParamSpec *>
+content_properties_of (GObjectClass *klass)
+{
+  static std::mutex lock;
+  static std::unordered_map<GType, std::vector<GParamSpec *>> listed;
+  std::lock_guard<std::mutex> held (lock);
+
+  auto found = listed.find (G_OBJECT_CLASS_TYPE (klass));
+  if (found != listed.end ())
+    return found->second;
+  guint n;
+  GParamSpec **pspecs = g_object_class_list_properties (klass, &n);
+  std::vector<GParamSpec *> &content = listed[G_OBJECT_CLASS_TYPE (klass)];
+  for (guint i = 0; i < n; i++)
+    if (is_content_property (pspecs[i]))
+      content.push_back (pspecs[i]);
+  g_free (pspecs);
+  return content;
+}
+
 static void
 add_children_properties_of (VOKTrackElement *self, GstElement *element)
 {
-  guint n;
-
   if (g_object_get_qdata (G_OBJECT (element), hidden_properties_quark ()))
     return;
-  GParamSpec **pspecs = g_object_class_list_properties (G_OBJECT_GET_CLASS (element), &n);
-
-  for (guint i = 0; i < n; i++)
-    if (is_content_property (pspecs[i]))
-      _vok_children_properties_add (VOK_TIMELINE_ELEMENT (self), pspecs[i], G_OBJECT (element));
-  g_free (pspecs);
+  for (GParamSpec *pspec : content_properties_of (G_OBJECT_GET_CLASS (element)))
+    _vok_children_properties_add (VOK_TIMELINE_ELEMENT (self), pspec, G_OBJECT (element));
 }
 
 static void
@@ -171,6 +240,7 @@ make_engine_object (VOKTrackElement *self)
   if (!content)
     return;
   register_children_properties (self, content);
+  _vok_children_properties_trim (VOK_TIMELINE_ELEMENT (self));
   if (self->priv->ruzobject && GST_IS_BIN (self->priv->ruzobject)) {
     gst_bin_add (GST_BIN (self->priv->ruzobject), content);
     self->priv->element = content;

@@ -3,7 +3,9 @@
  * Inside the track's composition, one mixing operation spans the whole
  * timeline above every layer (priority 0, expandable): the smart adder for
  * audio, the smart mixer for video.  It takes whatever plays at a time as
- * its inputs, so overlapping layers are mixed.  Below everything lies a gap
+ * its inputs, so overlapping layers are mixed.  The track keeps it while
+ * its mixing is off, out of the composition, which then plays the topmost
+ * of the overlapping layers alone.  Below everything lies a gap
  * filler (silence, black) that also spans the timeline, so that a gap
  * between clips plays as a pause rather than stopping the stream.  The
  * composition's output goes through the output filter to the track's "src"
@@ -198,19 +200,24 @@ expose_output (VOKTrack *track, GstElement *composition)
 }
 
 GstElement *
-_vok_track_output_build (VOKTrack *track, GstElement *composition)
+_vok_track_output_build (VOKTrack *track, GstElement *composition, gboolean mixing, GstElement **mixing_object)
 {
   VOKTrackType type = vok_track_get_track_type (track);
 
   _vok_track_output_init_debug ();
+  *mixing_object = NULL;
   if (type != VOK_TRACK_TYPE_AUDIO && type != VOK_TRACK_TYPE_VIDEO) {
     GST_INFO_OBJECT (track, "no output for a track of type %s", vok_track_type_name (type));
     return NULL;
   }
-  GstElement *objects[] = { mixer (track, type), gap_filler (type) };
-  for (GstElement *object : objects) {
-    if (object)
-      gst_bin_add (GST_BIN (composition), object);
+  GstElement *filler = gap_filler (type);
+  if (filler)
+    gst_bin_add (GST_BIN (composition), filler);
+  *mixing_object = mixer (track, type);
+  if (*mixing_object) {
+    gst_object_ref_sink (*mixing_object);
+    if (mixing)
+      gst_bin_add (GST_BIN (composition), *mixing_object);
   }
   /* Committed at once, so that the first commit of the track's own
    * elements reports only their changes. */

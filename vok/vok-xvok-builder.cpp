@@ -9,6 +9,7 @@
  * item refused.
  */
 #include "vok-xvok-private.h"
+#include "vok-private.h"
 #include "core/caps-text.h"
 #include "vok-effect-clip.h"
 #include "vok-effect.h"
@@ -32,6 +33,17 @@
 
 GST_DEBUG_CATEGORY_STATIC (vok_xvok_builder_debug);
 #define GST_CAT_DEFAULT vok_xvok_builder_debug
+
+void
+_vok_xvok_builder_init_debug (void)
+{
+  static gsize initialised = 0;
+
+  if (g_once_init_enter (&initialised)) {
+    GST_DEBUG_CATEGORY_INIT (vok_xvok_builder_debug, "vokxvokbuilder", 0, "vok project file building");
+    g_once_init_leave (&initialised, 1);
+  }
+}
 
 namespace vok::xvok {
 
@@ -364,20 +376,13 @@ private:
   std::unordered_map<std::string, VOKTimelineElement *> elements_;  /* borrowed: the timeline holds them */
 };
 
-void
-ensure_debug_category ()
-{
-  if (!vok_xvok_builder_debug)
-    GST_DEBUG_CATEGORY_INIT (vok_xvok_builder_debug, "vokxvokbuilder", 0, "vok project file building");
-}
-
 }  // namespace
 
 bool
 apply_structure (const Document &document, VOKProject *project, VOKTimeline *timeline, const char *filename,
                  GError **error)
 {
-  ensure_debug_category ();
+  _vok_xvok_builder_init_debug ();
   Place project_place {filename, document.project_line, error};
   if (!add_metas (project, document.project_metas, project_place))
     return false;
@@ -408,7 +413,7 @@ apply_structure (const Document &document, VOKProject *project, VOKTimeline *tim
 bool
 list_assets (const Document &document, const char *filename, std::vector<AssetNeed> &needs, GError **error)
 {
-  ensure_debug_category ();
+  _vok_xvok_builder_init_debug ();
   ensure_clip_types ();
   std::set<std::pair<GType, std::string>> named;
   for (const Layer &l : document.layers) {
@@ -432,7 +437,7 @@ bool
 apply_content (const Document &document, VOKTimeline *timeline, const AssetLookup &lookup, const char *filename,
                GError **error)
 {
-  ensure_debug_category ();
+  _vok_xvok_builder_init_debug ();
   return ContentBuilder (timeline, lookup, filename, error).build (document);
 }
 

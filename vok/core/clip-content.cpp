@@ -99,6 +99,17 @@ Time duration_limit(const ClipContent& content) {
   return limit;
 }
 
+bool duration_fits(const ClipContent& content, Time duration) {
+  bool placed = std::any_of(content.children.begin(), content.children.end(),
+                            [](const ChildContent& c) { return c.track != kNoTrack; });
+  Time limit = placed ? duration_limit(content) : content.max_duration;
+  if (limit == kNoTime)
+    return true;
+  if (!placed)
+    return content.inpoint <= limit && duration <= limit - content.inpoint;
+  return duration <= limit;
+}
+
 Time core_max_duration(const ClipContent& content) {
   Time least = kNoTime;
   for (const ChildContent& child : content.children) {

@@ -41,6 +41,7 @@ struct ChildContent {
   Time max_duration = kNoTime;
   std::uint32_t priority = 0;  // stacking, lower above
   double rate = 1.0;           // a time effect's rate; 1 for any other child
+  bool source = false;         // plays the clip's media: the overlap rule holds in its track
 };
 
 struct ClipContent {
@@ -63,6 +64,12 @@ double inpoint_rate(const ClipContent& content);
 
 // The least content left over the children that count; kNoTime for none.
 Time duration_limit(const ClipContent& content);
+
+// The one rule for a clip's duration, in a timeline or not: no longer than
+// its duration limit.  A clip none of whose children sits in a track (one
+// outside a timeline) has no limit from them and plays its own content:
+// no longer than its max-duration leaves after its in-point.
+bool duration_fits(const ClipContent& content, Time duration);
 
 // The least max-duration of the core children with internal content.
 Time core_max_duration(const ClipContent& content);

@@ -52,62 +52,62 @@ TransitionSpan span_between(const Interval& earlier, const Interval& later) {
 }  // namespace
 
 void TrackIndex::insert(const Interval& interval) {
-  by_start_.emplace(Key{interval.range.start, interval.id}, interval.range.end());
-  start_of_[interval.id] = interval.range.start;
+  node_of_[interval.id] = by_start_.emplace(Key{interval.range.start, interval.id}, interval.range.end()).first;
 }
 
 void TrackIndex::erase(ElementId id) {
-  auto found = start_of_.find(id);
-  if (found == start_of_.end())
+  auto found = node_of_.find(id);
+  if (found == node_of_.end())
     return;
-  by_start_.erase(Key{found->second, id});
-  start_of_.erase(found);
+  by_start_.erase(found->second);
+  node_of_.erase(found);
 }
 
 void TrackIndex::move(const Interval& interval) {
-  auto found = start_of_.find(interval.id);
-  if (found == start_of_.end()) {
+  auto found = node_of_.find(interval.id);
+  if (found == node_of_.end()) {
     insert(interval);
     return;
   }
-  auto node = by_start_.extract(Key{found->second, interval.id});
+  // A move that keeps the source between its neighbours (a ripple's shift,
+  // a small nudge) goes back in at once, without a descent of the tree.
+  Map::iterator hint = std::next(found->second);
+  auto node = by_start_.extract(found->second);
   node.key() = Key{interval.range.start, interval.id};
   node.mapped() = interval.range.end();
-  by_start_.insert(std::move(node));
-  found->second = interval.range.start;
+  found->second = by_start_.insert(hint, std::move(node));
 }
 
-bool TrackIndex::contains(ElementId id) const { return start_of_.count(id) != 0; }
+TrackIndex::Map::const_iterator TrackIndex::node_of(ElementId id) const {
+  auto found = node_of_.find(id);
+  return found == node_of_.end() ? by_start_.end() : Map::const_iterator(found->second);
+}
+
+bool TrackIndex::contains(ElementId id) const { return node_of_.count(id) != 0; }
 
 Interval TrackIndex::interval_at(Map::const_iterator it) {
   return {it->first.second, it->first.first, it->second};
 }
 
 std::optional<Interval> TrackIndex::find(ElementId id) const {
-  auto found = start_of_.find(id);
-  if (found == start_of_.end())
+  auto it = node_of(id);
+  if (it == by_start_.end())
     return std::nullopt;
-  return interval_at(by_start_.find(Key{found->second, id}));
+  return interval_at(it);
 }
 
 std::optional<Interval> TrackIndex::previous(ElementId id) const {
-  auto found = start_of_.find(id);
-  if (found == start_of_.end())
-    return std::nullopt;
-  auto it = by_start_.find(Key{found->second, id});
-  if (it == by_start_.begin())
+  auto it = node_of(id);
+  if (it == by_start_.end() || it == by_start_.begin())
     return std::nullopt;
   return interval_at(std::prev(it));
 }
 
 std::optional<Interval> TrackIndex::next(ElementId id) const {
-  auto found = start_of_.find(id);
-  if (found == start_of_.end())
+  auto it = node_of(id);
+  if (it == by_start_.end() || std::next(it) == by_start_.end())
     return std::nullopt;
-  auto it = std::next(by_start_.find(Key{found->second, id}));
-  if (it == by_start_.end())
-    return std::nullopt;
-  return interval_at(it);
+  return interval_at(std::next(it));
 }
 
 // Looks at the two sources before and the two after `position`, leaving out

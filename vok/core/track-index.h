@@ -75,6 +75,13 @@ bool operator==(const TransitionSpan& a, const TransitionSpan& b);
 
 class TrackIndex {
  public:
+  // Not copied: its entries point into its own order.
+  TrackIndex() = default;
+  TrackIndex(const TrackIndex&) = delete;
+  TrackIndex& operator=(const TrackIndex&) = delete;
+  TrackIndex(TrackIndex&&) = default;
+  TrackIndex& operator=(TrackIndex&&) = default;
+
   // The id must not be in the index yet.
   void insert(const Interval& interval);
   void erase(ElementId id);
@@ -120,8 +127,12 @@ class TrackIndex {
   std::optional<Conflict> conflict_around(const Interval& x, Map::const_iterator position,
                                           ElementId skip) const;
 
+  // A node keeps its place in memory while it is moved, so each source's
+  // node is found without a search of the order.
+  Map::const_iterator node_of(ElementId id) const;
+
   Map by_start_;
-  std::unordered_map<ElementId, Time> start_of_;
+  std::unordered_map<ElementId, Map::iterator> node_of_;
 };
 
 }  // namespace vok::core

@@ -73,6 +73,34 @@ TEST(DurationLimit, TheLeastContentLeftOfTheChildrenThatCount) {
   }
 }
 
+struct FitCase {
+  const char* name;
+  ClipContent content;
+  Time duration;
+  bool fits;
+};
+
+// Placed children decide alone; a clip with none in a track keeps to its
+// own content.
+const FitCase kFits[] = {
+    {"no content bound", {0, kNoTime, {}}, 1000, true},
+    {"up to the clip's content", {5, 10, {}}, 5, true},
+    {"past the clip's content", {5, 10, {}}, 6, false},
+    {"nothing played at its end", {10, 10, {}}, 0, true},
+    {"an in-point past it", {11, 10, {}}, 0, false},
+    {"trackless children leave the clip's own", {5, 10, {core(1, kNoTrack, 5, 60)}}, 6, false},
+    {"up to the limit", {5, 10, {core(1, kTrack, 5, 60)}}, 55, true},
+    {"past the limit", {5, 10, {core(1, kTrack, 5, 60)}}, 56, false},
+    {"placed children that do not count bound nothing", {5, 10, {core(1, kTrack, 5, 60, false)}}, 1000, true},
+};
+
+TEST(DurationFits, TheLimitInATrackTheClipsOwnContentOutside) {
+  for (const FitCase& c : kFits) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(duration_fits(c.content, c.duration), c.fits);
+  }
+}
+
 // A clip with in-point 30, max-duration 50: core 1 (max 50) and core 2 (max
 // 60) in two tracks, effect 3 (in-point 0, max 400) beside core 1, effect 4
 // without content beside core 2.
