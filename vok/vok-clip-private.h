@@ -81,6 +81,12 @@ void _vok_clip_set_asset_max_duration (VOKClip *clip, GstClockTime max_duration)
 void _vok_clip_notify_duration_limit (VOKClip *clip);
 /* The frame rate of the clip's source, for an asset without one of its own. */
 void _vok_clip_set_source_framerate (VOKClip *clip, gint fps_n, gint fps_d);
+/* The stretch [@start, @end] of its content that @child plays while the
+ * clip lasts: from its in-point for the clip's duration times the rates of
+ * the active time effects above it.  FALSE, leaving both, while the child
+ * plays nothing: in no track, or while the clip is being placed. */
+gboolean _vok_clip_child_used_content (VOKClip *clip, VOKTrackElement *child, GstClockTime *start,
+                                       GstClockTime *end);
 
 G_END_DECLS
 
@@ -93,6 +99,10 @@ G_END_DECLS
  * is given when the plan changes what the children hold, to write that too. */
 void _vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change,
     const vok::core::Element *content, VOKNotices &notices);
+
+/* Each child's bound curves keep to the content it plays in @element, the
+ * clip in the model, once the plan is applied. */
+void _vok_clip_keep_curves (VOKClip *clip, const vok::core::Element &element, VOKNotices &notices);
 
 /* The content of the clip's children as the objects hold it, for the model
  * to take when the clip enters it. */

@@ -38,12 +38,12 @@ _vok_clip_split_init_debug (void)
   }
 }
 
-/* The content time of @child at @position of the timeline. */
+/* The content time of @child at @position of the timeline, at the pace of
+ * the time effects above it. */
 static GstClockTime
-content_time (VOKTrackElement *child, GstClockTime position)
+content_time (VOKClip *clip, VOKTrackElement *child, GstClockTime position)
 {
-  VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (child);
-  return element->inpoint + (position - element->start);
+  return vok_clip_get_internal_time_from_timeline_time (clip, child, position, NULL);
 }
 
 /**
@@ -98,7 +98,7 @@ vok_clip_split (VOKClip *clip, guint64 position)
   GHashTable *tracks = g_hash_table_new (NULL, NULL);
   /* The curves are cut before the clip is, which would clamp them. */
   for (const auto &[child, copy] : _vok_clip_copy_children (clip, piece, tracks))
-    _vok_track_element_cut_bindings (child, copy, content_time (child, position));
+    _vok_track_element_cut_bindings (child, copy, content_time (clip, child, position));
 
   /* The piece settles its transitions once it is in all its tracks. */
   VOKAutoTransitions &transitions = _vok_timeline_get_auto_transitions (timeline);

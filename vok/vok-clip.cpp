@@ -59,6 +59,8 @@ typedef struct {
   gint source_fps_n, source_fps_d; /* the source's frame rate when its asset has none; 0/0 for none */
   GHashTable *join_tracks;      /* child -> track it enters when the clip joins its
                                  * timeline, instead of asking the timeline; owned */
+  gboolean placing;             /* its children are entering their tracks one by one:
+                                 * their curves wait for the content they will play */
 } VOKClipPrivate;
 
 enum {
@@ -283,6 +285,21 @@ store_time (VOKTimelineElement *element, VOKTimeField field, GstClockTime value,
     notices.time (element, field);
 }
 
+/* Each child's bound curves follow the content it plays for @duration.  A
+ * child in no track plays nothing, and one whose clip is being placed does
+ * not know yet what it will play: their curves stay as they are. */
+static void
+keep_curves (VOKClip *clip, const vok::core::ClipContent &content, GstClockTime duration, VOKNotices &notices)
+{
+  if (get_priv (clip)->placing)
+    return;
+  for (const vok::core::ChildContent &child : content.children) {
+    VOKTrackElement *object = VOK_TRACK_ELEMENT (_vok_edit_model_object (child.id));
+    if (VOK_TIMELINE_ELEMENT_PARENT (object) == VOK_TIMELINE_ELEMENT (clip) && child.track != vok::core::kNoTrack)
+      notices.used_content (object, vok::core::used_content (content, child, duration));
+  }
+}
+
 /* Writes @content onto the clip and the children it names. */
 static void
 write_content (VOKClip *clip, const vok::core::ClipContent &content, VOKNotices &notices)
@@ -347,6 +364,7 @@ change_content (VOKClip *clip, const VOKContentRule &change, GError **error, VOK
   }
   VOKNotices notices;
   write_content (clip, result.content, notices);
+  keep_curves (clip, result.content, self->duration, notices);
   notices.emit ();
   for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
     _vok_timeline_element_placement_changed (VOK_TIMELINE_ELEMENT (l->data));
@@ -653,6 +671,34 @@ vok_clip_get_timeline_time_from_source_frame (VOKClip *clip, VOKFrameNumber fram
   return GST_CLOCK_TIME_NONE;
 }
 
+gboolean
+_vok_clip_child_used_content (VOKClip *clip, VOKTrackElement *child, GstClockTime *start, GstClockTime *end)
+{
+  vok::core::ClipContent content = current_content (clip);
+  const vok::core::ChildContent *found = content.find (_vok_edit_model_id (child));
+  if (get_priv (clip)->placing || !found || found->track == vok::core::kNoTrack)
+    return FALSE;
+  vok::core::TimeRange used = vok::core::used_content (content, *found, VOK_TIMELINE_ELEMENT_DURATION (clip));
+  *start = used.start;
+  *end = used.end ();
+  return TRUE;
+}
+
+/* Runs @place with the children's curves held, then keeps each to the
+ * content it plays once all are in their tracks. */
+static void
+placing_children (VOKClip *clip, const std::function<void ()> &place)
+{
+  VOKClipPrivate *priv = get_priv (clip);
+  gboolean outer = priv->placing;
+  priv->placing = TRUE;
+  place ();
+  priv->placing = outer;
+  VOKNotices notices;
+  keep_curves (clip, current_content (clip), VOK_TIMELINE_ELEMENT_DURATION (clip), notices);
+  notices.emit ();
+}
+
 void
 _vok_clip_notify_duration_limit (VOKClip *clip)
 {
@@ -705,6 +751,9 @@ set_time_alone (VOKClip *clip, VOKTimeField field, GstClockTime value)
     return FALSE;
   }
   apply_time (plan_time (clip), field, value);
+  VOKNotices notices;
+  keep_curves (clip, describe_content (clip, NULL, NULL), VOK_TIMELINE_ELEMENT_DURATION (clip), notices);
+  notices.emit ();
   if (field == VOK_TIME_START)
     restack (clip);
   _vok_group_refresh_parent_of (VOK_TIMELINE_ELEMENT (clip));
@@ -769,6 +818,12 @@ _vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change, co
   }
   if (content)
     write_content (clip, content->content (), notices);
+}
+
+void
+_vok_clip_keep_curves (VOKClip *clip, const vok::core::Element &element, VOKNotices &notices)
+{
+  keep_curves (clip, element.content (), element.duration, notices);
 }
 
 /* A member's start moves its whole group, planned over the timeline. */
@@ -1039,12 +1094,9 @@ _vok_clip_join_in_tracks (VOKClip *clip, GHashTable *tracks)
   priv->join_tracks = tracks;
 }
 
-void
-_vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline)
+static void
+place_children (VOKClip *clip, VOKTimeline *timeline)
 {
-  _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), timeline);
-  _vok_timeline_add_element (timeline, VOK_TIMELINE_ELEMENT (clip));
-  _vok_edit_model_enter_clip (clip);
   if (get_priv (clip)->join_tracks) {
     place_in_given_tracks (clip);
     return;
@@ -1055,6 +1107,15 @@ _vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline)
   for (GList *l = effects; l; l = l->next)
     place_effect (clip, VOK_TRACK_ELEMENT (l->data));
   g_list_free (effects);
+}
+
+void
+_vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline)
+{
+  _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), timeline);
+  _vok_timeline_add_element (timeline, VOK_TIMELINE_ELEMENT (clip));
+  _vok_edit_model_enter_clip (clip);
+  placing_children (clip, [=] { place_children (clip, timeline); });
 }
 
 void
@@ -1093,14 +1154,15 @@ _vok_clip_fill_new_track (VOKClip *clip, VOKTrack *track)
 
   GList *defaults = g_list_append (NULL, track);
   GList *chosen = _vok_timeline_select_tracks (VOK_TIMELINE_ELEMENT_TIMELINE (clip), clip, child, defaults);
-  if (g_list_find (chosen, track)) {
-    vok_track_add_element (track, child);
-    GList *effects = trackless_effects (clip);
-    for (GList *l = effects; l; l = l->next)
-      if (type_of (l->data) & type)
-        vok_track_add_element (track, VOK_TRACK_ELEMENT (l->data));
-    g_list_free (effects);
-  }
+  if (g_list_find (chosen, track))
+    placing_children (clip, [=] {
+      vok_track_add_element (track, child);
+      GList *effects = trackless_effects (clip);
+      for (GList *l = effects; l; l = l->next)
+        if (type_of (l->data) & type)
+          vok_track_add_element (track, VOK_TRACK_ELEMENT (l->data));
+      g_list_free (effects);
+    });
   g_list_free (chosen);
   g_list_free (defaults);
 }

@@ -53,6 +53,8 @@ VOKNotices::property (GObject *object, GParamSpec *pspec)
 void
 VOKNotices::emit () const
 {
+  for (const Used &u : used_)
+    _vok_track_element_keep_curves_to (u.element, u.range.start, u.range.end ());
   for (const auto &[object, pspec] : properties_)
     g_object_notify_by_pspec (object, pspec);
   for (const Time &t : times_)
@@ -79,6 +81,9 @@ struct ChangedClip {
    * a max-duration, the children's content), and the duration limit before
    * it if so; a plan that only moves the clip leaves both alone. */
   bool content_changes;
+  /* Whether the stretch of content a child plays may change: with the
+   * content or the duration; its bound curves then follow. */
+  bool used_content_changes;
   vok::core::Time limit_before;
 };
 
@@ -104,6 +109,8 @@ apply_to_clip (const ChangedClip &changed, VOKNotices &notices, std::set<VOKLaye
     touched.insert (from);
   }
   _vok_clip_write_times (clip, change, changed.content_changes ? changed.element : NULL, notices);
+  if (changed.used_content_changes)
+    _vok_clip_keep_curves (clip, *changed.element, notices);
   _vok_layer_place_clip (_vok_clip_peek_layer (clip), clip);
   touched.insert (_vok_clip_peek_layer (clip));
   for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
@@ -126,6 +133,7 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
       if (element->kind == vok::core::ElementKind::Clip) {
         bool content_changes = changes_content (change, *element);
         clips.push_back ({VOK_CLIP (_vok_edit_model_object (change.id)), &change, element, content_changes,
+            content_changes || change.duration != element->duration,
             content_changes ? element->duration_limit () : vok::core::kNoTime});
       }
 

@@ -34,6 +34,16 @@ void _vok_track_element_own_control_sources (VOKTrackElement *self);
  * and the points after. */
 void _vok_track_element_cut_bindings (VOKTrackElement *self, VOKTrackElement *copy, GstClockTime cut);
 
+/* Binds the property to @source with the values it holds, as a saved
+ * project gives them: they count as kept to the content the element plays
+ * now.  FALSE for an unknown property or one that cannot be controlled. */
+gboolean _vok_track_element_restore_binding (VOKTrackElement *self, GstControlSource *source,
+                                             const gchar *property_name, gboolean absolute);
+
+/* Cuts the bound curves to [@start, @end], the content the element plays,
+ * when that stretch is another than the one they were last cut to. */
+void _vok_track_element_keep_curves_to (VOKTrackElement *self, GstClockTime start, GstClockTime end);
+
 /* The active flag and the internal-source flag set without notification,
  * for the applier; TRUE when the value changed.  The engine object follows
  * with _vok_track_element_mirror. */

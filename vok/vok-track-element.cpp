@@ -48,6 +48,9 @@ struct _VOKTrackElementPrivate {
   gboolean core;                /* made by its clip from the clip's asset */
   GHashTable *bindings;         /* property name -> GstControlBinding; owned */
   gboolean auto_clamp;          /* whether bound curves keep to the used content */
+  gboolean curves_placed;       /* whether curves_start/curves_end are known */
+  GstClockTime curves_start;    /* the stretch of content the curves were */
+  GstClockTime curves_end;      /*   last kept to */
   /* What ruzobject was last given, so a placement writes only what it
    * changes: each write is a property set with its notifications. */
   struct {
@@ -351,46 +354,90 @@ vok_track_element_get_property (GObject *object, guint property_id, GValue *valu
   }
 }
 
-/* Bound curves keep to [in-point, in-point + duration], the content in
- * use; the rule is the core's. */
+/* A bound curve kept to [start, end], the content in use; the rule is the
+ * core's.  Only the values that change are touched, each once, so the
+ * source tells each change once. */
 static void
-clamp_control_source (GstTimedValueControlSource *source, GstClockTime start, GstClockTime end)
+clamp_control_source (GstControlSource *source, GstClockTime start, GstClockTime end)
 {
+  if (!GST_IS_TIMED_VALUE_CONTROL_SOURCE (source))
+    return;
+  GstTimedValueControlSource *timed = GST_TIMED_VALUE_CONTROL_SOURCE (source);
   std::vector<vok::core::CurvePoint> points;
-  GList *values = gst_timed_value_control_source_get_all (source);
+  GList *values = gst_timed_value_control_source_get_all (timed);
   for (GList *l = values; l; l = l->next) {
     GstTimedValue *value = (GstTimedValue *) l->data;
     points.push_back ({value->timestamp, value->value});
   }
   g_list_free (values);
 
-  std::vector<vok::core::CurvePoint> clamped = vok::core::clamped_curve (points, start, end);
-  if (clamped == points)
-    return;
-  for (const auto &point : points)
-    gst_timed_value_control_source_unset (source, point.time);
-  for (const auto &point : clamped)
-    gst_timed_value_control_source_set (source, point.time, point.value);
+  vok::core::CurveChanges changes = vok::core::curve_changes (points, vok::core::clamped_curve (points, start, end));
+  for (vok::core::Time time : changes.removed)
+    gst_timed_value_control_source_unset (timed, time);
+  for (const vok::core::CurvePoint &point : changes.set)
+    gst_timed_value_control_source_set (timed, point.time, point.value);
 }
 
 static void
-clamp_control_sources (VOKTrackElement *self)
+clamp_binding (VOKTrackElement *self, GstControlBinding *binding)
 {
-  VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (self);
+  GstControlSource *source;
+
+  if (!self->priv->auto_clamp || !self->priv->curves_placed)
+    return;
+  g_object_get (binding, "control-source", &source, NULL);
+  clamp_control_source (source, self->priv->curves_start, self->priv->curves_end);
+  gst_object_unref (source);
+}
+
+static void
+clamp_bindings (VOKTrackElement *self)
+{
   GHashTableIter iter;
   gpointer binding;
 
-  if (!self->priv->auto_clamp)
-    return;
   g_hash_table_iter_init (&iter, self->priv->bindings);
-  while (g_hash_table_iter_next (&iter, NULL, &binding)) {
-    GstControlSource *source;
-    g_object_get (binding, "control-source", &source, NULL);
-    if (GST_IS_TIMED_VALUE_CONTROL_SOURCE (source))
-      clamp_control_source (GST_TIMED_VALUE_CONTROL_SOURCE (source), element->inpoint,
-          element->inpoint + element->duration);
-    gst_object_unref (source);
-  }
+  while (g_hash_table_iter_next (&iter, NULL, &binding))
+    clamp_binding (self, GST_CONTROL_BINDING (binding));
+}
+
+/* Records the stretch; TRUE when it is another than the one kept to. */
+static gboolean
+place_curves (VOKTrackElement *self, GstClockTime start, GstClockTime end)
+{
+  VOKTrackElementPrivate *priv = self->priv;
+
+  if (priv->curves_placed && priv->curves_start == start && priv->curves_end == end)
+    return FALSE;
+  priv->curves_placed = TRUE;
+  priv->curves_start = start;
+  priv->curves_end = end;
+  return TRUE;
+}
+
+void
+_vok_track_element_keep_curves_to (VOKTrackElement *self, GstClockTime start, GstClockTime end)
+{
+  if (place_curves (self, start, end))
+    clamp_bindings (self);
+}
+
+/* Records the stretch of content the element plays now: inside a clip the
+ * clip knows the rates above it; alone it plays at its own pace.  FALSE,
+ * recording nothing, while it plays nothing. */
+static gboolean
+place_curves_now (VOKTrackElement *self)
+{
+  VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (self);
+  GstClockTime start = element->inpoint, end = element->inpoint + element->duration;
+
+  if (VOK_IS_CLIP (element->parent)) {
+    if (!_vok_clip_child_used_content (VOK_CLIP (element->parent), self, &start, &end))
+      return FALSE;
+  } else if (!self->priv->track)
+    return FALSE;
+  place_curves (self, start, end);
+  return TRUE;
 }
 
 static void
@@ -401,8 +448,6 @@ vok_track_element_constructed (GObject *object)
   G_OBJECT_CLASS (vok_track_element_parent_class)->constructed (object);
   make_engine_object (self);
   _vok_track_element_mirror (self);
-  g_signal_connect (self, "notify::in-point", G_CALLBACK (clamp_control_sources), NULL);
-  g_signal_connect (self, "notify::duration", G_CALLBACK (clamp_control_sources), NULL);
 }
 
 static void
@@ -431,10 +476,14 @@ vok_track_element_finalize (GObject *object)
   G_OBJECT_CLASS (vok_track_element_parent_class)->finalize (object);
 }
 
+/* A clip keeps its children's curves to their content itself, through the
+ * rates above them; an element on its own plays at its own pace. */
 static void
 placement_changed (VOKTimelineElement *self)
 {
   _vok_track_element_mirror (VOK_TRACK_ELEMENT (self));
+  if (!VOK_IS_CLIP (self->parent) && VOK_TRACK_ELEMENT (self)->priv->track)
+    _vok_track_element_keep_curves_to (VOK_TRACK_ELEMENT (self), self->inpoint, self->inpoint + self->duration);
 }
 
 static void
@@ -487,8 +536,10 @@ vok_track_element_class_init (VOKTrackElementClass *klass)
   /**
    * VOKTrackElement:auto-clamp-control-sources:
    * Whether the curves of the element's control bindings are cut to the
-   * content in use, from the in-point for the duration, whenever either
-   * changes.
+   * content in use: from the in-point for the duration, scaled by the
+   * rates of the time effects above the element in its clip.  A curve is
+   * cut when it is bound and whenever that stretch changes; values set on
+   * a bound source in between stay as set.
    */
   properties[PROP_AUTO_CLAMP_CONTROL_SOURCES] = g_param_spec_boolean ("auto-clamp-control-sources",
       "Auto-clamp control sources", "Whether bound curves keep to the content in use", TRUE,
@@ -506,6 +557,9 @@ vok_track_element_init (VOKTrackElement *self)
   self->priv->track_type = VOK_TRACK_TYPE_UNKNOWN;
   self->priv->bindings = g_hash_table_new_full (g_str_hash, g_str_equal, g_free, gst_object_unref);
 }
+
+static GstControlBinding *bind_property (VOKTrackElement *self, GstControlSource *source,
+                                        const gchar *property_name, gboolean absolute);
 
 /* The copy's bindings read the same control sources. */
 /* A source of its own for a copy: a timed-value source with the same
@@ -541,8 +595,7 @@ copy_bindings (VOKTrackElement *self, VOKTrackElement *copy)
     GstControlSource *source;
     gboolean absolute;
     g_object_get (binding, "control-source", &source, "absolute", &absolute, NULL);
-    vok_track_element_set_control_source (copy, source, (const gchar *) name,
-        absolute ? "direct-absolute" : "direct");
+    bind_property (copy, source, (const gchar *) name, absolute);
     gst_object_unref (source);
   }
 }
@@ -583,7 +636,7 @@ _vok_track_element_own_control_sources (VOKTrackElement *self)
     GstControlSource *source;
     g_object_get (vok_track_element_get_control_binding (self, name.c_str ()), "control-source", &source, NULL);
     GstControlSource *own = copy_control_source (source);
-    vok_track_element_set_control_source (self, own, name.c_str (), absolute ? "direct-absolute" : "direct");
+    bind_property (self, own, name.c_str (), absolute);
     gst_object_unref (own);
     gst_object_unref (source);
   }
@@ -607,8 +660,7 @@ _vok_track_element_cut_bindings (VOKTrackElement *self, VOKTrackElement *copy, G
       GstControlSource *own = copy_control_source (source);
       set_points (GST_TIMED_VALUE_CONTROL_SOURCE (source), curve.before);
       set_points (GST_TIMED_VALUE_CONTROL_SOURCE (own), curve.after);
-      vok_track_element_set_control_source (copy, own, (const gchar *) name,
-          absolute ? "direct-absolute" : "direct");
+      bind_property (copy, own, (const gchar *) name, absolute);
       gst_object_unref (own);
     }
     gst_object_unref (source);
@@ -647,6 +699,9 @@ _vok_track_element_copy (VOKTrackElement *self)
   copy->priv->has_internal_source = self->priv->has_internal_source;
   copy->priv->core = self->priv->core;
   copy->priv->auto_clamp = self->priv->auto_clamp;
+  copy->priv->curves_placed = self->priv->curves_placed;
+  copy->priv->curves_start = self->priv->curves_start;
+  copy->priv->curves_end = self->priv->curves_end;
 
   _vok_children_properties_copy_values (VOK_TIMELINE_ELEMENT (self), VOK_TIMELINE_ELEMENT (copy));
   copy_bindings (self, copy);
@@ -854,6 +909,41 @@ can_bind (GObject *child, GParamSpec *pspec)
       (pspec->flags & G_PARAM_WRITABLE) && !(pspec->flags & G_PARAM_CONSTRUCT_ONLY);
 }
 
+/* Binds the property to @source as it is, without cutting its values: the
+ * curves a copy or a cut hands on are cut already.  NULL when the property
+ * is unknown or cannot be controlled. */
+static GstControlBinding *
+bind_property (VOKTrackElement *self, GstControlSource *source, const gchar *property_name, gboolean absolute)
+{
+  GObject *child;
+  GParamSpec *pspec;
+
+  if (!vok_timeline_element_lookup_child (VOK_TIMELINE_ELEMENT (self), property_name, &child, &pspec))
+    return NULL;
+  GstControlBinding *binding = NULL;
+  if (can_bind (child, pspec)) {
+    vok_track_element_remove_control_binding (self, pspec->name);
+    binding = absolute ? gst_direct_control_binding_new_absolute (GST_OBJECT (child), pspec->name, source)
+                       : gst_direct_control_binding_new (GST_OBJECT (child), pspec->name, source);
+    gst_object_add_control_binding (GST_OBJECT (child), binding);
+    g_hash_table_insert (self->priv->bindings, g_strdup (pspec->name), gst_object_ref (binding));
+  } else
+    GST_WARNING_OBJECT (self, "%s cannot be controlled", property_name);
+  g_object_unref (child);
+  g_param_spec_unref (pspec);
+  return binding;
+}
+
+gboolean
+_vok_track_element_restore_binding (VOKTrackElement *self, GstControlSource *source, const gchar *property_name,
+                                    gboolean absolute)
+{
+  if (!bind_property (self, source, property_name, absolute))
+    return FALSE;
+  place_curves_now (self);
+  return TRUE;
+}
+
 /**
  * vok_track_element_set_control_source:
  * @object: a #VOKTrackElement
@@ -861,7 +951,9 @@ can_bind (GObject *child, GParamSpec *pspec)
  * @property_name: a children property, "name" or "Type::name"
  * @binding_type: "direct" or "direct-absolute"
  *
- * Binds the property to @source, replacing an earlier binding of it.
+ * Binds the property to @source, replacing an earlier binding of it.  With
+ * #VOKTrackElement:auto-clamp-control-sources the source's values are cut
+ * to the content the element plays at once.
  *
  * Returns: TRUE when bound; FALSE for an unknown property or binding type, or
  * a property that cannot be controlled.
@@ -870,9 +962,6 @@ gboolean
 vok_track_element_set_control_source (VOKTrackElement *object, GstControlSource *source,
                                       const gchar *property_name, const gchar *binding_type)
 {
-  GObject *child;
-  GParamSpec *pspec;
-
   g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), FALSE);
   g_return_val_if_fail (GST_IS_CONTROL_SOURCE (source), FALSE);
   g_return_val_if_fail (property_name != NULL, FALSE);
@@ -882,23 +971,11 @@ vok_track_element_set_control_source (VOKTrackElement *object, GstControlSource 
     GST_WARNING_OBJECT (object, "unknown binding type %s", binding_type);
     return FALSE;
   }
-  if (!vok_timeline_element_lookup_child (VOK_TIMELINE_ELEMENT (object), property_name, &child, &pspec))
+  GstControlBinding *binding = bind_property (object, source, property_name, absolute);
+  if (!binding)
     return FALSE;
-  if (!can_bind (child, pspec)) {
-    GST_WARNING_OBJECT (object, "%s cannot be controlled", property_name);
-    g_object_unref (child);
-    g_param_spec_unref (pspec);
-    return FALSE;
-  }
-
-  vok_track_element_remove_control_binding (object, pspec->name);
-  GstControlBinding *binding = absolute
-      ? gst_direct_control_binding_new_absolute (GST_OBJECT (child), pspec->name, source)
-      : gst_direct_control_binding_new (GST_OBJECT (child), pspec->name, source);
-  gst_object_add_control_binding (GST_OBJECT (child), binding);
-  g_hash_table_insert (object->priv->bindings, g_strdup (pspec->name), gst_object_ref (binding));
-  g_object_unref (child);
-  g_param_spec_unref (pspec);
+  if (place_curves_now (object))
+    clamp_binding (object, binding);
   return TRUE;
 }
 
@@ -966,6 +1043,7 @@ vok_track_element_set_auto_clamp_control_sources (VOKTrackElement *object, gbool
   if (object->priv->auto_clamp == auto_clamp)
     return;
   object->priv->auto_clamp = auto_clamp;
-  clamp_control_sources (object);
+  if (place_curves_now (object))
+    clamp_bindings (object);
   g_object_notify_by_pspec (G_OBJECT (object), properties[PROP_AUTO_CLAMP_CONTROL_SOURCES]);
 }

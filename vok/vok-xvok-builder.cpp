@@ -18,6 +18,7 @@
 #include "vok-video-track.h"
 #include "vok-meta-container-private.h"
 #include "vok-meta-text.h"
+#include "vok-track-element-private.h"
 #include "vok-test-clip.h"
 #include "vok-transition-clip.h"
 #include "vok-uri-clip.h"
@@ -235,8 +236,7 @@ bind (VOKTrackElement *element, const Binding &b, const Place &at)
   g_object_set (source, "mode", mode_value, NULL);
   for (const TimedValue &point : b.values)
     gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (source), point.time, point.value);
-  bool bound = vok_track_element_set_control_source (element, source, b.property.c_str (),
-      b.absolute ? "direct-absolute" : "direct");
+  bool bound = _vok_track_element_restore_binding (element, source, b.property.c_str (), b.absolute);
   gst_object_unref (source);
   return bound || at.fail ("\"%s\" of %s cannot be bound", b.property.c_str (), G_OBJECT_TYPE_NAME (element));
 }
@@ -251,6 +251,14 @@ fill_child (VOKTrackElement *element, const Child &c, const Place &at)
   for (const Property &p : c.properties)
     if (!set_property (element, p, {at.filename, p.line, at.error}))
       return false;
+  return true;
+}
+
+/* Once every child of the clip is back: the curves count as kept to the
+ * content each child then plays, through every time effect above it. */
+bool
+bind_child (VOKTrackElement *element, const Child &c, const Place &at)
+{
   for (const Binding &b : c.bindings)
     if (!bind (element, b, {at.filename, b.line, at.error}))
       return false;
@@ -301,11 +309,13 @@ private:
 
     std::map<std::pair<unsigned, std::string>, unsigned> matched;
     std::vector<std::pair<VOKBaseEffect *, unsigned>> effects;
+    std::vector<VOKTrackElement *> children;
     for (const Child &child : c.children) {
       VOKTrackElement *element = child.effect ? add_effect (clip, child)
                                               : find_core_child (clip, child, matched[{child.track, child.type}]++);
       if (!element || !fill_child (element, child, at (child.line)))
         return false;
+      children.push_back (element);
       if (child.effect)
         effects.push_back ({VOK_BASE_EFFECT (element), child.index});
     }
@@ -313,6 +323,9 @@ private:
       if ((unsigned) vok_clip_get_top_effect_index (clip, effect.first) != effect.second &&
           !vok_clip_set_top_effect_index (clip, effect.first, effect.second))
         return at (c.line).fail ("an effect cannot take the index %u", effect.second);
+    for (size_t i = 0; i < children.size (); i++)
+      if (!bind_child (children[i], c.children[i], at (c.children[i].line)))
+        return false;
     return true;
   }
 

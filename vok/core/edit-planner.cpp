@@ -54,12 +54,14 @@ Placement placement_of(const EditModel& model, const Element& clip) {
           layer_of(model, clip), &clip};
 }
 
-// The in-point moves with the start, at the pace the clip's content plays.
+// The in-point moves with the start, at the pace the clip's content plays;
+// the effects' own content moves too (placed_content).
 Placement start_trimmed(const Element& clip, Placement placement, TimeDiff position) {
   TimeDiff moved_by = position - placement.start;
   placement.start = position;
-  placement.inpoint += static_cast<TimeDiff>(std::llround(static_cast<long double>(moved_by) * inpoint_rate(clip.content())));
+  placement.inpoint += content_moved(moved_by, inpoint_rate(clip.content()));
   placement.duration -= moved_by;
+  placement.trims_start = true;
   return placement;
 }
 
@@ -248,11 +250,23 @@ Proposal ripple_end(const EditModel& model, const EditRequest& request) {
   return proposal;
 }
 
-// Whether the clip may play `duration` from `inpoint`: its content at that
-// in-point holds it.
-bool content_allows(const Element& clip, Time inpoint, Time duration) {
-  ContentResult at = with_clip_inpoint(clip.content(), inpoint);
-  return at.accepted() && duration_fits(at.content, duration);
+// The children's content at the placement's in-point (a start trim moves
+// the effects' own in-points with it).
+ContentResult placed_content(const Element& clip, const Placement& placement) {
+  Time inpoint = to_time(placement.inpoint);
+  if (placement.trims_start)
+    return with_start_trim(clip.content(), inpoint, placement.start - to_signed(clip.start));
+  return with_clip_inpoint(clip.content(), inpoint);
+}
+
+// Whether the clip may be placed so: its content there holds it.
+Refusal content_refusal(const Element& clip, const Placement& placement) {
+  ContentResult at = placed_content(clip, placement);
+  if (at.refusal == ContentRefusal::BeforeContent)
+    return Refusal::NegativeTime;
+  if (!at.accepted() || !duration_fits(at.content, to_time(placement.duration)))
+    return Refusal::NotEnoughInternalContent;
+  return Refusal::None;
 }
 
 // A clip's new placement, checked on its own: times, layer, content.
@@ -268,9 +282,7 @@ Refusal placement_refusal(const Element& clip, const Placement& placement) {
     return Refusal::PastLatestTime;
   bool content_changed = placement.inpoint != to_signed(clip.inpoint) ||
                          placement.duration != to_signed(clip.duration);
-  if (content_changed && !content_allows(clip, to_time(placement.inpoint), to_time(placement.duration)))
-    return Refusal::NotEnoughInternalContent;
-  return Refusal::None;
+  return content_changed ? content_refusal(clip, placement) : Refusal::None;
 }
 
 bool unchanged(const EditModel& model, const Element& clip, const Placement& placement) {
@@ -479,6 +491,8 @@ PlanResult checked_plan(EditModel& model, const std::vector<Placement>& placemen
   for (const Placement& placement : moving) {
     result.plan.changes.push_back({placement.id, to_time(placement.start), to_time(placement.inpoint),
                                    to_time(placement.duration), static_cast<std::uint32_t>(placement.layer)});
+    if (placement.trims_start)
+      result.plan.changes.back().children = placed_content(*placement.clip, placement).content.children;
   }
   add_group_changes(model, moving, result.plan);
   result.plan.missing_layers = missing_layers(model, result.plan);

@@ -24,7 +24,8 @@
 // - ROLL moves one edge of the edited element and trims every clip, in any
 //   layer, whose opposite edge touched it, so the cut moves and nothing else.
 // - TRIM moves one edge and keeps the other; the in-point follows a start
-//   trim.  On a clip in a group it trims that clip only.  On a group, a
+//   trim, as do the in-points of effects with content of their own, each
+//   at the pace of the time effects above it.  On a clip in a group it trims that clip only.  On a group, a
 //   start trim forward trims the members starting before the new start; a
 //   start trim backward extends the members starting at the group's start;
 //   an end trim moves the end of the members that end at the group's end.
@@ -195,6 +196,8 @@ struct Placement {
   std::int64_t layer = 0;
   // The clip in the model, as the mode found it, so the check finds it once.
   const Element* clip = nullptr;
+  // A start trim: the children's own content moves with the start.
+  bool trims_start = false;
 };
 
 struct Proposal {
