@@ -33,36 +33,6 @@ _vok_clip_copy_init_debug (void)
   }
 }
 
-/* The layer a copy pastes into, held weakly: the copy must not keep it. */
-static GQuark
-paste_layer_quark (void)
-{
-  return g_quark_from_static_string ("vok-paste-layer");
-}
-
-static void
-free_weak_ref (gpointer data)
-{
-  g_weak_ref_clear ((GWeakRef *) data);
-  g_free (data);
-}
-
-static void
-remember_layer (VOKClip *copy, VOKLayer *layer)
-{
-  GWeakRef *ref = g_new0 (GWeakRef, 1);
-  g_weak_ref_init (ref, layer);
-  g_object_set_qdata_full (G_OBJECT (copy), paste_layer_quark (), ref, free_weak_ref);
-}
-
-/* A new reference to the layer, or NULL. */
-static VOKLayer *
-remembered_layer (VOKClip *copy)
-{
-  GWeakRef *ref = (GWeakRef *) g_object_get_qdata (G_OBJECT (copy), paste_layer_quark ());
-  return ref ? VOK_LAYER (g_weak_ref_get (ref)) : NULL;
-}
-
 static void
 copy_metas (gpointer from, gpointer to)
 {
@@ -197,7 +167,7 @@ vok_timeline_element_copy (VOKTimelineElement *self, gboolean deep)
     return NULL;
   gst_object_ref_sink (copy);
   if (VOKLayer *layer = _vok_clip_peek_layer (clip))
-    remember_layer (copy, layer);
+    _vok_clip_set_paste_layer (copy, layer);
   return VOK_TIMELINE_ELEMENT (copy);
 }
 
@@ -221,7 +191,7 @@ vok_timeline_element_paste (VOKTimelineElement *self, GstClockTime paste_positio
   _vok_clip_copy_init_debug ();
   if (!VOK_IS_CLIP (self))
     return NULL;
-  VOKLayer *layer = remembered_layer (VOK_CLIP (self));
+  VOKLayer *layer = _vok_clip_get_paste_layer (VOK_CLIP (self));
   if (!layer) {
     GST_INFO_OBJECT (self, "no layer to paste into");
     return NULL;

@@ -27,6 +27,11 @@ void _vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline);
  * timeline selects no tracks for the clip; NULL drops a table given before. */
 void _vok_clip_join_in_tracks (VOKClip *clip, GHashTable *tracks);
 
+/* The layer a copy pastes into, held weakly; the getter returns a new
+ * reference or NULL once the layer is gone. */
+void _vok_clip_set_paste_layer (VOKClip *copy, VOKLayer *layer);
+VOKLayer *_vok_clip_get_paste_layer (VOKClip *copy);
+
 /* The clip and its children leave the timeline and its tracks. */
 void _vok_clip_leave_timeline (VOKClip *clip);
 

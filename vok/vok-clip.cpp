@@ -26,7 +26,6 @@
 #include "vok-timeline-element-private.h"
 #include "vok-track-element-private.h"
 #include "vok-track-private.h"
-#include "vok-layer-private.h"
 #include "vok-timeline-private.h"
 #include "vok-timeline-edit-model-private.h"
 #include "vok-edit-private.h"
@@ -61,6 +60,8 @@ typedef struct {
                                  * timeline, instead of asking the timeline; owned */
   gboolean placing;             /* its children are entering their tracks one by one:
                                  * their curves wait for the content they will play */
+  GWeakRef paste_layer;         /* a copy's: the layer it pastes into, which it
+                                 * must not keep */
 } VOKClipPrivate;
 
 enum {
@@ -194,15 +195,12 @@ _vok_clip_update_children_priorities (VOKClip *clip)
   _vok_container_set_height (VOK_CONTAINER (clip), vok::core::clip_height (n_effects));
 }
 
+/* The children's priorities and the clip's height; the layer takes a new
+ * height or start in itself (by a plan in a timeline). */
 static void
 restack (VOKClip *clip)
 {
-  VOKLayer *layer = get_priv (clip)->layer;
-  if (layer) {
-    _vok_layer_place_clip (layer, clip);
-    _vok_layer_restack (layer);
-  } else
-    _vok_clip_update_children_priorities (clip);
+  _vok_clip_update_children_priorities (clip);
 }
 
 /* Content: the children's in-points, max-durations and flags. */
@@ -754,7 +752,8 @@ set_time_alone (VOKClip *clip, VOKTimeField field, GstClockTime value)
   VOKNotices notices;
   keep_curves (clip, describe_content (clip, NULL, NULL), VOK_TIMELINE_ELEMENT_DURATION (clip), notices);
   notices.emit ();
-  if (field == VOK_TIME_START)
+  /* The layer stacks clips by their spans. */
+  if (field == VOK_TIME_START || field == VOK_TIME_DURATION)
     restack (clip);
   _vok_group_refresh_parent_of (VOK_TIMELINE_ELEMENT (clip));
   return TRUE;
@@ -1110,6 +1109,18 @@ place_children (VOKClip *clip, VOKTimeline *timeline)
 }
 
 void
+_vok_clip_set_paste_layer (VOKClip *copy, VOKLayer *layer)
+{
+  g_weak_ref_set (&get_priv (copy)->paste_layer, layer);
+}
+
+VOKLayer *
+_vok_clip_get_paste_layer (VOKClip *copy)
+{
+  return VOK_LAYER (g_weak_ref_get (&get_priv (copy)->paste_layer));
+}
+
+void
 _vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline)
 {
   _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), timeline);
@@ -1311,6 +1322,16 @@ ungroup (VOKContainer *container, gboolean recursive)
 }
 
 static void
+vok_clip_finalize (GObject *object)
+{
+  VOKClipPrivate *priv = get_priv (VOK_CLIP (object));
+  g_weak_ref_clear (&priv->paste_layer);
+  if (priv->join_tracks)
+    g_hash_table_unref (priv->join_tracks);
+  G_OBJECT_CLASS (vok_clip_parent_class)->finalize (object);
+}
+
+static void
 vok_clip_class_init (VOKClipClass *klass)
 {
   GObjectClass *object_class = G_OBJECT_CLASS (klass);
@@ -1319,6 +1340,7 @@ vok_clip_class_init (VOKClipClass *klass)
 
   object_class->set_property = vok_clip_set_property;
   object_class->get_property = vok_clip_get_property;
+  object_class->finalize = vok_clip_finalize;
   element_class->set_start = set_start;
   element_class->set_inpoint = set_inpoint;
   element_class->set_duration = set_duration;
@@ -1363,6 +1385,7 @@ vok_clip_class_init (VOKClipClass *klass)
 static void
 vok_clip_init (VOKClip *self)
 {
+  g_weak_ref_init (&get_priv (self)->paste_layer, NULL);
   get_priv (self)->supported_formats = (VOKTrackType) (VOK_TRACK_TYPE_AUDIO | VOK_TRACK_TYPE_VIDEO);
   get_priv (self)->asset_max_duration = GST_CLOCK_TIME_NONE;
   VOK_CONTAINER_HEIGHT (self) = vok::core::clip_height (0);
@@ -1428,7 +1451,15 @@ vok_clip_move_to_layer_full (VOKClip *clip, VOKLayer *layer, GError **error)
   if (layer->timeline == self->timeline && _vok_edit_model_holds (clip))
     return _vok_edit (self, vok_layer_get_priority (layer), VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, self->start,
         FALSE, error);
-  return _vok_layer_move_clip (current, layer, clip, error);
+  /* Elsewhere the clip leaves its layer for the other, and comes back when
+   * the other refuses it. */
+  gst_object_ref (clip);
+  vok_layer_remove_clip (current, clip);
+  gboolean moved = vok_layer_add_clip_full (layer, clip, error);
+  if (!moved)
+    vok_layer_add_clip (current, clip);
+  gst_object_unref (clip);
+  return moved;
 }
 
 /**

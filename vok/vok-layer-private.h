@@ -30,12 +30,7 @@ GList *_vok_layer_peek_clips_at (VOKLayer *layer, GstClockTime start);
  * their clips' children's. */
 void _vok_layer_restack (VOKLayer *layer);
 
-/* Moves @clip, which the timeline's edit model does not hold (or which
- * changes timeline), from @from to @to; within one timeline its children
- * keep their tracks. */
-gboolean _vok_layer_move_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip, GError **error);
-
-/* The same move within one timeline, already checked: the clip changes
+/* A move of a held clip within one timeline, already checked: the clip changes
  * stacks and layer, nothing is restacked or emitted; announcing emits the
  * layers' clip-removed and clip-added once the caller's state is whole. */
 void _vok_layer_transfer_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip);

@@ -100,6 +100,34 @@ _vok_layer_restack (VOKLayer *layer)
   }
 }
 
+/* A change of a held clip's start or height is a plan, whose applier
+ * restacks the layer; for any other clip (in a layer outside a timeline,
+ * an automatic transition) the layer takes the change in when the clip
+ * tells it. */
+static void
+clip_changed (VOKClip *clip, GParamSpec *pspec, VOKLayer *layer)
+{
+  if (_vok_edit_model_holds (clip))
+    return;
+  const gchar *name = g_param_spec_get_name (pspec);
+  if (!g_str_equal (name, "start") && !g_str_equal (name, "height"))
+    return;
+  _vok_layer_place_clip (layer, clip);
+  _vok_layer_restack (layer);
+}
+
+static void
+hold_clip (VOKLayer *layer, VOKClip *clip)
+{
+  g_signal_connect (clip, "notify", G_CALLBACK (clip_changed), layer);
+}
+
+static void
+release_clip (VOKLayer *layer, VOKClip *clip)
+{
+  g_signal_handlers_disconnect_by_func (clip, (gpointer) clip_changed, layer);
+}
+
 /* Calls @visit on each clip the layer holds when its turn comes: automatic
  * transitions come and go while clips join, leave or get tracks. */
 static void
@@ -197,6 +225,7 @@ vok_layer_dispose (GObject *object)
     if (!self->priv->stack->contains (id))
       continue;
     self->priv->stack->remove (id);
+    release_clip (self, clip_of (id));
     _vok_clip_set_layer (clip_of (id), NULL);
     gst_object_unref (clip_of (id));
   }
@@ -298,6 +327,7 @@ add_clip (VOKLayer *layer, VOKClip *clip, gboolean piece, GError **error)
    * them arrive. */
   place (layer, clip, piece);
   _vok_clip_set_layer (clip, layer);
+  hold_clip (layer, clip);
   g_signal_emit (layer, signals[SIGNAL_CLIP_ADDED], 0, clip);
   if (layer->timeline)
     _vok_clip_join_timeline (clip, layer->timeline);
@@ -419,30 +449,12 @@ vok_layer_add_asset_full (VOKLayer *layer, VOKAsset *asset, GstClockTime start, 
   return added ? clip : NULL;
 }
 
-gboolean
-_vok_layer_move_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip, GError **error)
-{
-  if (from->timeline != to->timeline) {
-    gst_object_ref (clip);
-    gboolean moved = vok_layer_remove_clip (from, clip) && vok_layer_add_clip_full (to, clip, error);
-    gst_object_unref (clip);
-    return moved;
-  }
-
-  if (!_vok_clip_can_join_layer (clip, to, error))
-    return FALSE;
-  _vok_layer_transfer_clip (from, to, clip);
-  _vok_layer_restack (from);
-  _vok_layer_restack (to);
-  _vok_clip_notify_layer (clip);
-  _vok_layer_announce_transfer (from, to, clip);
-  return TRUE;
-}
-
 void
 _vok_layer_transfer_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip)
 {
   from->priv->stack->remove (id_of (clip));
+  release_clip (from, clip);
+  hold_clip (to, clip);
   _vok_clip_write_layer (clip, to);
   _vok_layer_place_clip (to, clip);
 }
@@ -475,6 +487,7 @@ vok_layer_remove_clip (VOKLayer *layer, VOKClip *clip)
 
   /* The layer's reference keeps the clip alive through the signal. */
   layer->priv->stack->remove (id_of (clip));
+  release_clip (layer, clip);
   if (layer->timeline)
     _vok_clip_leave_timeline (clip);
   _vok_clip_set_layer (clip, NULL);

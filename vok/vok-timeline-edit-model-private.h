@@ -34,6 +34,10 @@ void _vok_edit_model_remove_layer (VOKTimeline *timeline, VOKLayer *layer);
  * transition, which follows from the model instead. */
 gboolean _vok_edit_model_holds (VOKClip *clip);
 
+/* The clip as the model takes it: its times, layer, sources in tracks and
+ * group, as its objects hold them. */
+vok::core::Element _vok_edit_model_describe (VOKClip *clip);
+
 /* A clip joining a layer of the timeline enters the model with its times,
  * layer and sources in tracks, and gets its automatic transitions; removing
  * drops both.  Nothing for a clip the model does not hold. */

@@ -87,8 +87,8 @@ source_tracks_of (VOKClip *clip)
   return tracks;
 }
 
-static vok::core::Element
-describe (VOKClip *clip)
+vok::core::Element
+_vok_edit_model_describe (VOKClip *clip)
 {
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
   vok::core::Element element;
@@ -118,7 +118,7 @@ _vok_edit_model_enter_clip (VOKClip *clip)
 {
   if (!_vok_edit_model_holds (clip))
     return;
-  model_of (clip).add (describe (clip));
+  model_of (clip).add (_vok_edit_model_describe (clip));
   _vok_edit_read_snap_points (clip);
   _vok_auto_transitions_update_clip (clip);
 }
@@ -179,7 +179,7 @@ gboolean
 _vok_edit_model_check_join (VOKTimeline *timeline, VOKClip *clip, VOKLayer *layer,
                             const std::vector<vok::core::TrackId> &tracks, GstClockTime duration, GError **error)
 {
-  vok::core::Element candidate = describe (clip);
+  vok::core::Element candidate = _vok_edit_model_describe (clip);
   candidate.duration = duration;
   candidate.layer = _vok_edit_model_id (layer);
   candidate.source_tracks = tracks;

@@ -444,6 +444,45 @@ GST_START_TEST (test_group_membership_is_told_once_whole)
 }
 GST_END_TEST;
 
+/* A clip refused by a layer of another timeline stays where it was, in
+ * its own layer and tracks. */
+GST_START_TEST (test_refused_move_to_another_timeline_keeps_the_clip)
+{
+  VOKTimeline *timeline, *other_timeline;
+  VOKLayer *layer, *other_layer;
+  VOKAsset *asset;
+  VOKClip *clip;
+  GError *error = NULL;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  other_timeline = vok_timeline_new_audio_video ();
+  layer = vok_timeline_append_layer (timeline);
+  other_layer = vok_timeline_append_layer (other_timeline);
+  asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  clip = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  fail_unless (vok_layer_add_asset (other_layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN) != NULL);
+
+  fail_if (vok_clip_move_to_layer_full (clip, other_layer, &error));
+  fail_unless (g_error_matches (error, VOK_ERROR, VOK_ERROR_INVALID_OVERLAP_IN_TRACK));
+  g_clear_error (&error);
+  VOKLayer *now = vok_clip_get_layer (clip);
+  fail_unless (now == layer);
+  gst_object_unref (now);
+  fail_unless (VOK_TIMELINE_ELEMENT_TIMELINE (clip) == timeline);
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    fail_unless (vok_track_get_timeline (vok_track_element_get_track (VOK_TRACK_ELEMENT (l->data))) == timeline);
+  fail_unless_equals_int (g_list_length (VOK_CONTAINER_CHILDREN (clip)), 2);
+
+  gst_object_unref (timeline);
+  gst_object_unref (other_timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -459,6 +498,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_snapping_follows_marker_list_changes);
   tcase_add_test (tc_chain, test_track_membership_is_told_once_whole);
   tcase_add_test (tc_chain, test_group_membership_is_told_once_whole);
+  tcase_add_test (tc_chain, test_refused_move_to_another_timeline_keeps_the_clip);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/applier");
 }
