@@ -395,10 +395,23 @@ report_refused_seek (RuzComposition * comp)
       (NULL));
 }
 
+/* An application's flush on its way stops the stack's seek at the src
+ * pad: that is no refusal of the content. */
+static gboolean
+flushed_meanwhile (RuzComposition * comp)
+{
+  gboolean flushed;
+
+  GST_OBJECT_LOCK (comp);
+  flushed = PRIV (comp)->output == GateState::Idle;
+  GST_OBJECT_UNLOCK (comp);
+  return flushed;
+}
+
 static void
 seek_stack (RuzComposition * comp)
 {
-  if (!push_own_seek (comp))
+  if (!push_own_seek (comp) && !flushed_meanwhile (comp))
     report_refused_seek (comp);
 }
 
