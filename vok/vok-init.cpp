@@ -13,6 +13,11 @@
  * locks, and their signals and notifications are emitted on the calling
  * thread.  Only the pipelines built from a timeline run on GStreamer's
  * streaming threads, which never call back into the editing objects.
+ *
+ * An application that parses its command line with GOption can add the
+ * library's option group, after GStreamer's: the library is then
+ * initialised once the command line has parsed, as GStreamer's own group
+ * initialises GStreamer.
  */
 #include "vok-init.h"
 #include "vok-private.h"
@@ -229,4 +234,33 @@ gboolean
 vok_is_initialized (void)
 {
   return init_state.initialized;
+}
+
+static gboolean
+init_after_parse (GOptionContext *context, GOptionGroup *group, gpointer data, GError **error)
+{
+  if (vok_init ())
+    return TRUE;
+  g_set_error_literal (error, G_OPTION_ERROR, G_OPTION_ERROR_FAILED, "Could not initialise the vok library");
+  return FALSE;
+}
+
+/**
+ * vok_init_get_option_group:
+ *
+ * The library's option group for a #GOptionContext: once the command line
+ * has parsed, it initialises the library (and GStreamer, when no group of
+ * GStreamer's has), so the application need not call vok_init().  It has
+ * no options of its own.
+ *
+ * Returns: (transfer full): a new option group, for
+ * g_option_context_add_group(), which takes it.
+ */
+GOptionGroup *
+vok_init_get_option_group (void)
+{
+  GOptionGroup *group = g_option_group_new ("vok", "vok editing library options", "Show vok options", NULL, NULL);
+
+  g_option_group_set_parse_hooks (group, NULL, init_after_parse);
+  return group;
 }

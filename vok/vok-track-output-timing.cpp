@@ -20,6 +20,10 @@
  *   stretch before it is filled with silence, and samples beyond the end of
  *   their stack are cut, so that consecutive stacks meet at one sample.
  *
+ * A stack's buffers are first laid on the timeline by their stream time:
+ * a mixer gives them there already, but a clip that plays alone (in a
+ * track without mixing) stamps them from its own in-point.
+ *
  * Reverse playback passes through untouched.  Since the output it gives
  * is continuous, it shows it as one stream: a
  * stack's segment that only continues the one before it (the same mapping
@@ -41,7 +45,8 @@ struct _VOKOutputTiming {
   GstElement parent;
 
   GstPad *sinkpad, *srcpad;   /* owned by the element */
-  GstSegment segment;         /* of the stack now streaming */
+  GstSegment segment;         /* of the stack now streaming, laid on the timeline */
+  gint64 shift;               /* from the stack's buffer times to the timeline's: its stream time less its start */
   GstSegment output;          /* the segment given downstream */
   gboolean output_given;      /* @output went out since the last flush */
   gboolean timed;             /* the caps are known */
@@ -110,6 +115,7 @@ static void
 reset (VOKOutputTiming *self)
 {
   self->next = NONE;
+  self->shift = 0;
   self->started = FALSE;
   self->output_given = FALSE;
   gst_clear_buffer (&self->held);
@@ -245,6 +251,30 @@ finish_stack (VOKOutputTiming *self)
   return self->is_video ? finish_video_stack (self) : finish_audio_stack (self, self->segment.stop);
 }
 
+/* @segment, in @laid, with its times shifted to stream time; the mapping
+ * to running time stays. */
+static void
+lay_on_timeline (VOKOutputTiming *self, const GstSegment *segment, GstSegment *laid)
+{
+  gst_segment_copy_into (segment, laid);
+  self->shift = segment->rate > 0.0 ? (gint64) segment->time - (gint64) segment->start : 0;
+  laid->start += self->shift;
+  laid->position += self->shift;
+  if (GST_CLOCK_TIME_IS_VALID (laid->stop))
+    laid->stop += self->shift;
+}
+
+static GstBuffer *
+shift_buffer (VOKOutputTiming *self, GstBuffer *buffer)
+{
+  if (self->shift == 0)
+    return buffer;
+  buffer = gst_buffer_make_writable (buffer);
+  GST_BUFFER_PTS (buffer) = (GstClockTime) MAX ((gint64) GST_BUFFER_PTS (buffer) + self->shift, 0);
+  GST_BUFFER_DTS (buffer) = GST_CLOCK_TIME_NONE;
+  return buffer;
+}
+
 /* Whether @segment maps every time as the segment given does. */
 static gboolean
 continues_output (VOKOutputTiming *self, const GstSegment *segment)
@@ -355,8 +385,10 @@ sink_event (GstPad *pad, GstObject *parent, GstEvent *event)
         gst_event_unref (event);
         return FALSE;
       }
-      begin_stack (self, segment);
-      event = output_segment (self, event, segment);
+      GstSegment laid;
+      lay_on_timeline (self, segment, &laid);
+      begin_stack (self, &laid);
+      event = output_segment (self, event, &laid);
       return event ? gst_pad_event_default (pad, parent, event) : TRUE;
     }
     case GST_EVENT_EOS:
@@ -379,6 +411,7 @@ sink_chain (GstPad *pad, GstObject *parent, GstBuffer *buffer)
 
   if (!timing (self) || !GST_BUFFER_PTS_IS_VALID (buffer))
     return gst_pad_push (self->srcpad, buffer);
+  buffer = shift_buffer (self, buffer);
   return self->is_video ? chain_video (self, buffer) : chain_audio (self, buffer);
 }
 

@@ -165,8 +165,6 @@ static const CommandCase command_cases[] = {
     { "Could not create caps for VOKVideoTrack from: video/x-raw,width=" } },
   { { "--no-interactive", "--audio-caps", "audio/x-raw,rate=(int)fast", "+test-clip", "blue", "duration=1", NULL },
     1, { "Could not create caps for VOKAudioTrack from: audio/x-raw,rate=(int)fast" } },
-  { { "--no-interactive", "--disable-mixing", "+test-clip", "blue", "duration=1", NULL }, 1,
-    { "--disable-mixing and --smart-rendering are not available yet" } },
   /* Scenarios cannot run here, however they are asked for. */
   { { "--no-interactive", "--set-scenario", "seek_forward", NULL }, 1, { "Scenario support is not available" } },
   { { "--no-interactive", "--enable-validate", "+test-clip", "blue", "duration=1", NULL }, 1,
@@ -680,6 +678,228 @@ GST_START_TEST (test_fatal_error_restores_terminal)
 }
 GST_END_TEST;
 
+/* The colour mid-picture of a decoded file at given times. */
+typedef struct {
+  GstClockTime time;
+  guint8 rgb[3];
+  gboolean seen;
+} Probe;
+
+typedef struct {
+  Probe *probes;
+  guint n;
+} Probes;
+
+static const gint PROBE_SIZE = 16;
+
+static void
+probe_frame (GstElement *sink, GstBuffer *buffer, GstPad *pad, gpointer user_data)
+{
+  Probes *probes = (Probes *) user_data;
+  GstClockTime start = GST_BUFFER_PTS (buffer), end = start + GST_BUFFER_DURATION (buffer);
+  GstMapInfo map;
+
+  if (!gst_buffer_map (buffer, &map, GST_MAP_READ))
+    return;
+  /* RGB rows of PROBE_SIZE pixels are 4-byte aligned already. */
+  const guint8 *middle = map.data + (PROBE_SIZE / 2) * PROBE_SIZE * 3 + (PROBE_SIZE / 2) * 3;
+  for (guint i = 0; i < probes->n; i++) {
+    Probe *p = &probes->probes[i];
+    if (!p->seen && p->time >= start && p->time < end) {
+      memcpy (p->rgb, middle, 3);
+      p->seen = TRUE;
+    }
+  }
+  gst_buffer_unmap (buffer, &map);
+}
+
+static void
+decode_frames (const gchar *path, Probes *probes)
+{
+  gchar *description = g_strdup_printf ("filesrc location=\"%s\" ! decodebin ! videoconvert ! videoscale ! "
+      "video/x-raw,format=RGB,width=%d,height=%d ! fakesink name=sink signal-handoffs=true sync=false", path,
+      PROBE_SIZE, PROBE_SIZE);
+  GError *error = NULL;
+  GstElement *pipeline = gst_parse_launch (description, &error);
+  fail_unless (pipeline != NULL, "%s", error ? error->message : "");
+  g_free (description);
+
+  GstElement *sink = gst_bin_get_by_name (GST_BIN (pipeline), "sink");
+  g_signal_connect (sink, "handoff", G_CALLBACK (probe_frame), probes);
+  gst_object_unref (sink);
+  fail_if (gst_element_set_state (pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+  GstBus *bus = gst_element_get_bus (pipeline);
+  GstMessage *message = gst_bus_timed_pop_filtered (bus, GST_CLOCK_TIME_NONE,
+      (GstMessageType) (GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+  fail_unless (GST_MESSAGE_TYPE (message) == GST_MESSAGE_EOS, "decoding %s failed", path);
+  gst_message_unref (message);
+  gst_object_unref (bus);
+  gst_element_set_state (pipeline, GST_STATE_NULL);
+  gst_object_unref (pipeline);
+}
+
+static guint
+count_occurrences (const gchar *text, const gchar *part)
+{
+  guint n = 0;
+  for (const gchar *at = strstr (text, part); at; at = strstr (at + 1, part))
+    n++;
+  return n;
+}
+
+static const gchar *MIXING_DISABLED = "**Mixing is disabled for smart rendering to work**\n";
+
+/* Tracks without mixing, asked for in each way: the note about smart
+ * rendering comes once, and only when --smart-rendering alone turned the
+ * mixing off.  A red clip, a crossfade into a blue clip that plays from
+ * its own third second, over a green clip in the layer below: the file is
+ * red, then the transition's blend, then blue, each stack in its place. */
+GST_START_TEST (test_render_without_mixing)
+{
+  static const struct {
+    const gchar *options[3];
+    guint notes;
+  } cases[] = {
+    { { "--disable-mixing", NULL }, 0 },
+    { { "--smart-rendering", NULL }, 1 },
+    { { "--smart-rendering", "--disable-mixing", NULL }, 0 },
+  };
+  gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-unmixed.ogg", NULL);
+
+  for (const auto &c : cases) {
+    const gchar *args[24] = { "-o", path, NULL };
+    guint n = 2;
+    for (const gchar *const *o = c.options; *o; o++)
+      args[n++] = *o;
+    for (const gchar *word : { "+test-clip", "red", "duration=2", "+transition", "crossfade", "+test-clip", "blue",
+             "duration=2", "inpoint=3", "+test-clip", "green", "duration=3", "layer=1" })
+      args[n++] = word;
+
+    Run run = run_launcher (args, NULL);
+    fail_unless (run.status == 0 && strstr (run.out, "\nDone\n"), "the render with %s failed:\n%s", c.options[0],
+        run.out);
+    fail_unless_equals_int (count_occurrences (run.out, MIXING_DISABLED), c.notes);
+    GstDiscovererInfo *info = discover (path);
+    fail_unless_equals_uint64 (gst_discoverer_info_get_duration (info) / (GST_SECOND / 100), 300);
+    g_object_unref (info);
+
+    Probe probe[] = { { GST_SECOND / 2 }, { 3 * GST_SECOND / 2 }, { 5 * GST_SECOND / 2 } };
+    Probes probes = { probe, G_N_ELEMENTS (probe) };
+    decode_frames (path, &probes);
+    for (const Probe &p : probe)
+      fail_unless (p.seen, "no frame at %" GST_TIME_FORMAT, GST_TIME_ARGS (p.time));
+    fail_unless (probe[0].rgb[0] > 200 && probe[0].rgb[1] < 50 && probe[0].rgb[2] < 50, "not red at first");
+    fail_unless (probe[1].rgb[0] > 80 && probe[1].rgb[2] > 80 && probe[1].rgb[1] < 50,
+        "not blended in the transition: %u/%u/%u", probe[1].rgb[0], probe[1].rgb[1], probe[1].rgb[2]);
+    fail_unless (probe[2].rgb[0] < 50 && probe[2].rgb[1] < 50 && probe[2].rgb[2] > 200, "not blue at last");
+    g_free (run.out);
+    g_unlink (path);
+  }
+  g_free (path);
+}
+GST_END_TEST;
+
+/* Without a mixer to do it, clips of another size, frame rate and sample
+ * format still reach the output as the restriction caps ask. */
+GST_START_TEST (test_render_without_mixing_converts)
+{
+  gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-unmixed.mkv", NULL);
+  gchar *media = g_build_filename (VOK_TEST_MEDIA_DIR, "audio_video.ogg", NULL);
+  gchar *uri = gst_filename_to_uri (media, NULL);
+  const gchar *args[] = { "--disable-mixing", "--video-caps", "video/x-raw,width=640,height=480,framerate=25/1",
+    "-o", path, "-f", "video/x-matroska:video/x-theora:audio/x-vorbis", "+test-clip", "red", "duration=1",
+    "+clip", uri, NULL };
+
+  Run run = run_launcher (args, NULL);
+  fail_unless (run.status == 0, "the render failed:\n%s", run.out);
+  GstDiscovererInfo *info = discover (path);
+  fail_unless_equals_uint64 (gst_discoverer_info_get_duration (info) / (GST_SECOND / 100), 200);
+  GList *video = gst_discoverer_info_get_video_streams (info);
+  fail_unless (video != NULL);
+  GstDiscovererVideoInfo *v = GST_DISCOVERER_VIDEO_INFO (video->data);
+  fail_unless_equals_int (gst_discoverer_video_info_get_width (v), 640);
+  fail_unless_equals_int (gst_discoverer_video_info_get_height (v), 480);
+  fail_unless_equals_int (gst_discoverer_video_info_get_framerate_num (v), 25);
+  gst_discoverer_stream_info_list_free (video);
+  fail_unless_equals_int (count_streams (gst_discoverer_info_get_audio_streams (info)), 1);
+  g_object_unref (info);
+  g_free (run.out);
+  g_unlink (path);
+  g_free (path);
+  g_free (uri);
+  g_free (media);
+}
+GST_END_TEST;
+
+/* Smart rendering chooses the input file's own format: the test media's
+ * Vorbis, where the extension alone would give Opus. */
+GST_START_TEST (test_smart_rendering_profile)
+{
+  gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-smart.ogg", NULL);
+  gchar *media = g_build_filename (VOK_TEST_MEDIA_DIR, "audio_video.ogg", NULL);
+  gchar *uri = gst_filename_to_uri (media, NULL);
+  const gchar *args[] = { "--smart-rendering", "-o", path, "+clip", uri, "+test-clip", "red", "duration=1", NULL };
+
+  Run run = run_launcher (args, NULL);
+  fail_unless (run.status == 0, "the render failed:\n%s", run.out);
+  fail_unless (strstr (run.out, "  -> Profile: (selected from input files format for efficient smart rendering\n"),
+      "%s", run.out);
+  fail_unless_equals_int (count_occurrences (run.out, MIXING_DISABLED), 1);
+  GstDiscovererInfo *info = discover (path);
+  fail_unless_equals_uint64 (gst_discoverer_info_get_duration (info) / (GST_SECOND / 100), 200);
+  GList *audio = gst_discoverer_info_get_audio_streams (info);
+  fail_unless (audio != NULL);
+  GstCaps *caps = gst_discoverer_stream_info_get_caps (GST_DISCOVERER_STREAM_INFO (audio->data));
+  fail_unless (gst_structure_has_name (gst_caps_get_structure (caps, 0), "audio/x-vorbis"), "%" GST_PTR_FORMAT, caps);
+  gst_caps_unref (caps);
+  gst_discoverer_stream_info_list_free (audio);
+  g_object_unref (info);
+  g_free (run.out);
+  g_unlink (path);
+  g_free (path);
+  g_free (uri);
+  g_free (media);
+}
+GST_END_TEST;
+
+/* Smart rendering turns off x264's B-frame decisions (its other B-frame
+ * settings are off by default); a plain render keeps them. */
+GST_START_TEST (test_smart_rendering_without_bframes)
+{
+  gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-smart.mkv", NULL);
+
+  for (bool smart : { true, false }) {
+    gchar *dot_dir = g_dir_make_tmp ("launcher-dots-XXXXXX", NULL);
+    const gchar *env[] = { "GST_DEBUG_DUMP_DOT_DIR", dot_dir, NULL };
+    const gchar *args[] = { "-o", path, "-f", "video/x-matroska:video/x-h264:audio/x-vorbis", "+test-clip", "red",
+      "duration=1", smart ? "--smart-rendering" : NULL, NULL };
+    Run run = run_launcher (args, env);
+    fail_unless (run.status == 0, "the render failed:\n%s", run.out);
+
+    gboolean found = FALSE;
+    GDir *d = g_dir_open (dot_dir, 0, NULL);
+    for (const gchar *name; d && (name = g_dir_read_name (d));) {
+      if (!g_str_has_suffix (name, "PAUSED_PLAYING.dot"))
+        continue;
+      gchar *file = g_build_filename (dot_dir, name, NULL), *graph = NULL;
+      fail_unless (g_file_get_contents (file, &graph, NULL, NULL));
+      found = strstr (graph, "x264enc") != NULL;
+      fail_unless (found, "no x264enc in the graph");
+      fail_unless_equals_int (strstr (graph, "b-adapt=FALSE") != NULL, smart);
+      g_free (graph);
+      g_free (file);
+    }
+    if (d)
+      g_dir_close (d);
+    fail_unless (found, "no graph of the playing pipeline");
+    g_free (run.out);
+    remove_dir (dot_dir);
+    g_unlink (path);
+  }
+  g_free (path);
+}
+GST_END_TEST;
+
 static Suite *
 launcher_suite (void)
 {
@@ -692,6 +912,10 @@ launcher_suite (void)
   tcase_add_test (tc, test_render_video_only);
   tcase_add_test (tc, test_render_with_restriction_caps);
   tcase_add_test (tc, test_save_then_load);
+  tcase_add_test (tc, test_render_without_mixing);
+  tcase_add_test (tc, test_render_without_mixing_converts);
+  tcase_add_test (tc, test_smart_rendering_profile);
+  tcase_add_test (tc, test_smart_rendering_without_bframes);
   tcase_add_test (tc, test_interrupt_during_playback);
   tcase_add_test (tc, test_keys_on_a_terminal);
   tcase_add_test (tc, test_rate_steps_on_a_terminal);
