@@ -1027,8 +1027,6 @@ _startup (GApplication *application)
 
   if (!vok_init ()) {
     vok_printerr ("Error initializing VOK\n");
-    vok_printerr ("The composition engine was not found: GST_PLUGIN_PATH must name the directory of the ruz "
-        "plug-in (meson devenv sets it).\n");
     priv->exit_status = 1;
     goto done;
   }

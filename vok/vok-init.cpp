@@ -241,7 +241,9 @@ init_after_parse (GOptionContext *context, GOptionGroup *group, gpointer data, G
 {
   if (vok_init ())
     return TRUE;
-  g_set_error_literal (error, G_OPTION_ERROR, G_OPTION_ERROR_FAILED, "Could not initialise the vok library");
+  g_set_error_literal (error, G_OPTION_ERROR, G_OPTION_ERROR_FAILED,
+      "Could not initialise the vok library: the composition engine's elements are missing (GStreamer does not "
+      "find the ruz plug-in; GST_PLUGIN_PATH must name its directory)");
   return FALSE;
 }
 

@@ -175,7 +175,8 @@ static const CommandCase command_cases[] = {
     { "GST_VALIDATE_SCENARIO", "seek_forward", NULL } },
   /* Without its engine's plug-in the launcher says so at once. */
   { { "--no-interactive", "--mute", "+test-clip", "blue", "duration=1", NULL }, 1,
-    { "Error initializing VOK", "The composition engine was not found: GST_PLUGIN_PATH" },
+    { "Error initializing: Could not initialise the vok library: the composition engine's elements are missing",
+      "GST_PLUGIN_PATH must name its directory" },
     { "GST_PLUGIN_PATH", "/nonexistent", NULL } },
 };
 
