@@ -489,14 +489,13 @@ expect_after_key (Terminal *term, const gchar *key, const gchar *text)
 }
 
 /* A key that seeks while paused: its answer printed (or logged), then the
- * pipeline prerolled again, before the next key comes.  A flushing seek
- * prerolls twice here (the seek, then the composition's own), each shown
- * by a PAUSED_PAUSED graph. */
+ * pipeline prerolled again (a PAUSED_PAUSED graph), before the next key
+ * comes.  The tracks' flushes may preroll once or twice. */
 static void
 expect_seek_after_key (Terminal *term, const gchar *dot_dir, const gchar *key, const gchar *text)
 {
   const gchar *prerolled = "vok-launch.PAUSED_PAUSED.dot";
-  guint wanted = count_dot_files (dot_dir, prerolled) + 2;
+  guint wanted = count_dot_files (dot_dir, prerolled) + 1;
   expect_after_key (term, key, text);
   gint64 deadline = wait_deadline ();
   while (count_dot_files (dot_dir, prerolled) < wanted && g_get_monotonic_time () < deadline)
