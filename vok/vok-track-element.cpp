@@ -203,8 +203,8 @@ add_children_properties_of (VOKTrackElement *self, GstElement *element)
 {
   if (g_object_get_qdata (G_OBJECT (element), hidden_properties_quark ()))
     return;
-  for (GParamSpec *pspec : content_properties_of (G_OBJECT_GET_CLASS (element)))
-    _vok_children_properties_add (VOK_TIMELINE_ELEMENT (self), pspec, G_OBJECT (element));
+  _vok_children_properties_add_all (VOK_TIMELINE_ELEMENT (self), content_properties_of (G_OBJECT_GET_CLASS (element)),
+      G_OBJECT (element));
 }
 
 static void

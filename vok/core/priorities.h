@@ -36,10 +36,9 @@ constexpr uint32_t FIRST_CLIP_PRIORITY = 1;
 //   - some clip follows it (the last clip takes a place of its own);
 // otherwise, or once it moves, it takes a place like any clip.
 //
-//   place:  [ clip 1 ][piece 1]  [ clip 2 ][piece 2]  [ clip 3 ]
-//   time:   |--- a ---|-- p --|
-//                         |--- b ---|-- q --|
-//                                       |--- c ---|
+//   a |-----|---- p ----|                    a 1, p 1 (a's place)
+//   b                |-----|---- q ----|     b 2, q 2 (b's place)
+//   c                               |-----|  c 3
 //
 // Placing, moving and removing cost O(log n); restack then walks only from
 // the place before the first change until the priorities agree again, so a

@@ -5,10 +5,12 @@
 static gboolean
 category_exists (const gchar *name)
 {
-  for (GSList *l = gst_debug_get_all_categories (); l; l = l->next)
-    if (g_str_equal (gst_debug_category_get_name ((GstDebugCategory *) l->data), name))
-      return TRUE;
-  return FALSE;
+  GSList *categories = gst_debug_get_all_categories ();
+  gboolean found = FALSE;
+  for (GSList *l = categories; l && !found; l = l->next)
+    found = g_str_equal (gst_debug_category_get_name ((GstDebugCategory *) l->data), name);
+  g_slist_free (categories);
+  return found;
 }
 
 /* A category made only on first use cannot be set with GST_DEBUG before
