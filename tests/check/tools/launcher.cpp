@@ -831,6 +831,43 @@ GST_START_TEST (test_render_without_mixing_converts)
 }
 GST_END_TEST;
 
+/* A saved project plays as a clip of another timeline, and saving that
+ * timeline with --embed-nesteds goes well. */
+GST_START_TEST (test_project_as_clip)
+{
+  gchar *inner = g_build_filename (g_get_tmp_dir (), "launcher-inner.xvok", NULL);
+  gchar *outer = g_build_filename (g_get_tmp_dir (), "launcher-outer.xvok", NULL);
+  gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-nested.ogg", NULL);
+  gchar *inner_uri = gst_filename_to_uri (inner, NULL);
+  const gchar *save[] = { "--save-only", inner, "+test-clip", "red", "duration=2", NULL };
+  const gchar *render[] = { "--track-types", "video", "-o", path, "+clip", inner_uri, "+test-clip", "blue",
+    "duration=1", NULL };
+  const gchar *embed[] = { "--embed-nesteds", "--save-only", outer, "+clip", inner_uri, NULL };
+
+  for (const gchar *const *args : { save, render, embed }) {
+    Run run = run_launcher (args, NULL);
+    fail_unless (run.status == 0, "'%s' failed:\n%s", args[0], run.out);
+    fail_if (strstr (run.out, "CRITICAL") || strstr (run.out, "WARNING **"), "%s", run.out);
+    g_free (run.out);
+  }
+  GstDiscovererInfo *info = discover (path);
+  fail_unless_equals_uint64 (gst_discoverer_info_get_duration (info) / (GST_SECOND / 100), 300);
+  g_object_unref (info);
+  Probe probe[] = { { GST_SECOND }, { 5 * GST_SECOND / 2 } };
+  Probes probes = { probe, G_N_ELEMENTS (probe) };
+  decode_frames (path, &probes);
+  fail_unless (probe[0].seen && probe[0].rgb[0] > 200 && probe[0].rgb[2] < 50, "the project's red is not shown");
+  fail_unless (probe[1].seen && probe[1].rgb[2] > 200 && probe[1].rgb[0] < 50, "the clip after it is not blue");
+  fail_unless (g_file_test (outer, G_FILE_TEST_EXISTS));
+
+  for (gchar *file : { inner, outer, path }) {
+    g_unlink (file);
+    g_free (file);
+  }
+  g_free (inner_uri);
+}
+GST_END_TEST;
+
 /* Smart rendering chooses the input file's own format: the test media's
  * Vorbis, where the extension alone would give Opus. */
 GST_START_TEST (test_smart_rendering_profile)
@@ -915,6 +952,7 @@ launcher_suite (void)
   tcase_add_test (tc, test_render_without_mixing);
   tcase_add_test (tc, test_render_without_mixing_converts);
   tcase_add_test (tc, test_smart_rendering_profile);
+  tcase_add_test (tc, test_project_as_clip);
   tcase_add_test (tc, test_smart_rendering_without_bframes);
   tcase_add_test (tc, test_interrupt_during_playback);
   tcase_add_test (tc, test_keys_on_a_terminal);
