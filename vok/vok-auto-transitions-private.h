@@ -36,6 +36,7 @@ class VOKAutoTransitions {
   void hold (vok::core::ElementId clip) { held_.insert (clip); }
   void release (vok::core::ElementId clip) { held_.erase (clip); }
   bool held (vok::core::ElementId clip) const { return held_.count (clip) > 0; }
+  bool empty () const { return transitions_.empty (); }
 
  private:
   std::map<Key, VOKClip *> transitions_;  /* borrowed: the layer holds them */

@@ -9,6 +9,7 @@
 #include "vok-auto-transitions-private.h"
 #include "vok-private.h"
 #include "vok-clip-private.h"
+#include "vok-layer-private.h"
 #include "vok-timeline-edit-model-private.h"
 #include "vok-transition-clip-private.h"
 #include "vok-track.h"
@@ -125,15 +126,14 @@ static VOKClip *
 hand_made_over (VOKLayer *layer, VOKTrack *track, const TransitionSpan &span)
 {
   VOKClip *found = NULL;
-  GList *clips = vok_layer_get_clips (layer);
+  GList *clips = _vok_layer_peek_clips_at (layer, span.range.start);
   for (GList *l = clips; l && !found; l = l->next) {
     VOKClip *clip = VOK_CLIP (l->data);
     if (VOK_IS_TRANSITION_CLIP (clip) && !_vok_transition_clip_is_automatic (clip) &&
-        VOK_TIMELINE_ELEMENT_START (clip) == span.range.start && VOK_TIMELINE_ELEMENT_END (clip) == span.range.end () &&
-        has_child_in (clip, track))
+        VOK_TIMELINE_ELEMENT_END (clip) == span.range.end () && has_child_in (clip, track))
       found = clip;
   }
-  g_list_free_full (clips, gst_object_unref);
+  g_list_free (clips);
   return found;
 }
 
@@ -255,11 +255,27 @@ _vok_auto_transitions_refresh_layer (VOKLayer *layer)
   }
 }
 
+/* Nothing to make or drop: no layer makes transitions and none is left. */
+static gboolean
+nothing_to_follow (VOKTimeline *timeline)
+{
+  if (!_vok_timeline_get_auto_transitions (timeline).empty ())
+    return FALSE;
+  for (GList *l = timeline->layers; l; l = l->next)
+    if (vok_layer_get_auto_transition (VOK_LAYER (l->data)))
+      return FALSE;
+  return TRUE;
+}
+
 void
 _vok_auto_transitions_follow_plan (VOKTimeline *timeline, const vok::core::Plan &plan)
 {
   vok::core::EditModel &model = _vok_timeline_get_edit_model (timeline);
+  if (nothing_to_follow (timeline))
+    return;
+  /* A plan names every clip that moves; a group follows from its members. */
   for (const vok::core::ElementChange &change : plan.changes)
-    for (ElementId leaf : model.leaves (change.id))
-      _vok_auto_transitions_update_clip (VOK_CLIP (_vok_edit_model_object (leaf)));
+    if (const vok::core::Element *element = model.find (change.id))
+      if (element->kind == vok::core::ElementKind::Clip)
+        _vok_auto_transitions_update_clip (VOK_CLIP (_vok_edit_model_object (change.id)));
 }

@@ -54,17 +54,17 @@ rate_with (VOKBaseEffect *effect, GObject *owner, GParamSpec *pspec, const GValu
 {
   gboolean timed = FALSE;
   *rate = 1.0;
-  for (VOKChildProperty *entry : _vok_timeline_element_children_properties (VOK_TIMELINE_ELEMENT (effect))) {
-    if (!is_rate_property (entry->owner, entry->pspec))
+  for (const VOKChildProperty &entry : _vok_timeline_element_children_properties (VOK_TIMELINE_ELEMENT (effect))) {
+    if (!is_rate_property (entry.owner, entry.pspec))
       continue;
     timed = TRUE;
-    if (entry->owner == owner && entry->pspec == pspec) {
+    if (entry.owner == owner && entry.pspec == pspec) {
       *rate *= as_double (value);
       continue;
     }
     GValue current = G_VALUE_INIT;
-    g_value_init (&current, entry->pspec->value_type);
-    g_object_get_property (entry->owner, entry->pspec->name, &current);
+    g_value_init (&current, entry.pspec->value_type);
+    g_object_get_property (entry.owner, entry.pspec->name, &current);
     *rate *= as_double (&current);
     g_value_unset (&current);
   }

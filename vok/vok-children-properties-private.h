@@ -14,14 +14,17 @@
 
 #include <vector>
 
+/* The owner's "notify" is relayed as "deep-notify" by one handler per
+ * owner and element, found by its function and data. */
 struct VOKChildProperty {
   GParamSpec *pspec;            /* owned */
   GObject *owner;               /* the object having the property; owned unless it is the element itself */
-  gulong notify_handler;        /* the owner's "notify" relayed as "deep-notify", one per owner */
 };
 
-/* One element's registry, owned by the element. */
-using VOKChildProperties = std::vector<VOKChildProperty *>;
+/* One element's registry, owned by the element.  Entries are held by
+ * value: an engine element exposes dozens, and each clip holds them twice
+ * (its children's and its own mirror). */
+using VOKChildProperties = std::vector<VOKChildProperty>;
 
 /* Installed by VOKTimelineElement's class. */
 void _vok_children_properties_install_signals (GObjectClass *klass);
@@ -42,6 +45,12 @@ GParamSpec **_vok_children_properties_list (VOKTimelineElement *self, guint *n_p
  * there or missing.  Emits "child-property-added" / "-removed". */
 gboolean _vok_children_properties_add (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner);
 gboolean _vok_children_properties_remove (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner);
+/* Adds (@pspec, @owner) for each of @pspecs not there yet, in order. */
+void _vok_children_properties_add_all (VOKTimelineElement *self, const std::vector<GParamSpec *> &pspecs,
+                                       GObject *owner);
+
+/* Gives back the room a registry grew into, once it is filled. */
+void _vok_children_properties_trim (VOKTimelineElement *self);
 
 /* A clip taking in or letting go of every children property of @child. */
 void _vok_children_properties_mirror (VOKTimelineElement *clip, VOKTimelineElement *child);

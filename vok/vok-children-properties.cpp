@@ -73,45 +73,42 @@ static void
 relay_notify (GObject *owner, GParamSpec *pspec, gpointer element)
 {
   guint n_entries = 0;
-  for (VOKChildProperty *entry : _vok_timeline_element_children_properties (VOK_TIMELINE_ELEMENT (element)))
-    n_entries += entry->owner == owner && g_str_equal (entry->pspec->name, pspec->name);
+  for (const VOKChildProperty &entry : _vok_timeline_element_children_properties (VOK_TIMELINE_ELEMENT (element)))
+    n_entries += entry.owner == owner && g_str_equal (entry.pspec->name, pspec->name);
   for (guint i = 0; i < n_entries; i++)
     g_signal_emit (element, signals[SIGNAL_DEEP_NOTIFY], g_quark_from_string (pspec->name), owner, pspec);
 }
 
-/* The handler relaying the owner's notifications to @self, if one of the
- * element's entries has it already. */
-static gulong
-owner_handler (VOKTimelineElement *self, GObject *owner)
+/* Whether one of the element's entries has @owner, and so its handler. */
+static gboolean
+has_owner (VOKTimelineElement *self, GObject *owner)
 {
-  for (VOKChildProperty *entry : _vok_timeline_element_children_properties (self))
-    if (entry->owner == owner)
-      return entry->notify_handler;
-  return 0;
+  for (const VOKChildProperty &entry : _vok_timeline_element_children_properties (self))
+    if (entry.owner == owner)
+      return TRUE;
+  return FALSE;
 }
 
 /* A reference to itself would keep the element alive for ever. */
-static VOKChildProperty *
+static VOKChildProperty
 new_entry (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner)
 {
-  gulong handler = owner_handler (self, owner);
-  if (!handler)
-    handler = g_signal_connect (owner, "notify", G_CALLBACK (relay_notify), self);
+  if (!has_owner (self, owner))
+    g_signal_connect (owner, "notify", G_CALLBACK (relay_notify), self);
   if (owner != G_OBJECT (self))
     g_object_ref (owner);
-  return new VOKChildProperty {g_param_spec_ref (pspec), owner, handler};
+  return {g_param_spec_ref (pspec), owner};
 }
 
 /* @entry is out of the element's entries already. */
 static void
-free_entry (VOKTimelineElement *self, VOKChildProperty *entry)
+free_entry (VOKTimelineElement *self, const VOKChildProperty &entry)
 {
-  if (!owner_handler (self, entry->owner))
-    g_signal_handler_disconnect (entry->owner, entry->notify_handler);
-  if (entry->owner != G_OBJECT (self))
-    g_object_unref (entry->owner);
-  g_param_spec_unref (entry->pspec);
-  delete entry;
+  if (!has_owner (self, entry.owner))
+    g_signal_handlers_disconnect_by_func (entry.owner, (gpointer) relay_notify, self);
+  if (entry.owner != G_OBJECT (self))
+    g_object_unref (entry.owner);
+  g_param_spec_unref (entry.pspec);
 }
 
 void
@@ -119,17 +116,23 @@ _vok_children_properties_clear (VOKTimelineElement *self)
 {
   VOKChildProperties &entries = _vok_timeline_element_children_properties (self);
   while (!entries.empty ()) {
-    VOKChildProperty *entry = entries.back ();
+    VOKChildProperty entry = entries.back ();
     entries.pop_back ();
     free_entry (self, entry);
   }
+}
+
+void
+_vok_children_properties_trim (VOKTimelineElement *self)
+{
+  _vok_timeline_element_children_properties (self).shrink_to_fit ();
 }
 
 static VOKChildProperties::iterator
 find_entry (VOKChildProperties &entries, GParamSpec *pspec, GObject *owner)
 {
   for (auto it = entries.begin (); it != entries.end (); ++it)
-    if ((*it)->pspec == pspec && (!owner || (*it)->owner == owner))
+    if (it->pspec == pspec && (!owner || it->owner == owner))
       return it;
   return entries.end ();
 }
@@ -153,13 +156,13 @@ gboolean
 _vok_children_properties_lookup (VOKTimelineElement *self, const gchar *prop_name, GObject **child,
                                  GParamSpec **pspec)
 {
-  for (VOKChildProperty *entry : _vok_timeline_element_children_properties (self)) {
-    if (!name_matches (entry, prop_name))
+  for (const VOKChildProperty &entry : _vok_timeline_element_children_properties (self)) {
+    if (!name_matches (&entry, prop_name))
       continue;
     if (child)
-      *child = G_OBJECT (g_object_ref (entry->owner));
+      *child = G_OBJECT (g_object_ref (entry.owner));
     if (pspec)
-      *pspec = g_param_spec_ref (entry->pspec);
+      *pspec = g_param_spec_ref (entry.pspec);
     return TRUE;
   }
   return FALSE;
@@ -172,21 +175,45 @@ _vok_children_properties_list (VOKTimelineElement *self, guint *n_properties)
   GParamSpec **pspecs = g_new0 (GParamSpec *, entries.size () + 1);
   guint n = 0;
 
-  for (VOKChildProperty *entry : entries)
-    pspecs[n++] = g_param_spec_ref (entry->pspec);
+  for (const VOKChildProperty &entry : entries)
+    pspecs[n++] = g_param_spec_ref (entry.pspec);
   *n_properties = n;
   return pspecs;
 }
 
-gboolean
-_vok_children_properties_add (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner)
+static gboolean
+add_entry (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner, gboolean announce)
 {
   VOKChildProperties &entries = _vok_timeline_element_children_properties (self);
   if (find_entry (entries, pspec, owner) != entries.end ())
     return FALSE;
   entries.push_back (new_entry (self, pspec, owner));
-  g_signal_emit (self, signals[SIGNAL_CHILD_PROPERTY_ADDED], 0, owner, pspec);
+  if (announce)
+    g_signal_emit (self, signals[SIGNAL_CHILD_PROPERTY_ADDED], 0, owner, pspec);
   return TRUE;
+}
+
+/* Whether "child-property-added" has anyone to tell.  Registries fill by
+ * the dozen, and even an emission nobody hears looks the element's
+ * handlers up; none can be connected in between unless one runs. */
+static gboolean
+announces_additions (VOKTimelineElement *self)
+{
+  return g_signal_has_handler_pending (self, signals[SIGNAL_CHILD_PROPERTY_ADDED], 0, FALSE);
+}
+
+gboolean
+_vok_children_properties_add (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner)
+{
+  return add_entry (self, pspec, owner, TRUE);
+}
+
+void
+_vok_children_properties_add_all (VOKTimelineElement *self, const std::vector<GParamSpec *> &pspecs, GObject *owner)
+{
+  gboolean announce = announces_additions (self);
+  for (GParamSpec *pspec : pspecs)
+    add_entry (self, pspec, owner, announce);
 }
 
 gboolean
@@ -196,9 +223,9 @@ _vok_children_properties_remove (VOKTimelineElement *self, GParamSpec *pspec, GO
   auto found = find_entry (entries, pspec, owner);
   if (found == entries.end ())
     return FALSE;
-  VOKChildProperty *entry = *found;
+  VOKChildProperty entry = *found;
   entries.erase (found);
-  g_signal_emit (self, signals[SIGNAL_CHILD_PROPERTY_REMOVED], 0, entry->owner, entry->pspec);
+  g_signal_emit (self, signals[SIGNAL_CHILD_PROPERTY_REMOVED], 0, entry.owner, entry.pspec);
   free_entry (self, entry);
   return TRUE;
 }
@@ -208,16 +235,18 @@ _vok_children_properties_mirror (VOKTimelineElement *clip, VOKTimelineElement *c
 {
   /* Walk a copy: handlers may change the child's registry. */
   VOKChildProperties entries = _vok_timeline_element_children_properties (child);
-  for (VOKChildProperty *entry : entries)
-    _vok_children_properties_add (clip, entry->pspec, entry->owner);
+  gboolean announce = announces_additions (clip);
+  for (const VOKChildProperty &entry : entries)
+    add_entry (clip, entry.pspec, entry.owner, announce);
+  _vok_children_properties_trim (clip);
 }
 
 void
 _vok_children_properties_unmirror (VOKTimelineElement *clip, VOKTimelineElement *child)
 {
   VOKChildProperties entries = _vok_timeline_element_children_properties (child);
-  for (VOKChildProperty *entry : entries)
-    _vok_children_properties_remove (clip, entry->pspec, entry->owner);
+  for (const VOKChildProperty &entry : entries)
+    _vok_children_properties_remove (clip, entry.pspec, entry.owner);
 }
 
 void
@@ -231,16 +260,16 @@ _vok_children_properties_copy_values (VOKTimelineElement *original, VOKTimelineE
    * left different. */
   for (int pass = 0; pass < 2; pass++)
     for (gsize i = 0; i < from.size () && i < to.size (); i++) {
-      GParamSpec *pspec = from[i]->pspec;
-      if (to[i]->pspec != pspec)
+      GParamSpec *pspec = from[i].pspec;
+      if (to[i].pspec != pspec)
         continue;
       GValue value = G_VALUE_INIT, current = G_VALUE_INIT;
       g_value_init (&value, pspec->value_type);
       g_value_init (&current, pspec->value_type);
-      g_object_get_property (from[i]->owner, pspec->name, &value);
-      g_object_get_property (to[i]->owner, pspec->name, &current);
+      g_object_get_property (from[i].owner, pspec->name, &value);
+      g_object_get_property (to[i].owner, pspec->name, &current);
       if (gst_value_compare (&value, &current) != GST_VALUE_EQUAL)
-        g_object_set_property (to[i]->owner, pspec->name, &value);
+        g_object_set_property (to[i].owner, pspec->name, &value);
       g_value_unset (&current);
       g_value_unset (&value);
     }
@@ -297,7 +326,7 @@ vok_timeline_element_remove_child_property (VOKTimelineElement *self, GParamSpec
   auto found = find_entry (entries, pspec, NULL);
   if (found == entries.end ())
     return FALSE;
-  GObject *owner = G_OBJECT (g_object_ref ((*found)->owner));
+  GObject *owner = G_OBJECT (g_object_ref (found->owner));
   _vok_children_properties_remove (self, pspec, owner);
   if (VOKClip *clip = parent_clip (self))
     _vok_children_properties_remove (VOK_TIMELINE_ELEMENT (clip), pspec, owner);
@@ -347,7 +376,7 @@ entry_of_pspec (VOKTimelineElement *self, GParamSpec *pspec)
 {
   VOKChildProperties &entries = _vok_timeline_element_children_properties (self);
   auto found = find_entry (entries, pspec, NULL);
-  return found == entries.end () ? NULL : *found;
+  return found == entries.end () ? NULL : &*found;
 }
 
 /* The effect of @self (itself, or a child of a clip) whose registry holds

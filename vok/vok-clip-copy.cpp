@@ -22,8 +22,8 @@
 GST_DEBUG_CATEGORY_STATIC (vok_clip_copy_debug);
 #define GST_CAT_DEFAULT vok_clip_copy_debug
 
-static void
-init_debug (void)
+void
+_vok_clip_copy_init_debug (void)
 {
   static gsize initialised = 0;
 
@@ -31,36 +31,6 @@ init_debug (void)
     GST_DEBUG_CATEGORY_INIT (vok_clip_copy_debug, "vokclipcopy", 0, "vok clip copies");
     g_once_init_leave (&initialised, 1);
   }
-}
-
-/* The layer a copy pastes into, held weakly: the copy must not keep it. */
-static GQuark
-paste_layer_quark (void)
-{
-  return g_quark_from_static_string ("vok-paste-layer");
-}
-
-static void
-free_weak_ref (gpointer data)
-{
-  g_weak_ref_clear ((GWeakRef *) data);
-  g_free (data);
-}
-
-static void
-remember_layer (VOKClip *copy, VOKLayer *layer)
-{
-  GWeakRef *ref = g_new0 (GWeakRef, 1);
-  g_weak_ref_init (ref, layer);
-  g_object_set_qdata_full (G_OBJECT (copy), paste_layer_quark (), ref, free_weak_ref);
-}
-
-/* A new reference to the layer, or NULL. */
-static VOKLayer *
-remembered_layer (VOKClip *copy)
-{
-  GWeakRef *ref = (GWeakRef *) g_object_get_qdata (G_OBJECT (copy), paste_layer_quark ());
-  return ref ? VOK_LAYER (g_weak_ref_get (ref)) : NULL;
 }
 
 static void
@@ -127,7 +97,7 @@ joining_rank (VOKClip *clip, VOKTrackElement *child)
   if (own.empty ())
     return all.size ();
   for (gsize i = 0; i < all.size (); i++)
-    if (all[i]->owner == own.front ()->owner)
+    if (all[i].owner == own.front ().owner)
       return i;
   return all.size ();
 }
@@ -186,7 +156,7 @@ VOKTimelineElement *
 vok_timeline_element_copy (VOKTimelineElement *self, gboolean deep)
 {
   g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), NULL);
-  init_debug ();
+  _vok_clip_copy_init_debug ();
   if (!VOK_IS_CLIP (self)) {
     GST_INFO_OBJECT (self, "only clips are copied");
     return NULL;
@@ -197,7 +167,7 @@ vok_timeline_element_copy (VOKTimelineElement *self, gboolean deep)
     return NULL;
   gst_object_ref_sink (copy);
   if (VOKLayer *layer = _vok_clip_peek_layer (clip))
-    remember_layer (copy, layer);
+    _vok_clip_set_paste_layer (copy, layer);
   return VOK_TIMELINE_ELEMENT (copy);
 }
 
@@ -218,10 +188,10 @@ vok_timeline_element_paste (VOKTimelineElement *self, GstClockTime paste_positio
 {
   g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), NULL);
   g_return_val_if_fail (GST_CLOCK_TIME_IS_VALID (paste_position), NULL);
-  init_debug ();
+  _vok_clip_copy_init_debug ();
   if (!VOK_IS_CLIP (self))
     return NULL;
-  VOKLayer *layer = remembered_layer (VOK_CLIP (self));
+  VOKLayer *layer = _vok_clip_get_paste_layer (VOK_CLIP (self));
   if (!layer) {
     GST_INFO_OBJECT (self, "no layer to paste into");
     return NULL;

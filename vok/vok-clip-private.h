@@ -27,6 +27,11 @@ void _vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline);
  * timeline selects no tracks for the clip; NULL drops a table given before. */
 void _vok_clip_join_in_tracks (VOKClip *clip, GHashTable *tracks);
 
+/* The layer a copy pastes into, held weakly; the getter returns a new
+ * reference or NULL once the layer is gone. */
+void _vok_clip_set_paste_layer (VOKClip *copy, VOKLayer *layer);
+VOKLayer *_vok_clip_get_paste_layer (VOKClip *copy);
+
 /* The clip and its children leave the timeline and its tracks. */
 void _vok_clip_leave_timeline (VOKClip *clip);
 
@@ -62,9 +67,16 @@ gboolean _vok_clip_set_child_internal_source (VOKClip *clip, VOKTrackElement *ch
  * the clip into an invalid overlap. */
 gboolean _vok_clip_set_child_rate (VOKClip *clip, VOKTrackElement *child, gdouble rate, GError **error);
 
-/* A child about to enter @track: FALSE, with @error set when the refusal
- * has a code, when the duration limit it brings would cut the clip into an
- * invalid overlap.  Once it has entered or left a track, the clip follows. */
+/* Whether the timeline's model holds the clip: its children then enter and
+ * leave tracks by plans of it (_vok_clip_move_child_to_track: @track NULL
+ * for leaving), which the applier writes; refused, with @error set when
+ * the refusal has a code, where a source would break the overlap rule or
+ * the duration limit a child brings would cut the clip into an invalid
+ * overlap.  _vok_clip_child_may_enter_track asks without changing
+ * anything (TRUE for a clip not held).  A clip not held follows its
+ * children into and out of tracks with _vok_clip_child_track_changed. */
+gboolean _vok_clip_plans_tracks (VOKClip *clip);
+gboolean _vok_clip_move_child_to_track (VOKClip *clip, VOKTrackElement *child, VOKTrack *track, GError **error);
 gboolean _vok_clip_child_may_enter_track (VOKClip *clip, VOKTrackElement *child, VOKTrack *track, GError **error);
 void _vok_clip_child_track_changed (VOKClip *clip, VOKTrackElement *child);
 
@@ -74,6 +86,12 @@ void _vok_clip_set_asset_max_duration (VOKClip *clip, GstClockTime max_duration)
 void _vok_clip_notify_duration_limit (VOKClip *clip);
 /* The frame rate of the clip's source, for an asset without one of its own. */
 void _vok_clip_set_source_framerate (VOKClip *clip, gint fps_n, gint fps_d);
+/* The stretch [@start, @end] of its content that @child plays while the
+ * clip lasts: from its in-point for the clip's duration times the rates of
+ * the active time effects above it.  FALSE, leaving both, while the child
+ * plays nothing: in no track, or while the clip is being placed. */
+gboolean _vok_clip_child_used_content (VOKClip *clip, VOKTrackElement *child, GstClockTime *start,
+                                       GstClockTime *end);
 
 G_END_DECLS
 
@@ -82,8 +100,14 @@ G_END_DECLS
 
 /* Puts an applied plan's times on the clip and its children, without
  * checks or notification: each changed value goes to @notices, and the
- * engine objects are left to the applier. */
-void _vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change, VOKNotices &notices);
+ * engine objects are left to the applier.  @content, the clip in the model,
+ * is given when the plan changes what the children hold, to write that too. */
+void _vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change,
+    const vok::core::Element *content, VOKNotices &notices);
+
+/* Each child's bound curves keep to the content it plays in @element, the
+ * clip in the model, once the plan is applied. */
+void _vok_clip_keep_curves (VOKClip *clip, const vok::core::Element &element, VOKNotices &notices);
 
 /* The content of the clip's children as the objects hold it, for the model
  * to take when the clip enters it. */

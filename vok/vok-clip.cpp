@@ -26,7 +26,6 @@
 #include "vok-timeline-element-private.h"
 #include "vok-track-element-private.h"
 #include "vok-track-private.h"
-#include "vok-layer-private.h"
 #include "vok-timeline-private.h"
 #include "vok-timeline-edit-model-private.h"
 #include "vok-edit-private.h"
@@ -44,7 +43,6 @@
 #include "vok-timeline.h"
 #include "core/clip-content.h"
 #include "core/time-conversion.h"
-#include "core/content-limit.h"
 #include "core/priorities.h"
 
 #include <functional>
@@ -60,6 +58,10 @@ typedef struct {
   gint source_fps_n, source_fps_d; /* the source's frame rate when its asset has none; 0/0 for none */
   GHashTable *join_tracks;      /* child -> track it enters when the clip joins its
                                  * timeline, instead of asking the timeline; owned */
+  gboolean placing;             /* its children are entering their tracks one by one:
+                                 * their curves wait for the content they will play */
+  GWeakRef paste_layer;         /* a copy's: the layer it pastes into, which it
+                                 * must not keep */
 } VOKClipPrivate;
 
 enum {
@@ -193,15 +195,12 @@ _vok_clip_update_children_priorities (VOKClip *clip)
   _vok_container_set_height (VOK_CONTAINER (clip), vok::core::clip_height (n_effects));
 }
 
+/* The children's priorities and the clip's height; the layer takes a new
+ * height or start in itself (by a plan in a timeline). */
 static void
 restack (VOKClip *clip)
 {
-  VOKLayer *layer = get_priv (clip)->layer;
-  if (layer) {
-    _vok_layer_place_clip (layer, clip);
-    _vok_layer_restack (layer);
-  } else
-    _vok_clip_update_children_priorities (clip);
+  _vok_clip_update_children_priorities (clip);
 }
 
 /* Content: the children's in-points, max-durations and flags. */
@@ -244,6 +243,7 @@ child_content (VOKTrackElement *child)
   content.max_duration = to_core_time (element->max_duration);
   content.priority = stacking_level (child);
   content.rate = VOK_IS_BASE_EFFECT (child) ? _vok_base_effect_rate (VOK_BASE_EFFECT (child)) : 1.0;
+  content.source = VOK_IS_SOURCE (child);
   return content;
 }
 
@@ -281,6 +281,21 @@ store_time (VOKTimelineElement *element, VOKTimeField field, GstClockTime value,
 {
   if (_vok_timeline_element_store_time (element, field, value))
     notices.time (element, field);
+}
+
+/* Each child's bound curves follow the content it plays for @duration.  A
+ * child in no track plays nothing, and one whose clip is being placed does
+ * not know yet what it will play: their curves stay as they are. */
+static void
+keep_curves (VOKClip *clip, const vok::core::ClipContent &content, GstClockTime duration, VOKNotices &notices)
+{
+  if (get_priv (clip)->placing)
+    return;
+  for (const vok::core::ChildContent &child : content.children) {
+    VOKTrackElement *object = VOK_TRACK_ELEMENT (_vok_edit_model_object (child.id));
+    if (VOK_TIMELINE_ELEMENT_PARENT (object) == VOK_TIMELINE_ELEMENT (clip) && child.track != vok::core::kNoTrack)
+      notices.used_content (object, vok::core::used_content (content, child, duration));
+  }
 }
 
 /* Writes @content onto the clip and the children it names. */
@@ -347,6 +362,7 @@ change_content (VOKClip *clip, const VOKContentRule &change, GError **error, VOK
   }
   VOKNotices notices;
   write_content (clip, result.content, notices);
+  keep_curves (clip, result.content, self->duration, notices);
   notices.emit ();
   for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
     _vok_timeline_element_placement_changed (VOK_TIMELINE_ELEMENT (l->data));
@@ -421,9 +437,39 @@ track_rule (VOKTrackElement *child, VOKTrack *track)
 }
 
 gboolean
+_vok_clip_plans_tracks (VOKClip *clip)
+{
+  return _vok_edit_model_holds (clip) &&
+         _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).find (_vok_edit_model_id (clip));
+}
+
+/* @child entering @track, or leaving its own for NULL, planned over the
+ * model that holds the clip. */
+static vok::core::PlanResult
+track_plan (VOKClip *clip, VOKTrackElement *child, VOKTrack *track)
+{
+  vok::core::EditModel &model = _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip));
+  const vok::core::Element *held = model.find (_vok_edit_model_id (clip));
+  VOKTrack *from = track_of (child);
+  vok::core::TrackChange change{held->id, _vok_edit_model_id (child),
+      from ? _vok_edit_model_id (from) : vok::core::kNoTrack, track ? _vok_edit_model_id (track) : vok::core::kNoTrack};
+  return vok::core::plan_track (model, change, restacked (clip, track_rule (child, track)) (held->content ()));
+}
+
+gboolean
+_vok_clip_move_child_to_track (VOKClip *clip, VOKTrackElement *child, VOKTrack *track, GError **error)
+{
+  return _vok_edit_apply (VOK_TIMELINE_ELEMENT (clip), track_plan (clip, child, track), error);
+}
+
+gboolean
 _vok_clip_child_may_enter_track (VOKClip *clip, VOKTrackElement *child, VOKTrack *track, GError **error)
 {
-  return content_change_allowed (clip, track_rule (child, track), error);
+  if (!_vok_clip_plans_tracks (clip))
+    return TRUE;
+  vok::core::PlanResult result = track_plan (clip, child, track);
+  /* A refusal is reported as the applier would. */
+  return result.accepted () || _vok_edit_apply (VOK_TIMELINE_ELEMENT (clip), result, error);
 }
 
 void
@@ -623,6 +669,34 @@ vok_clip_get_timeline_time_from_source_frame (VOKClip *clip, VOKFrameNumber fram
   return GST_CLOCK_TIME_NONE;
 }
 
+gboolean
+_vok_clip_child_used_content (VOKClip *clip, VOKTrackElement *child, GstClockTime *start, GstClockTime *end)
+{
+  vok::core::ClipContent content = current_content (clip);
+  const vok::core::ChildContent *found = content.find (_vok_edit_model_id (child));
+  if (get_priv (clip)->placing || !found || found->track == vok::core::kNoTrack)
+    return FALSE;
+  vok::core::TimeRange used = vok::core::used_content (content, *found, VOK_TIMELINE_ELEMENT_DURATION (clip));
+  *start = used.start;
+  *end = used.end ();
+  return TRUE;
+}
+
+/* Runs @place with the children's curves held, then keeps each to the
+ * content it plays once all are in their tracks. */
+static void
+placing_children (VOKClip *clip, const std::function<void ()> &place)
+{
+  VOKClipPrivate *priv = get_priv (clip);
+  gboolean outer = priv->placing;
+  priv->placing = TRUE;
+  place ();
+  priv->placing = outer;
+  VOKNotices notices;
+  keep_curves (clip, current_content (clip), VOK_TIMELINE_ELEMENT_DURATION (clip), notices);
+  notices.emit ();
+}
+
 void
 _vok_clip_notify_duration_limit (VOKClip *clip)
 {
@@ -666,18 +740,22 @@ apply_time (const std::vector<VOKTimelineElement *> &plan, VOKTimeField field, G
 }
 
 /* A clip outside a timeline's layers has nothing to keep apart from: the
- * value is written, a duration only within the clip's content. */
+ * value is written, a duration only as the content rule allows. */
 static gboolean
 set_time_alone (VOKClip *clip, VOKTimeField field, GstClockTime value)
 {
-  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
-
-  if (field == VOK_TIME_DURATION && vok::core::exceeds_content (self->inpoint, value, self->max_duration)) {
+  if (field == VOK_TIME_DURATION && !vok::core::duration_fits (describe_content (clip, NULL, NULL), value)) {
     GST_INFO_OBJECT (clip, "duration %" GST_TIME_FORMAT " plays past its content", GST_TIME_ARGS (value));
     return FALSE;
   }
   apply_time (plan_time (clip), field, value);
-  if (field == VOK_TIME_START)
+  if (field == VOK_TIME_DURATION) {
+    VOKNotices notices;
+    keep_curves (clip, describe_content (clip, NULL, NULL), value, notices);
+    notices.emit ();
+  }
+  /* The layer stacks clips by their spans. */
+  if (field == VOK_TIME_START || field == VOK_TIME_DURATION)
     restack (clip);
   _vok_group_refresh_parent_of (VOK_TIMELINE_ELEMENT (clip));
   return TRUE;
@@ -704,13 +782,6 @@ set_time (VOKClip *clip, VOKTimeField field, GstClockTime value)
   return _vok_edit (self, -1, VOK_EDIT_MODE_TRIM, VOK_EDGE_END, self->start + value, FALSE, NULL);
 }
 
-/* The source's track, for the model to follow it from clip to clip. */
-static VOKTrack *
-source_track_of (VOKTrackElement *child)
-{
-  return VOK_IS_SOURCE (child) ? track_of (child) : NULL;
-}
-
 /* @from hands the child over whole: it stays in its track. */
 static void
 release_child (VOKClip *from, VOKTrackElement *child)
@@ -719,8 +790,6 @@ release_child (VOKClip *from, VOKTrackElement *child)
   child_left (from, child);
   _vok_children_properties_unmirror (VOK_TIMELINE_ELEMENT (from), VOK_TIMELINE_ELEMENT (child));
   restack (from);
-  if (VOKTrack *track = source_track_of (child))
-    _vok_edit_model_source_left (from, track);
 }
 
 void
@@ -736,21 +805,26 @@ _vok_clip_take_child (VOKClip *clip, VOKTrackElement *child)
   child_joined (clip, child);
   _vok_children_properties_mirror (VOK_TIMELINE_ELEMENT (clip), element);
   restack (clip);
-  if (VOKTrack *track = source_track_of (child))
-    _vok_edit_model_source_entered (clip, track);
 }
 
 void
-_vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change, VOKNotices &notices)
+_vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change, const vok::core::Element *content,
+                       VOKNotices &notices)
 {
-  for (VOKTimelineElement *element : plan_time (clip)) {
-    store_time (element, VOK_TIME_START, change.start, notices);
-    store_time (element, VOK_TIME_DURATION, change.duration, notices);
+  store_time (VOK_TIMELINE_ELEMENT (clip), VOK_TIME_START, change.start, notices);
+  store_time (VOK_TIMELINE_ELEMENT (clip), VOK_TIME_DURATION, change.duration, notices);
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next) {
+    store_time (VOK_TIMELINE_ELEMENT (l->data), VOK_TIME_START, change.start, notices);
+    store_time (VOK_TIMELINE_ELEMENT (l->data), VOK_TIME_DURATION, change.duration, notices);
   }
-  const vok::core::Element *held =
-      _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).find (_vok_edit_model_id (clip));
-  if (held)
-    write_content (clip, held->content (), notices);
+  if (content)
+    write_content (clip, content->content (), notices);
+}
+
+void
+_vok_clip_keep_curves (VOKClip *clip, const vok::core::Element &element, VOKNotices &notices)
+{
+  keep_curves (clip, element.content (), element.duration, notices);
 }
 
 /* A member's start moves its whole group, planned over the timeline. */
@@ -864,9 +938,6 @@ child_was_added (VOKContainer *container, VOKTimelineElement *element)
   _vok_children_properties_mirror (VOK_TIMELINE_ELEMENT (clip), element);
   _vok_container_move_child (container, element, is_effect (element) ? (gint) count_effects (clip) - 1 : -1);
   restack (clip);
-  /* A copy enters its track before its clip. */
-  if (VOKTrack *track = source_track_of (VOK_TRACK_ELEMENT (element)))
-    _vok_edit_model_source_entered (clip, track);
   _vok_edit_child_markers_changed (clip, element);
   if (is_effect (element) && !track_of (element) && VOK_TIMELINE_ELEMENT_TIMELINE (clip))
     place_effect (clip, VOK_TRACK_ELEMENT (element));
@@ -891,14 +962,11 @@ static void
 child_was_removed (VOKContainer *container, VOKTimelineElement *element)
 {
   VOKClip *clip = VOK_CLIP (container);
-  VOKTrack *track = source_track_of (VOK_TRACK_ELEMENT (element));
 
   take_out_of_track (clip, VOK_TRACK_ELEMENT (element));
   child_left (clip, VOK_TRACK_ELEMENT (element));
   _vok_children_properties_unmirror (VOK_TIMELINE_ELEMENT (clip), element);
   restack (clip);
-  if (track)
-    _vok_edit_model_source_left (clip, track);
   _vok_edit_child_markers_changed (clip, element);
 }
 
@@ -1027,12 +1095,9 @@ _vok_clip_join_in_tracks (VOKClip *clip, GHashTable *tracks)
   priv->join_tracks = tracks;
 }
 
-void
-_vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline)
+static void
+place_children (VOKClip *clip, VOKTimeline *timeline)
 {
-  _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), timeline);
-  _vok_timeline_add_element (timeline, VOK_TIMELINE_ELEMENT (clip));
-  _vok_edit_model_enter_clip (clip);
   if (get_priv (clip)->join_tracks) {
     place_in_given_tracks (clip);
     return;
@@ -1043,6 +1108,27 @@ _vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline)
   for (GList *l = effects; l; l = l->next)
     place_effect (clip, VOK_TRACK_ELEMENT (l->data));
   g_list_free (effects);
+}
+
+void
+_vok_clip_set_paste_layer (VOKClip *copy, VOKLayer *layer)
+{
+  g_weak_ref_set (&get_priv (copy)->paste_layer, layer);
+}
+
+VOKLayer *
+_vok_clip_get_paste_layer (VOKClip *copy)
+{
+  return VOK_LAYER (g_weak_ref_get (&get_priv (copy)->paste_layer));
+}
+
+void
+_vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline)
+{
+  _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), timeline);
+  _vok_timeline_add_element (timeline, VOK_TIMELINE_ELEMENT (clip));
+  _vok_edit_model_enter_clip (clip);
+  placing_children (clip, [=] { place_children (clip, timeline); });
 }
 
 void
@@ -1081,14 +1167,15 @@ _vok_clip_fill_new_track (VOKClip *clip, VOKTrack *track)
 
   GList *defaults = g_list_append (NULL, track);
   GList *chosen = _vok_timeline_select_tracks (VOK_TIMELINE_ELEMENT_TIMELINE (clip), clip, child, defaults);
-  if (g_list_find (chosen, track)) {
-    vok_track_add_element (track, child);
-    GList *effects = trackless_effects (clip);
-    for (GList *l = effects; l; l = l->next)
-      if (type_of (l->data) & type)
-        vok_track_add_element (track, VOK_TRACK_ELEMENT (l->data));
-    g_list_free (effects);
-  }
+  if (g_list_find (chosen, track))
+    placing_children (clip, [=] {
+      vok_track_add_element (track, child);
+      GList *effects = trackless_effects (clip);
+      for (GList *l = effects; l; l = l->next)
+        if (type_of (l->data) & type)
+          vok_track_add_element (track, VOK_TRACK_ELEMENT (l->data));
+      g_list_free (effects);
+    });
   g_list_free (chosen);
   g_list_free (defaults);
 }
@@ -1237,6 +1324,16 @@ ungroup (VOKContainer *container, gboolean recursive)
 }
 
 static void
+vok_clip_finalize (GObject *object)
+{
+  VOKClipPrivate *priv = get_priv (VOK_CLIP (object));
+  g_weak_ref_clear (&priv->paste_layer);
+  if (priv->join_tracks)
+    g_hash_table_unref (priv->join_tracks);
+  G_OBJECT_CLASS (vok_clip_parent_class)->finalize (object);
+}
+
+static void
 vok_clip_class_init (VOKClipClass *klass)
 {
   GObjectClass *object_class = G_OBJECT_CLASS (klass);
@@ -1245,6 +1342,7 @@ vok_clip_class_init (VOKClipClass *klass)
 
   object_class->set_property = vok_clip_set_property;
   object_class->get_property = vok_clip_get_property;
+  object_class->finalize = vok_clip_finalize;
   element_class->set_start = set_start;
   element_class->set_inpoint = set_inpoint;
   element_class->set_duration = set_duration;
@@ -1289,6 +1387,7 @@ vok_clip_class_init (VOKClipClass *klass)
 static void
 vok_clip_init (VOKClip *self)
 {
+  g_weak_ref_init (&get_priv (self)->paste_layer, NULL);
   get_priv (self)->supported_formats = (VOKTrackType) (VOK_TRACK_TYPE_AUDIO | VOK_TRACK_TYPE_VIDEO);
   get_priv (self)->asset_max_duration = GST_CLOCK_TIME_NONE;
   VOK_CONTAINER_HEIGHT (self) = vok::core::clip_height (0);
@@ -1354,7 +1453,15 @@ vok_clip_move_to_layer_full (VOKClip *clip, VOKLayer *layer, GError **error)
   if (layer->timeline == self->timeline && _vok_edit_model_holds (clip))
     return _vok_edit (self, vok_layer_get_priority (layer), VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, self->start,
         FALSE, error);
-  return _vok_layer_move_clip (current, layer, clip, error);
+  /* Elsewhere the clip leaves its layer for the other, and comes back when
+   * the other refuses it. */
+  gst_object_ref (clip);
+  vok_layer_remove_clip (current, clip);
+  gboolean moved = vok_layer_add_clip_full (layer, clip, error);
+  if (!moved)
+    vok_layer_add_clip (current, clip);
+  gst_object_unref (clip);
+  return moved;
 }
 
 /**

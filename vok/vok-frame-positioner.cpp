@@ -247,6 +247,22 @@ content_pad_removed_cb (GstElement *content, GstPad *pad, GstElement *positioner
   gst_object_unref (sinkpad);
 }
 
+/* A content with a "src" of its own is linked by it, checking the
+ * templates only: its caps query would ask every element behind it. */
+static gboolean
+link_content (GstElement *content, GstElement *positioner)
+{
+  GstPad *src = gst_element_get_static_pad (content, "src");
+  if (!src)
+    return gst_element_link (content, positioner);
+  GstPad *sink = gst_element_get_static_pad (positioner, "sink");
+  GstPadLinkReturn linked =
+      gst_pad_link_full (src, sink, (GstPadLinkCheck) (GST_PAD_LINK_CHECK_HIERARCHY | GST_PAD_LINK_CHECK_TEMPLATE_CAPS));
+  gst_object_unref (sink);
+  gst_object_unref (src);
+  return linked == GST_PAD_LINK_OK;
+}
+
 GstElement *
 _vok_frame_positioner_wrap (GstElement *content)
 {
@@ -254,7 +270,7 @@ _vok_frame_positioner_wrap (GstElement *content)
   GstElement *positioner = vok_frame_positioner_new ();
 
   gst_bin_add_many (GST_BIN (bin), content, positioner, NULL);
-  if (gst_element_link (content, positioner)) {
+  if (link_content (content, positioner)) {
     expose_positioner (bin, positioner);
     return bin;
   }

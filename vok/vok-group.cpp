@@ -40,8 +40,25 @@ model_of (VOKGroup *group)
   return timeline ? &_vok_timeline_get_edit_model (timeline) : NULL;
 }
 
+/* Members entering or leaving (@group NULL) a group of the timeline are a
+ * plan: the model takes the memberships, the applier writes the extents of
+ * the groups above, and each change of them is told once. */
+static void
+apply_membership (VOKGroup *group, GList *members, VOKGroup *parent)
+{
+  std::vector<vok::core::MembershipChange> changes;
+  for (GList *l = members; l; l = l->next)
+    changes.push_back ({_vok_edit_model_id (l->data), parent ? _vok_edit_model_id (parent) : vok::core::kNoElement});
+  vok::core::PlanResult result = vok::core::plan_membership (*model_of (group), changes);
+  if (!result.accepted ()) {
+    GST_ERROR_OBJECT (group, "the model refuses a membership its objects have");
+    return;
+  }
+  _vok_timeline_apply (VOK_TIMELINE_ELEMENT_TIMELINE (group), result.plan);
+}
+
 /* The group joins its members' timeline, which takes it over, and enters
- * the timeline's model with its members. */
+ * the timeline's model, empty, then filled with its members. */
 static void
 join_timeline (VOKGroup *group, VOKTimeline *timeline)
 {
@@ -51,8 +68,7 @@ join_timeline (VOKGroup *group, VOKTimeline *timeline)
   element.id = _vok_edit_model_id (group);
   element.kind = vok::core::ElementKind::Group;
   model_of (group)->add (element);
-  for (GList *l = VOK_CONTAINER_CHILDREN (group); l; l = l->next)
-    model_of (group)->set_parent (_vok_edit_model_id (l->data), element.id);
+  apply_membership (group, VOK_CONTAINER_CHILDREN (group), group);
 }
 
 /* Extent. */
@@ -143,11 +159,13 @@ child_was_added (VOKContainer *container, VOKTimelineElement *element)
   VOKGroup *group = VOK_GROUP (container);
   VOKTimeline *timeline = element->timeline;
 
-  if (timeline && !VOK_TIMELINE_ELEMENT_TIMELINE (group))
+  if (timeline && !VOK_TIMELINE_ELEMENT_TIMELINE (group)) {
     join_timeline (group, timeline);
-  else if (model_of (group))
-    model_of (group)->set_parent (_vok_edit_model_id (element), _vok_edit_model_id (group));
-  _vok_group_refresh (group);
+  } else if (model_of (group)) {
+    GList member = {element, NULL, NULL};
+    apply_membership (group, &member, group);
+  } else
+    _vok_group_refresh (group);
 }
 
 static void
@@ -155,9 +173,11 @@ child_was_removed (VOKContainer *container, VOKTimelineElement *element)
 {
   VOKGroup *group = VOK_GROUP (container);
 
-  if (model_of (group))
-    model_of (group)->set_parent (_vok_edit_model_id (element), vok::core::kNoElement);
-  _vok_group_refresh (group);
+  if (model_of (group)) {
+    GList member = {element, NULL, NULL};
+    apply_membership (group, &member, NULL);
+  } else
+    _vok_group_refresh (group);
 }
 
 /* Times: every change is an edit of the whole group. */

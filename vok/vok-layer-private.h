@@ -18,16 +18,19 @@ void _vok_layer_fill_new_track (VOKLayer *layer, VOKTrack *track);
  * moving many clips places them all first. */
 void _vok_layer_place_clip (VOKLayer *layer, VOKClip *clip);
 
+/* vok_layer_add_clip() for a piece split off a clip of the layer, which
+ * shares that clip's stacking place where it may (core/priorities.h), so
+ * that a split renumbers no clip after it. */
+gboolean _vok_layer_add_piece (VOKLayer *layer, VOKClip *piece);
+
+/* The clips of @layer starting at @start, in stacking order, borrowed. */
+GList *_vok_layer_peek_clips_at (VOKLayer *layer, GstClockTime start);
+
 /* Writes the stacking priorities that changed since the last call, with
  * their clips' children's. */
 void _vok_layer_restack (VOKLayer *layer);
 
-/* Moves @clip, which the timeline's edit model does not hold (or which
- * changes timeline), from @from to @to; within one timeline its children
- * keep their tracks. */
-gboolean _vok_layer_move_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip, GError **error);
-
-/* The same move within one timeline, already checked: the clip changes
+/* A move of a held clip within one timeline, already checked: the clip changes
  * stacks and layer, nothing is restacked or emitted; announcing emits the
  * layers' clip-removed and clip-added once the caller's state is whole. */
 void _vok_layer_transfer_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip);

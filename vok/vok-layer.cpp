@@ -67,17 +67,28 @@ clip_of (vok::core::ClipStack::Id id)
 }
 
 /* Transition clips sit above the clips they blend and take no stacking
- * place of their own. */
-void
-_vok_layer_place_clip (VOKLayer *layer, VOKClip *clip)
+ * place of their own; a piece split off a clip may share its place. */
+static void
+place (VOKLayer *layer, VOKClip *clip, gboolean piece)
 {
   gboolean stacked = !VOK_IS_TRANSITION_CLIP (clip);
   if (!stacked)
     _vok_timeline_element_write_priority (VOK_TIMELINE_ELEMENT (clip), 0);
   /* Brings the clip's height up to date with its effects. */
   _vok_clip_update_children_priorities (clip);
-  layer->priv->stack->place (id_of (clip), VOK_TIMELINE_ELEMENT_START (clip), VOK_CONTAINER_HEIGHT (clip),
-      stacked);
+  VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (clip);
+  if (piece && stacked)
+    layer->priv->stack->place_piece (id_of (clip), element->start, VOK_TIMELINE_ELEMENT_END (element),
+        VOK_CONTAINER_HEIGHT (clip));
+  else
+    layer->priv->stack->place (id_of (clip), element->start, VOK_TIMELINE_ELEMENT_END (element),
+        VOK_CONTAINER_HEIGHT (clip), stacked);
+}
+
+void
+_vok_layer_place_clip (VOKLayer *layer, VOKClip *clip)
+{
+  place (layer, clip, FALSE);
 }
 
 void
@@ -87,6 +98,34 @@ _vok_layer_restack (VOKLayer *layer)
     _vok_timeline_element_write_priority (VOK_TIMELINE_ELEMENT (clip_of (id)), priority);
     _vok_clip_update_children_priorities (clip_of (id));
   }
+}
+
+/* A change of a held clip's start or height is a plan, whose applier
+ * restacks the layer; for any other clip (in a layer outside a timeline,
+ * an automatic transition) the layer takes the change in when the clip
+ * tells it. */
+static void
+clip_changed (VOKClip *clip, GParamSpec *pspec, VOKLayer *layer)
+{
+  if (_vok_edit_model_holds (clip))
+    return;
+  const gchar *name = g_param_spec_get_name (pspec);
+  if (!g_str_equal (name, "start") && !g_str_equal (name, "height"))
+    return;
+  _vok_layer_place_clip (layer, clip);
+  _vok_layer_restack (layer);
+}
+
+static void
+hold_clip (VOKLayer *layer, VOKClip *clip)
+{
+  g_signal_connect (clip, "notify", G_CALLBACK (clip_changed), layer);
+}
+
+static void
+release_clip (VOKLayer *layer, VOKClip *clip)
+{
+  g_signal_handlers_disconnect_by_func (clip, (gpointer) clip_changed, layer);
 }
 
 /* Calls @visit on each clip the layer holds when its turn comes: automatic
@@ -186,6 +225,7 @@ vok_layer_dispose (GObject *object)
     if (!self->priv->stack->contains (id))
       continue;
     self->priv->stack->remove (id);
+    release_clip (self, clip_of (id));
     _vok_clip_set_layer (clip_of (id), NULL);
     gst_object_unref (clip_of (id));
   }
@@ -274,6 +314,27 @@ vok_layer_add_clip (VOKLayer *layer, VOKClip *clip)
   return vok_layer_add_clip_full (layer, clip, NULL);
 }
 
+static gboolean
+add_clip (VOKLayer *layer, VOKClip *clip, gboolean piece, GError **error)
+{
+  gst_object_ref_sink (clip);
+  if (_vok_clip_peek_layer (clip) || !_vok_clip_can_join_layer (clip, layer, error)) {
+    gst_object_unref (clip);
+    return FALSE;
+  }
+
+  /* Announced before its children enter their tracks, so that handlers see
+   * them arrive. */
+  place (layer, clip, piece);
+  _vok_clip_set_layer (clip, layer);
+  hold_clip (layer, clip);
+  g_signal_emit (layer, signals[SIGNAL_CLIP_ADDED], 0, clip);
+  if (layer->timeline)
+    _vok_clip_join_timeline (clip, layer->timeline);
+  _vok_layer_restack (layer);
+  return TRUE;
+}
+
 /**
  * vok_layer_add_clip_full:
  * @layer: a #VOKLayer
@@ -294,21 +355,13 @@ vok_layer_add_clip_full (VOKLayer *layer, VOKClip *clip, GError **error)
   g_return_val_if_fail (VOK_IS_LAYER (layer), FALSE);
   g_return_val_if_fail (VOK_IS_CLIP (clip), FALSE);
 
-  gst_object_ref_sink (clip);
-  if (_vok_clip_peek_layer (clip) || !_vok_clip_can_join_layer (clip, layer, error)) {
-    gst_object_unref (clip);
-    return FALSE;
-  }
+  return add_clip (layer, clip, FALSE, error);
+}
 
-  /* Announced before its children enter their tracks, so that handlers see
-   * them arrive. */
-  _vok_layer_place_clip (layer, clip);
-  _vok_clip_set_layer (clip, layer);
-  g_signal_emit (layer, signals[SIGNAL_CLIP_ADDED], 0, clip);
-  if (layer->timeline)
-    _vok_clip_join_timeline (clip, layer->timeline);
-  _vok_layer_restack (layer);
-  return TRUE;
+gboolean
+_vok_layer_add_piece (VOKLayer *layer, VOKClip *piece)
+{
+  return add_clip (layer, piece, TRUE, NULL);
 }
 
 /**
@@ -396,30 +449,12 @@ vok_layer_add_asset_full (VOKLayer *layer, VOKAsset *asset, GstClockTime start, 
   return added ? clip : NULL;
 }
 
-gboolean
-_vok_layer_move_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip, GError **error)
-{
-  if (from->timeline != to->timeline) {
-    gst_object_ref (clip);
-    gboolean moved = vok_layer_remove_clip (from, clip) && vok_layer_add_clip_full (to, clip, error);
-    gst_object_unref (clip);
-    return moved;
-  }
-
-  if (!_vok_clip_can_join_layer (clip, to, error))
-    return FALSE;
-  _vok_layer_transfer_clip (from, to, clip);
-  _vok_layer_restack (from);
-  _vok_layer_restack (to);
-  _vok_clip_notify_layer (clip);
-  _vok_layer_announce_transfer (from, to, clip);
-  return TRUE;
-}
-
 void
 _vok_layer_transfer_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip)
 {
   from->priv->stack->remove (id_of (clip));
+  release_clip (from, clip);
+  hold_clip (to, clip);
   _vok_clip_write_layer (clip, to);
   _vok_layer_place_clip (to, clip);
 }
@@ -452,6 +487,7 @@ vok_layer_remove_clip (VOKLayer *layer, VOKClip *clip)
 
   /* The layer's reference keeps the clip alive through the signal. */
   layer->priv->stack->remove (id_of (clip));
+  release_clip (layer, clip);
   if (layer->timeline)
     _vok_clip_leave_timeline (clip);
   _vok_clip_set_layer (clip, NULL);
@@ -459,6 +495,15 @@ vok_layer_remove_clip (VOKLayer *layer, VOKClip *clip)
   g_signal_emit (layer, signals[SIGNAL_CLIP_REMOVED], 0, clip);
   gst_object_unref (clip);
   return TRUE;
+}
+
+GList *
+_vok_layer_peek_clips_at (VOKLayer *layer, GstClockTime start)
+{
+  GList *clips = NULL;
+  for (vok::core::ClipStack::Id id : layer->priv->stack->starting_at (start))
+    clips = g_list_prepend (clips, clip_of (id));
+  return g_list_reverse (clips);
 }
 
 /* In start order; at equal starts transition clips come first, the rest in

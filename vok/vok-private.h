@@ -12,13 +12,18 @@ GST_DEBUG_CATEGORY_EXTERN (_vok_debug);
 /* The categories of the sources that define no type, made on first use
  * and by vok_init, which makes every category of the library. */
 void _vok_auto_transitions_init_debug (void);
+void _vok_clip_copy_init_debug (void);
 void _vok_clip_grouping_init_debug (void);
+void _vok_clip_split_init_debug (void);
 void _vok_compositor_operator_init_debug (void);
 void _vok_edit_init_debug (void);
 void _vok_edit_model_init_debug (void);
 void _vok_mixer_bin_init_debug (void);
 void _vok_timeline_applier_init_debug (void);
+void _vok_timeline_description_init_debug (void);
 void _vok_track_output_init_debug (void);
+void _vok_xvok_builder_init_debug (void);
+void _vok_xvok_capture_init_debug (void);
 /* Also registers the value types that metadata texts may name. */
 void _vok_meta_text_init (void);
 

@@ -6,6 +6,7 @@
 #include "vok-clip.h"
 #include "vok-layer.h"
 #include "vok-timeline.h"
+#include "vok-track.h"
 #include "vok-track-element.h"
 #include "vok-timeline-element-private.h"
 #include "core/edit-planner.h"
@@ -22,6 +23,13 @@ class VOKNotices {
   void layer (VOKClip *clip, VOKLayer *from, VOKLayer *to) { layers_.push_back ({clip, from, to}); }
   void active (VOKTrackElement *element) { actives_.push_back (element); }
   void duration_limit (VOKClip *clip) { limits_.push_back (clip); }
+  /* The stretch of content a child plays, for its bound curves to keep to;
+   * they are cut first, once every object has its new state. */
+  void used_content (VOKTrackElement *element, vok::core::TimeRange used) { used_.push_back ({element, used}); }
+  void track (VOKTrackElement *element, VOKTrack *from, VOKTrack *to, gboolean typed)
+  {
+    tracks_.push_back ({element, from, to, typed});
+  }
   /* Any other property, such as a priority or a height a restack writes. */
   void property (GObject *object, GParamSpec *pspec);
   void emit () const;
@@ -31,14 +39,25 @@ class VOKNotices {
     VOKTimelineElement *element;
     VOKTimeField field;
   };
+  struct Used {
+    VOKTrackElement *element;
+    vok::core::TimeRange range;
+  };
   struct Transfer {
     VOKClip *clip;
     VOKLayer *from, *to;
   };
+  struct TrackTransfer {
+    VOKTrackElement *element;
+    VOKTrack *from, *to;
+    gboolean typed;
+  };
   std::vector<Time> times_;
   std::vector<Transfer> layers_;
+  std::vector<TrackTransfer> tracks_;
   std::vector<VOKTrackElement *> actives_;
   std::vector<VOKClip *> limits_;
+  std::vector<Used> used_;
   std::vector<std::pair<GObject *, GParamSpec *>> properties_;
   std::set<std::pair<GObject *, GParamSpec *>> queued_;
 };
@@ -48,10 +67,12 @@ class VOKNotices {
 VOKNotices *_vok_notices_held (void);
 
 /* Applies an accepted plan of @timeline's edit model: the layers it needs
- * are made, the model takes the plan, then the objects follow, each clip in
- * one fixed order: its container (the layer), its children (the times of
- * the clip and of its track elements, their content and active flags), its
- * engine objects; then the extents of groups and the stacking priorities.
+ * are made, the model takes the plan, then the objects follow in one fixed
+ * order: the tracks' lists and their elements' tracks; then each clip: its
+ * container (the layer), its children (the times of the clip and of its
+ * track elements, their content and active flags), its engine objects; then
+ * the extents of groups, the stacking priorities and the engine objects
+ * entering and leaving the tracks' compositions.
  * The notifications and layer signals come last, each once, and the
  * automatic transitions follow the whole plan. */
 void _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan);

@@ -16,6 +16,7 @@
 #include "vok-timeline-edit-model-private.h"
 #include "vok-timeline-private.h"
 #include "vok-track-element-private.h"
+#include "vok-track-private.h"
 
 #include <set>
 
@@ -52,6 +53,8 @@ VOKNotices::property (GObject *object, GParamSpec *pspec)
 void
 VOKNotices::emit () const
 {
+  for (const Used &u : used_)
+    _vok_track_element_keep_curves_to (u.element, u.range.start, u.range.end ());
   for (const auto &[object, pspec] : properties_)
     g_object_notify_by_pspec (object, pspec);
   for (const Time &t : times_)
@@ -64,6 +67,8 @@ VOKNotices::emit () const
     _vok_clip_notify_layer (t.clip);
     _vok_layer_announce_transfer (t.from, t.to, t.clip);
   }
+  for (const TrackTransfer &t : tracks_)
+    _vok_track_announce_membership (t.from, t.to, t.element, t.typed);
 }
 
 /* A clip of the plan with its element in the model, found once: the
@@ -72,8 +77,21 @@ struct ChangedClip {
   VOKClip *clip;
   const vok::core::ElementChange *change;
   const vok::core::Element *element;
+  /* Whether the plan changes what the clip's children hold (its in-point,
+   * a max-duration, the children's content), and the duration limit before
+   * it if so; a plan that only moves the clip leaves both alone. */
+  bool content_changes;
+  /* Whether the stretch of content a child plays may change: with the
+   * content or the duration; its bound curves then follow. */
+  bool used_content_changes;
   vok::core::Time limit_before;
 };
+
+static bool
+changes_content (const vok::core::ElementChange &change, const vok::core::Element &element)
+{
+  return change.inpoint != element.inpoint || change.max_duration || change.children;
+}
 
 /* Container, children, engine objects, for one clip: the clip goes to the
  * layer the model gives it, takes its times with its track elements and its
@@ -90,7 +108,9 @@ apply_to_clip (const ChangedClip &changed, VOKNotices &notices, std::set<VOKLaye
     notices.layer (clip, from, to);
     touched.insert (from);
   }
-  _vok_clip_write_times (clip, change, notices);
+  _vok_clip_write_times (clip, change, changed.content_changes ? changed.element : NULL, notices);
+  if (changed.used_content_changes)
+    _vok_clip_keep_curves (clip, *changed.element, notices);
   _vok_layer_place_clip (_vok_clip_peek_layer (clip), clip);
   touched.insert (_vok_clip_peek_layer (clip));
   for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
@@ -110,9 +130,12 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
   clips.reserve (plan.changes.size ());
   for (const vok::core::ElementChange &change : plan.changes)
     if (const vok::core::Element *element = model.find (change.id))
-      if (element->kind == vok::core::ElementKind::Clip)
-        clips.push_back ({VOK_CLIP (_vok_edit_model_object (change.id)), &change, element,
-            element->duration_limit ()});
+      if (element->kind == vok::core::ElementKind::Clip) {
+        bool content_changes = changes_content (change, *element);
+        clips.push_back ({VOK_CLIP (_vok_edit_model_object (change.id)), &change, element, content_changes,
+            content_changes || change.duration != element->duration,
+            content_changes ? element->duration_limit () : vok::core::kNoTime});
+      }
 
   _vok_timeline_add_new_layers (timeline, plan.missing_layers);
   if (!model.apply (plan)) {
@@ -123,6 +146,13 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
    * with the rest once the plan is whole. */
   VOKNotices *outer = held_notices;
   held_notices = &notices;
+
+  /* Track membership: the tracks' lists and the elements' tracks first. */
+  for (const vok::core::TrackChange &t : plan.tracks) {
+    VOKTrack *from = VOK_TRACK (_vok_edit_model_object (t.from)), *to = VOK_TRACK (_vok_edit_model_object (t.to));
+    VOKTrackElement *element = VOK_TRACK_ELEMENT (_vok_edit_model_object (t.child));
+    notices.track (element, from, to, _vok_track_write_membership (from, to, element));
+  }
 
   /* One visit per element, in the plan's order, clips before the groups
    * above them: a plan may move much of a timeline, and nothing is told
@@ -140,9 +170,12 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
   /* Stacking priorities, one restack per layer. */
   for (VOKLayer *layer : touched)
     _vok_layer_restack (layer);
+  for (const vok::core::TrackChange &t : plan.tracks)
+    _vok_track_write_engine_membership (VOK_TRACK (_vok_edit_model_object (t.from)),
+        VOK_TRACK (_vok_edit_model_object (t.to)), VOK_TRACK_ELEMENT (_vok_edit_model_object (t.child)));
 
   for (const ChangedClip &changed : clips)
-    if (changed.element->duration_limit () != changed.limit_before)
+    if (changed.content_changes && changed.element->duration_limit () != changed.limit_before)
       notices.duration_limit (changed.clip);
 
   held_notices = outer;

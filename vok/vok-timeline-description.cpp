@@ -7,6 +7,7 @@
  */
 #include "vok-timeline-description-private.h"
 #include "vok-effect-private.h"
+#include "vok-private.h"
 #include "vok.h"
 
 #include "core/timeline-description.h"
@@ -16,6 +17,18 @@
 
 GST_DEBUG_CATEGORY_STATIC (vok_timeline_description_debug);
 #define GST_CAT_DEFAULT vok_timeline_description_debug
+
+void
+_vok_timeline_description_init_debug (void)
+{
+  static gsize initialised = 0;
+
+  if (g_once_init_enter (&initialised)) {
+    GST_DEBUG_CATEGORY_INIT (vok_timeline_description_debug, "voktimelinedescription", 0,
+        "vok timeline descriptions");
+    g_once_init_leave (&initialised, 1);
+  }
+}
 
 using vok::core::DescriptionCommand;
 using vok::core::DescriptionCommandKind;
@@ -279,12 +292,7 @@ build (VOKTimeline *timeline, const gchar *description, GError **error)
   g_return_val_if_fail (VOK_IS_TIMELINE (timeline), FALSE);
   g_return_val_if_fail (description != NULL, FALSE);
 
-  static gsize debug_once = 0;
-  if (g_once_init_enter (&debug_once)) {
-    GST_DEBUG_CATEGORY_INIT (vok_timeline_description_debug, "voktimelinedescription", 0,
-        "vok timeline descriptions");
-    g_once_init_leave (&debug_once, 1);
-  }
+  _vok_timeline_description_init_debug ();
 
   vok::core::ParsedDescription parsed = vok::core::parse_description (description);
   if (parsed.error) {

@@ -2,8 +2,9 @@
  * sources that the overlap rule and the edit planner work on, and the truth
  * for times and layers.
  *
- * Placements change only by plans applied with _vok_timeline_apply; what
- * enters and leaves the model is announced through these calls, and every
+ * Placements, group and track membership change only by plans applied
+ * with _vok_timeline_apply; what enters and leaves the model is announced
+ * through these calls, and every
  * change that can break the overlap rule is checked with the _check_ calls
  * before anything is applied.  Ids are the objects' addresses, so that a
  * plan's ids map back to objects with _vok_edit_model_object.  C++ only. */
@@ -33,15 +34,15 @@ void _vok_edit_model_remove_layer (VOKTimeline *timeline, VOKLayer *layer);
  * transition, which follows from the model instead. */
 gboolean _vok_edit_model_holds (VOKClip *clip);
 
+/* The clip as the model takes it: its times, layer, sources in tracks and
+ * group, as its objects hold them. */
+vok::core::Element _vok_edit_model_describe (VOKClip *clip);
+
 /* A clip joining a layer of the timeline enters the model with its times,
  * layer and sources in tracks, and gets its automatic transitions; removing
  * drops both.  Nothing for a clip the model does not hold. */
 void _vok_edit_model_enter_clip (VOKClip *clip);
 void _vok_edit_model_remove_clip (VOKTimeline *timeline, VOKClip *clip);
-
-/* A source of a held clip entered or left @track. */
-void _vok_edit_model_source_entered (VOKClip *clip, VOKTrack *track);
-void _vok_edit_model_source_left (VOKClip *clip, VOKTrack *track);
 
 /* The tracks of a held clip's sources; none for a clip the model does not
  * hold. */

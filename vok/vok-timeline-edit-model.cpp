@@ -2,12 +2,12 @@
  * and the checks of the overlap rule through it.
  *
  * The model lives in the timeline (_vok_timeline_get_edit_model) and is the
- * truth for times and layers: placements change only by plans
- * (vok-timeline-applier-private.h).  Here the layers, clips and tracks
- * announce what enters and leaves: layers, clips joining a layer of the
- * timeline, sources of clips entering and leaving tracks.  Only clips in a
- * layer of a timeline are held; a clip's source tracks are the tracks
- * holding one of its VOKSource children.
+ * truth for times, layers, group membership and the tracks of clips'
+ * children: those change only by plans (vok-timeline-applier-private.h).
+ * Here the layers and clips announce what enters and leaves: layers, clips
+ * joining a layer of the timeline.  Only clips in a layer of a timeline are
+ * held; a clip's source tracks are the tracks holding one of its VOKSource
+ * children.
  */
 #include "vok-timeline-edit-model-private.h"
 #include "vok-private.h"
@@ -87,8 +87,8 @@ source_tracks_of (VOKClip *clip)
   return tracks;
 }
 
-static vok::core::Element
-describe (VOKClip *clip)
+vok::core::Element
+_vok_edit_model_describe (VOKClip *clip)
 {
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
   vok::core::Element element;
@@ -118,26 +118,8 @@ _vok_edit_model_enter_clip (VOKClip *clip)
 {
   if (!_vok_edit_model_holds (clip))
     return;
-  model_of (clip).add (describe (clip));
+  model_of (clip).add (_vok_edit_model_describe (clip));
   _vok_edit_read_snap_points (clip);
-  _vok_auto_transitions_update_clip (clip);
-}
-
-void
-_vok_edit_model_source_entered (VOKClip *clip, VOKTrack *track)
-{
-  if (!_vok_edit_model_holds (clip))
-    return;
-  model_of (clip).add_source (_vok_edit_model_id (clip), _vok_edit_model_id (track));
-  _vok_auto_transitions_update_clip (clip);
-}
-
-void
-_vok_edit_model_source_left (VOKClip *clip, VOKTrack *track)
-{
-  if (!_vok_edit_model_holds (clip))
-    return;
-  model_of (clip).remove_source (_vok_edit_model_id (clip), _vok_edit_model_id (track));
   _vok_auto_transitions_update_clip (clip);
 }
 
@@ -197,7 +179,7 @@ gboolean
 _vok_edit_model_check_join (VOKTimeline *timeline, VOKClip *clip, VOKLayer *layer,
                             const std::vector<vok::core::TrackId> &tracks, GstClockTime duration, GError **error)
 {
-  vok::core::Element candidate = describe (clip);
+  vok::core::Element candidate = _vok_edit_model_describe (clip);
   candidate.duration = duration;
   candidate.layer = _vok_edit_model_id (layer);
   candidate.source_tracks = tracks;

@@ -10,8 +10,11 @@ G_BEGIN_DECLS
  * object. */
 void _vok_track_element_mirror (VOKTrackElement *self);
 
-/* Called by the track that takes or releases the element. */
-void _vok_track_element_set_track (VOKTrackElement *self, VOKTrack *track);
+/* The element's track, stored by the track taking or releasing it without
+ * notification; an element of no kind yet takes its new track's.  TRUE
+ * when it took that kind, which the notification then tells too. */
+gboolean _vok_track_element_store_track (VOKTrackElement *self, VOKTrack *track);
+void _vok_track_element_notify_track (VOKTrackElement *self, gboolean typed);
 
 /* Core children are the content a clip made from its asset. */
 void _vok_track_element_set_core (VOKTrackElement *self, gboolean core);
@@ -30,6 +33,16 @@ void _vok_track_element_own_control_sources (VOKTrackElement *self);
  * _vok_track_element_copy) gets a source of its own with the value there
  * and the points after. */
 void _vok_track_element_cut_bindings (VOKTrackElement *self, VOKTrackElement *copy, GstClockTime cut);
+
+/* Binds the property to @source with the values it holds, as a saved
+ * project gives them: they count as kept to the content the element plays
+ * now.  FALSE for an unknown property or one that cannot be controlled. */
+gboolean _vok_track_element_restore_binding (VOKTrackElement *self, GstControlSource *source,
+                                             const gchar *property_name, gboolean absolute);
+
+/* Cuts the bound curves to [@start, @end], the content the element plays,
+ * when that stretch is another than the one they were last cut to. */
+void _vok_track_element_keep_curves_to (VOKTrackElement *self, GstClockTime start, GstClockTime end);
 
 /* The active flag and the internal-source flag set without notification,
  * for the applier; TRUE when the value changed.  The engine object follows

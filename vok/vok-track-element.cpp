@@ -31,7 +31,9 @@
 #include <gst/controller/gsttimedvaluecontrolsource.h>
 #include <gst/controller/gstinterpolationcontrolsource.h>
 #include <string.h>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 GST_DEBUG_CATEGORY_STATIC (vok_track_element_debug);
@@ -46,6 +48,17 @@ struct _VOKTrackElementPrivate {
   gboolean core;                /* made by its clip from the clip's asset */
   GHashTable *bindings;         /* property name -> GstControlBinding; owned */
   gboolean auto_clamp;          /* whether bound curves keep to the used content */
+  gboolean curves_placed;       /* whether curves_start/curves_end are known */
+  GstClockTime curves_start;    /* the stretch of content the curves were */
+  GstClockTime curves_end;      /*   last kept to */
+  /* What ruzobject was last given, so a placement writes only what it
+   * changes: each write is a property set with its notifications. */
+  struct {
+    GstClockTime start, duration, inpoint;
+    guint priority;
+    gboolean active;
+    gboolean written;
+  } engine;
 };
 
 enum {
@@ -64,23 +77,66 @@ G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKTrackElement, vok_track_element, VOK_TYPE_T
     G_ADD_PRIVATE (VOKTrackElement)
     GST_DEBUG_CATEGORY_INIT (vok_track_element_debug, "voktrackelement", 0, "vok track elements"))
 
+/* Queues @value for @name when it differs from what the engine object was
+ * given last (@written), or when it never was given anything. */
+template <typename T>
+static void
+queue_engine_value (const gchar *name, T &written, T value, gboolean fresh, const gchar **names, GValue *values,
+                    guint &n, GType type)
+{
+  if (!fresh && written == value)
+    return;
+  written = value;
+  names[n] = name;
+  g_value_init (&values[n], type);
+  if (type == G_TYPE_UINT64)
+    g_value_set_uint64 (&values[n], (guint64) value);
+  else if (type == G_TYPE_UINT)
+    g_value_set_uint (&values[n], (guint) value);
+  else
+    g_value_set_boolean (&values[n], (gboolean) value);
+  n++;
+}
+
 void
 _vok_track_element_mirror (VOKTrackElement *self)
 {
   VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (self);
+  VOKTrackElementPrivate *priv = self->priv;
+  const gchar *names[5];
+  GValue values[5] = {G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT};
+  guint n = 0;
 
-  if (!self->priv->ruzobject)
+  if (!priv->ruzobject)
     return;
-  g_object_set (self->priv->ruzobject, "start", element->start, "duration", element->duration, "inpoint",
-      element->inpoint, "priority", element->priority, "active", self->active, NULL);
+  gboolean fresh = !priv->engine.written;
+  priv->engine.written = TRUE;
+  queue_engine_value ("start", priv->engine.start, element->start, fresh, names, values, n, G_TYPE_UINT64);
+  queue_engine_value ("duration", priv->engine.duration, element->duration, fresh, names, values, n, G_TYPE_UINT64);
+  queue_engine_value ("inpoint", priv->engine.inpoint, element->inpoint, fresh, names, values, n, G_TYPE_UINT64);
+  queue_engine_value ("priority", priv->engine.priority, element->priority, fresh, names, values, n, G_TYPE_UINT);
+  queue_engine_value ("active", priv->engine.active, self->active, fresh, names, values, n, G_TYPE_BOOLEAN);
+  if (n)
+    g_object_setv (G_OBJECT (priv->ruzobject), n, names, values);
+  for (guint i = 0; i < n; i++)
+    g_value_unset (&values[i]);
+}
+
+gboolean
+_vok_track_element_store_track (VOKTrackElement *self, VOKTrack *track)
+{
+  self->priv->track = track;
+  if (!track || self->priv->track_type != VOK_TRACK_TYPE_UNKNOWN)
+    return FALSE;
+  self->priv->track_type = vok_track_get_track_type (track);
+  return TRUE;
 }
 
 void
-_vok_track_element_set_track (VOKTrackElement *self, VOKTrack *track)
+_vok_track_element_notify_track (VOKTrackElement *self, gboolean typed)
 {
-  if (self->priv->track == track)
-    return;
-  self->priv->track = track;
+  if (typed)
+    g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_TRACK_TYPE]);
   g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_TRACK]);
 }
 
@@ -120,19 +176,35 @@ _vok_track_element_hide_properties (GstElement *element)
   g_object_set_qdata (G_OBJECT (element), hidden_properties_quark (), GINT_TO_POINTER (TRUE));
 }
 
+/* The content properties of an element type, in the class's order, listed
+ * once per type: a listing walks every property the type system holds. */
+static std::vector<GParamSpec *>
+content_properties_of (GObjectClass *klass)
+{
+  static std::mutex lock;
+  static std::unordered_map<GType, std::vector<GParamSpec *>> listed;
+  std::lock_guard<std::mutex> held (lock);
+
+  auto found = listed.find (G_OBJECT_CLASS_TYPE (klass));
+  if (found != listed.end ())
+    return found->second;
+  guint n;
+  GParamSpec **pspecs = g_object_class_list_properties (klass, &n);
+  std::vector<GParamSpec *> &content = listed[G_OBJECT_CLASS_TYPE (klass)];
+  for (guint i = 0; i < n; i++)
+    if (is_content_property (pspecs[i]))
+      content.push_back (pspecs[i]);
+  g_free (pspecs);
+  return content;
+}
+
 static void
 add_children_properties_of (VOKTrackElement *self, GstElement *element)
 {
-  guint n;
-
   if (g_object_get_qdata (G_OBJECT (element), hidden_properties_quark ()))
     return;
-  GParamSpec **pspecs = g_object_class_list_properties (G_OBJECT_GET_CLASS (element), &n);
-
-  for (guint i = 0; i < n; i++)
-    if (is_content_property (pspecs[i]))
-      _vok_children_properties_add (VOK_TIMELINE_ELEMENT (self), pspecs[i], G_OBJECT (element));
-  g_free (pspecs);
+  _vok_children_properties_add_all (VOK_TIMELINE_ELEMENT (self), content_properties_of (G_OBJECT_GET_CLASS (element)),
+      G_OBJECT (element));
 }
 
 static void
@@ -171,6 +243,7 @@ make_engine_object (VOKTrackElement *self)
   if (!content)
     return;
   register_children_properties (self, content);
+  _vok_children_properties_trim (VOK_TIMELINE_ELEMENT (self));
   if (self->priv->ruzobject && GST_IS_BIN (self->priv->ruzobject)) {
     gst_bin_add (GST_BIN (self->priv->ruzobject), content);
     self->priv->element = content;
@@ -281,46 +354,90 @@ vok_track_element_get_property (GObject *object, guint property_id, GValue *valu
   }
 }
 
-/* Bound curves keep to [in-point, in-point + duration], the content in
- * use; the rule is the core's. */
+/* A bound curve kept to [start, end], the content in use; the rule is the
+ * core's.  Only the values that change are touched, each once, so the
+ * source tells each change once. */
 static void
-clamp_control_source (GstTimedValueControlSource *source, GstClockTime start, GstClockTime end)
+clamp_control_source (GstControlSource *source, GstClockTime start, GstClockTime end)
 {
+  if (!GST_IS_TIMED_VALUE_CONTROL_SOURCE (source))
+    return;
+  GstTimedValueControlSource *timed = GST_TIMED_VALUE_CONTROL_SOURCE (source);
   std::vector<vok::core::CurvePoint> points;
-  GList *values = gst_timed_value_control_source_get_all (source);
+  GList *values = gst_timed_value_control_source_get_all (timed);
   for (GList *l = values; l; l = l->next) {
     GstTimedValue *value = (GstTimedValue *) l->data;
     points.push_back ({value->timestamp, value->value});
   }
   g_list_free (values);
 
-  std::vector<vok::core::CurvePoint> clamped = vok::core::clamped_curve (points, start, end);
-  if (clamped == points)
-    return;
-  for (const auto &point : points)
-    gst_timed_value_control_source_unset (source, point.time);
-  for (const auto &point : clamped)
-    gst_timed_value_control_source_set (source, point.time, point.value);
+  vok::core::CurveChanges changes = vok::core::curve_changes (points, vok::core::clamped_curve (points, start, end));
+  for (vok::core::Time time : changes.removed)
+    gst_timed_value_control_source_unset (timed, time);
+  for (const vok::core::CurvePoint &point : changes.set)
+    gst_timed_value_control_source_set (timed, point.time, point.value);
 }
 
 static void
-clamp_control_sources (VOKTrackElement *self)
+clamp_binding (VOKTrackElement *self, GstControlBinding *binding)
 {
-  VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (self);
+  GstControlSource *source;
+
+  if (!self->priv->auto_clamp || !self->priv->curves_placed)
+    return;
+  g_object_get (binding, "control-source", &source, NULL);
+  clamp_control_source (source, self->priv->curves_start, self->priv->curves_end);
+  gst_object_unref (source);
+}
+
+static void
+clamp_bindings (VOKTrackElement *self)
+{
   GHashTableIter iter;
   gpointer binding;
 
-  if (!self->priv->auto_clamp)
-    return;
   g_hash_table_iter_init (&iter, self->priv->bindings);
-  while (g_hash_table_iter_next (&iter, NULL, &binding)) {
-    GstControlSource *source;
-    g_object_get (binding, "control-source", &source, NULL);
-    if (GST_IS_TIMED_VALUE_CONTROL_SOURCE (source))
-      clamp_control_source (GST_TIMED_VALUE_CONTROL_SOURCE (source), element->inpoint,
-          element->inpoint + element->duration);
-    gst_object_unref (source);
-  }
+  while (g_hash_table_iter_next (&iter, NULL, &binding))
+    clamp_binding (self, GST_CONTROL_BINDING (binding));
+}
+
+/* Records the stretch; TRUE when it is another than the one kept to. */
+static gboolean
+place_curves (VOKTrackElement *self, GstClockTime start, GstClockTime end)
+{
+  VOKTrackElementPrivate *priv = self->priv;
+
+  if (priv->curves_placed && priv->curves_start == start && priv->curves_end == end)
+    return FALSE;
+  priv->curves_placed = TRUE;
+  priv->curves_start = start;
+  priv->curves_end = end;
+  return TRUE;
+}
+
+void
+_vok_track_element_keep_curves_to (VOKTrackElement *self, GstClockTime start, GstClockTime end)
+{
+  if (place_curves (self, start, end))
+    clamp_bindings (self);
+}
+
+/* Records the stretch of content the element plays now: inside a clip the
+ * clip knows the rates above it; alone it plays at its own pace.  FALSE,
+ * recording nothing, while it plays nothing. */
+static gboolean
+place_curves_now (VOKTrackElement *self)
+{
+  VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (self);
+  GstClockTime start = element->inpoint, end = element->inpoint + element->duration;
+
+  if (VOK_IS_CLIP (element->parent)) {
+    if (!_vok_clip_child_used_content (VOK_CLIP (element->parent), self, &start, &end))
+      return FALSE;
+  } else if (!self->priv->track)
+    return FALSE;
+  place_curves (self, start, end);
+  return TRUE;
 }
 
 static void
@@ -331,8 +448,6 @@ vok_track_element_constructed (GObject *object)
   G_OBJECT_CLASS (vok_track_element_parent_class)->constructed (object);
   make_engine_object (self);
   _vok_track_element_mirror (self);
-  g_signal_connect (self, "notify::in-point", G_CALLBACK (clamp_control_sources), NULL);
-  g_signal_connect (self, "notify::duration", G_CALLBACK (clamp_control_sources), NULL);
 }
 
 static void
@@ -361,10 +476,14 @@ vok_track_element_finalize (GObject *object)
   G_OBJECT_CLASS (vok_track_element_parent_class)->finalize (object);
 }
 
+/* A clip keeps its children's curves to their content itself, through the
+ * rates above them; an element on its own plays at its own pace. */
 static void
 placement_changed (VOKTimelineElement *self)
 {
   _vok_track_element_mirror (VOK_TRACK_ELEMENT (self));
+  if (!VOK_IS_CLIP (self->parent) && VOK_TRACK_ELEMENT (self)->priv->track)
+    _vok_track_element_keep_curves_to (VOK_TRACK_ELEMENT (self), self->inpoint, self->inpoint + self->duration);
 }
 
 static void
@@ -417,8 +536,10 @@ vok_track_element_class_init (VOKTrackElementClass *klass)
   /**
    * VOKTrackElement:auto-clamp-control-sources:
    * Whether the curves of the element's control bindings are cut to the
-   * content in use, from the in-point for the duration, whenever either
-   * changes.
+   * content in use: from the in-point for the duration, scaled by the
+   * rates of the time effects above the element in its clip.  A curve is
+   * cut when it is bound and whenever that stretch changes; values set on
+   * a bound source in between stay as set.
    */
   properties[PROP_AUTO_CLAMP_CONTROL_SOURCES] = g_param_spec_boolean ("auto-clamp-control-sources",
       "Auto-clamp control sources", "Whether bound curves keep to the content in use", TRUE,
@@ -436,6 +557,9 @@ vok_track_element_init (VOKTrackElement *self)
   self->priv->track_type = VOK_TRACK_TYPE_UNKNOWN;
   self->priv->bindings = g_hash_table_new_full (g_str_hash, g_str_equal, g_free, gst_object_unref);
 }
+
+static GstControlBinding *bind_property (VOKTrackElement *self, GstControlSource *source,
+                                        const gchar *property_name, gboolean absolute);
 
 /* The copy's bindings read the same control sources. */
 /* A source of its own for a copy: a timed-value source with the same
@@ -471,8 +595,7 @@ copy_bindings (VOKTrackElement *self, VOKTrackElement *copy)
     GstControlSource *source;
     gboolean absolute;
     g_object_get (binding, "control-source", &source, "absolute", &absolute, NULL);
-    vok_track_element_set_control_source (copy, source, (const gchar *) name,
-        absolute ? "direct-absolute" : "direct");
+    bind_property (copy, source, (const gchar *) name, absolute);
     gst_object_unref (source);
   }
 }
@@ -513,7 +636,7 @@ _vok_track_element_own_control_sources (VOKTrackElement *self)
     GstControlSource *source;
     g_object_get (vok_track_element_get_control_binding (self, name.c_str ()), "control-source", &source, NULL);
     GstControlSource *own = copy_control_source (source);
-    vok_track_element_set_control_source (self, own, name.c_str (), absolute ? "direct-absolute" : "direct");
+    bind_property (self, own, name.c_str (), absolute);
     gst_object_unref (own);
     gst_object_unref (source);
   }
@@ -537,8 +660,7 @@ _vok_track_element_cut_bindings (VOKTrackElement *self, VOKTrackElement *copy, G
       GstControlSource *own = copy_control_source (source);
       set_points (GST_TIMED_VALUE_CONTROL_SOURCE (source), curve.before);
       set_points (GST_TIMED_VALUE_CONTROL_SOURCE (own), curve.after);
-      vok_track_element_set_control_source (copy, own, (const gchar *) name,
-          absolute ? "direct-absolute" : "direct");
+      bind_property (copy, own, (const gchar *) name, absolute);
       gst_object_unref (own);
     }
     gst_object_unref (source);
@@ -577,6 +699,9 @@ _vok_track_element_copy (VOKTrackElement *self)
   copy->priv->has_internal_source = self->priv->has_internal_source;
   copy->priv->core = self->priv->core;
   copy->priv->auto_clamp = self->priv->auto_clamp;
+  copy->priv->curves_placed = self->priv->curves_placed;
+  copy->priv->curves_start = self->priv->curves_start;
+  copy->priv->curves_end = self->priv->curves_end;
 
   _vok_children_properties_copy_values (VOK_TIMELINE_ELEMENT (self), VOK_TIMELINE_ELEMENT (copy));
   copy_bindings (self, copy);
@@ -784,6 +909,44 @@ can_bind (GObject *child, GParamSpec *pspec)
       (pspec->flags & G_PARAM_WRITABLE) && !(pspec->flags & G_PARAM_CONSTRUCT_ONLY);
 }
 
+/* Binds the property to @source as it is, without cutting its values: the
+ * curves a copy or a cut hands on are cut already.  NULL when the property
+ * is unknown or cannot be controlled. */
+static GstControlBinding *
+bind_property (VOKTrackElement *self, GstControlSource *source, const gchar *property_name, gboolean absolute)
+{
+  GObject *child;
+  GParamSpec *pspec;
+
+  if (!vok_timeline_element_lookup_child (VOK_TIMELINE_ELEMENT (self), property_name, &child, &pspec))
+    return NULL;
+  GstControlBinding *binding = NULL;
+  if (can_bind (child, pspec)) {
+    /* Made before the old one goes, so that a replacement never takes the
+     * old one's place in memory and passes for it. */
+    binding = absolute ? gst_direct_control_binding_new_absolute (GST_OBJECT (child), pspec->name, source)
+                       : gst_direct_control_binding_new (GST_OBJECT (child), pspec->name, source);
+    gst_object_ref_sink (binding);
+    vok_track_element_remove_control_binding (self, pspec->name);
+    gst_object_add_control_binding (GST_OBJECT (child), binding);
+    g_hash_table_insert (self->priv->bindings, g_strdup (pspec->name), binding);
+  } else
+    GST_WARNING_OBJECT (self, "%s cannot be controlled", property_name);
+  g_object_unref (child);
+  g_param_spec_unref (pspec);
+  return binding;
+}
+
+gboolean
+_vok_track_element_restore_binding (VOKTrackElement *self, GstControlSource *source, const gchar *property_name,
+                                    gboolean absolute)
+{
+  if (!bind_property (self, source, property_name, absolute))
+    return FALSE;
+  place_curves_now (self);
+  return TRUE;
+}
+
 /**
  * vok_track_element_set_control_source:
  * @object: a #VOKTrackElement
@@ -791,7 +954,9 @@ can_bind (GObject *child, GParamSpec *pspec)
  * @property_name: a children property, "name" or "Type::name"
  * @binding_type: "direct" or "direct-absolute"
  *
- * Binds the property to @source, replacing an earlier binding of it.
+ * Binds the property to @source, replacing an earlier binding of it.  With
+ * #VOKTrackElement:auto-clamp-control-sources the source's values are cut
+ * to the content the element plays at once.
  *
  * Returns: TRUE when bound; FALSE for an unknown property or binding type, or
  * a property that cannot be controlled.
@@ -800,9 +965,6 @@ gboolean
 vok_track_element_set_control_source (VOKTrackElement *object, GstControlSource *source,
                                       const gchar *property_name, const gchar *binding_type)
 {
-  GObject *child;
-  GParamSpec *pspec;
-
   g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), FALSE);
   g_return_val_if_fail (GST_IS_CONTROL_SOURCE (source), FALSE);
   g_return_val_if_fail (property_name != NULL, FALSE);
@@ -812,23 +974,11 @@ vok_track_element_set_control_source (VOKTrackElement *object, GstControlSource 
     GST_WARNING_OBJECT (object, "unknown binding type %s", binding_type);
     return FALSE;
   }
-  if (!vok_timeline_element_lookup_child (VOK_TIMELINE_ELEMENT (object), property_name, &child, &pspec))
+  GstControlBinding *binding = bind_property (object, source, property_name, absolute);
+  if (!binding)
     return FALSE;
-  if (!can_bind (child, pspec)) {
-    GST_WARNING_OBJECT (object, "%s cannot be controlled", property_name);
-    g_object_unref (child);
-    g_param_spec_unref (pspec);
-    return FALSE;
-  }
-
-  vok_track_element_remove_control_binding (object, pspec->name);
-  GstControlBinding *binding = absolute
-      ? gst_direct_control_binding_new_absolute (GST_OBJECT (child), pspec->name, source)
-      : gst_direct_control_binding_new (GST_OBJECT (child), pspec->name, source);
-  gst_object_add_control_binding (GST_OBJECT (child), binding);
-  g_hash_table_insert (object->priv->bindings, g_strdup (pspec->name), gst_object_ref (binding));
-  g_object_unref (child);
-  g_param_spec_unref (pspec);
+  if (place_curves_now (object))
+    clamp_binding (object, binding);
   return TRUE;
 }
 
@@ -896,6 +1046,7 @@ vok_track_element_set_auto_clamp_control_sources (VOKTrackElement *object, gbool
   if (object->priv->auto_clamp == auto_clamp)
     return;
   object->priv->auto_clamp = auto_clamp;
-  clamp_control_sources (object);
+  if (place_curves_now (object))
+    clamp_bindings (object);
   g_object_notify_by_pspec (G_OBJECT (object), properties[PROP_AUTO_CLAMP_CONTROL_SOURCES]);
 }

@@ -10,6 +10,15 @@ G_BEGIN_DECLS
  * elements join or leave the timeline with it. */
 void _vok_track_set_timeline (VOKTrack *track, VOKTimeline *timeline);
 
+/* Track membership in the order the applier writes a plan: the tracks'
+ * lists and the element's track (TRUE when the element took the kind of
+ * its new track), then its engine object, then, once every object is
+ * whole, the notifications and the tracks' signals; @from or @to is NULL
+ * for an element entering or leaving. */
+gboolean _vok_track_write_membership (VOKTrack *from, VOKTrack *to, VOKTrackElement *object);
+void _vok_track_write_engine_membership (VOKTrack *from, VOKTrack *to, VOKTrackElement *object);
+void _vok_track_announce_membership (VOKTrack *from, VOKTrack *to, VOKTrackElement *object, gboolean typed);
+
 /* Takes @object out of the track, without the checks of
  * vok_track_remove_element. */
 void _vok_track_take_element (VOKTrack *track, VOKTrackElement *object);

@@ -11,6 +11,10 @@
  * rate, channels); the output keeps one format for the whole timeline
  * within them.  The list of elements is guarded by a lock, since the
  * track's mixers look elements up from streaming threads.
+ *
+ * With mixing off the track's mixing operation leaves the composition, so
+ * that where layers overlap only the topmost plays, untouched; the next
+ * commit applies the change.
  */
 #include "vok-track.h"
 #include "vok-track-private.h"
@@ -18,7 +22,6 @@
 #include "vok-track-element-private.h"
 #include "vok-timeline-element-private.h"
 #include "vok-timeline-private.h"
-#include "vok-timeline-edit-model-private.h"
 #include "vok-clip.h"
 #include "vok-clip-private.h"
 #include "vok-base-effect.h"
@@ -33,6 +36,9 @@ typedef struct {
   GstCaps *restriction;         /* what the output must be within @caps; owned, never NULL */
   GstElement *composition;      /* engine composition; owned by the bin, may be NULL */
   GstElement *output_filter;    /* fixes the output's format; a child, may be NULL */
+  GstElement *mixer;            /* the mixing operation; owned, may be NULL */
+  gboolean mixer_placed;        /* whether @mixer is in @composition */
+  gboolean mixing;              /* whether overlapping layers are mixed */
   GMutex lock;                  /* guards @elements and @links */
   GQueue elements;              /* VOKTrackElement in the order added; owned */
   GHashTable *links;            /* each element to its link in @elements */
@@ -44,6 +50,7 @@ enum {
   PROP_TRACK_TYPE,
   PROP_CAPS,
   PROP_RESTRICTION_CAPS,
+  PROP_MIXING,
   N_PROPERTIES
 };
 
@@ -97,15 +104,6 @@ _vok_track_set_timeline (VOKTrack *track, VOKTimeline *timeline)
     join_timeline (VOK_TRACK_ELEMENT (l->data), timeline);
 }
 
-/* The timeline's edit model learns of each source of a clip that enters
- * or leaves a track. */
-static VOKClip *
-clip_of_source (VOKTrackElement *object)
-{
-  VOKTimelineElement *parent = VOK_TIMELINE_ELEMENT_PARENT (object);
-  return VOK_IS_SOURCE (object) && VOK_IS_CLIP (parent) ? VOK_CLIP (parent) : NULL;
-}
-
 /* The clip of any element, whose content follows it in and out of tracks. */
 static VOKClip *
 clip_of (VOKTrackElement *object)
@@ -114,41 +112,82 @@ clip_of (VOKTrackElement *object)
   return VOK_IS_CLIP (parent) ? VOK_CLIP (parent) : NULL;
 }
 
-/* A source of a clip may enter only where it keeps the overlap rule, and
- * any child only where the duration limit it brings does not cut its clip
- * into an invalid overlap. */
-static gboolean
-keeps_overlap_rule (VOKTrack *track, VOKTrackElement *object, GError **error)
+/* Membership, written in the applier's order: the track's list and the
+ * element's track, then (once the clips have their times) the engine
+ * object; the notifications come last, through the notices. */
+gboolean
+_vok_track_write_membership (VOKTrack *from, VOKTrack *to, VOKTrackElement *object)
 {
-  VOKClip *source_clip = clip_of_source (object), *clip = clip_of (object);
-  if (source_clip && !_vok_edit_model_check_source (source_clip, track, error))
-    return FALSE;
-  return !clip || _vok_clip_child_may_enter_track (clip, object, track, error);
+  if (from) {
+    VOKTrackPrivate *priv = get_priv (from);
+    g_mutex_lock (&priv->lock);
+    GList *link = (GList *) g_hash_table_lookup (priv->links, object);
+    if (link) {
+      g_queue_delete_link (&priv->elements, link);
+      g_hash_table_remove (priv->links, object);
+    }
+    g_mutex_unlock (&priv->lock);
+  }
+  if (to) {
+    VOKTrackPrivate *priv = get_priv (to);
+    g_mutex_lock (&priv->lock);
+    g_queue_push_tail (&priv->elements, object);
+    g_hash_table_insert (priv->links, object, priv->elements.tail);
+    g_mutex_unlock (&priv->lock);
+  }
+  return _vok_track_element_store_track (object, to);
+}
+
+void
+_vok_track_write_engine_membership (VOKTrack *from, VOKTrack *to, VOKTrackElement *object)
+{
+  GstElement *ruzobject = vok_track_element_get_ruzobject (object);
+  if (from) {
+    if (ruzobject && get_priv (from)->composition)
+      gst_bin_remove (GST_BIN (get_priv (from)->composition), ruzobject);
+    leave_timeline (object, get_priv (from)->timeline);
+  }
+  if (to) {
+    if (ruzobject && get_priv (to)->composition)
+      gst_bin_add (GST_BIN (get_priv (to)->composition), ruzobject);
+    join_timeline (object, get_priv (to)->timeline);
+  }
+}
+
+void
+_vok_track_announce_membership (VOKTrack *from, VOKTrack *to, VOKTrackElement *object, gboolean typed)
+{
+  _vok_track_element_notify_track (object, typed);
+  if (from) {
+    g_signal_emit (from, signals[SIGNAL_TRACK_ELEMENT_REMOVED], 0, object);
+    /* The list's reference, kept through the signal. */
+    g_object_unref (object);
+  }
+  if (to)
+    g_signal_emit (to, signals[SIGNAL_TRACK_ELEMENT_ADDED], 0, object);
+}
+
+/* An element of a clip the timeline's model holds moves by a plan of its
+ * clip; any other is written and told at once, its clip's content
+ * following. */
+static gboolean
+move_element (VOKTrack *from, VOKTrack *to, VOKTrackElement *object, GError **error)
+{
+  VOKClip *clip = clip_of (object);
+  if (clip && _vok_clip_plans_tracks (clip))
+    return _vok_clip_move_child_to_track (clip, object, to, error);
+  gboolean typed = _vok_track_write_membership (from, to, object);
+  _vok_track_write_engine_membership (from, to, object);
+  _vok_track_announce_membership (from, to, object, typed);
+  if (clip)
+    _vok_clip_child_track_changed (clip, object);
+  return TRUE;
 }
 
 void
 _vok_track_take_element (VOKTrack *track, VOKTrackElement *object)
 {
-  VOKTrackPrivate *priv = get_priv (track);
-  GstElement *ruzobject = vok_track_element_get_ruzobject (object);
-
-  g_mutex_lock (&priv->lock);
-  GList *link = (GList *) g_hash_table_lookup (priv->links, object);
-  if (link) {
-    g_queue_delete_link (&priv->elements, link);
-    g_hash_table_remove (priv->links, object);
-  }
-  g_mutex_unlock (&priv->lock);
-  if (ruzobject && priv->composition)
-    gst_bin_remove (GST_BIN (priv->composition), ruzobject);
-  leave_timeline (object, priv->timeline);
-  _vok_track_element_set_track (object, NULL);
-  if (VOKClip *clip = clip_of_source (object))
-    _vok_edit_model_source_left (clip, track);
-  if (VOKClip *clip = clip_of (object))
-    _vok_clip_child_track_changed (clip, object);
-  g_signal_emit (track, signals[SIGNAL_TRACK_ELEMENT_REMOVED], 0, object);
-  g_object_unref (object);
+  move_element (track, NULL, object, NULL);
 }
 
 void
@@ -196,6 +235,9 @@ vok_track_set_property (GObject *object, guint property_id, const GValue *value,
     case PROP_RESTRICTION_CAPS:
       vok_track_set_restriction_caps (VOK_TRACK (object), (const GstCaps *) g_value_get_boxed (value));
       break;
+    case PROP_MIXING:
+      vok_track_set_mixing (VOK_TRACK (object), g_value_get_boolean (value));
+      break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
   }
@@ -216,9 +258,51 @@ vok_track_get_property (GObject *object, guint property_id, GValue *value, GPara
     case PROP_RESTRICTION_CAPS:
       g_value_set_boxed (value, priv->restriction);
       break;
+    case PROP_MIXING:
+      g_value_set_boolean (value, priv->mixing);
+      break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
   }
+}
+
+/* The output's adapter stands in for the mixer. */
+static void
+place_adapter (VOKTrack *track)
+{
+  VOKTrackPrivate *priv = get_priv (track);
+
+  if (priv->output_filter)
+    _vok_track_output_adapt (track, priv->composition, !priv->mixing);
+}
+
+static gboolean
+is_stopped (VOKTrack *track)
+{
+  GST_OBJECT_LOCK (track);
+  gboolean stopped = GST_STATE (track) <= GST_STATE_READY && GST_STATE_PENDING (track) <= GST_STATE_READY;
+  GST_OBJECT_UNLOCK (track);
+  return stopped;
+}
+
+/* The composition holds the mixing operation exactly while mixing is on.
+ * Changed only on commit: the composition takes no object back before it
+ * has committed its removal.  The adapter is relinked only while the
+ * track is stopped, else when it stops. */
+static void
+place_mixer (VOKTrack *track)
+{
+  VOKTrackPrivate *priv = get_priv (track);
+
+  if (is_stopped (track))
+    place_adapter (track);
+  if (!priv->mixer || priv->mixer_placed == priv->mixing)
+    return;
+  if (priv->mixing)
+    gst_bin_add (GST_BIN (priv->composition), priv->mixer);
+  else
+    gst_bin_remove (GST_BIN (priv->composition), priv->mixer);
+  priv->mixer_placed = priv->mixing;
 }
 
 static void
@@ -234,10 +318,18 @@ restrict_output (VOKTrack *track)
 static GstStateChangeReturn
 vok_track_change_state (GstElement *element, GstStateChange transition)
 {
+  /* A track without its composition would never play nor end. */
+  if (transition == GST_STATE_CHANGE_NULL_TO_READY && !get_priv (VOK_TRACK (element))->composition) {
+    GST_ELEMENT_ERROR (element, CORE, MISSING_PLUGIN,
+        ("The composition engine's element \"ruzcomposition\" is missing: the ruz plug-in was not found."), (NULL));
+    return GST_STATE_CHANGE_FAILURE;
+  }
   GstStateChangeReturn result = GST_ELEMENT_CLASS (vok_track_parent_class)->change_state (element, transition);
 
-  if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
+  if (transition == GST_STATE_CHANGE_PAUSED_TO_READY) {
     restrict_output (VOK_TRACK (element));
+    place_adapter (VOK_TRACK (element));
+  }
   return result;
 }
 
@@ -250,7 +342,9 @@ vok_track_constructed (GObject *object)
   priv->composition = gst_element_factory_make ("ruzcomposition", NULL);
   if (priv->composition) {
     gst_bin_add (GST_BIN (object), priv->composition);
-    priv->output_filter = _vok_track_output_build (VOK_TRACK (object), priv->composition);
+    priv->output_filter = _vok_track_output_build (VOK_TRACK (object), priv->composition, priv->mixing,
+        &priv->mixer);
+    priv->mixer_placed = priv->mixer && priv->mixing;
     restrict_output (VOK_TRACK (object));
   } else {
     GST_WARNING_OBJECT (object, "no engine composition available");
@@ -260,7 +354,10 @@ vok_track_constructed (GObject *object)
 static void
 vok_track_dispose (GObject *object)
 {
+  VOKTrackPrivate *priv = get_priv (VOK_TRACK (object));
+
   _vok_track_take_all_elements (VOK_TRACK (object));
+  gst_clear_object (&priv->mixer);
   G_OBJECT_CLASS (vok_track_parent_class)->dispose (object);
 }
 
@@ -310,6 +407,14 @@ vok_track_class_init (VOKTrackClass *klass)
   properties[PROP_RESTRICTION_CAPS] = g_param_spec_boxed ("restriction-caps", "Restriction caps",
       "What the output must be", GST_TYPE_CAPS,
       (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  /**
+   * VOKTrack:mixing:
+   * Whether overlapping layers are mixed together (blended, laid out,
+   * summed); without mixing the topmost of them plays alone.  TRUE by
+   * default.
+   */
+  properties[PROP_MIXING] = g_param_spec_boolean ("mixing", "Mixing", "Mix overlapping layers", TRUE,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
   g_object_class_install_properties (object_class, N_PROPERTIES, properties);
 
   /**
@@ -337,6 +442,7 @@ vok_track_init (VOKTrack *self)
   g_queue_init (&priv->elements);
   priv->links = g_hash_table_new (NULL, NULL);
   priv->restriction = gst_caps_new_any ();
+  priv->mixing = TRUE;
 }
 
 /**
@@ -390,34 +496,16 @@ vok_track_add_element_full (VOKTrack *track, VOKTrackElement *object, GError **e
   g_return_val_if_fail (VOK_IS_TRACK (track), FALSE);
   g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), FALSE);
 
-  VOKTrackPrivate *priv = get_priv (track);
   g_object_ref_sink (object);
   if (vok_track_element_get_track (object) || !types_match (track, object)) {
     GST_INFO_OBJECT (track, "refusing %s", VOK_TIMELINE_ELEMENT_NAME (object));
     g_object_unref (object);
     return FALSE;
   }
-  if (!keeps_overlap_rule (track, object, error)) {
+  if (!move_element (NULL, track, object, error)) {
     g_object_unref (object);
     return FALSE;
   }
-
-  g_mutex_lock (&priv->lock);
-  g_queue_push_tail (&priv->elements, object);
-  g_hash_table_insert (priv->links, object, priv->elements.tail);
-  g_mutex_unlock (&priv->lock);
-  if (vok_track_element_get_track_type (object) == VOK_TRACK_TYPE_UNKNOWN)
-    vok_track_element_set_track_type (object, priv->type);
-  _vok_track_element_set_track (object, track);
-  GstElement *ruzobject = vok_track_element_get_ruzobject (object);
-  if (ruzobject && priv->composition)
-    gst_bin_add (GST_BIN (priv->composition), ruzobject);
-  join_timeline (object, priv->timeline);
-  if (VOKClip *clip = clip_of_source (object))
-    _vok_edit_model_source_entered (clip, track);
-  if (VOKClip *clip = clip_of (object))
-    _vok_clip_child_track_changed (clip, object);
-  g_signal_emit (track, signals[SIGNAL_TRACK_ELEMENT_ADDED], 0, object);
   return TRUE;
 }
 
@@ -559,6 +647,7 @@ vok_track_commit (VOKTrack *track)
   gboolean committed = FALSE;
   if (!priv->composition)
     return FALSE;
+  place_mixer (track);
   g_signal_emit_by_name (priv->composition, "commit", TRUE, &committed);
   return committed;
 }
@@ -624,4 +713,40 @@ vok_track_update_restriction_caps (VOKTrack *track, const GstCaps *caps)
   }
   vok_track_set_restriction_caps (track, updated);
   gst_caps_unref (updated);
+}
+
+/**
+ * vok_track_set_mixing:
+ * @track: a track
+ * @mixing: whether overlapping layers are mixed
+ *
+ * Turns the mixing of overlapping layers on or off; the next commit of the
+ * track applies it.  Without mixing, where layers overlap the topmost
+ * plays alone.
+ */
+void
+vok_track_set_mixing (VOKTrack *track, gboolean mixing)
+{
+  g_return_if_fail (VOK_IS_TRACK (track));
+
+  VOKTrackPrivate *priv = get_priv (track);
+  mixing = !!mixing;
+  if (priv->mixing == mixing)
+    return;
+  priv->mixing = mixing;
+  GST_DEBUG_OBJECT (track, "mixing %s", mixing ? "on" : "off");
+  g_object_notify_by_pspec (G_OBJECT (track), properties[PROP_MIXING]);
+}
+
+/**
+ * vok_track_get_mixing:
+ * @track: a track
+ *
+ * Returns: whether overlapping layers are mixed.
+ */
+gboolean
+vok_track_get_mixing (VOKTrack *track)
+{
+  g_return_val_if_fail (VOK_IS_TRACK (track), FALSE);
+  return get_priv (track)->mixing;
 }

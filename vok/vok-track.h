@@ -32,6 +32,8 @@ const GstCaps *vok_track_get_caps (VOKTrack *track);
 void vok_track_set_restriction_caps (VOKTrack *track, const GstCaps *caps);
 void vok_track_update_restriction_caps (VOKTrack *track, const GstCaps *caps);
 gboolean vok_track_commit (VOKTrack *track);
+void vok_track_set_mixing (VOKTrack *track, gboolean mixing);
+gboolean vok_track_get_mixing (VOKTrack *track);
 
 G_END_DECLS
 

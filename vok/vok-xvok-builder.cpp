@@ -9,6 +9,7 @@
  * item refused.
  */
 #include "vok-xvok-private.h"
+#include "vok-private.h"
 #include "core/caps-text.h"
 #include "vok-effect-clip.h"
 #include "vok-effect.h"
@@ -17,6 +18,7 @@
 #include "vok-video-track.h"
 #include "vok-meta-container-private.h"
 #include "vok-meta-text.h"
+#include "vok-track-element-private.h"
 #include "vok-test-clip.h"
 #include "vok-transition-clip.h"
 #include "vok-uri-clip.h"
@@ -32,6 +34,17 @@
 
 GST_DEBUG_CATEGORY_STATIC (vok_xvok_builder_debug);
 #define GST_CAT_DEFAULT vok_xvok_builder_debug
+
+void
+_vok_xvok_builder_init_debug (void)
+{
+  static gsize initialised = 0;
+
+  if (g_once_init_enter (&initialised)) {
+    GST_DEBUG_CATEGORY_INIT (vok_xvok_builder_debug, "vokxvokbuilder", 0, "vok project file building");
+    g_once_init_leave (&initialised, 1);
+  }
+}
 
 namespace vok::xvok {
 
@@ -223,8 +236,7 @@ bind (VOKTrackElement *element, const Binding &b, const Place &at)
   g_object_set (source, "mode", mode_value, NULL);
   for (const TimedValue &point : b.values)
     gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (source), point.time, point.value);
-  bool bound = vok_track_element_set_control_source (element, source, b.property.c_str (),
-      b.absolute ? "direct-absolute" : "direct");
+  bool bound = _vok_track_element_restore_binding (element, source, b.property.c_str (), b.absolute);
   gst_object_unref (source);
   return bound || at.fail ("\"%s\" of %s cannot be bound", b.property.c_str (), G_OBJECT_TYPE_NAME (element));
 }
@@ -239,6 +251,14 @@ fill_child (VOKTrackElement *element, const Child &c, const Place &at)
   for (const Property &p : c.properties)
     if (!set_property (element, p, {at.filename, p.line, at.error}))
       return false;
+  return true;
+}
+
+/* Once every child of the clip is back: the curves count as kept to the
+ * content each child then plays, through every time effect above it. */
+bool
+bind_child (VOKTrackElement *element, const Child &c, const Place &at)
+{
   for (const Binding &b : c.bindings)
     if (!bind (element, b, {at.filename, b.line, at.error}))
       return false;
@@ -289,11 +309,13 @@ private:
 
     std::map<std::pair<unsigned, std::string>, unsigned> matched;
     std::vector<std::pair<VOKBaseEffect *, unsigned>> effects;
+    std::vector<VOKTrackElement *> children;
     for (const Child &child : c.children) {
       VOKTrackElement *element = child.effect ? add_effect (clip, child)
                                               : find_core_child (clip, child, matched[{child.track, child.type}]++);
       if (!element || !fill_child (element, child, at (child.line)))
         return false;
+      children.push_back (element);
       if (child.effect)
         effects.push_back ({VOK_BASE_EFFECT (element), child.index});
     }
@@ -301,6 +323,9 @@ private:
       if ((unsigned) vok_clip_get_top_effect_index (clip, effect.first) != effect.second &&
           !vok_clip_set_top_effect_index (clip, effect.first, effect.second))
         return at (c.line).fail ("an effect cannot take the index %u", effect.second);
+    for (size_t i = 0; i < children.size (); i++)
+      if (!bind_child (children[i], c.children[i], at (c.children[i].line)))
+        return false;
     return true;
   }
 
@@ -364,20 +389,13 @@ private:
   std::unordered_map<std::string, VOKTimelineElement *> elements_;  /* borrowed: the timeline holds them */
 };
 
-void
-ensure_debug_category ()
-{
-  if (!vok_xvok_builder_debug)
-    GST_DEBUG_CATEGORY_INIT (vok_xvok_builder_debug, "vokxvokbuilder", 0, "vok project file building");
-}
-
 }  // namespace
 
 bool
 apply_structure (const Document &document, VOKProject *project, VOKTimeline *timeline, const char *filename,
                  GError **error)
 {
-  ensure_debug_category ();
+  _vok_xvok_builder_init_debug ();
   Place project_place {filename, document.project_line, error};
   if (!add_metas (project, document.project_metas, project_place))
     return false;
@@ -408,7 +426,7 @@ apply_structure (const Document &document, VOKProject *project, VOKTimeline *tim
 bool
 list_assets (const Document &document, const char *filename, std::vector<AssetNeed> &needs, GError **error)
 {
-  ensure_debug_category ();
+  _vok_xvok_builder_init_debug ();
   ensure_clip_types ();
   std::set<std::pair<GType, std::string>> named;
   for (const Layer &l : document.layers) {
@@ -432,7 +450,7 @@ bool
 apply_content (const Document &document, VOKTimeline *timeline, const AssetLookup &lookup, const char *filename,
                GError **error)
 {
-  ensure_debug_category ();
+  _vok_xvok_builder_init_debug ();
   return ContentBuilder (timeline, lookup, filename, error).build (document);
 }
 

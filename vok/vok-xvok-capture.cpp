@@ -10,6 +10,7 @@
  * left out: loading makes them again.
  */
 #include "vok-xvok-private.h"
+#include "vok-private.h"
 #include "vok-base-effect.h"
 #include "vok-effect.h"
 #include "vok-group.h"
@@ -25,6 +26,17 @@
 
 GST_DEBUG_CATEGORY_STATIC (vok_xvok_capture_debug);
 #define GST_CAT_DEFAULT vok_xvok_capture_debug
+
+void
+_vok_xvok_capture_init_debug (void)
+{
+  static gsize initialised = 0;
+
+  if (g_once_init_enter (&initialised)) {
+    GST_DEBUG_CATEGORY_INIT (vok_xvok_capture_debug, "vokxvokcapture", 0, "vok project file capture");
+    g_once_init_leave (&initialised, 1);
+  }
+}
 
 namespace vok::xvok {
 
@@ -287,8 +299,7 @@ private:
 Document
 capture (VOKProject *project, VOKTimeline *timeline)
 {
-  if (!vok_xvok_capture_debug)
-    GST_DEBUG_CATEGORY_INIT (vok_xvok_capture_debug, "vokxvokcapture", 0, "vok project file capture");
+  _vok_xvok_capture_init_debug ();
   return Capture (project, timeline).document_;
 }
 

@@ -1,10 +1,14 @@
 #include "vok/core/clip-content.h"
 
-#include <limits>
-
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 namespace vok::core {
+
+using common::to_signed;
+using common::to_time;
 
 const ChildContent* ClipContent::find(ElementId id) const {
   for (const ChildContent& child : children) {
@@ -39,6 +43,20 @@ double inpoint_rate(const ClipContent& content) {
       return rate_above(content, child);
   }
   return 1.0;
+}
+
+TimeDiff content_moved(TimeDiff moved_by, double rate) {
+  if (rate == 1.0)
+    return moved_by;
+  constexpr long double kRange = static_cast<long double>(std::numeric_limits<TimeDiff>::max());
+  long double moved = std::roundl(static_cast<long double>(moved_by) * rate);
+  return static_cast<TimeDiff>(std::clamp(moved, -kRange, kRange));
+}
+
+TimeRange used_content(const ClipContent& content, const ChildContent& child, Time duration) {
+  TimeDiff used = content_moved(to_signed(duration), rate_above(content, child));
+  TimeDiff room = to_signed(common::kMaxSignedTime) - to_signed(child.inpoint);
+  return {child.inpoint, to_time(std::min(used, room))};
 }
 
 namespace {
@@ -97,6 +115,17 @@ Time duration_limit(const ClipContent& content) {
       limit = std::min(limit, content_left(content, child));
   }
   return limit;
+}
+
+bool duration_fits(const ClipContent& content, Time duration) {
+  bool placed = std::any_of(content.children.begin(), content.children.end(),
+                            [](const ChildContent& c) { return c.track != kNoTrack; });
+  Time limit = placed ? duration_limit(content) : content.max_duration;
+  if (limit == kNoTime)
+    return true;
+  if (!placed)
+    return content.inpoint <= limit && duration <= limit - content.inpoint;
+  return duration <= limit;
 }
 
 Time core_max_duration(const ClipContent& content) {
@@ -160,6 +189,29 @@ ContentResult with_child_max_duration(ClipContent content, ElementId id, Time ma
   if (child->core)
     follow_cores(content);
   return accepted(std::move(content));
+}
+
+ContentResult with_start_trim(ClipContent content, Time inpoint, TimeDiff moved_by) {
+  // Every rate is read before any child moves.
+  std::vector<std::optional<Time>> moved;
+  for (const ChildContent& child : content.children) {
+    TimeDiff inpoint_moved;
+    if (__builtin_add_overflow(to_signed(child.inpoint), content_moved(moved_by, rate_above(content, child)),
+                               &inpoint_moved))
+      inpoint_moved = std::numeric_limits<TimeDiff>::max();
+    moved.push_back(common::is_time(inpoint_moved) ? std::optional<Time>(to_time(inpoint_moved)) : std::nullopt);
+  }
+  for (size_t i = 0; i < content.children.size(); i++) {
+    ChildContent& child = content.children[i];
+    if (child.core || !child.internal)
+      continue;
+    if (!moved[i])
+      return refused(std::move(content), ContentRefusal::BeforeContent);
+    if (beyond(*moved[i], child.max_duration))
+      return refused(std::move(content), ContentRefusal::BeyondContent);
+    child.inpoint = *moved[i];
+  }
+  return with_clip_inpoint(std::move(content), inpoint);
 }
 
 ContentResult with_child_rate(ClipContent content, ElementId id, double rate) {

@@ -41,6 +41,7 @@ struct ChildContent {
   Time max_duration = kNoTime;
   std::uint32_t priority = 0;  // stacking, lower above
   double rate = 1.0;           // a time effect's rate; 1 for any other child
+  bool source = false;         // plays the clip's media: the overlap rule holds in its track
 };
 
 struct ClipContent {
@@ -61,8 +62,23 @@ double rate_above(const ClipContent& content, const ChildContent& child);
 // in a track (1 without one).
 double inpoint_rate(const ClipContent& content);
 
+// How far content playing at `rate` moves while the clip's start moves by
+// `moved_by`: rounded to the nearest nanosecond, within the signed range.
+TimeDiff content_moved(TimeDiff moved_by, double rate);
+
+// The stretch of its content that `child` plays while the clip lasts
+// `duration`: from its in-point for duration x the rate above it, cut at
+// the end of the signed range.
+TimeRange used_content(const ClipContent& content, const ChildContent& child, Time duration);
+
 // The least content left over the children that count; kNoTime for none.
 Time duration_limit(const ClipContent& content);
+
+// The one rule for a clip's duration, in a timeline or not: no longer than
+// its duration limit.  A clip none of whose children sits in a track (one
+// outside a timeline) has no limit from them and plays its own content:
+// no longer than its max-duration leaves after its in-point.
+bool duration_fits(const ClipContent& content, Time duration);
 
 // The least max-duration of the core children with internal content.
 Time core_max_duration(const ClipContent& content);
@@ -72,6 +88,7 @@ enum class ContentRefusal {
   UnknownChild,        // the change names no child of the clip
   NoInternalContent,   // an in-point or max-duration on a child without content
   BeyondContent,       // an in-point past a max-duration, a max-duration before an in-point
+  BeforeContent,       // an in-point before 0
 };
 
 struct ContentResult {
@@ -92,6 +109,11 @@ ContentResult with_clip_max_duration(ClipContent content, Time max_duration);
 ContentResult with_child_inpoint(ClipContent content, ElementId child, Time inpoint);
 // A child's own max-duration; a core child's bounds the clip's.
 ContentResult with_child_max_duration(ClipContent content, ElementId child, Time max_duration);
+// A start trim that moves the clip's start by `moved_by` (negative:
+// earlier) and its in-point to `inpoint`: the core children take that
+// in-point, and each effect with content of its own moves by
+// content_moved (moved_by, the rate above it).
+ContentResult with_start_trim(ClipContent content, Time inpoint, TimeDiff moved_by);
 // A time effect's rate (any rate: the limit decides what it leads to).
 ContentResult with_child_rate(ClipContent content, ElementId child, double rate);
 // The children's stacking priorities, as `stacking` gives them (by id;

@@ -46,15 +46,22 @@ std::optional<Conflict> sides_conflict(EditModel& model, const Element& clip, co
 
 }  // namespace
 
+std::optional<Element> split_piece(const Element& clip, ElementId piece, Time position) {
+  if (position <= clip.start || position >= clip.end())
+    return std::nullopt;
+  return piece_of(clip, piece, position);
+}
+
 SplitPlan plan_split(EditModel& model, ElementId clip_id, ElementId piece_id, Time position) {
   const Element* clip = model.find(clip_id);
   if (!clip || clip->kind != ElementKind::Clip)
     return refused_split(Refusal::UnknownElement, kNoElement);
-  if (position <= clip->start || position >= clip->end())
+  std::optional<Element> piece = split_piece(*clip, piece_id, position);
+  if (!piece)
     return refused_split(Refusal::OutsideElement, clip_id);
 
   SplitPlan split;
-  split.piece = piece_of(*clip, piece_id, position);
+  split.piece = *piece;
   if (auto conflict = sides_conflict(model, *clip, split.piece, position)) {
     split = refused_split(Refusal::InvalidOverlap, conflict->element);
     split.cut.conflict = conflict;

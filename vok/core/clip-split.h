@@ -21,6 +21,7 @@
 // and both get the curve's value at the cut.
 #pragma once
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,10 @@ struct SplitPlan {
 // Plans the split of `clip` at `position`; `piece` is the id the new clip
 // will have.  The model is left as it was found.
 SplitPlan plan_split(EditModel& model, ElementId clip, ElementId piece, Time position);
+
+// The piece of a clip that no timeline holds, where no overlap rule binds:
+// none unless the position lies strictly inside the clip.
+std::optional<Element> split_piece(const Element& clip, ElementId piece, Time position);
 
 struct ControlPoint {
   Time time = 0;

@@ -54,4 +54,21 @@ std::vector<CurvePoint> clamped_curve(std::vector<CurvePoint> points, Time start
   return points;
 }
 
+CurveChanges curve_changes(const std::vector<CurvePoint>& before, const std::vector<CurvePoint>& after) {
+  CurveChanges changes;
+  auto old = before.begin();
+  for (const CurvePoint& point : after) {
+    for (; old != before.end() && old->time < point.time; ++old)
+      changes.removed.push_back(old->time);
+    bool kept = old != before.end() && old->time == point.time && old->value == point.value;
+    if (!kept)
+      changes.set.push_back(point);
+    if (old != before.end() && old->time == point.time)
+      ++old;
+  }
+  for (; old != before.end(); ++old)
+    changes.removed.push_back(old->time);
+  return changes;
+}
+
 }  // namespace vok::core

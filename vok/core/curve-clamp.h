@@ -24,4 +24,13 @@ struct CurvePoint {
 // to the nearer edge when outside.
 std::vector<CurvePoint> clamped_curve(std::vector<CurvePoint> points, Time start, Time end);
 
+// What turns the curve `before` into `after` (both in ascending time
+// order), one step per value that changes: the times whose values go, and
+// the values that are new or take another value.
+struct CurveChanges {
+  std::vector<Time> removed;
+  std::vector<CurvePoint> set;
+};
+CurveChanges curve_changes(const std::vector<CurvePoint>& before, const std::vector<CurvePoint>& after);
+
 }  // namespace vok::core

@@ -163,16 +163,20 @@ TrackIndex* EditModel::track_index(LayerId layer, TrackId track) {
   return found == tracks_.end() ? nullptr : &found->second;
 }
 
+TrackIndex& EditModel::index_at(LayerId layer, TrackId track) {
+  return tracks_.try_emplace({layer, track}, pool_.get()).first->second;
+}
+
 void EditModel::index_clip(const Element& clip) {
   for (TrackId track : clip.source_tracks)
-    tracks_[{clip.layer, track}].insert({clip.id, clip.start, clip.end()});
+    index_at(clip.layer, track).insert({clip.id, clip.start, clip.end()});
   snap_targets_.set_edges(clip.id, clip.start, clip.end());
   reindex_snap_points(clip);
 }
 
 void EditModel::reindex_clip(const Element& clip) {
   for (TrackId track : clip.source_tracks)
-    tracks_[{clip.layer, track}].move({clip.id, clip.start, clip.end()});
+    index_at(clip.layer, track).move({clip.id, clip.start, clip.end()});
   snap_targets_.set_edges(clip.id, clip.start, clip.end());
   reindex_snap_points(clip);
 }
@@ -218,9 +222,13 @@ void EditModel::reindex_toplevel(ElementId id) {
     return;
   }
   Time start = element->kind == ElementKind::Clip ? element->start : extent_of(id).range().start;
-  auto node = toplevels_.extract({found->second, id});
+  if (start == found->second)
+    return;
+  auto place = toplevels_.find({found->second, id});
+  auto hint = std::next(place);
+  auto node = toplevels_.extract(place);
   node.value() = {start, id};
-  toplevels_.insert(std::move(node));
+  toplevels_.insert(hint, std::move(node));
   found->second = start;
 }
 
@@ -230,19 +238,6 @@ void EditModel::unindex_toplevel(ElementId id) {
     return;
   toplevels_.erase({found->second, id});
   toplevel_start_.erase(found);
-}
-
-template <typename Change>
-void EditModel::change_clip(ElementId id, Change change) {
-  auto found = elements_.find(id);
-  if (found == elements_.end() || found->second.kind != ElementKind::Clip)
-    return;
-  ElementId top = toplevel(id);
-  unindex_toplevel(top);
-  unindex_clip(found->second);
-  change(found->second);
-  index_clip(found->second);
-  index_toplevel(top);
 }
 
 void EditModel::add(const Element& element) {
@@ -307,18 +302,6 @@ bool EditModel::set_parent(ElementId child, ElementId parent) {
   return true;
 }
 
-void EditModel::add_source(ElementId clip, TrackId track) {
-  change_clip(clip, [&](Element& element) { element.source_tracks.push_back(track); });
-}
-
-void EditModel::remove_source(ElementId clip, TrackId track) {
-  change_clip(clip, [&](Element& element) {
-    auto found = std::find(element.source_tracks.begin(), element.source_tracks.end(), track);
-    if (found != element.source_tracks.end())
-      element.source_tracks.erase(found);
-  });
-}
-
 void EditModel::set_snap_points(ElementId clip, const std::vector<Time>& positions) {
   auto found = elements_.find(clip);
   if (found == elements_.end())
@@ -344,6 +327,8 @@ std::vector<ElementId> EditModel::take_stale_snap_points() {
 }
 
 bool EditModel::apply(const Plan& plan) {
+  for (const MembershipChange& membership : plan.memberships)
+    set_parent(membership.element, membership.parent);
   struct Resolved {
     const ElementChange* change;
     Element* clip;
@@ -368,13 +353,16 @@ bool EditModel::apply(const Plan& plan) {
   std::vector<ElementId> tops;
   tops.reserve(resolved.size());
   for (const Resolved& r : resolved)
-    tops.push_back(toplevel(r.clip->id));
+    tops.push_back(r.clip->parent == kNoElement ? r.clip->id : toplevel(r.clip->id));
   std::sort(tops.begin(), tops.end());
   tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
 
   for (const Resolved& r : resolved) {
-    bool same_layer = r.layer == r.clip->layer;
-    if (!same_layer)
+    // A clip changing layer or source tracks leaves its indexes; one that
+    // stays moves its entries in place.
+    bool in_place = r.layer == r.clip->layer && !r.change->source_tracks;
+    bool same_inpoint = r.change->inpoint == r.clip->inpoint;
+    if (!in_place)
       unindex_clip(*r.clip);
     r.clip->start = r.change->start;
     r.clip->inpoint = r.change->inpoint;
@@ -382,11 +370,13 @@ bool EditModel::apply(const Plan& plan) {
     r.clip->layer = r.layer;
     if (r.change->max_duration)
       r.clip->max_duration = *r.change->max_duration;
+    if (r.change->source_tracks)
+      r.clip->source_tracks = *r.change->source_tracks;
     if (r.change->children)
       r.clip->children = *r.change->children;
-    else
+    else if (!same_inpoint)
       r.clip->children = with_clip_inpoint(r.clip->content(), r.clip->inpoint).content.children;
-    if (same_layer)
+    if (in_place)
       reindex_clip(*r.clip);
     else
       index_clip(*r.clip);

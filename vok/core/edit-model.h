@@ -9,13 +9,14 @@
 // member layer priority.
 //
 // How the GObject layer keeps it: the timeline owns one model, and the
-// model is the truth: every change of times or layer is a plan
-// (edit-planner.h) that apply takes before the objects follow it.  Layers
-// are announced with add_layer / set_layer_priority / remove_layer; a clip
-// that joins a layer of the timeline is added (add, after check_placement
-// when it must be refused on an overlap) and removed when it leaves; its
-// sources entering and leaving tracks are add_source / remove_source, its
-// group membership set_parent, its snappable markers set_snap_points.
+// model is the truth: every change of times, layer, group membership and
+// track membership is a plan (edit-planner.h: plan_edit, plan_content,
+// plan_membership, plan_track) that apply takes before the objects follow
+// it.  Layers are announced with add_layer / set_layer_priority /
+// remove_layer; a clip that joins a layer of the timeline is added (add,
+// after check_placement when it must be refused on an overlap) and removed
+// when it leaves, a group added empty; its snappable markers come with
+// set_snap_points.
 // A clip whose markers may have changed is marked with stale_snap_points;
 // the GObject layer reads afresh only the clips take_stale_snap_points
 // gives before a snapping edit, so no edit walks every clip.
@@ -26,6 +27,8 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -84,16 +87,13 @@ class EditModel {
   std::optional<Conflict> check_placement(const Element& clip) const;
 
   // Elements.  A clip's layer must have been added; a group is added empty
-  // and filled with set_parent.  Adding an id again replaces the element;
+  // and filled by a plan (plan_membership).  Adding an id again replaces the element;
   // removing a group frees its members.
   void add(const Element& element);
   void remove(ElementId id);
   // kNoElement takes the child out of its group.  Refused (false) for an
   // unknown element and for a parent that is the child or lies inside it.
   bool set_parent(ElementId child, ElementId parent);
-  // One of the clip's sources entering or leaving a track.
-  void add_source(ElementId clip, TrackId track);
-  void remove_source(ElementId clip, TrackId track);
   // Snap points of a clip in its content time (markers of its snappable
   // lists); each counts at start + position - in-point while that is not
   // negative, and moves with the clip.
@@ -145,21 +145,26 @@ class EditModel {
   // A toplevel in the start order at its new start.
   void reindex_toplevel(ElementId id);
   void reindex_snap_points(const Element& clip);
-  // Runs `change` on a clip with its indexes (and its toplevel's place in
-  // start order) taken out and put back around it.
-  template <typename Change>
-  void change_clip(ElementId id, Change change);
 
-  std::unordered_map<ElementId, Element> elements_;
+  // The track index of the pair, made on first use.
+  TrackIndex& index_at(LayerId layer, TrackId track);
+
+  // The per-clip nodes of the indexes below come from one pool, in the
+  // order the clips came: an edit walks them in start order, and nodes
+  // scattered among the objects' own allocations would each cost a miss.
+  // (Held by pointer, so that a model can still be moved.)
+  std::unique_ptr<std::pmr::unsynchronized_pool_resource> pool_ =
+      std::make_unique<std::pmr::unsynchronized_pool_resource>();
+  std::pmr::unordered_map<ElementId, Element> elements_{pool_.get()};
   std::unordered_map<ElementId, std::vector<ElementId>> children_;
   std::unordered_map<LayerId, std::uint32_t> layers_;
   std::multimap<std::uint32_t, LayerId> layers_by_priority_;
   std::map<std::pair<LayerId, TrackId>, TrackIndex> tracks_;
-  SnapTargets snap_targets_;
+  SnapTargets snap_targets_{pool_.get()};
   std::unordered_map<ElementId, std::vector<Time>> snap_positions_;
   std::unordered_set<ElementId> stale_snap_points_;
-  std::set<std::pair<Time, ElementId>> toplevels_;
-  std::unordered_map<ElementId, Time> toplevel_start_;
+  std::pmr::set<std::pair<Time, ElementId>> toplevels_{pool_.get()};
+  std::pmr::unordered_map<ElementId, Time> toplevel_start_{pool_.get()};
 };
 
 }  // namespace vok::core

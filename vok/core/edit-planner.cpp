@@ -48,17 +48,20 @@ std::int64_t layer_of(const EditModel& model, const Element& clip) {
   return model.layer_priority(clip.layer).value_or(0);
 }
 
+// `clip` is the model's own element, not a copy.
 Placement placement_of(const EditModel& model, const Element& clip) {
   return {clip.id, to_signed(clip.start), to_signed(clip.inpoint), to_signed(clip.duration),
-          layer_of(model, clip)};
+          layer_of(model, clip), &clip};
 }
 
-// The in-point moves with the start, at the pace the clip's content plays.
+// The in-point moves with the start, at the pace the clip's content plays;
+// the effects' own content moves too (placed_content).
 Placement start_trimmed(const Element& clip, Placement placement, TimeDiff position) {
   TimeDiff moved_by = position - placement.start;
   placement.start = position;
-  placement.inpoint += static_cast<TimeDiff>(std::llround(static_cast<long double>(moved_by) * inpoint_rate(clip.content())));
+  placement.inpoint += content_moved(moved_by, inpoint_rate(clip.content()));
   placement.duration -= moved_by;
+  placement.trims_start = true;
   return placement;
 }
 
@@ -73,31 +76,49 @@ std::int64_t layer_delta(const EditModel& model, const EditRequest& request) {
   return request.new_layer_priority - model.layer_priority_of(request.element).value_or(0);
 }
 
-// The leaves of `ids`, edited element's own first, without repeats.
-std::vector<ElementId> leaves_of(const EditModel& model, const std::vector<ElementId>& ids) {
-  std::vector<ElementId> found;
-  ElementSet seen;
-  for (ElementId id : ids) {
-    const Element* element = model.find(id);
-    if (element && element->kind == ElementKind::Clip) {
-      if (seen.insert(id).second)
-        found.push_back(id);
-      continue;
-    }
-    for (ElementId leaf : model.leaves(id)) {
-      if (seen.insert(leaf).second)
-        found.push_back(leaf);
-    }
+using Leaves = std::vector<const Element*>;
+
+// The clips of `id`'s tree, appended to `found`; those in `seen` are left
+// out when it is given.
+void add_leaves(const EditModel& model, ElementId id, Leaves& found, ElementSet* seen) {
+  auto add = [&](const Element* clip) {
+    if (!seen || seen->insert(clip->id).second)
+      found.push_back(clip);
+  };
+  const Element* element = model.find(id);
+  if (!element)
+    return;
+  if (element->kind == ElementKind::Clip) {
+    add(element);
+    return;
   }
+  for (ElementId leaf : model.leaves(id))
+    add(model.find(leaf));
+}
+
+// The leaves of `ids`, edited element's own first, without repeats.
+Leaves leaves_of(const EditModel& model, const std::vector<ElementId>& ids) {
+  Leaves found;
+  ElementSet seen;
+  for (ElementId id : ids)
+    add_leaves(model, id, found, &seen);
+  return found;
+}
+
+// The leaves of distinct toplevels, which share none.
+Leaves leaves_of_toplevels(const EditModel& model, const std::vector<ElementId>& tops) {
+  Leaves found;
+  found.reserve(tops.size());
+  for (ElementId top : tops)
+    add_leaves(model, top, found, nullptr);
   return found;
 }
 
 // Both edges of each leaf once moved by `delta`; edges before 0 cannot snap.
-std::vector<Time> moved_edges(const EditModel& model, const std::vector<ElementId>& leaves,
-                              TimeDiff delta) {
+std::vector<Time> moved_edges(const Leaves& leaves, TimeDiff delta) {
   std::vector<Time> edges;
-  for (ElementId leaf : leaves) {
-    const Element& clip = *model.find(leaf);
+  for (const Element* leaf : leaves) {
+    const Element& clip = *leaf;
     for (Time edge : {clip.start, clip.end()}) {
       if (to_signed(edge) + delta >= 0)
         edges.push_back(to_time(to_signed(edge) + delta));
@@ -116,10 +137,10 @@ Time snapped_position(const EditModel& model, Time position, Time distance, cons
   return to_time(to_signed(position) + snap_shift(model, {position}, distance, excluded));
 }
 
-void add_shifted(const EditModel& model, const std::vector<ElementId>& leaves, TimeDiff delta,
-                 std::int64_t layers, Proposal& proposal) {
-  for (ElementId leaf : leaves) {
-    Placement placement = placement_of(model, *model.find(leaf));
+void add_shifted(const EditModel& model, const Leaves& leaves, TimeDiff delta, std::int64_t layers,
+                 Proposal& proposal) {
+  for (const Element* leaf : leaves) {
+    Placement placement = placement_of(model, *leaf);
     placement.start += delta;
     placement.layer += layers;
     proposal.placements.push_back(placement);
@@ -130,7 +151,8 @@ void add_shifted(const EditModel& model, const std::vector<ElementId>& leaves, T
 std::vector<Placement> trim_start(const EditModel& model, const Element& element, TimeDiff position) {
   std::vector<Placement> trimmed;
   if (element.kind == ElementKind::Clip) {
-    trimmed.push_back(start_trimmed(element, placement_of(model, element), position));
+    const Element& clip = *model.find(element.id);
+    trimmed.push_back(start_trimmed(clip, placement_of(model, clip), position));
     return trimmed;
   }
   TimeDiff group_start = to_signed(element.start);
@@ -164,19 +186,31 @@ std::vector<Placement> trim_edge(const EditModel& model, const Element& element,
 
 ElementSet as_set(const std::vector<ElementId>& ids) { return ElementSet(ids.begin(), ids.end()); }
 
+// The owners of the moving edges, whose targets they cannot snap onto;
+// without snapping there is nothing to leave out.
+ElementSet moving_owners(Time distance, const std::vector<const Leaves*>& moving) {
+  ElementSet owners;
+  if (distance == 0)
+    return owners;
+  for (const Leaves* leaves : moving) {
+    for (const Element* leaf : *leaves)
+      owners.insert(leaf->id);
+  }
+  return owners;
+}
+
 // Moves the edited element's toplevel and the `followers` by one time and
 // layer delta, snapping the toplevel's edges.
 Proposal move_together(const EditModel& model, const EditRequest& request,
                        const std::vector<ElementId>& followers) {
   const Element edited = *model.current(request.element);
   ElementId top = model.toplevel(request.element);
-  std::vector<ElementId> moving = leaves_of(model, {request.element, top});
-  std::vector<ElementId> following = leaves_of(model, followers);
+  Leaves moving = leaves_of(model, {request.element, top});
+  Leaves following = leaves_of_toplevels(model, followers);
 
-  ElementSet excluded = as_set(moving);
-  excluded.insert(following.begin(), following.end());
+  ElementSet excluded = moving_owners(request.snapping_distance, {&moving, &following});
   TimeDiff delta = to_signed(request.position) - to_signed(edited.start);
-  delta += snap_shift(model, moved_edges(model, moving, delta), request.snapping_distance, excluded);
+  delta += snap_shift(model, moved_edges(moving, delta), request.snapping_distance, excluded);
 
   Proposal proposal;
   std::int64_t layers = layer_delta(model, request);
@@ -194,11 +228,10 @@ std::vector<ElementId> toplevels_from_except(const EditModel& model, Time time, 
 Proposal ripple_end(const EditModel& model, const EditRequest& request) {
   const Element edited = *model.current(request.element);
   ElementId top = model.toplevel(request.element);
-  std::vector<ElementId> following =
-      leaves_of(model, toplevels_from_except(model, edited.end(), top));
+  Leaves following = leaves_of_toplevels(model, toplevels_from_except(model, edited.end(), top));
+  Leaves trimming = leaves_of(model, {request.element});
 
-  ElementSet excluded = as_set(model.leaves(request.element));
-  excluded.insert(following.begin(), following.end());
+  ElementSet excluded = moving_owners(request.snapping_distance, {&trimming, &following});
   Time end = snapped_position(model, request.position, request.snapping_distance, excluded);
   TimeDiff delta = to_signed(end) - to_signed(edited.end());
   std::int64_t layers = layer_delta(model, request);
@@ -217,14 +250,23 @@ Proposal ripple_end(const EditModel& model, const EditRequest& request) {
   return proposal;
 }
 
-// Whether the clip may play `duration` from `inpoint`: its children's
-// content at that in-point leaves a duration limit no shorter.
-bool content_allows(const Element& clip, Time inpoint, Time duration) {
-  ContentResult at = with_clip_inpoint(clip.content(), inpoint);
-  if (!at.accepted())
-    return false;
-  Time limit = duration_limit(at.content);
-  return limit == kNoTime || duration <= limit;
+// The children's content at the placement's in-point (a start trim moves
+// the effects' own in-points with it).
+ContentResult placed_content(const Element& clip, const Placement& placement) {
+  Time inpoint = to_time(placement.inpoint);
+  if (placement.trims_start)
+    return with_start_trim(clip.content(), inpoint, placement.start - to_signed(clip.start));
+  return with_clip_inpoint(clip.content(), inpoint);
+}
+
+// Whether the clip may be placed so: its content there holds it.
+Refusal content_refusal(const Element& clip, const Placement& placement) {
+  ContentResult at = placed_content(clip, placement);
+  if (at.refusal == ContentRefusal::BeforeContent)
+    return Refusal::NegativeTime;
+  if (!at.accepted() || !duration_fits(at.content, to_time(placement.duration)))
+    return Refusal::NotEnoughInternalContent;
+  return Refusal::None;
 }
 
 // A clip's new placement, checked on its own: times, layer, content.
@@ -240,9 +282,7 @@ Refusal placement_refusal(const Element& clip, const Placement& placement) {
     return Refusal::PastLatestTime;
   bool content_changed = placement.inpoint != to_signed(clip.inpoint) ||
                          placement.duration != to_signed(clip.duration);
-  if (content_changed && !content_allows(clip, to_time(placement.inpoint), to_time(placement.duration)))
-    return Refusal::NotEnoughInternalContent;
-  return Refusal::None;
+  return content_changed ? content_refusal(clip, placement) : Refusal::None;
 }
 
 bool unchanged(const EditModel& model, const Element& clip, const Placement& placement) {
@@ -268,7 +308,7 @@ std::optional<Conflict> overlap_conflict(EditModel& model, const std::vector<Pla
   std::map<NewSlot, std::vector<Interval>> arriving_in_new_layers;
 
   for (const Placement& placement : moving) {
-    const Element& clip = *model.find(placement.id);
+    const Element& clip = *placement.clip;
     Interval interval{clip.id, to_time(placement.start), to_time(placement.start + placement.duration)};
     std::optional<LayerId> layer = destination_layer(model, clip, placement);
     for (TrackId track : clip.source_tracks) {
@@ -295,19 +335,22 @@ std::optional<Conflict> overlap_conflict(EditModel& model, const std::vector<Pla
   return std::nullopt;
 }
 
-// The groups above the changed clips whose extent or layer follows them.
-void add_group_changes(const EditModel& model, Plan& plan) {
-  std::unordered_map<ElementId, const ElementChange*> moved;
+// The groups above the changed clips (the plan's changes so far, placed as
+// `moving`) whose extent or layer follows them.
+void add_group_changes(const EditModel& model, const std::vector<Placement>& moving, Plan& plan) {
   std::vector<ElementId> groups;
   ElementSet seen;
-  for (const ElementChange& change : plan.changes) {
-    moved[change.id] = &change;
-    for (ElementId parent = model.find(change.id)->parent; parent != kNoElement;
-         parent = model.find(parent)->parent) {
+  for (const Placement& placement : moving) {
+    for (ElementId parent = placement.clip->parent; parent != kNoElement; parent = model.find(parent)->parent) {
       if (seen.insert(parent).second)
         groups.push_back(parent);
     }
   }
+  if (groups.empty())
+    return;
+  std::unordered_map<ElementId, const ElementChange*> moved;
+  for (const ElementChange& change : plan.changes)
+    moved[change.id] = &change;
 
   for (ElementId group : groups) {
     std::vector<ElementId> members = model.leaves(group);
@@ -335,8 +378,13 @@ std::vector<std::uint32_t> missing_layers(const EditModel& model, const Plan& pl
   if (plan.changes.empty())
     return {};
   std::uint32_t highest_needed = 0;
+  std::optional<std::uint32_t> looked_up;
   for (const ElementChange& change : plan.changes) {
     highest_needed = std::max(highest_needed, change.layer_priority);
+    // Changes mostly come in runs of one layer.
+    if (looked_up == change.layer_priority)
+      continue;
+    looked_up = change.layer_priority;
     if (!model.layer_at(change.layer_priority))
       missing.insert(change.layer_priority);
   }
@@ -423,7 +471,7 @@ PlanResult checked_plan(EditModel& model, const std::vector<Placement>& placemen
   PlanResult result;
   std::vector<Placement> moving;
   for (const Placement& placement : placements) {
-    const Element& clip = *model.find(placement.id);
+    const Element& clip = *placement.clip;
     if (unchanged(model, clip, placement))
       continue;
     if (Refusal refusal = placement_refusal(clip, placement); refusal != Refusal::None) {
@@ -443,8 +491,10 @@ PlanResult checked_plan(EditModel& model, const std::vector<Placement>& placemen
   for (const Placement& placement : moving) {
     result.plan.changes.push_back({placement.id, to_time(placement.start), to_time(placement.inpoint),
                                    to_time(placement.duration), static_cast<std::uint32_t>(placement.layer)});
+    if (placement.trims_start)
+      result.plan.changes.back().children = placed_content(*placement.clip, placement).content.children;
   }
-  add_group_changes(model, result.plan);
+  add_group_changes(model, moving, result.plan);
   result.plan.missing_layers = missing_layers(model, result.plan);
   return result;
 }
@@ -471,14 +521,64 @@ PlanResult plan_edit(EditModel& model, const EditRequest& request) {
   return checked_plan(model, proposal.placements);
 }
 
-PlanResult plan_content(EditModel& model, ElementId clip, const ContentResult& change) {
-  const Element* element = model.find(clip);
-  if (!element || element->kind != ElementKind::Clip)
-    return refused(Refusal::UnknownElement, kNoElement);
-  Time limit = duration_limit(change.content);
-  if (!change.accepted() || limit == 0)
-    return refused(Refusal::NotEnoughInternalContent, clip);
+namespace {
 
+bool in_track(const ChildContent& child, TrackId track) {
+  return child.source && child.track == track && track != kNoTrack;
+}
+
+// The clip's source tracks once its children have `children`; nullopt when
+// they stay.
+std::optional<std::vector<TrackId>> source_tracks_after(const Element& clip,
+                                                        const std::vector<ChildContent>& children) {
+  std::vector<TrackId> tracks = clip.source_tracks;
+  bool moved = false;
+  for (const ChildContent& before : clip.children) {
+    auto same = std::find_if(children.begin(), children.end(), [&](const ChildContent& after) {
+      return after.id == before.id && in_track(after, before.track);
+    });
+    if (!in_track(before, before.track) || same != children.end())
+      continue;
+    auto found = std::find(tracks.begin(), tracks.end(), before.track);
+    if (found != tracks.end())
+      tracks.erase(found);
+    moved = true;
+  }
+  for (const ChildContent& after : children) {
+    auto same = std::find_if(clip.children.begin(), clip.children.end(), [&](const ChildContent& before) {
+      return before.id == after.id && in_track(before, after.track);
+    });
+    if (!in_track(after, after.track) || same != clip.children.end())
+      continue;
+    tracks.push_back(after.track);
+    moved = true;
+  }
+  if (!moved)
+    return std::nullopt;
+  return tracks;
+}
+
+// The first conflict of the clip's sources in the tracks they come into.
+std::optional<Conflict> entering_conflict(const EditModel& model, const Element& clip,
+                                          const std::vector<TrackId>& tracks) {
+  Element candidate = clip;
+  for (TrackId track : tracks) {
+    if (std::find(clip.source_tracks.begin(), clip.source_tracks.end(), track) != clip.source_tracks.end())
+      continue;
+    candidate.source_tracks = {track};
+    if (auto conflict = model.check_placement(candidate))
+      return conflict;
+  }
+  return std::nullopt;
+}
+
+// The plan of a content change already checked: the clip takes the new
+// content and the source tracks it leads to, cut to a limit below its duration when the
+// cut keeps the overlap rule.
+PlanResult content_plan(EditModel& model, const Element* element, const ContentResult& change) {
+  ElementId clip = element->id;
+  std::optional<std::vector<TrackId>> tracks = source_tracks_after(*element, change.content.children);
+  Time limit = duration_limit(change.content);
   Placement placement = placement_of(model, *element);
   placement.inpoint = to_signed(change.content.inpoint);
   if (limit != kNoTime && to_signed(limit) < placement.duration) {
@@ -492,9 +592,110 @@ PlanResult plan_content(EditModel& model, ElementId clip, const ContentResult& c
   PlanResult result;
   ElementChange cut{clip, to_time(placement.start), to_time(placement.inpoint), to_time(placement.duration),
                     static_cast<std::uint32_t>(placement.layer), change.content.max_duration,
-                    change.content.children};
+                    change.content.children, tracks};
   result.plan.changes.push_back(cut);
-  add_group_changes(model, result.plan);
+  add_group_changes(model, {placement}, result.plan);
+  return result;
+}
+
+// The parent an element has once `changes` are taken.
+ElementId parent_after(const EditModel& model, const std::unordered_map<ElementId, ElementId>& parents,
+                       ElementId id) {
+  auto found = parents.find(id);
+  if (found != parents.end())
+    return found->second;
+  const Element* element = model.find(id);
+  return element ? element->parent : kNoElement;
+}
+
+// The clips at the bottom of a group once `parents` are taken.
+void leaves_after(const EditModel& model, const std::unordered_map<ElementId, ElementId>& parents,
+                  ElementId id, std::vector<ElementId>& leaves) {
+  const Element* element = model.find(id);
+  if (element->kind == ElementKind::Clip) {
+    leaves.push_back(id);
+    return;
+  }
+  for (ElementId member : model.children(id)) {
+    if (parent_after(model, parents, member) == id)
+      leaves_after(model, parents, member, leaves);
+  }
+  for (const auto& [member, parent] : parents) {
+    if (parent == id && model.find(member)->parent != id)
+      leaves_after(model, parents, member, leaves);
+  }
+}
+
+}  // namespace
+
+PlanResult plan_content(EditModel& model, ElementId clip, const ContentResult& change) {
+  const Element* element = model.find(clip);
+  if (!element || element->kind != ElementKind::Clip)
+    return refused(Refusal::UnknownElement, kNoElement);
+  if (!change.accepted() || duration_limit(change.content) == 0)
+    return refused(Refusal::NotEnoughInternalContent, clip);
+  return content_plan(model, element, change);
+}
+
+PlanResult plan_membership(const EditModel& model, const std::vector<MembershipChange>& changes) {
+  PlanResult result;
+  std::unordered_map<ElementId, ElementId> parents;
+  for (const MembershipChange& change : changes) {
+    if (!model.find(change.element))
+      continue;
+    const Element* group = model.find(change.parent);
+    if (change.parent != kNoElement && (!group || group->kind != ElementKind::Group))
+      return refused(Refusal::InvalidMembership, change.element);
+    parents[change.element] = change.parent;
+    result.plan.memberships.push_back(change);
+  }
+  // Every group above an old or a new parent, each once, nearest first.
+  std::vector<ElementId> groups;
+  ElementSet seen;
+  auto climb = [&](ElementId from, bool after) {
+    for (ElementId above = from; above != kNoElement;
+         above = after ? parent_after(model, parents, above) : model.find(above)->parent) {
+      if (seen.insert(above).second)
+        groups.push_back(above);
+    }
+  };
+  for (const MembershipChange& change : result.plan.memberships) {
+    for (ElementId above = change.parent; above != kNoElement; above = parent_after(model, parents, above)) {
+      if (above == change.element)
+        return refused(Refusal::InvalidMembership, change.element);
+    }
+    climb(model.find(change.element)->parent, false);
+    climb(change.parent, true);
+  }
+  for (ElementId group : groups) {
+    std::vector<ElementId> leaves;
+    leaves_after(model, parents, group, leaves);
+    GroupExtent extent;
+    for (ElementId leaf : leaves)
+      extent.widen(model.find(leaf)->range(), model.layer_priority(model.find(leaf)->layer));
+    result.plan.changes.push_back({group, extent.range().start, 0, extent.range().duration,
+                                   extent.layer().value_or(0)});
+  }
+  return result;
+}
+
+PlanResult plan_track(EditModel& model, const TrackChange& change, const ContentResult& content) {
+  const Element* element = model.find(change.clip);
+  if (!element || element->kind != ElementKind::Clip)
+    return refused(Refusal::UnknownElement, kNoElement);
+  bool entering = change.to != kNoTrack;
+  if (!content.accepted() || (entering && duration_limit(content.content) == 0))
+    return refused(Refusal::NotEnoughInternalContent, change.clip);
+  if (auto tracks = source_tracks_after(*element, content.content.children); tracks && entering) {
+    if (auto conflict = entering_conflict(model, *element, *tracks)) {
+      PlanResult result = refused(Refusal::InvalidOverlap, conflict->element);
+      result.conflict = conflict;
+      return result;
+    }
+  }
+  PlanResult result = content_plan(model, element, content);
+  if (result.accepted())
+    result.plan.tracks.push_back(change);
   return result;
 }
 
@@ -503,7 +704,7 @@ PlanResult plan_placement(EditModel& model, ElementId clip, Time start, Time inp
   if (!element || element->kind != ElementKind::Clip)
     return refused(Refusal::UnknownElement, kNoElement);
   Placement placement{clip, to_signed(start), to_signed(inpoint), to_signed(duration),
-                      layer_of(model, *element)};
+                      layer_of(model, *element), element};
   return checked_plan(model, {placement});
 }
 

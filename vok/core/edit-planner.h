@@ -24,7 +24,8 @@
 // - ROLL moves one edge of the edited element and trims every clip, in any
 //   layer, whose opposite edge touched it, so the cut moves and nothing else.
 // - TRIM moves one edge and keeps the other; the in-point follows a start
-//   trim.  On a clip in a group it trims that clip only.  On a group, a
+//   trim, as do the in-points of effects with content of their own, each
+//   at the pace of the time effects above it.  On a clip in a group it trims that clip only.  On a group, a
 //   start trim forward trims the members starting before the new start; a
 //   start trim backward extends the members starting at the group's start;
 //   an end trim moves the end of the members that end at the group's end.
@@ -82,12 +83,32 @@ struct ElementChange {
   // The clip's children's content, set only by a plan of it (plan_content);
   // otherwise the core children follow the in-point.
   std::optional<std::vector<ChildContent>> children;
+  // The tracks of the clip's sources, set only by a plan that moves one.
+  std::optional<std::vector<TrackId>> source_tracks;
+};
+
+// A clip or group entering a group, or leaving its own (parent kNoElement).
+struct MembershipChange {
+  ElementId element = kNoElement;
+  ElementId parent = kNoElement;
+};
+
+// A clip's child entering a track or leaving one (kNoTrack).
+struct TrackChange {
+  ElementId clip = kNoElement;
+  ElementId child = kNoElement;
+  TrackId from = kNoTrack;
+  TrackId to = kNoTrack;
 };
 
 struct Plan {
   // The clips whose placement changes, in the order they were proposed,
   // then the groups whose extent or layer follows.
   std::vector<ElementChange> changes;
+  // Group membership and track membership the plan changes; the model
+  // takes the memberships before the placements.
+  std::vector<MembershipChange> memberships;
+  std::vector<TrackChange> tracks;
   // Layer priorities named by the changes that no layer has yet, and those
   // between the highest layer and them, lowest first: the layers to create.
   std::vector<std::uint32_t> missing_layers;
@@ -106,6 +127,7 @@ enum class Refusal {
   PastLatestTime,            // an end, on the timeline or in the content, past kLatestTime
   TooManyLayers,             // a layer priority of kMaxLayers or more
   OutsideElement,            // a position not strictly inside the element
+  InvalidMembership,         // a group that is the element or lies inside it
 };
 
 // The VOKError codes of refusals, with VOKError's values.
@@ -142,12 +164,27 @@ PlanResult plan_placement(EditModel& model, ElementId clip, Time start, Time inp
 
 // A change of a clip's content (clip-content.h: in-points, max-durations,
 // active flags, children entering and leaving the clip or a track), with
-// what it does to the clip.  Refused as the content rule refuses it
+// what it does to the clip.  A source child (ChildContent::source) coming
+// into a track or leaving one changes the clip's source tracks.  Refused as the content rule refuses it
 // (NotEnoughInternalContent), and when it leaves a duration limit of 0.  A
 // limit below the clip's duration cuts the clip and all its children to it
 // in the same plan, refused with InvalidOverlap when the cut breaks the
 // overlap rule; a limit that rises lengthens nothing.
 PlanResult plan_content(EditModel& model, ElementId clip, const ContentResult& change);
+
+// Elements entering and leaving groups, all at once: each group above an
+// old or a new parent takes the extent of its members after the change.
+// Elements the model does not hold have no membership in it and are left
+// out; refused (InvalidMembership) for a parent that is no group of the
+// model, or that is the element or lies inside it.
+PlanResult plan_membership(const EditModel& model, const std::vector<MembershipChange>& changes);
+
+// A child of a clip entering a track or leaving one, with what it does to
+// the clip's content (`content`, with_track's result), planned as
+// plan_content plans it.  A source entering a track where the clip would
+// break the overlap rule is refused with InvalidOverlap; leaving is never
+// refused.
+PlanResult plan_track(EditModel& model, const TrackChange& change, const ContentResult& content);
 
 // What the modes propose before the common check: signed values, so that a
 // placement before 0 can be seen and refused.
@@ -157,6 +194,10 @@ struct Placement {
   TimeDiff inpoint = 0;
   TimeDiff duration = 0;
   std::int64_t layer = 0;
+  // The clip in the model, as the mode found it, so the check finds it once.
+  const Element* clip = nullptr;
+  // A start trim: the children's own content moves with the start.
+  bool trims_start = false;
 };
 
 struct Proposal {

@@ -1,5 +1,8 @@
 #include "priorities.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vok::core {
 
 bool ClipStack::Key::operator<(const Key& other) const
@@ -19,12 +22,12 @@ void ClipStack::touch(const Key& key)
     changed_to_ = key;
 }
 
-void ClipStack::place(Id id, std::uint64_t start, std::uint32_t height, bool stacked)
+void ClipStack::place(Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height, bool stacked)
 {
   auto found = entries_.find(id);
   if (found == entries_.end()) {
     Key key{start, stacked, next_turn_++};
-    entries_[id] = {key, height, 0};
+    entries_[id] = {key, end, height, 0, false};
     order_.emplace(key, id);
     by_turn_.emplace(key.turn, id);
     touch(key);
@@ -32,14 +35,27 @@ void ClipStack::place(Id id, std::uint64_t start, std::uint32_t height, bool sta
   }
   Entry& entry = found->second;
   Key key{start, stacked, entry.key.turn};
-  if (!(key < entry.key) && !(entry.key < key) && entry.height == height)
+  bool same_place = !(key < entry.key) && !(entry.key < key);
+  if (same_place && entry.height == height && entry.end == end)
     return;
+  // A new end or height may let a piece hanging after the clip no longer hang.
   touch(entry.key);
+  entry.end = end;
+  entry.height = height;
+  if (same_place)
+    return;
   order_.erase(entry.key);
   entry.key = key;
-  entry.height = height;
+  entry.hangs = false;
   order_.emplace(key, id);
   touch(key);
+}
+
+void ClipStack::place_piece(Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height)
+{
+  place(id, start, end, height, true);
+  // The next restack tells whether it may.
+  entries_.at(id).hangs = true;
 }
 
 void ClipStack::remove(Id id)
@@ -53,15 +69,24 @@ void ClipStack::remove(Id id)
   entries_.erase(found);
 }
 
-std::uint32_t ClipStack::priority_after_clips_before(std::map<Key, Id>::const_iterator place) const
+// Just after the last clip before `place` that takes a place of its own.
+ClipStack::Place ClipStack::after_place_before(Place place) const
 {
   while (place != order_.begin()) {
-    --place;
-    const Entry& before = entries_.at(place->second);
-    if (before.key.stacked)
-      return before.priority + before.height;
+    Place before = std::prev(place);
+    if (entries_.at(before->second).takes_place())
+      return place;
+    place = before;
   }
-  return FIRST_CLIP_PRIORITY;
+  return place;
+}
+
+bool ClipStack::followed(Place place) const
+{
+  for (++place; place != order_.end(); ++place)
+    if (entries_.at(place->second).key.stacked)
+      return true;
+  return false;
 }
 
 std::vector<std::pair<ClipStack::Id, std::uint32_t>> ClipStack::restack()
@@ -70,20 +95,36 @@ std::vector<std::pair<ClipStack::Id, std::uint32_t>> ClipStack::restack()
   if (!changed_from_)
     return changed;
 
-  // Past the changed span the old priorities stay right from the first one
-  // that agrees: every clip after it keeps the clips and heights before it.
-  auto place = order_.lower_bound(*changed_from_);
-  std::uint32_t next = priority_after_clips_before(place);
+  auto write = [&changed](Id id, Entry& entry, std::uint32_t priority) {
+    if (entry.priority != priority) {
+      entry.priority = priority;
+      changed.emplace_back(id, priority);
+    }
+  };
+  // From the last place before the change, whose hanging pieces depend on
+  // what follows them.  Past the changed span the old priorities stay
+  // right from the first place that agrees: every clip after it keeps the
+  // places and heights before it.
+  Place place = after_place_before(order_.lower_bound(*changed_from_));
+  const Entry* shared = place == order_.begin() ? nullptr : &entries_.at(std::prev(place)->second);
+  std::uint32_t next = shared ? shared->priority + shared->height : FIRST_CLIP_PRIORITY;
+  std::uint64_t ends = shared ? shared->end : 0;  // of the clips sharing the last place
   for (; place != order_.end(); ++place) {
     Entry& entry = entries_.at(place->second);
     if (!entry.key.stacked)
       continue;
+    if (entry.hangs && !(shared && shared->height == entry.height && ends <= entry.key.start && followed(place)))
+      entry.hangs = false;
+    if (entry.hangs) {
+      write(place->second, entry, shared->priority);
+      ends = std::max(ends, entry.end);
+      continue;
+    }
     if (*changed_to_ < entry.key && entry.priority == next)
       break;
-    if (entry.priority != next) {
-      entry.priority = next;
-      changed.emplace_back(place->second, next);
-    }
+    write(place->second, entry, next);
+    shared = &entry;
+    ends = entry.end;
     next += entry.height;
   }
   changed_from_.reset();
@@ -97,6 +138,15 @@ std::vector<ClipStack::Id> ClipStack::in_start_order() const
   ids.reserve(order_.size());
   for (const auto& [key, id] : order_)
     ids.push_back(id);
+  return ids;
+}
+
+std::vector<ClipStack::Id> ClipStack::starting_at(std::uint64_t start) const
+{
+  std::vector<Id> ids;
+  for (auto place = order_.lower_bound(Key{start, false, 0}); place != order_.end() && place->first.start == start;
+       ++place)
+    ids.push_back(place->second);
   return ids;
 }
 

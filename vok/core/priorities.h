@@ -24,20 +24,36 @@ constexpr uint32_t FIRST_CLIP_PRIORITY = 1;
 //
 // Clips are ordered by start; at equal starts unstacked clips (transition
 // clips, which take priority 0 and no place) come first, the rest in the
-// order they were placed into the stack.  A stacked clip's priority is the
-// sum of the heights of the stacked clips before it, from
-// FIRST_CLIP_PRIORITY.  Placing, moving and removing cost O(log n); restack
-// then walks only from the first place changed until the priorities agree
-// again, so a clip moving past k others rewrites k + 1 priorities and an
-// append one.
+// order they were placed into the stack.  A clip taking a place has the
+// sum of the heights of the places before it, from FIRST_CLIP_PRIORITY.
+//
+// A piece cut off the end of a clip hangs: it shares the place of the
+// clip before it instead of taking one, so a split renumbers nothing
+// after it.  Sharing is sound while the two never meet in time, so a
+// piece hangs only while
+//   - the clip whose place it shares has its height,
+//   - that clip and every piece already hanging there end by its start,
+//   - some clip follows it (the last clip takes a place of its own);
+// otherwise, or once it moves, it takes a place like any clip.
+//
+//   a |-----|---- p ----|                    a 1, p 1 (a's place)
+//   b                |-----|---- q ----|     b 2, q 2 (b's place)
+//   c                               |-----|  c 3
+//
+// Placing, moving and removing cost O(log n); restack then walks only from
+// the place before the first change until the priorities agree again, so a
+// clip moving past k others rewrites k + 1 priorities, an append or a split
+// one.
 class ClipStack {
  public:
   using Id = std::uint64_t;
 
-  // Adds the clip after every clip placed before it, or, for a clip
-  // already in, moves it to `start` and takes its new height, keeping its
-  // turn among equal starts.
-  void place(Id id, std::uint64_t start, std::uint32_t height, bool stacked);
+  // Adds the clip spanning [start, end) after every clip placed before it,
+  // or, for a clip already in, moves it to `start` and takes its new end and
+  // height, keeping its turn among equal starts.
+  void place(Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height, bool stacked);
+  // Adds a clip cut off the end of another: it hangs where it may.
+  void place_piece(Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height);
   void remove(Id id);
   bool contains(Id id) const { return entries_.count(id) != 0; }
   bool empty() const { return entries_.empty(); }
@@ -47,6 +63,7 @@ class ClipStack {
   std::vector<std::pair<Id, std::uint32_t>> restack();
 
   std::vector<Id> in_start_order() const;
+  std::vector<Id> starting_at(std::uint64_t start) const;
   std::vector<Id> in_order_placed() const;
 
  private:
@@ -58,12 +75,17 @@ class ClipStack {
   };
   struct Entry {
     Key key;
+    std::uint64_t end;
     std::uint32_t height;
     std::uint32_t priority;  // 0 until the first restack places it
+    bool hangs;              // a piece sharing the place before it
+    bool takes_place() const { return key.stacked && !hangs; }
   };
+  using Place = std::map<Key, Id>::const_iterator;
 
   void touch(const Key& key);
-  std::uint32_t priority_after_clips_before(std::map<Key, Id>::const_iterator place) const;
+  Place after_place_before(Place place) const;
+  bool followed(Place place) const;
 
   std::unordered_map<Id, Entry> entries_;
   std::map<Key, Id> order_;

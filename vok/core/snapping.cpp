@@ -29,9 +29,11 @@ void SnapTargets::drop(ElementId owner, Which which) {
 }
 
 SnapTargets::Map::iterator SnapTargets::rekey(Map::iterator it, Time time) {
+  // An edge that stays between its neighbours goes back in at once.
+  Map::iterator hint = std::next(it);
   auto node = targets_.extract(it);
   node.key() = time;
-  return targets_.insert(std::move(node));
+  return targets_.insert(hint, std::move(node));
 }
 
 void SnapTargets::set_edges(ElementId owner, Time start, Time end) {

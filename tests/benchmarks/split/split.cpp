@@ -1,9 +1,9 @@
 /* The cost of one split as a layer grows: clips of a layer of n clips,
  * with an audio and a video track, are split at their middle, one after
  * the other, from first to last: every clip, or with a step of k (the
- * second argument) every k-th one.  The split itself works on the clip,
- * its neighbours and its transitions; the new clip also takes a stacking
- * place in the layer, which renumbers the clips after it. */
+ * second argument) every k-th one.  A split works on the clip, its
+ * neighbours and its transitions: the new clip shares the stacking place
+ * of the clip it was cut from, so no clip after it is renumbered. */
 #include <vok/vok.h>
 
 #include <stdlib.h>
@@ -41,7 +41,7 @@ main (int argc, char **argv)
   vok_init ();
   VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
 
-  /* Every clip by default; the whole run at 10,000 clips takes minutes. */
+  /* Every clip by default (some seconds); a step samples the larger layer. */
   guint step = argc > 1 ? MAX (1, atoi (argv[1])) : 1;
   gst_print ("%8s %6s %22s %22s\n", "clips", "step", "per split", "with transitions");
   for (guint n : counts) {

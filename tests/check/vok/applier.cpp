@@ -258,6 +258,231 @@ GST_START_TEST (test_snapping_follows_marker_list_changes)
 }
 GST_END_TEST;
 
+/* What a handler of a track element's move into a track found. */
+typedef struct {
+  VOKClip *clip;
+  VOKTrack *track;
+  guint n_track, n_added, n_limit;
+  gboolean listed;
+  GstClockTime limit;
+} TrackSeen;
+
+static void
+look_at_track_entry (VOKTrackElement *element, TrackSeen *seen)
+{
+  GList *elements = vok_track_get_elements (seen->track);
+  seen->listed = g_list_find (elements, element) != NULL;
+  g_list_free_full (elements, gst_object_unref);
+  seen->limit = vok_clip_get_duration_limit (seen->clip);
+}
+
+static void
+on_track_notify (VOKTrackElement *element, GParamSpec *pspec, TrackSeen *seen)
+{
+  seen->n_track++;
+  look_at_track_entry (element, seen);
+}
+
+static void
+on_track_element_added (VOKTrack *track, VOKTrackElement *element, TrackSeen *seen)
+{
+  seen->n_added++;
+  fail_unless_equals_int (seen->n_track, 1);
+}
+
+static void
+on_limit_notify (VOKClip *clip, GParamSpec *pspec, TrackSeen *seen)
+{
+  seen->n_limit++;
+}
+
+/* A track element entering a track of a held clip is a change of the clip:
+ * once "track" is told, the track lists the element and the clip's
+ * duration limit counts it; the track's signal follows.  A source that would break the overlap rule
+ * stays out and nothing is told. */
+GST_START_TEST (test_track_membership_is_told_once_whole)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  VOKAsset *asset;
+  VOKClip *clip, *other;
+  VOKTrack *video, *audio;
+  GError *error = NULL;
+  TrackSeen seen = { 0 };
+
+  vok_init ();
+
+  timeline = vok_timeline_new ();
+  video = VOK_TRACK (vok_video_track_new ());
+  audio = VOK_TRACK (vok_audio_track_new ());
+  fail_unless (vok_timeline_add_track (timeline, video));
+  fail_unless (vok_timeline_add_track (timeline, audio));
+  layer = vok_timeline_append_layer (timeline);
+  asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  clip = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  other = vok_layer_add_asset (layer, asset, 20, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  fail_unless (vok_timeline_element_set_max_duration (VOK_TIMELINE_ELEMENT (clip), 30));
+
+  /* Only the video child counts for the limit. */
+  VOKTrackElement *sound = vok_clip_find_track_element (clip, audio, G_TYPE_NONE);
+  VOKTrackElement *picture = vok_clip_find_track_element (clip, video, G_TYPE_NONE);
+  fail_unless (vok_track_element_set_active (sound, FALSE));
+  fail_unless (vok_track_remove_element (video, picture));
+  fail_unless_equals_uint64 (vok_clip_get_duration_limit (clip), GST_CLOCK_TIME_NONE);
+
+  seen.clip = clip;
+  seen.track = video;
+  g_signal_connect (picture, "notify::track", G_CALLBACK (on_track_notify), &seen);
+  g_signal_connect (video, "track-element-added", G_CALLBACK (on_track_element_added), &seen);
+  g_signal_connect (clip, "notify::duration-limit", G_CALLBACK (on_limit_notify), &seen);
+  fail_unless (vok_track_add_element (video, picture));
+  fail_unless_equals_int (seen.n_track, 1);
+  fail_unless_equals_int (seen.n_added, 1);
+  fail_unless_equals_int (seen.n_limit, 1);
+  fail_unless (seen.listed);
+  fail_unless_equals_uint64 (seen.limit, 30);
+
+  /* The other clip without sources in tracks moves onto the first; its
+   * video source may not come back there. */
+  VOKTrackElement *other_sound = vok_clip_find_track_element (other, audio, G_TYPE_NONE);
+  VOKTrackElement *other_picture = vok_clip_find_track_element (other, video, G_TYPE_NONE);
+  fail_unless (vok_track_remove_element (audio, other_sound));
+  fail_unless (vok_track_remove_element (video, other_picture));
+  fail_unless (vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (other), 0));
+  memset (&seen, 0, sizeof (seen));
+  seen.clip = other;
+  seen.track = video;
+  g_signal_connect (other_picture, "notify::track", G_CALLBACK (on_track_notify), &seen);
+  fail_if (vok_track_add_element_full (video, other_picture, &error));
+  fail_unless (g_error_matches (error, VOK_ERROR, VOK_ERROR_INVALID_OVERLAP_IN_TRACK));
+  fail_unless (strstr (error->message, VOK_TIMELINE_ELEMENT_NAME (other)) != NULL, "%s", error->message);
+  g_clear_error (&error);
+  fail_unless_equals_int (seen.n_track + seen.n_added, 0);
+  fail_unless (vok_track_element_get_track (other_picture) == NULL);
+
+  g_signal_handlers_disconnect_by_data (picture, &seen);
+  g_signal_handlers_disconnect_by_data (other_picture, &seen);
+  g_signal_handlers_disconnect_by_data (video, &seen);
+  g_signal_handlers_disconnect_by_data (clip, &seen);
+  gst_object_unref (sound);
+  gst_object_unref (picture);
+  gst_object_unref (other_sound);
+  gst_object_unref (other_picture);
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* What a handler of a group's notifications found. */
+typedef struct {
+  VOKTimelineElement *outer;
+  guint n_start, n_duration;
+  GstClockTime outer_duration;
+} GroupSeen;
+
+static void
+on_group_notify (GObject *object, GParamSpec *pspec, GroupSeen *seen)
+{
+  if (g_str_equal (g_param_spec_get_name (pspec), "start"))
+    seen->n_start++;
+  else if (g_str_equal (g_param_spec_get_name (pspec), "duration"))
+    seen->n_duration++;
+  else
+    return;
+  seen->outer_duration = seen->outer->duration;
+}
+
+/* A clip joining or leaving a group inside another is one change: when the
+ * inner group tells its new extent, the outer one has it too, and each
+ * value is told once. */
+GST_START_TEST (test_group_membership_is_told_once_whole)
+{
+  VOKTimeline *timeline;
+  VOKLayer *layer;
+  VOKAsset *asset;
+  VOKClip *a, *b, *c;
+  GroupSeen seen = { 0 };
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  layer = vok_timeline_append_layer (timeline);
+  asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  a = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  b = vok_layer_add_asset (layer, asset, 20, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  c = vok_layer_add_asset (layer, asset, 40, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  GList *members = g_list_append (g_list_append (NULL, a), b);
+  VOKContainer *inner = vok_container_group (members);
+  g_list_free (members);
+  members = g_list_append (NULL, inner);
+  VOKContainer *outer = vok_container_group (members);
+  g_list_free (members);
+  fail_unless (VOK_IS_GROUP (inner) && VOK_IS_GROUP (outer));
+  fail_unless_equals_uint64 (VOK_TIMELINE_ELEMENT_DURATION (outer), 30);
+
+  seen.outer = VOK_TIMELINE_ELEMENT (outer);
+  g_signal_connect (inner, "notify", G_CALLBACK (on_group_notify), &seen);
+  fail_unless (vok_container_add (inner, VOK_TIMELINE_ELEMENT (c)));
+  fail_unless_equals_int (seen.n_duration, 1);
+  fail_unless_equals_int (seen.n_start, 0);
+  fail_unless_equals_uint64 (seen.outer_duration, 50);
+
+  memset (&seen.n_start, 0, 2 * sizeof (guint));
+  fail_unless (vok_container_remove (inner, VOK_TIMELINE_ELEMENT (a)));
+  fail_unless_equals_int (seen.n_start, 1);
+  fail_unless_equals_int (seen.n_duration, 1);
+  fail_unless_equals_uint64 (seen.outer_duration, 30);
+  require_element_times (outer, 20, 0, 30);
+
+  g_signal_handlers_disconnect_by_data (inner, &seen);
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* A clip refused by a layer of another timeline stays where it was, in
+ * its own layer and tracks. */
+GST_START_TEST (test_refused_move_to_another_timeline_keeps_the_clip)
+{
+  VOKTimeline *timeline, *other_timeline;
+  VOKLayer *layer, *other_layer;
+  VOKAsset *asset;
+  VOKClip *clip;
+  GError *error = NULL;
+
+  vok_init ();
+
+  timeline = vok_timeline_new_audio_video ();
+  other_timeline = vok_timeline_new_audio_video ();
+  layer = vok_timeline_append_layer (timeline);
+  other_layer = vok_timeline_append_layer (other_timeline);
+  asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  clip = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  fail_unless (vok_layer_add_asset (other_layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN) != NULL);
+
+  fail_if (vok_clip_move_to_layer_full (clip, other_layer, &error));
+  fail_unless (g_error_matches (error, VOK_ERROR, VOK_ERROR_INVALID_OVERLAP_IN_TRACK));
+  g_clear_error (&error);
+  VOKLayer *now = vok_clip_get_layer (clip);
+  fail_unless (now == layer);
+  gst_object_unref (now);
+  fail_unless (VOK_TIMELINE_ELEMENT_TIMELINE (clip) == timeline);
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    fail_unless (vok_track_get_timeline (vok_track_element_get_track (VOK_TRACK_ELEMENT (l->data))) == timeline);
+  fail_unless_equals_int (g_list_length (VOK_CONTAINER_CHILDREN (clip)), 2);
+
+  gst_object_unref (timeline);
+  gst_object_unref (other_timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -271,6 +496,9 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_layer_signals_see_the_whole_move);
   tcase_add_test (tc_chain, test_setters_keep_the_content_rule);
   tcase_add_test (tc_chain, test_snapping_follows_marker_list_changes);
+  tcase_add_test (tc_chain, test_track_membership_is_told_once_whole);
+  tcase_add_test (tc_chain, test_group_membership_is_told_once_whole);
+  tcase_add_test (tc_chain, test_refused_move_to_another_timeline_keeps_the_clip);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/applier");
 }

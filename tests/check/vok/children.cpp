@@ -3,6 +3,7 @@
  * and notifications relayed only for the properties an element lists. */
 #include "test-utils.h"
 
+#include <functional>
 #include <initializer_list>
 
 static void
@@ -67,6 +68,151 @@ GST_START_TEST (test_auto_clamp_control_sources)
     gst_object_unref (timeline);
   }
 
+  vok_deinit ();
+}
+GST_END_TEST;
+
+struct CurveSignals {
+  gint added, changed, removed;
+};
+
+static void
+_value_added_cb (GstTimedValueControlSource *source, GstControlPoint *point, CurveSignals *signals)
+{
+  signals->added++;
+}
+
+static void
+_value_changed_cb (GstTimedValueControlSource *source, GstControlPoint *point, CurveSignals *signals)
+{
+  signals->changed++;
+}
+
+static void
+_value_removed_cb (GstTimedValueControlSource *source, GstControlPoint *point, CurveSignals *signals)
+{
+  signals->removed++;
+}
+
+/* A clamp touches only the values that change, each once, and only when
+ * the content in use changes: a value set on the bound source in between
+ * stays as set. */
+GST_START_TEST (test_clamp_tells_each_changed_value_once)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+  VOKClip *clip = vok_layer_add_asset (layer, asset, 0, 0, 20, VOK_TRACK_TYPE_VIDEO);
+  VOKTrackElement *source = VOK_TRACK_ELEMENT (VOK_CONTAINER_CHILDREN (clip)->data);
+  GstControlSource *curve = gst_interpolation_control_source_new ();
+  GstTimedValueControlSource *timed = GST_TIMED_VALUE_CONTROL_SOURCE (curve);
+  g_object_set (curve, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
+  gst_timed_value_control_source_set (timed, 0, 0.0);
+  gst_timed_value_control_source_set (timed, 20, 1.0);
+  fail_unless (vok_track_element_set_control_source (source, curve, "alpha", "direct"));
+
+  CurveSignals signals = {0, 0, 0};
+  g_signal_connect (curve, "value-added", G_CALLBACK (_value_added_cb), &signals);
+  g_signal_connect (curve, "value-changed", G_CALLBACK (_value_changed_cb), &signals);
+  g_signal_connect (curve, "value-removed", G_CALLBACK (_value_removed_cb), &signals);
+
+  const struct {
+    const gchar *what;
+    std::function<void ()> edit;
+    const gchar *expected;
+    CurveSignals signals;
+  } steps[] = {
+      {"a move", [&] { require_set_ok (start, clip, 10); }, "0:0 20:1", {0, 0, 0}},
+      {"a later in-point", [&] { require_set_ok (inpoint, clip, 5); }, "5:0.25 25:1.25", {2, 0, 2}},
+      {"a value set directly", [&] { gst_timed_value_control_source_set (timed, 30, 2.0); },
+       "5:0.25 25:1.25 30:2", {1, 0, 0}},
+      {"another move", [&] { require_set_ok (start, clip, 0); }, "5:0.25 25:1.25 30:2", {0, 0, 0}},
+      {"a shorter clip", [&] { require_set_ok (duration, clip, 10); }, "5:0.25 15:0.95", {1, 0, 2}},
+  };
+  for (const auto &step : steps) {
+    signals = {0, 0, 0};
+    step.edit ();
+    gchar *text = _timed_values_text (timed);
+    fail_unless (g_str_equal (text, step.expected), "%s gave \"%s\" rather than \"%s\"", step.what, text,
+        step.expected);
+    g_free (text);
+    fail_unless (signals.added == step.signals.added && signals.changed == step.signals.changed &&
+        signals.removed == step.signals.removed, "%s told %d added, %d changed, %d removed", step.what,
+        signals.added, signals.changed, signals.removed);
+  }
+
+  gst_object_unref (curve);
+  gst_object_unref (asset);
+  gst_object_unref (timeline);
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* The curve of @clip's video source as text. */
+static gchar *
+_source_curve_text (VOKClip *clip)
+{
+  VOKTrackElement *source = vok_clip_find_track_element (clip, NULL, VOK_TYPE_VIDEO_SOURCE);
+  GstControlSource *curve;
+  g_object_get (vok_track_element_get_control_binding (source, "alpha"), "control-source", &curve, NULL);
+  gchar *text = _timed_values_text (GST_TIMED_VALUE_CONTROL_SOURCE (curve));
+  gst_object_unref (curve);
+  gst_object_unref (source);
+  return text;
+}
+
+/* Under a time effect a source plays more content than its clip lasts:
+ * a split cuts its curve where the content is at the cut, and the halves
+ * and a pasted copy keep all of it, though their children come into their
+ * tracks one by one. */
+GST_START_TEST (test_curves_under_time_effect_survive_split_and_paste)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+  VOKClip *clip = vok_layer_add_asset (layer, asset, 0, 20, 40, VOK_TRACK_TYPE_VIDEO);
+  gst_object_unref (asset);
+  fail_unless (vok_clip_add_top_effect (clip, VOK_BASE_EFFECT (vok_effect_new ("videorate rate=2.0")), 0, NULL));
+  VOKTrackElement *source = vok_clip_find_track_element (clip, NULL, VOK_TYPE_VIDEO_SOURCE);
+  GstControlSource *curve = gst_interpolation_control_source_new ();
+  g_object_set (curve, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 20, 0.0);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 50, 0.5);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 70, 0.25);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 100, 1.0);
+  fail_unless (vok_track_element_set_control_source (source, curve, "alpha", "direct"));
+  gst_object_unref (curve);
+  gst_object_unref (source);
+
+  VOKTimelineElement *copy = vok_timeline_element_copy (VOK_TIMELINE_ELEMENT (clip), TRUE);
+  VOKClip *pasted = VOK_CLIP (vok_timeline_element_paste (copy, 100));
+  fail_unless (pasted != NULL);
+  gst_object_unref (copy);
+  gst_object_unref (pasted);
+  VOKClip *piece = vok_clip_split (clip, 20);
+  fail_unless (piece != NULL);
+
+  const struct {
+    const gchar *what;
+    VOKClip *clip;
+    const gchar *expected;
+  } checks[] = {
+      {"the first half", clip, "20:0 50:0.5 60:0.375"},
+      {"the second half", piece, "60:0.375 70:0.25 100:1"},
+      {"the pasted copy", pasted, "20:0 50:0.5 70:0.25 100:1"},
+  };
+  for (const auto &check : checks) {
+    gchar *text = _source_curve_text (check.clip);
+    fail_unless (g_str_equal (text, check.expected), "%s has \"%s\" rather than \"%s\"", check.what, text,
+        check.expected);
+    g_free (text);
+  }
+
+  gst_object_unref (timeline);
   vok_deinit ();
 }
 GST_END_TEST;
@@ -208,6 +354,8 @@ main (int argc, char **argv)
   suite_add_tcase (s, tc_chain);
 
   tcase_add_test (tc_chain, test_auto_clamp_control_sources);
+  tcase_add_test (tc_chain, test_clamp_tells_each_changed_value_once);
+  tcase_add_test (tc_chain, test_curves_under_time_effect_survive_split_and_paste);
   tcase_add_test (tc_chain, test_overlap_refusals_leave_no_trace);
   tcase_add_test (tc_chain, test_auto_transition_flag_off);
   tcase_add_test (tc_chain, test_deep_notify_for_listed_properties_only);

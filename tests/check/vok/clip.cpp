@@ -2,6 +2,8 @@
  * reference counts. */
 #include "test-utils.h"
 
+#include <initializer_list>
+
 /* Sends the track element to no track, counting the calls. */
 GPtrArray *
 _select_none (VOKTimeline *timeline, VOKClip *clip, VOKTrackElement *track_element, gint32 *called)
@@ -2854,6 +2856,220 @@ GST_START_TEST (test_copy_paste_children_properties)
 }
 GST_END_TEST;
 
+/* A new list of timed values in the order given, each record its own. */
+static GSList *
+_new_timed_values (std::initializer_list<GstTimedValue> values)
+{
+  GSList *list = NULL;
+  for (const GstTimedValue &value : values) {
+    GstTimedValue *record = (GstTimedValue *) g_malloc0 (sizeof (GstTimedValue));
+    record->timestamp = value.timestamp;
+    record->value = value.value;
+    list = g_slist_append (list, record);
+  }
+  return list;
+}
+
+/* Frees @list's records and the list, and builds the expected one. */
+static void
+_replace_timed_values (GSList **list, std::initializer_list<GstTimedValue> values)
+{
+  g_slist_free_full (*list, g_free);
+  *list = _new_timed_values (values);
+}
+
+#define _require_alpha(vals) \
+  require_timed_values (video_source, "alpha", NULL, vals, GST_INTERPOLATION_MODE_LINEAR)
+#define _require_xpos(vals) \
+  require_timed_values (overlay, "xpos", NULL, vals, GST_INTERPOLATION_MODE_LINEAR)
+
+#define _edit_clip(edge, position) \
+  fail_unless (vok_timeline_element_edit_full (VOK_TIMELINE_ELEMENT (clip), -1, VOK_EDIT_MODE_TRIM, edge, \
+      position, NULL))
+
+#define _set_rate0(rate)                                                                                  \
+  G_STMT_START {                                                                                          \
+    error = NULL;                                                                                         \
+    g_value_set_double (&value, rate);                                                                    \
+    fail_unless (vok_timeline_element_set_child_property_full (VOK_TIMELINE_ELEMENT (rate0), "rate",      \
+        &value, &error));                                                                                 \
+    fail_if (error);                                                                                      \
+    g_value_reset (&value);                                                                               \
+  } G_STMT_END
+
+GST_START_TEST (test_children_property_bindings_with_rate_effects)
+{
+  VOKTimeline *timeline;
+  VOKTrack *track;
+  VOKLayer *layer;
+  VOKClip *clip;
+  VOKTrackElement *video_source, *rate0, *rate1, *overlay;
+  GstControlSource *ctrl_source;
+  GstControlBinding *binding;
+  GSList *video_source_vals, *overlay_vals;
+  GValue value = G_VALUE_INIT;
+  GError *error = NULL;
+
+  vok_init ();
+
+  g_value_init (&value, G_TYPE_DOUBLE);
+
+  timeline = vok_timeline_new ();
+  track = VOK_TRACK (vok_video_track_new ());
+  fail_unless (vok_timeline_add_track (timeline, track));
+  layer = vok_timeline_append_layer (timeline);
+
+  clip = VOK_CLIP (vok_test_clip_new ());
+  require_set_ok (duration, clip, 4);
+  require_set_ok (start, clip, 20);
+  require_set_ok (inpoint, clip, 3);
+  fail_unless (vok_layer_add_clip (layer, clip));
+
+  video_source = vok_clip_find_track_element (clip, track, vok_source_get_type ());
+  fail_unless (video_source);
+  gst_object_unref (video_source);
+
+  rate0 = VOK_TRACK_ELEMENT (vok_effect_new ("videorate rate=0.5"));
+  rate1 = VOK_TRACK_ELEMENT (vok_effect_new ("videorate rate=4.0"));
+  overlay = VOK_TRACK_ELEMENT (vok_effect_new ("textoverlay"));
+  vok_track_element_set_has_internal_source (overlay, TRUE);
+  require_set_ok (inpoint, overlay, 9);
+
+  fail_unless (vok_clip_add_top_effect (clip, VOK_BASE_EFFECT (rate0), -1, NULL));
+  fail_unless (vok_clip_add_top_effect (clip, VOK_BASE_EFFECT (overlay), 0, NULL));
+  fail_unless (vok_clip_add_top_effect (clip, VOK_BASE_EFFECT (rate1), 0, NULL));
+
+  fail_unless (vok_track_element_get_auto_clamp_control_sources (video_source));
+  fail_unless (vok_track_element_get_auto_clamp_control_sources (overlay));
+
+  /* Bound curves are clamped at once to the content each child plays: the
+   * core under rates 4 and 0.5 plays 3 to 11, the overlay under rate 4
+   * plays 9 to 25. */
+  video_source_vals = _new_timed_values ({{1, 0.7}, {7, 1.0}, {15, 0.2}});
+  ctrl_source = gst_interpolation_control_source_new ();
+  g_object_set (ctrl_source, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
+  fail_unless (gst_timed_value_control_source_set_from_list (GST_TIMED_VALUE_CONTROL_SOURCE (ctrl_source),
+      video_source_vals));
+  fail_unless (vok_track_element_set_control_source (video_source, ctrl_source, "alpha", "direct"));
+  gst_object_unref (ctrl_source);
+  _replace_timed_values (&video_source_vals, {{3, 0.8}, {7, 1.0}, {11, 0.6}});
+  _require_alpha (video_source_vals);
+
+  overlay_vals = _new_timed_values ({{9, 12.0}, {17, 16.0}, {25, 8.0}});
+  ctrl_source = gst_interpolation_control_source_new ();
+  g_object_set (ctrl_source, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
+  fail_unless (gst_timed_value_control_source_set_from_list (GST_TIMED_VALUE_CONTROL_SOURCE (ctrl_source),
+      overlay_vals));
+  fail_unless (vok_track_element_set_control_source (overlay, ctrl_source, "xpos", "direct-absolute"));
+  gst_object_unref (ctrl_source);
+  _require_xpos (overlay_vals);
+
+  /* In-points move the start of each range. */
+  require_set_ok (inpoint, video_source, 5);
+  _replace_timed_values (&video_source_vals, {{5, 0.9}, {7, 1.0}, {13, 0.4}});
+  _require_alpha (video_source_vals);
+
+  require_set_ok (inpoint, overlay, 7);
+  _replace_timed_values (&overlay_vals, {{7, 11.0}, {17, 16.0}, {23, 10.0}});
+  _require_xpos (overlay_vals);
+
+  /* A start trim moves each in-point at its own rate. */
+  _edit_clip (VOK_EDGE_START, 19);
+  _replace_timed_values (&video_source_vals, {{3, 0.8}, {7, 1.0}, {13, 0.4}});
+  _require_alpha (video_source_vals);
+  _replace_timed_values (&overlay_vals, {{3, 9.0}, {17, 16.0}, {23, 10.0}});
+  _require_xpos (overlay_vals);
+
+  _edit_clip (VOK_EDGE_START, 20);
+  _replace_timed_values (&video_source_vals, {{5, 0.9}, {7, 1.0}, {13, 0.4}});
+  _require_alpha (video_source_vals);
+  _replace_timed_values (&overlay_vals, {{7, 11.0}, {17, 16.0}, {23, 10.0}});
+  _require_xpos (overlay_vals);
+
+  /* End trims scale by the rates: a wider range extends the last segment. */
+  _edit_clip (VOK_EDGE_END, 25);
+  _replace_timed_values (&video_source_vals, {{5, 0.9}, {7, 1.0}, {15, 0.2}});
+  _require_alpha (video_source_vals);
+  _replace_timed_values (&overlay_vals, {{7, 11.0}, {17, 16.0}, {27, 6.0}});
+  _require_xpos (overlay_vals);
+
+  _edit_clip (VOK_EDGE_END, 23);
+  _replace_timed_values (&video_source_vals, {{5, 0.9}, {7, 1.0}, {11, 0.6}});
+  _require_alpha (video_source_vals);
+  _replace_timed_values (&overlay_vals, {{7, 11.0}, {17, 16.0}, {19, 14.0}});
+  _require_xpos (overlay_vals);
+
+  /* rate0 sits below the overlay: only the core's range follows it. */
+  _set_rate0 (1.0);
+  _replace_timed_values (&video_source_vals, {{5, 0.9}, {7, 1.0}, {17, 0.0}});
+  _require_alpha (video_source_vals);
+  _require_xpos (overlay_vals);
+
+  _set_rate0 (0.5);
+  _replace_timed_values (&video_source_vals, {{5, 0.9}, {7, 1.0}, {11, 0.6}});
+  _require_alpha (video_source_vals);
+  _require_xpos (overlay_vals);
+
+  fail_unless (vok_track_element_set_active (rate0, FALSE));
+  _replace_timed_values (&video_source_vals, {{5, 0.9}, {7, 1.0}, {17, 0.0}});
+  _require_alpha (video_source_vals);
+  _require_xpos (overlay_vals);
+
+  fail_unless (vok_track_element_set_active (rate0, TRUE));
+  _replace_timed_values (&video_source_vals, {{5, 0.9}, {7, 1.0}, {11, 0.6}});
+  _require_alpha (video_source_vals);
+  _require_xpos (overlay_vals);
+
+  /* Under rate0 the overlay plays 7 to 13: the end value lies on the line
+   * to the last value, 12.5, not on the curve. */
+  fail_unless (vok_clip_set_top_effect_index (clip, VOK_BASE_EFFECT (overlay), 2));
+  _require_alpha (video_source_vals);
+  _replace_timed_values (&overlay_vals, {{7, 11.0}, {13, 12.5}});
+  _require_xpos (overlay_vals);
+
+  gst_object_ref (rate0);
+  fail_unless (vok_clip_remove_top_effect (clip, VOK_BASE_EFFECT (rate0), NULL));
+  _replace_timed_values (&video_source_vals, {{5, 0.9}, {7, 1.0}, {17, 0.0}});
+  _require_alpha (video_source_vals);
+  _replace_timed_values (&overlay_vals, {{7, 11.0}, {19, 14.0}});
+  _require_xpos (overlay_vals);
+
+  /* Adding it back restores the ranges, not the values the clamps removed. */
+  fail_unless (vok_clip_add_top_effect (clip, VOK_BASE_EFFECT (rate0), 2, NULL));
+  gst_object_unref (rate0);
+  _replace_timed_values (&video_source_vals, {{5, 0.9}, {7, 1.0}, {11, 0.6}});
+  _require_alpha (video_source_vals);
+  _require_xpos (overlay_vals);
+
+  require_set_ok (inpoint, video_source, 7);
+  _replace_timed_values (&video_source_vals, {{7, 1.0}, {13, 0.4}});
+  _require_alpha (video_source_vals);
+
+  /* A value set on a bound source stays as set. */
+  binding = vok_track_element_get_control_binding (overlay, "xpos");
+  fail_unless (binding);
+  g_object_get (binding, "control-source", &ctrl_source, NULL);
+  fail_unless (gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (ctrl_source), 11, 5.0));
+  gst_object_unref (ctrl_source);
+  _replace_timed_values (&overlay_vals, {{7, 11.0}, {11, 5.0}, {19, 14.0}});
+  _require_xpos (overlay_vals);
+
+  /* A value exactly at the new end keeps its value. */
+  _edit_clip (VOK_EDGE_END, 21);
+  _replace_timed_values (&video_source_vals, {{7, 1.0}, {9, 0.8}});
+  _require_alpha (video_source_vals);
+  _replace_timed_values (&overlay_vals, {{7, 11.0}, {11, 5.0}});
+  _require_xpos (overlay_vals);
+
+  g_slist_free_full (video_source_vals, g_free);
+  g_slist_free_full (overlay_vals, g_free);
+  gst_object_unref (timeline);
+  g_value_unset (&value);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 GST_START_TEST (test_unchanged_after_layer_add_failure)
 {
   GList *found;
@@ -3219,6 +3435,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_children_properties_contain);
   tcase_add_test (tc_chain, test_children_properties_change);
   tcase_add_test (tc_chain, test_copy_paste_children_properties);
+  tcase_add_test (tc_chain, test_children_property_bindings_with_rate_effects);
   tcase_add_test (tc_chain, test_unchanged_after_layer_add_failure);
   tcase_add_test (tc_chain, test_convert_time);
 

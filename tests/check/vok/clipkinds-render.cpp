@@ -334,6 +334,45 @@ GST_START_TEST (test_uri_clip_posx)
 }
 GST_END_TEST;
 
+/* A half-transparent red clip over a blue one: a track that mixes blends
+ * them, one that does not shows the red clip alone, also when its mixing
+ * was turned off and on again. */
+GST_START_TEST (test_mixing_pixels)
+{
+  static const struct {
+    std::initializer_list<gboolean> mixing;   /* the settings, in order */
+    gboolean blended;
+  } cases[] = {{{}, TRUE}, {{FALSE}, FALSE}, {{FALSE, TRUE}, TRUE}, {{TRUE, FALSE, FALSE}, FALSE}};
+
+  vok_init ();
+  for (const auto &c : cases) {
+    VOKTimeline *timeline = vok_timeline_new ();
+    VOKTrack *track = VOK_TRACK (vok_video_track_new ());
+    fail_unless (vok_timeline_add_track (timeline, track));
+    VOKClip *red_clip = add_pattern (vok_timeline_append_layer (timeline), 0, GST_SECOND, VOK_VIDEO_TEST_PATTERN_RED);
+    add_pattern (vok_timeline_append_layer (timeline), 0, GST_SECOND, VOK_VIDEO_TEST_PATTERN_BLUE);
+    VOKTrackElement *source = vok_clip_find_track_element (red_clip, NULL, VOK_TYPE_VIDEO_TEST_SOURCE);
+    vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (source), "alpha", 0.5, NULL);
+    gst_object_unref (source);
+    for (gboolean mixing : c.mixing)
+      vok_track_set_mixing (track, mixing);
+    gboolean mixing = TRUE;
+    g_object_get (track, "mixing", &mixing, NULL);
+    fail_unless_equals_int (mixing, c.blended);
+
+    Picture picture = grab (timeline, GST_SECOND / 2);
+    Rgb seen = pixel (&picture, WIDTH / 2, HEIGHT / 2);
+    if (c.blended)
+      fail_unless (seen.r > 100 && seen.r < 160 && seen.b > 100 && seen.b < 160,
+          "half-transparent red over blue is %u/%u/%u", seen.r, seen.g, seen.b);
+    else
+      fail_unless_equals_int (count_near (&picture, 0, 0, WIDTH, HEIGHT, red), WIDTH * HEIGHT);
+    release (&picture);
+  }
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -349,6 +388,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_wipe_pixels);
   tcase_add_test (tc_chain, test_fade_after_seek);
   tcase_add_test (tc_chain, test_uri_clip_posx);
+  tcase_add_test (tc_chain, test_mixing_pixels);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/clipkinds-render");
 }

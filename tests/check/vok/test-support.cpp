@@ -186,8 +186,8 @@ GST_START_TEST (test_property_lists_match)
 }
 GST_END_TEST;
 
-/* Two clips and their video sources, whose "alpha" gets bound; made before
- * the fork. */
+/* Two clips and their video sources, whose "alpha" gets bound over the
+ * whole clip; made before the fork. */
 static VOKClip *clips[2];
 static VOKTrackElement *video_sources[2];
 
@@ -212,7 +212,7 @@ bound_video_source (VOKClip *clip)
   GstControlSource *control = gst_interpolation_control_source_new ();
   g_object_set (control, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
   gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (control), 0, 0.25);
-  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (control), GST_SECOND, 1.0);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (control), 10 * GST_SECOND, 1.0);
   fail_unless (vok_track_element_set_control_source (source, control, "alpha", "direct"));
   gst_object_unref (control);
   return source;
@@ -254,7 +254,7 @@ GST_START_TEST (test_children_properties_and_bindings)
   GstControlBinding *binding = vok_track_element_get_control_binding (video_sources[1], "alpha");
   GstControlSource *control;
   g_object_get (binding, "control-source", &control, NULL);
-  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (control), 2 * GST_SECOND, 0.5);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (control), 12 * GST_SECOND, 0.5);
   gst_object_unref (control);
 
   expected = g_strdup_printf ("Found too many timed values for property 'alpha' for %s",

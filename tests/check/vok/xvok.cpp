@@ -74,15 +74,17 @@ project_of (VOKTimeline *timeline)
   return VOK_PROJECT (vok_extractable_get_asset (VOK_EXTRACTABLE (timeline)));
 }
 
+/* The values are set once bound, so that they stay as set, short of the
+ * clip's end: a loaded project must give them back as saved. */
 static void
 bind_linear (VOKTrackElement *element, const gchar *property, const gchar *binding_type, gdouble last)
 {
   GstControlSource *source = gst_interpolation_control_source_new ();
   g_object_set (source, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
+  fail_unless (vok_track_element_set_control_source (element, source, property, binding_type));
   gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (source), 0, 0.125);
   gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (source), 3 * GST_SECOND, 1.0 / 3);
   gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (source), 7 * GST_SECOND, last);
-  fail_unless (vok_track_element_set_control_source (element, source, property, binding_type));
   gst_object_unref (source);
 }
 
@@ -238,6 +240,31 @@ restrictions_of (VOKTimeline *timeline)
   return g_string_free (text, FALSE);
 }
 
+/* A source's curve under a time effect, on content that plays twice as
+ * fast as the clip: its values, set once bound, span more than the clip's
+ * duration and end short of the content in use, and loading must give
+ * them back as they are, though the source comes back before the effect. */
+static VOKTimeline *
+curve_under_time_effect (void)
+{
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+  VOKClip *clip = vok_layer_add_asset (layer, asset, 0, 2 * GST_SECOND, 4 * GST_SECOND, VOK_TRACK_TYPE_VIDEO);
+  gst_object_unref (asset);
+  add_effect (clip, "videorate rate=2.0");
+  VOKTrackElement *source = vok_clip_find_track_element (clip, NULL, VOK_TYPE_VIDEO_SOURCE);
+  GstControlSource *curve = gst_interpolation_control_source_new ();
+  g_object_set (curve, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
+  fail_unless (vok_track_element_set_control_source (source, curve, "alpha", "direct"));
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 2 * GST_SECOND, 0.0);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 7 * GST_SECOND, 0.25);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 9 * GST_SECOND, 1.0);
+  gst_object_unref (curve);
+  gst_object_unref (source);
+  return timeline;
+}
+
 static const struct {
   const gchar *name;
   VOKTimeline *(*make) (void);
@@ -246,6 +273,7 @@ static const struct {
   {"empty", empty_timeline},
   {"deep-groups", deep_groups},
   {"restricted-tracks", restricted_tracks},
+  {"curve-under-time-effect", curve_under_time_effect},
 };
 
 GST_START_TEST (test_save_load_save_is_identical)

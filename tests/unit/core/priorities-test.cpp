@@ -5,15 +5,24 @@
 using namespace vok::core;
 
 struct StackOp {
-  enum { PLACE, REMOVE } kind;
+  enum { PLACE, PIECE, REMOVE } kind;
   ClipStack::Id id;
-  uint64_t start = 0;
+  uint64_t start = 0, end = 0;
   uint32_t height = 1;
   bool stacked = true;
 };
 
-StackOp put (ClipStack::Id id, uint64_t start, uint32_t height = 1) { return {StackOp::PLACE, id, start, height}; }
-StackOp transition (ClipStack::Id id, uint64_t start) { return {StackOp::PLACE, id, start, 1, false}; }
+// Clips last 10 unless given their span.
+StackOp put (ClipStack::Id id, uint64_t start, uint32_t height = 1) { return {StackOp::PLACE, id, start, start + 10, height}; }
+StackOp span (ClipStack::Id id, uint64_t start, uint64_t end, uint32_t height = 1)
+{
+  return {StackOp::PLACE, id, start, end, height};
+}
+StackOp piece (ClipStack::Id id, uint64_t start, uint64_t end, uint32_t height = 1)
+{
+  return {StackOp::PIECE, id, start, end, height};
+}
+StackOp transition (ClipStack::Id id, uint64_t start) { return {StackOp::PLACE, id, start, start + 10, 1, false}; }
 StackOp drop (ClipStack::Id id) { return {StackOp::REMOVE, id}; }
 
 using Priorities = std::vector<std::pair<ClipStack::Id, uint32_t>>;
@@ -33,7 +42,9 @@ run (ClipStack &stack, const std::vector<StackOp> &ops)
 {
   for (const StackOp &op : ops) {
     if (op.kind == StackOp::PLACE)
-      stack.place (op.id, op.start, op.height, op.stacked);
+      stack.place (op.id, op.start, op.end, op.height, op.stacked);
+    else if (op.kind == StackOp::PIECE)
+      stack.place_piece (op.id, op.start, op.end, op.height);
     else
       stack.remove (op.id);
   }
@@ -78,6 +89,51 @@ INSTANTIATE_TEST_SUITE_P (Layers, Stacking, testing::Values (
     StackCase{"a clip placed after a transition stacks on the clip before", {put (1, 0), transition (9, 5)},
         {put (2, 5)}, {{2, 2}}, {1, 9, 2}},
     StackCase{"a clip re-placed with its own start and height changes nothing", three, {put (2, 10)}, {}, {1, 2, 3}}));
+
+// Splits: clip 1 is cut at 5 and piece 4 covers the rest.  In the chain
+// each clip overlaps the next.
+static const std::vector<StackOp> chain = {span (1, 0, 15), span (2, 10, 25), span (3, 20, 30)};
+static const std::vector<StackOp> chain_split = {span (1, 0, 15), span (2, 10, 25), span (3, 20, 30),
+    span (1, 0, 5), piece (4, 5, 15)};
+
+INSTANTIATE_TEST_SUITE_P (Splits, Stacking, testing::Values (
+    StackCase{"a piece shares the place of the clip it was cut from", chain, {span (1, 0, 5), piece (4, 5, 15)},
+        {{4, 1}}, {1, 4, 2, 3}},
+    StackCase{"splitting every clip of a chain renumbers nothing after", chain,
+        {span (1, 0, 5), piece (4, 5, 15), span (2, 10, 18), piece (5, 18, 25)}, {{4, 1}, {5, 2}}, {1, 4, 2, 5, 3}},
+    StackCase{"a piece of a hanging piece hangs too", chain_split, {span (4, 5, 8), piece (5, 8, 15)}, {{5, 1}},
+        {1, 4, 5, 2, 3}},
+    StackCase{"a piece ending the layer takes a place", chain, {span (3, 20, 25), piece (4, 25, 30)}, {{4, 4}},
+        {1, 2, 3, 4}},
+    StackCase{"a piece after a clip of another height takes a place",
+        {span (1, 0, 20, 2), span (2, 0, 8), span (3, 30, 40)}, {span (1, 0, 10, 2), piece (4, 10, 20, 2)},
+        {{4, 4}, {3, 6}}, {1, 2, 4, 3}},
+    StackCase{"a piece that the clip before it overlaps takes a place",
+        {span (1, 0, 20), span (2, 5, 12), span (3, 30, 40)}, {span (1, 0, 10), piece (4, 10, 20)},
+        {{4, 3}, {3, 4}}, {1, 2, 4, 3}},
+    StackCase{"a hanging piece takes a place when the clip before grows over it", chain_split, {span (1, 0, 8)},
+        {{4, 2}, {2, 3}, {3, 4}}, {1, 4, 2, 3}},
+    StackCase{"a hanging piece takes a place when it moves", chain_split, {span (4, 6, 15)},
+        {{4, 2}, {2, 3}, {3, 4}}, {1, 4, 2, 3}},
+    StackCase{"a hanging piece takes a place when it grows taller", chain_split, {span (4, 5, 15, 2)},
+        {{4, 2}, {2, 4}, {3, 5}}, {1, 4, 2, 3}},
+    StackCase{"a hanging piece takes a place when the clips after it leave", chain_split, {drop (2), drop (3)},
+        {{4, 2}}, {1, 4}},
+    StackCase{"a hanging piece takes a place when the clip before it grows taller", chain_split, {span (1, 0, 5, 2)},
+        {{4, 3}, {2, 4}, {3, 5}}, {1, 4, 2, 3}},
+    StackCase{"a hanging piece follows the clip whose place it shares",
+        {span (8, 0, 3), span (1, 5, 20), span (2, 15, 30), span (1, 5, 10), piece (4, 10, 20)}, {drop (8)},
+        {{1, 1}, {4, 1}, {2, 2}}, {1, 4, 2}}));
+
+TEST (Stacking, FindsTheClipsStartingAtATime)
+{
+  ClipStack stack;
+  run (stack, {put (1, 0), put (2, 10), transition (9, 10), put (3, 10), put (4, 20)});
+  EXPECT_EQ (stack.starting_at (10), (std::vector<ClipStack::Id>{9, 2, 3}));
+  EXPECT_EQ (stack.starting_at (0), (std::vector<ClipStack::Id>{1}));
+  EXPECT_TRUE (stack.starting_at (5).empty ());
+  EXPECT_TRUE (stack.starting_at (30).empty ());
+}
 
 struct ElementCase {
   uint32_t layer, clip, level, expected;

@@ -73,6 +73,34 @@ TEST(DurationLimit, TheLeastContentLeftOfTheChildrenThatCount) {
   }
 }
 
+struct FitCase {
+  const char* name;
+  ClipContent content;
+  Time duration;
+  bool fits;
+};
+
+// Placed children decide alone; a clip with none in a track keeps to its
+// own content.
+const FitCase kFits[] = {
+    {"no content bound", {0, kNoTime, {}}, 1000, true},
+    {"up to the clip's content", {5, 10, {}}, 5, true},
+    {"past the clip's content", {5, 10, {}}, 6, false},
+    {"nothing played at its end", {10, 10, {}}, 0, true},
+    {"an in-point past it", {11, 10, {}}, 0, false},
+    {"trackless children leave the clip's own", {5, 10, {core(1, kNoTrack, 5, 60)}}, 6, false},
+    {"up to the limit", {5, 10, {core(1, kTrack, 5, 60)}}, 55, true},
+    {"past the limit", {5, 10, {core(1, kTrack, 5, 60)}}, 56, false},
+    {"placed children that do not count bound nothing", {5, 10, {core(1, kTrack, 5, 60, false)}}, 1000, true},
+};
+
+TEST(DurationFits, TheLimitInATrackTheClipsOwnContentOutside) {
+  for (const FitCase& c : kFits) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(duration_fits(c.content, c.duration), c.fits);
+  }
+}
+
 // A clip with in-point 30, max-duration 50: core 1 (max 50) and core 2 (max
 // 60) in two tracks, effect 3 (in-point 0, max 400) beside core 1, effect 4
 // without content beside core 2.
@@ -267,6 +295,85 @@ TEST(PlanContent, AStartTrimUnderATimeEffectMovesTheInPointAtItsRate) {
   EXPECT_EQ(t.model().find(1)->children[0].inpoint, 10u);
   EXPECT_EQ(t.model().find(1)->duration, 15u);
   EXPECT_EQ(inpoint_rate(t.model().find(1)->content()), 2.0);
+}
+
+// The stretch a child plays: from its in-point for the clip's duration at
+// the pace of the time effects above it.
+TEST(UsedContent, ScalesTheClipDurationByTheRatesAbove) {
+  struct Case {
+    const char* name;
+    std::vector<ChildContent> children;
+    ElementId child;
+    Time duration;
+    TimeRange used;
+  };
+  // Effects from the output inwards: a rate 4 effect, a bound effect, a
+  // rate 0.5 effect, then the core.
+  const std::vector<ChildContent> stack = {effect(1, kTrack, 0, kNoTime, true, 0, 4.0),
+                                           effect(2, kTrack, 9, kNoTime, true, 1),
+                                           effect(3, kTrack, 0, kNoTime, true, 2, 0.5), core(4, kTrack, 3, kNoTime)};
+  std::vector<ChildContent> inactive = stack;
+  inactive[2].active = false;
+  const Case cases[] = {
+      {"the core under all of them", stack, 4, 4, {3, 8}},
+      {"an effect under the rates above it only", stack, 2, 4, {9, 16}},
+      {"an inactive time effect is absent", inactive, 4, 4, {3, 16}},
+      {"outside any track at its own pace", {effect(5, kNoTrack, 2, kNoTime, true, 0, 3.0)}, 5, 4, {2, 4}},
+      {"an odd product rounds to the nearest ns", {core(6, kTrack, 0, kNoTime),
+                                                    effect(7, kTrack, 0, kNoTime, true, 0, 1.0 / 3)}, 6, 5, {0, 2}},
+      {"a stopped child plays nothing", {core(8, kTrack, 5, kNoTime), effect(9, kTrack, 0, kNoTime, true, 0, 0.0)},
+       8, 5, {5, 0}},
+      {"the end stays in the clock's range", {core(10, kTrack, 5, kNoTime),
+                                               effect(11, kTrack, 0, kNoTime, true, 0, 1e300)}, 10, 5,
+       {5, common::kMaxSignedTime - 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClipContent content{3, kNoTime, c.children};
+    EXPECT_EQ(used_content(content, *content.find(c.child), c.duration), c.used);
+  }
+}
+
+// A start trim by d moves the core's in-point with the clip's and each
+// effect with content of its own by d x the rate above it.
+TEST(PlanContent, AStartTrimMovesTheEffectsOwnContentAtTheirRates) {
+  struct Case {
+    const char* name;
+    Time position;
+    Refusal refusal;
+    Time core_inpoint, overlay_inpoint;
+  };
+  const Case cases[] = {
+      {"one earlier", 19, Refusal::None, 3, 3},
+      {"one later", 21, Refusal::None, 7, 11},
+      {"the overlay's content before 0", 18, Refusal::NegativeTime, 5, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Timeline t({kVideo}, 1);
+    t.add({1, 0, 20, 5, 4});
+    // A rate 4 effect, an overlay with content of its own, a rate 0.5
+    // effect and another effect, above the core.
+    std::vector<ChildContent> effects = {effect(12, kVideo, 0, kNoTime, true, 0, 4.0),
+                                         effect(13, kVideo, 7, kNoTime, true, 1),
+                                         effect(14, kVideo, 0, kNoTime, true, 2, 0.5),
+                                         effect(15, kVideo, 0, kNoTime, true, 3)};
+    ClipContent content = with_child(t.model().find(1)->content(), core(11, kVideo, 5, kNoTime)).content;
+    for (ChildContent& child : effects) {
+      child.internal = child.id == 13;
+      content = with_child(content, child).content;
+    }
+    PlanResult added = plan_content(t.model(), 1, {content, ContentRefusal::None});
+    ASSERT_TRUE(added.accepted());
+    ASSERT_TRUE(t.model().apply(added.plan));
+
+    EXPECT_EQ(t.run(edit(1, M::Trim, E::Start, c.position)).refusal, c.refusal);
+    const ClipContent now = t.model().find(1)->content();
+    EXPECT_EQ(now.inpoint, c.core_inpoint);
+    EXPECT_EQ(now.find(11)->inpoint, c.core_inpoint);
+    EXPECT_EQ(now.find(13)->inpoint, c.overlay_inpoint);
+    EXPECT_EQ(now.find(15)->inpoint, 0u);
+  }
 }
 
 }  // namespace

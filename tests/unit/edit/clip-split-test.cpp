@@ -113,6 +113,25 @@ TEST(ClipSplit, ThePieceTakesTheTransitionsAtTheClipsEnd) {
   }
 }
 
+// Outside a timeline only the clip's own span bounds the cut.
+TEST(ClipSplit, OutsideATimelineThePieceIsTheRestOfTheClip) {
+  Element clip;
+  clip.id = kClip;
+  clip.start = 5;
+  clip.inpoint = 3;
+  clip.duration = 20;
+  clip.parent = 7;
+  for (Time refused : {Time(0), Time(5), Time(25), Time(40)})
+    EXPECT_FALSE(split_piece(clip, kPiece, refused).has_value()) << refused;
+  std::optional<Element> piece = split_piece(clip, kPiece, 12);
+  ASSERT_TRUE(piece.has_value());
+  EXPECT_EQ(piece->id, kPiece);
+  EXPECT_EQ(piece->start, 12u);
+  EXPECT_EQ(piece->inpoint, 10u);
+  EXPECT_EQ(piece->end(), 25u);
+  EXPECT_EQ(piece->parent, kNoElement);
+}
+
 TEST(ClipSplit, ALoneClipSplitsAnywhereInside) {
   Timeline timeline({kVideo}, 1);
   timeline.add({kClip, 0, 0, 0, 10});

@@ -53,5 +53,31 @@ TEST(CurveClamp, ClampingTwiceChangesNothing) {
   EXPECT_EQ(clamped_curve(once, 3, 20), once);
 }
 
+// Each value that goes is removed once, each new or changed value set once,
+// and the values the clamp keeps are left alone.
+TEST(CurveClamp, ChangesTouchOnlyTheValuesThatChange) {
+  struct Case {
+    const char* what;
+    Curve before, after;
+    std::vector<Time> removed;
+    Curve set;
+  };
+  const Case cases[] = {
+      {"the same curve", {{1, 1.0}, {5, 2.0}}, {{1, 1.0}, {5, 2.0}}, {}, {}},
+      {"edges replaced", {{1, 0.7}, {7, 1.0}, {15, 0.2}}, {{3, 0.8}, {7, 1.0}, {11, 0.6}}, {1, 15},
+       {{3, 0.8}, {11, 0.6}}},
+      {"a value at the same time changes", {{5, 0.9}, {7, 1.0}, {11, 0.6}}, {{5, 0.9}, {7, 1.0}, {11, 0.5}}, {},
+       {{11, 0.5}}},
+      {"values gone past the end", {{7, 11.0}, {17, 16.0}, {19, 14.0}}, {{7, 11.0}, {13, 12.5}}, {17, 19},
+       {{13, 12.5}}},
+      {"from nothing", {}, {{2, 1.0}}, {}, {{2, 1.0}}},
+  };
+  for (const Case& c : cases) {
+    CurveChanges changes = curve_changes(c.before, c.after);
+    EXPECT_EQ(changes.removed, c.removed) << c.what;
+    EXPECT_EQ(changes.set, c.set) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace vok::core

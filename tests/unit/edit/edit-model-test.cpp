@@ -132,31 +132,132 @@ TEST(EditModel, AddingAnIdAgainReplacesTheClip) {
 
 namespace {
 
-// Sources entering and leaving tracks: the rule counts a clip in a track
-// while any of its sources is there.
-TEST(EditModel, SourcesEnterAndLeaveTracks) {
-  Timeline t({}, 1);
-  t.add({1, 0, 0, 0, 10});
-  t.add({2, 0, 5, 0, 10});
-  EditModel& model = t.model();
-  EXPECT_EQ(model.track_index(layer_id(0), kVideo), nullptr);
+// A clip at the top layer whose children (id * 10 + i) are `sources`
+// sources and one effect, in no track yet.
+Element clip_with_sources(ElementId id, Time start, Time duration, int sources) {
+  Element clip;
+  clip.id = id;
+  clip.start = start;
+  clip.duration = duration;
+  clip.layer = layer_id(0);
+  for (int i = 0; i <= sources; ++i) {
+    ChildContent child;
+    child.id = id * 10 + i;
+    child.source = i < sources;
+    clip.children.push_back(child);
+  }
+  return clip;
+}
 
-  model.add_source(1, kVideo);
-  model.add_source(2, kVideo);
-  ASSERT_NE(model.track_index(layer_id(0), kVideo), nullptr);
+PlanResult move_child(EditModel& model, ElementId clip, ElementId child, TrackId to) {
+  ClipContent content = model.find(clip)->content();
+  TrackChange change{clip, child, content.find(child)->track, to};
+  PlanResult result = plan_track(model, change, with_track(content, child, to));
+  if (result.accepted()) {
+    EXPECT_TRUE(model.apply(result.plan));
+  }
+  return result;
+}
+
+// Children entering and leaving tracks by plans: the overlap rule counts a
+// clip in a track while any of its sources is there.
+TEST(EditModel, SourcesEnterAndLeaveTracksByPlans) {
+  Timeline t({}, 1);
+  EditModel& model = t.model();
+  model.add(clip_with_sources(1, 0, 10, 1));
+  model.add(clip_with_sources(2, 5, 10, 2));
+  model.add(clip_with_sources(3, 0, 4, 1));
+
+  PlanResult entered = move_child(model, 1, 10, kVideo);
+  ASSERT_TRUE(entered.accepted());
+  ASSERT_EQ(entered.plan.tracks.size(), 1u);
+  EXPECT_EQ(entered.plan.tracks[0].to, kVideo);
+  EXPECT_EQ(model.find(1)->source_tracks, std::vector<TrackId>{kVideo});
+  EXPECT_EQ(model.find(1)->content().find(10)->track, kVideo);
+  ASSERT_TRUE(move_child(model, 2, 20, kVideo).accepted());
   EXPECT_EQ(model.spans_of(1).size(), 1u);
 
+  // A source entering where its clip breaks the rule is refused, naming
+  // the clip it meets; nothing changes.
+  PlanResult refused = move_child(model, 3, 30, kVideo);
+  EXPECT_EQ(refused.refusal, Refusal::InvalidOverlap);
+  ASSERT_TRUE(refused.conflict.has_value());
+  EXPECT_EQ(refused.conflict->other, 1u);
+  EXPECT_FALSE(model.track_index(layer_id(0), kVideo)->contains(3));
+  EXPECT_EQ(model.find(3)->content().find(30)->track, kNoTrack);
+
+  // A child that is no source counts for no track.
+  ASSERT_TRUE(move_child(model, 3, 31, kVideo).accepted());
+  EXPECT_TRUE(model.find(3)->source_tracks.empty());
+  EXPECT_FALSE(model.track_index(layer_id(0), kVideo)->contains(3));
+
   // A second source of clip 2 in the same track, then one leaves.
-  model.add_source(2, kVideo);
-  model.remove_source(2, kVideo);
+  ASSERT_TRUE(move_child(model, 2, 21, kVideo).accepted());
+  ASSERT_TRUE(move_child(model, 2, 20, kNoTrack).accepted());
   EXPECT_TRUE(model.track_index(layer_id(0), kVideo)->contains(2));
-  model.remove_source(2, kVideo);
+  ASSERT_TRUE(move_child(model, 2, 21, kNoTrack).accepted());
   EXPECT_FALSE(model.track_index(layer_id(0), kVideo)->contains(2));
   EXPECT_TRUE(model.spans_of(1).empty());
 
-  // Leaving a track it is not in changes nothing.
-  model.remove_source(1, kAudio);
-  EXPECT_TRUE(model.track_index(layer_id(0), kVideo)->contains(1));
+  // A source changing track leaves the old one for the new.
+  ASSERT_TRUE(move_child(model, 1, 10, kAudio).accepted());
+  EXPECT_EQ(model.find(1)->source_tracks, std::vector<TrackId>{kAudio});
+  EXPECT_EQ(model.track_index(layer_id(0), kVideo), nullptr);
+}
+
+// Memberships planned together: every group above an old or a new parent
+// takes its members' extent after the change, nearest first.
+TEST(EditModel, MembershipsByPlans) {
+  Timeline t({kVideo}, 2);
+  t.add({1, 0, 0, 0, 10});
+  t.add({2, 1, 20, 0, 10});
+  t.add({3, 0, 40, 0, 5});
+  t.group(10, {1, 2});
+  t.group(11, {10});
+  EditModel& model = t.model();
+
+  PlanResult joined = plan_membership(model, {{3, 10}});
+  ASSERT_TRUE(joined.accepted());
+  ASSERT_EQ(joined.plan.changes.size(), 2u);
+  EXPECT_EQ(joined.plan.changes[0].id, 10u);
+  EXPECT_EQ(joined.plan.changes[0].duration, 45u);
+  EXPECT_EQ(joined.plan.changes[1].id, 11u);
+  EXPECT_TRUE(model.find(3)->parent == kNoElement);
+  ASSERT_TRUE(model.apply(joined.plan));
+  EXPECT_EQ(model.toplevel(3), 11u);
+  t.check({{10, 0, 0, 45, 0}, {11, 0, 0, 45, 0}});
+
+  // Leaving one group for another, in one plan.
+  PlanResult moved = plan_membership(model, {{1, kNoElement}, {3, 11}});
+  ASSERT_TRUE(moved.accepted());
+  ASSERT_TRUE(model.apply(moved.plan));
+  EXPECT_EQ(model.children(10), std::vector<ElementId>{2});
+  t.check({{10, 20, 0, 10, 1}, {11, 20, 0, 25, 0}});
+  EXPECT_EQ(model.toplevel(1), 1u);
+
+  struct Refused {
+    const char* what;
+    std::vector<MembershipChange> changes;
+  };
+  const Refused kRefused[] = {
+      {"a group into itself", {{10, 10}}},
+      {"a group into a group inside it", {{11, 10}}},
+      {"two groups into each other", {{12, 10}, {10, 12}}},
+      {"a clip into a clip", {{1, 2}}},
+      {"into an unknown group", {{1, 99}}},
+  };
+  Element empty;
+  empty.id = 12;
+  empty.kind = ElementKind::Group;
+  model.add(empty);
+  for (const Refused& r : kRefused) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(plan_membership(model, r.changes).refusal, Refusal::InvalidMembership);
+  }
+  // An element the model does not hold has no membership in it.
+  PlanResult unknown = plan_membership(model, {{98, 10}});
+  ASSERT_TRUE(unknown.accepted());
+  EXPECT_TRUE(unknown.plan.memberships.empty());
 }
 
 struct ContentSetterCase {

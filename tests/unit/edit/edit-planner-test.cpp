@@ -256,7 +256,7 @@ TEST(EditPlanner, NestedGroupsMoveAsOneTree) {
   t.add({5, 1, 40, 0, 20});
   t.add({6, 2, 50, 0, 20});
   t.group(11, {6, 5, 4});
-  t.model().set_parent(11, 10);
+  t.join(10, {11});
   t.check({{10, 0, 0, 70, 0}, {11, 30, 0, 40, 0}});
 
   t.run_steps({

@@ -92,8 +92,17 @@ class Timeline {
     group.id = id;
     group.kind = ElementKind::Group;
     model_.add(group);
+    join(id, members);
+  }
+
+  // Members entering a group, planned and applied as the library does it.
+  void join(ElementId group, const std::vector<ElementId>& members) {
+    std::vector<MembershipChange> joining;
     for (ElementId member : members)
-      model_.set_parent(member, id);
+      joining.push_back({member, group});
+    PlanResult result = plan_membership(model_, joining);
+    ASSERT_TRUE(result.accepted());
+    EXPECT_TRUE(model_.apply(result.plan));
   }
 
   // Plans the edit and, when it is accepted, makes the layers it needs and

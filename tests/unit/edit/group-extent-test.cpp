@@ -1,11 +1,10 @@
-// The group-extent and content rules that the model, the planner and the
-// group objects share.
+// The group-extent rule that the model, the planner and the group objects
+// share.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
-#include "vok/core/content-limit.h"
 #include "vok/core/group-extent.h"
 
 using namespace vok::core;
@@ -43,24 +42,6 @@ TEST(GroupExtent, FollowsTheMembers) {
     EXPECT_EQ(extent.range(), c.range);
     EXPECT_EQ(extent.layer(), c.layer);
     EXPECT_EQ(extent.height(), c.height);
-  }
-}
-
-struct ContentCase {
-  Time inpoint, duration, max_duration;
-  bool exceeds;
-};
-
-const ContentCase kContent[] = {
-    {0, 10, kNoTime, false},      {5, 5, 10, false},  {5, 6, 10, true},
-    {10, 0, 10, false},           {11, 0, 10, true},  {0, 0, 0, false},
-    {kNoTime - 1, 0, kNoTime, false},
-};
-
-TEST(ContentLimit, ThePlayedStretchLiesInTheContent) {
-  for (const ContentCase& c : kContent) {
-    SCOPED_TRACE(testing::Message() << c.inpoint << "+" << c.duration << " of " << c.max_duration);
-    EXPECT_EQ(exceeds_content(c.inpoint, c.duration, c.max_duration), c.exceeds);
   }
 }
 
