@@ -847,6 +847,28 @@ save_to (VOKTimeline *timeline, const gchar *path)
   return saved;
 }
 
+/* --embed-nesteds: the projects that clips play become assets of the
+ * project itself. */
+static void
+add_nested_timelines (VOKTimeline *timeline)
+{
+  VOKProject *project = VOK_PROJECT (vok_extractable_get_asset (VOK_EXTRACTABLE (timeline)));
+  GList *assets = vok_project_list_assets (project, VOK_TYPE_URI_CLIP);
+
+  for (GList *l = assets; l; l = l->next) {
+    gboolean nested = FALSE;
+    g_object_get (l->data, "is-nested-timeline", &nested, NULL);
+    if (!nested)
+      continue;
+    VOKAsset *timeline_asset = vok_asset_request (VOK_TYPE_TIMELINE, vok_asset_get_id (VOK_ASSET (l->data)), NULL);
+    if (timeline_asset) {
+      vok_project_add_asset (project, timeline_asset);
+      g_object_unref (timeline_asset);
+    }
+  }
+  g_list_free_full (assets, g_object_unref);
+}
+
 /* A project still loading is saved by the "loaded" handler. */
 static gboolean
 _save_timeline (VOKLauncher *self)
@@ -854,6 +876,8 @@ _save_timeline (VOKLauncher *self)
   VOKLauncherPrivate *priv = get_priv (self);
   VOKLauncherOptions *opts = &priv->options;
 
+  if (opts->embed_nesteds)
+    add_nested_timelines (priv->timeline);
   if (opts->save_only_path)
     return save_to (priv->timeline, opts->save_only_path);
   if (opts->save_path && !opts->load_path)

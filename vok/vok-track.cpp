@@ -318,6 +318,12 @@ restrict_output (VOKTrack *track)
 static GstStateChangeReturn
 vok_track_change_state (GstElement *element, GstStateChange transition)
 {
+  /* A track without its composition would never play nor end. */
+  if (transition == GST_STATE_CHANGE_NULL_TO_READY && !get_priv (VOK_TRACK (element))->composition) {
+    GST_ELEMENT_ERROR (element, CORE, MISSING_PLUGIN,
+        ("The composition engine's element \"ruzcomposition\" is missing: the ruz plug-in was not found."), (NULL));
+    return GST_STATE_CHANGE_FAILURE;
+  }
   GstStateChangeReturn result = GST_ELEMENT_CLASS (vok_track_parent_class)->change_state (element, transition);
 
   if (transition == GST_STATE_CHANGE_PAUSED_TO_READY) {
