@@ -437,12 +437,33 @@ restrict_track (VOKLauncher *self, VOKTrack *track)
   gst_caps_unref (caps);
 }
 
+/* The smart-rendering note is printed once a run, however often the
+ * options are applied. */
+static gboolean printed_mixing_disabled = FALSE;
+
+/* --disable-mixing, and --smart-rendering, which needs each layer's media
+ * to reach the output untouched. */
+static void
+apply_mixing (VOKLauncher *self, VOKTrack *track)
+{
+  VOKLauncherOptions *opts = &get_priv (self)->options;
+
+  if (!opts->disable_mixing && !opts->smart_rendering)
+    return;
+  vok_track_set_mixing (track, FALSE);
+  if (opts->smart_rendering && !opts->disable_mixing && !printed_mixing_disabled) {
+    gst_print ("**Mixing is disabled for smart rendering to work**\n");
+    printed_mixing_disabled = TRUE;
+  }
+}
+
 /* Takes the new, floating @track. */
 static gboolean
 add_restricted_track (VOKLauncher *self, VOKTimeline *timeline, VOKTrack *track)
 {
   gst_object_ref_sink (track);
   restrict_track (self, track);
+  apply_mixing (self, track);
   gboolean added = vok_timeline_add_track (timeline, track);
   gst_object_unref (track);
   return added;
@@ -453,12 +474,6 @@ _timeline_set_user_options (VOKLauncher *self, VOKTimeline *timeline, const gcha
 {
   VOKLauncherOptions *opts = &get_priv (self)->options;
 
-  /* Tracks always mix their layers in this library: refuse rather than
-   * render something else than asked. */
-  if (opts->disable_mixing || opts->smart_rendering) {
-    vok_printerr ("\nERROR: --disable-mixing and --smart-rendering are not available yet\n\n");
-    return FALSE;
-  }
   if (opts->profile_from && !tracks_from_named_clip (timeline, opts->profile_from))
     return FALSE;
 
@@ -470,6 +485,7 @@ retry:
 
     has_video |= type == VOK_TRACK_TYPE_VIDEO;
     has_audio |= type == VOK_TRACK_TYPE_AUDIO;
+    apply_mixing (self, track);
     if (!opts->profile_from && !(type & opts->track_types)) {
       vok_timeline_remove_track (timeline, track);
       goto retry;
@@ -577,8 +593,117 @@ project_profile (VOKProject *project, const gchar *name)
   return chosen ? GST_ENCODING_PROFILE (g_object_ref (chosen)) : NULL;
 }
 
-/* --format, --profile-from, then the output file's extension, then Ogg;
- * @from_input tells that the input files chose. */
+/* Smart rendering: each candidate profile counts the clips whose file it
+ * encodes as. */
+static const gchar *N_INSTANCES = "__n_instances";
+
+static gint
+instance_count (gconstpointer profile)
+{
+  return GPOINTER_TO_INT (g_object_get_data (G_OBJECT (profile), N_INSTANCES));
+}
+
+static gint
+sort_encoding_profiles (gconstpointer a, gconstpointer b)
+{
+  gint na = instance_count (a), nb = instance_count (b);
+  return na < nb ? -1 : na > nb;
+}
+
+static gint
+different_profiles (gconstpointer a, gconstpointer b)
+{
+  return !gst_encoding_profile_is_equal (GST_ENCODING_PROFILE (a), GST_ENCODING_PROFILE (b));
+}
+
+/* The assets of the timeline's URI clips, layer by layer, one per clip. */
+static GList *
+uri_clip_assets (VOKTimeline *timeline)
+{
+  GList *assets = NULL;
+
+  for (GList *l = timeline->layers; l; l = l->next) {
+    GList *clips = vok_layer_get_clips (VOK_LAYER (l->data));
+    for (GList *c = clips; c; c = c->next)
+      if (VOK_IS_URI_CLIP (c->data))
+        assets = g_list_prepend (assets, vok_extractable_get_asset (VOK_EXTRACTABLE (c->data)));
+    g_list_free_full (clips, gst_object_unref);
+  }
+  return g_list_reverse (assets);
+}
+
+/* Counts @asset's file format among @candidates when the file has streams
+ * enough for the timeline's tracks. */
+static GList *
+count_candidate (GList *candidates, VOKAsset *asset, guint n_audio, guint n_video)
+{
+  if (!VOK_IS_URI_CLIP_ASSET (asset))
+    return candidates;
+  GstDiscovererInfo *info = vok_uri_clip_asset_get_info (VOK_URI_CLIP_ASSET (asset));
+  GList *audio = gst_discoverer_info_get_audio_streams (info);
+  GList *video = gst_discoverer_info_get_video_streams (info);
+  GstEncodingProfile *profile = NULL;
+
+  if (g_list_length (audio) >= n_audio && g_list_length (video) >= n_video)
+    profile = gst_encoding_profile_from_discoverer (info);
+  if (profile) {
+    GList *same = g_list_find_custom (candidates, profile, different_profiles);
+    if (same) {
+      g_object_unref (profile);
+      profile = GST_ENCODING_PROFILE (same->data);
+    } else {
+      candidates = g_list_prepend (candidates, profile);
+    }
+    g_object_set_data (G_OBJECT (profile), N_INSTANCES, GINT_TO_POINTER (instance_count (profile) + 1));
+  }
+  gst_discoverer_stream_info_list_free (audio);
+  gst_discoverer_stream_info_list_free (video);
+  return candidates;
+}
+
+/* --smart-rendering: the format of the input files that can carry every
+ * track, the one fewest clips have. */
+static GstEncodingProfile *
+get_smart_profile (VOKLauncher *self)
+{
+  VOKTimeline *timeline = get_priv (self)->timeline;
+  guint n_audio = 0, n_video = 0;
+
+  GList *tracks = vok_timeline_get_tracks (timeline);
+  for (GList *l = tracks; l; l = l->next) {
+    VOKTrackType type = vok_track_get_track_type (VOK_TRACK (l->data));
+    n_video += type == VOK_TRACK_TYPE_VIDEO;
+    n_audio += type == VOK_TRACK_TYPE_AUDIO;
+  }
+  g_list_free_full (tracks, gst_object_unref);
+
+  GList *assets = uri_clip_assets (timeline), *candidates = NULL;
+  for (GList *l = assets; l; l = l->next)
+    candidates = count_candidate (candidates, VOK_ASSET (l->data), n_audio, n_video);
+  g_list_free (assets);
+  if (!candidates)
+    return NULL;
+
+  candidates = g_list_sort (candidates, sort_encoding_profiles);
+  GstEncodingProfile *profile = GST_ENCODING_PROFILE (g_object_ref (candidates->data));
+  g_list_free_full (candidates, g_object_unref);
+  return profile;
+}
+
+/* Smart rendering keeps the encoded frames of the input files, which
+ * B-frames reordered across a cut would break. */
+static void
+disable_bframe_for_smart_rendering_cb (GstBin *bin, GstBin *sub_bin, GstElement *element, gpointer user_data)
+{
+  GstElementFactory *factory = gst_element_get_factory (element);
+
+  if (factory && g_strcmp0 (GST_OBJECT_NAME (factory), "x264enc") == 0)
+    g_object_set (element, "b-adapt", FALSE, "b-pyramid", FALSE, "bframes", 0, NULL);
+}
+
+/* --format, --profile-from, smart rendering's input format, then the
+ * output file's extension, then Ogg; @from_input tells that the input
+ * files chose. */
 static GstEncodingProfile *
 choose_profile (VOKLauncher *self, gboolean *from_input)
 {
@@ -592,6 +717,8 @@ choose_profile (VOKLauncher *self, gboolean *from_input)
   }
 
   GstEncodingProfile *profile = opts->profile_from ? _get_profile_from (self) : NULL;
+  if (!profile && opts->smart_rendering)
+    profile = get_smart_profile (self);
   *from_input = profile != NULL;
   if (profile)
     return profile;
@@ -620,8 +747,11 @@ render_with (VOKLauncher *self, GstEncodingProfile *profile)
   g_free (priv->options.outputuri);
   priv->options.outputuri = uri;
 
+  if (priv->options.smart_rendering)
+    g_signal_connect (priv->pipeline, "deep-element-added", G_CALLBACK (disable_bframe_for_smart_rendering_cb), NULL);
   gboolean ok = uri && vok_pipeline_set_render_settings (priv->pipeline, uri, profile) &&
-      vok_pipeline_set_mode (priv->pipeline, VOK_PIPELINE_FLAG_RENDER);
+      vok_pipeline_set_mode (priv->pipeline,
+          priv->options.smart_rendering ? VOK_PIPELINE_FLAG_SMART_RENDER : VOK_PIPELINE_FLAG_RENDER);
   g_object_unref (profile);
   return ok;
 }
@@ -717,6 +847,28 @@ save_to (VOKTimeline *timeline, const gchar *path)
   return saved;
 }
 
+/* --embed-nesteds: the projects that clips play become assets of the
+ * project itself. */
+static void
+add_nested_timelines (VOKTimeline *timeline)
+{
+  VOKProject *project = VOK_PROJECT (vok_extractable_get_asset (VOK_EXTRACTABLE (timeline)));
+  GList *assets = vok_project_list_assets (project, VOK_TYPE_URI_CLIP);
+
+  for (GList *l = assets; l; l = l->next) {
+    gboolean nested = FALSE;
+    g_object_get (l->data, "is-nested-timeline", &nested, NULL);
+    if (!nested)
+      continue;
+    VOKAsset *timeline_asset = vok_asset_request (VOK_TYPE_TIMELINE, vok_asset_get_id (VOK_ASSET (l->data)), NULL);
+    if (timeline_asset) {
+      vok_project_add_asset (project, timeline_asset);
+      g_object_unref (timeline_asset);
+    }
+  }
+  g_list_free_full (assets, g_object_unref);
+}
+
 /* A project still loading is saved by the "loaded" handler. */
 static gboolean
 _save_timeline (VOKLauncher *self)
@@ -724,6 +876,8 @@ _save_timeline (VOKLauncher *self)
   VOKLauncherPrivate *priv = get_priv (self);
   VOKLauncherOptions *opts = &priv->options;
 
+  if (opts->embed_nesteds)
+    add_nested_timelines (priv->timeline);
   if (opts->save_only_path)
     return save_to (priv->timeline, opts->save_only_path);
   if (opts->save_path && !opts->load_path)
@@ -1100,6 +1254,7 @@ vok_launcher_parse_options (VOKLauncher *self, gchar ***arguments, gint *argc, G
   g_option_group_add_entries (main_group, options);
   g_option_context_set_main_group (ctx, main_group);
   g_option_context_add_group (ctx, gst_init_get_option_group ());
+  g_option_context_add_group (ctx, vok_init_get_option_group ());
 
   const struct {
     const gchar *name, *description, *help;

@@ -45,6 +45,9 @@ GParamSpec **_vok_children_properties_list (VOKTimelineElement *self, guint *n_p
  * there or missing.  Emits "child-property-added" / "-removed". */
 gboolean _vok_children_properties_add (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner);
 gboolean _vok_children_properties_remove (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner);
+/* Adds (@pspec, @owner) for each of @pspecs not there yet, in order. */
+void _vok_children_properties_add_all (VOKTimelineElement *self, const std::vector<GParamSpec *> &pspecs,
+                                       GObject *owner);
 
 /* Gives back the room a registry grew into, once it is filled. */
 void _vok_children_properties_trim (VOKTimelineElement *self);

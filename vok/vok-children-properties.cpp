@@ -181,15 +181,39 @@ _vok_children_properties_list (VOKTimelineElement *self, guint *n_properties)
   return pspecs;
 }
 
-gboolean
-_vok_children_properties_add (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner)
+static gboolean
+add_entry (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner, gboolean announce)
 {
   VOKChildProperties &entries = _vok_timeline_element_children_properties (self);
   if (find_entry (entries, pspec, owner) != entries.end ())
     return FALSE;
   entries.push_back (new_entry (self, pspec, owner));
-  g_signal_emit (self, signals[SIGNAL_CHILD_PROPERTY_ADDED], 0, owner, pspec);
+  if (announce)
+    g_signal_emit (self, signals[SIGNAL_CHILD_PROPERTY_ADDED], 0, owner, pspec);
   return TRUE;
+}
+
+/* Whether "child-property-added" has anyone to tell.  Registries fill by
+ * the dozen, and even an emission nobody hears looks the element's
+ * handlers up; none can be connected in between unless one runs. */
+static gboolean
+announces_additions (VOKTimelineElement *self)
+{
+  return g_signal_has_handler_pending (self, signals[SIGNAL_CHILD_PROPERTY_ADDED], 0, FALSE);
+}
+
+gboolean
+_vok_children_properties_add (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner)
+{
+  return add_entry (self, pspec, owner, TRUE);
+}
+
+void
+_vok_children_properties_add_all (VOKTimelineElement *self, const std::vector<GParamSpec *> &pspecs, GObject *owner)
+{
+  gboolean announce = announces_additions (self);
+  for (GParamSpec *pspec : pspecs)
+    add_entry (self, pspec, owner, announce);
 }
 
 gboolean
@@ -211,8 +235,9 @@ _vok_children_properties_mirror (VOKTimelineElement *clip, VOKTimelineElement *c
 {
   /* Walk a copy: handlers may change the child's registry. */
   VOKChildProperties entries = _vok_timeline_element_children_properties (child);
+  gboolean announce = announces_additions (clip);
   for (const VOKChildProperty &entry : entries)
-    _vok_children_properties_add (clip, entry.pspec, entry.owner);
+    add_entry (clip, entry.pspec, entry.owner, announce);
   _vok_children_properties_trim (clip);
 }
 

@@ -749,9 +749,11 @@ set_time_alone (VOKClip *clip, VOKTimeField field, GstClockTime value)
     return FALSE;
   }
   apply_time (plan_time (clip), field, value);
-  VOKNotices notices;
-  keep_curves (clip, describe_content (clip, NULL, NULL), VOK_TIMELINE_ELEMENT_DURATION (clip), notices);
-  notices.emit ();
+  if (field == VOK_TIME_DURATION) {
+    VOKNotices notices;
+    keep_curves (clip, describe_content (clip, NULL, NULL), value, notices);
+    notices.emit ();
+  }
   /* The layer stacks clips by their spans. */
   if (field == VOK_TIME_START || field == VOK_TIME_DURATION)
     restack (clip);

@@ -4,7 +4,9 @@
  * content.  The kind of media it works on comes from an "audio " or
  * "video " prefix of the description when there is one, otherwise from the
  * klass or the pad templates of the elements it names.  An effect that works
- * on anything (identity) takes the type of the track it is put in.
+ * on anything (identity) takes the type of the track it is put in.  A
+ * video or audio effect's content starts with a converter, so that it takes
+ * what plays below it in any format.
  *
  * Effect assets are identified by the description; GStreamer must be able
  * to build it.
@@ -12,6 +14,7 @@
 #include "vok-effect.h"
 #include "vok-effect-private.h"
 #include "vok-extractable.h"
+#include "vok-track-element-private.h"
 
 #include <string.h>
 
@@ -171,6 +174,46 @@ create_element (VOKTrackElement *self)
   return bin;
 }
 
+/* What plays below an effect comes in whatever format its source or the
+ * effects below it give, so a converter in front of the description hands
+ * it the formats it takes.  Where they already agree, the converter passes
+ * buffers through untouched.  An effect of no kind of media takes anything
+ * and gets none. */
+static GstElement *
+wrap_element (VOKTrackElement *self, GstElement *content)
+{
+  VOKTrackType type = vok_track_element_get_track_type (self);
+  const gchar *factory = type == VOK_TRACK_TYPE_VIDEO ? "videoconvert"
+                       : type == VOK_TRACK_TYPE_AUDIO ? "audioconvert"
+                                                      : NULL;
+  GstPad *sink = factory ? gst_element_get_static_pad (content, "sink") : NULL;
+  if (!sink)
+    return content;
+  gst_object_unref (sink);
+  GstElement *converter = gst_element_factory_make (factory, NULL);
+  if (!converter) {
+    GST_WARNING_OBJECT (self, "no %s available", factory);
+    return content;
+  }
+  /* The effect's properties are its description's elements' own. */
+  _vok_track_element_hide_properties (converter);
+  _vok_track_element_hide_properties (content);
+
+  GstElement *bin = gst_bin_new (NULL);
+  gst_bin_add_many (GST_BIN (bin), converter, content, NULL);
+  if (!gst_element_link (converter, content))
+    GST_WARNING_OBJECT (self, "cannot link %s to the effect", factory);
+  GstPad *input = gst_element_get_static_pad (converter, "sink");
+  gst_element_add_pad (bin, gst_ghost_pad_new ("sink", input));
+  gst_object_unref (input);
+  GstPad *output = gst_element_get_static_pad (content, "src");
+  if (output) {
+    gst_element_add_pad (bin, gst_ghost_pad_new ("src", output));
+    gst_object_unref (output);
+  }
+  return bin;
+}
+
 static void
 vok_effect_set_property (GObject *object, guint property_id, const GValue *value, GParamSpec *pspec)
 {
@@ -218,6 +261,7 @@ vok_effect_class_init (VOKEffectClass *klass)
   object_class->get_property = vok_effect_get_property;
   object_class->finalize = vok_effect_finalize;
   VOK_TRACK_ELEMENT_CLASS (klass)->create_element = create_element;
+  VOK_TRACK_ELEMENT_CLASS (klass)->wrap_element = wrap_element;
 
   /**
    * VOKEffect:bin-description:

@@ -13,6 +13,11 @@
  * locks, and their signals and notifications are emitted on the calling
  * thread.  Only the pipelines built from a timeline run on GStreamer's
  * streaming threads, which never call back into the editing objects.
+ *
+ * An application that parses its command line with GOption can add the
+ * library's option group, after GStreamer's: the library is then
+ * initialised once the command line has parsed, as GStreamer's own group
+ * initialises GStreamer.
  */
 #include "vok-init.h"
 #include "vok-private.h"
@@ -137,6 +142,25 @@ register_transition_assets (GEnumClass *types)
   }
 }
 
+/* Every track plays through the composition engine: without its elements
+ * no timeline could ever play, so the library does not start. */
+static gboolean
+engine_available (void)
+{
+  static const gchar *const factories[] = {"ruzcomposition", "ruzsource", "ruzoperation", "ruzurisource"};
+  gboolean available = TRUE;
+
+  for (const gchar *name : factories) {
+    GstElementFactory *factory = gst_element_factory_find (name);
+    if (factory)
+      gst_object_unref (factory);
+    else
+      GST_ERROR ("the composition engine's element \"%s\" is missing: the ruz plug-in was not found", name);
+    available &= factory != NULL;
+  }
+  return available;
+}
+
 /**
  * vok_init:
  *
@@ -144,7 +168,9 @@ register_transition_assets (GEnumClass *types)
  * registers its types and every debug category, and resets the per-process
  * state.  Call it, and use the editing API afterwards, from one thread.
  *
- * Returns: TRUE; calling it again while initialised does nothing.
+ * Returns: TRUE; calling it again while initialised does nothing.  FALSE
+ * when the composition engine's elements are missing (GStreamer does not
+ * find the ruz plug-in); the library is then not initialised.
  */
 gboolean
 vok_init (void)
@@ -158,6 +184,8 @@ vok_init (void)
     gst_init (NULL, NULL);
 
   GST_DEBUG_CATEGORY_INIT (_vok_debug, "vok", GST_DEBUG_FG_YELLOW, "vok editing library");
+  if (!engine_available ())
+    return FALSE;
   register_debug_categories ();
   _vok_timeline_element_reset_names ();
   _vok_project_reset_ids ();
@@ -206,4 +234,35 @@ gboolean
 vok_is_initialized (void)
 {
   return init_state.initialized;
+}
+
+static gboolean
+init_after_parse (GOptionContext *context, GOptionGroup *group, gpointer data, GError **error)
+{
+  if (vok_init ())
+    return TRUE;
+  g_set_error_literal (error, G_OPTION_ERROR, G_OPTION_ERROR_FAILED,
+      "Could not initialise the vok library: the composition engine's elements are missing (GStreamer does not "
+      "find the ruz plug-in; GST_PLUGIN_PATH must name its directory)");
+  return FALSE;
+}
+
+/**
+ * vok_init_get_option_group:
+ *
+ * The library's option group for a #GOptionContext: once the command line
+ * has parsed, it initialises the library (and GStreamer, when no group of
+ * GStreamer's has), so the application need not call vok_init().  It has
+ * no options of its own.
+ *
+ * Returns: (transfer full): a new option group, for
+ * g_option_context_add_group(), which takes it.
+ */
+GOptionGroup *
+vok_init_get_option_group (void)
+{
+  GOptionGroup *group = g_option_group_new ("vok", "vok editing library options", "Show vok options", NULL, NULL);
+
+  g_option_group_set_parse_hooks (group, NULL, init_after_parse);
+  return group;
 }

@@ -9,6 +9,7 @@ G_BEGIN_DECLS
 gboolean vok_init (void);
 void vok_deinit (void);
 gboolean vok_is_initialized (void);
+GOptionGroup *vok_init_get_option_group (void);
 
 G_END_DECLS
 

@@ -203,8 +203,8 @@ add_children_properties_of (VOKTrackElement *self, GstElement *element)
 {
   if (g_object_get_qdata (G_OBJECT (element), hidden_properties_quark ()))
     return;
-  for (GParamSpec *pspec : content_properties_of (G_OBJECT_GET_CLASS (element)))
-    _vok_children_properties_add (VOK_TIMELINE_ELEMENT (self), pspec, G_OBJECT (element));
+  _vok_children_properties_add_all (VOK_TIMELINE_ELEMENT (self), content_properties_of (G_OBJECT_GET_CLASS (element)),
+      G_OBJECT (element));
 }
 
 static void
@@ -922,11 +922,14 @@ bind_property (VOKTrackElement *self, GstControlSource *source, const gchar *pro
     return NULL;
   GstControlBinding *binding = NULL;
   if (can_bind (child, pspec)) {
-    vok_track_element_remove_control_binding (self, pspec->name);
+    /* Made before the old one goes, so that a replacement never takes the
+     * old one's place in memory and passes for it. */
     binding = absolute ? gst_direct_control_binding_new_absolute (GST_OBJECT (child), pspec->name, source)
                        : gst_direct_control_binding_new (GST_OBJECT (child), pspec->name, source);
+    gst_object_ref_sink (binding);
+    vok_track_element_remove_control_binding (self, pspec->name);
     gst_object_add_control_binding (GST_OBJECT (child), binding);
-    g_hash_table_insert (self->priv->bindings, g_strdup (pspec->name), gst_object_ref (binding));
+    g_hash_table_insert (self->priv->bindings, g_strdup (pspec->name), binding);
   } else
     GST_WARNING_OBJECT (self, "%s cannot be controlled", property_name);
   g_object_unref (child);

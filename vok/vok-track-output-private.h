@@ -16,6 +16,11 @@ G_BEGIN_DECLS
 GstElement *_vok_track_output_build (VOKTrack *track, GstElement *composition, gboolean mixing,
     GstElement **mixing_object);
 
+/* Puts an adapter between @composition and the rest of the output, or
+ * takes it away again: without a mixer, it brings every clip to the
+ * output's format, size and rate.  Only while the track is stopped. */
+void _vok_track_output_adapt (VOKTrack *track, GstElement *composition, gboolean adapt);
+
 /* Points @filter at the format @restriction and @track's caps allow; the
  * first stream through it fixes whatever they leave open.  Called again
  * whenever the restriction changes and when streaming stops. */

@@ -20,6 +20,10 @@
  *   stretch before it is filled with silence, and samples beyond the end of
  *   their stack are cut, so that consecutive stacks meet at one sample.
  *
+ * A stack's buffers are first laid on the timeline by their stream time:
+ * a mixer gives them there already, but a clip that plays alone (in a
+ * track without mixing) stamps them from its own in-point.
+ *
  * Reverse playback passes through untouched.  Since the output it gives
  * is continuous, it shows it as one stream: a
  * stack's segment that only continues the one before it (the same mapping
@@ -41,7 +45,8 @@ struct _VOKOutputTiming {
   GstElement parent;
 
   GstPad *sinkpad, *srcpad;   /* owned by the element */
-  GstSegment segment;         /* of the stack now streaming */
+  GstSegment segment;         /* of the stack now streaming, laid on the timeline */
+  gint64 shift;               /* from the stack's buffer times to the timeline's: its stream time less its start */
   GstSegment output;          /* the segment given downstream */
   gboolean output_given;      /* @output went out since the last flush */
   gboolean timed;             /* the caps are known */
@@ -110,6 +115,7 @@ static void
 reset (VOKOutputTiming *self)
 {
   self->next = NONE;
+  self->shift = 0;
   self->started = FALSE;
   self->output_given = FALSE;
   gst_clear_buffer (&self->held);
@@ -227,13 +233,13 @@ chain_audio (VOKOutputTiming *self, GstBuffer *buffer)
   return give (self, kept);
 }
 
-/* A stack that ends early leaves silence up to its end. */
+/* A stack that ends before @until leaves silence up to it. */
 static GstFlowReturn
-finish_audio_stack (VOKOutputTiming *self)
+finish_audio_stack (VOKOutputTiming *self, GstClockTime until)
 {
-  if (self->next == NONE || !GST_CLOCK_TIME_IS_VALID (self->segment.stop))
+  if (self->next == NONE || !GST_CLOCK_TIME_IS_VALID (until))
     return GST_FLOW_OK;
-  guint64 end = sample_at (self, self->segment.stop);
+  guint64 end = sample_at (self, until);
   return end > self->next ? give_silence (self, end - self->next) : GST_FLOW_OK;
 }
 
@@ -242,24 +248,31 @@ finish_audio_stack (VOKOutputTiming *self)
 static GstFlowReturn
 finish_stack (VOKOutputTiming *self)
 {
-  return self->is_video ? finish_video_stack (self) : finish_audio_stack (self);
+  return self->is_video ? finish_video_stack (self) : finish_audio_stack (self, self->segment.stop);
 }
 
-/* The grid before a new stack belongs to the stack that ends; the new
- * one starts no earlier than its own start. */
+/* @segment, in @laid, with its times shifted to stream time; the mapping
+ * to running time stays. */
 static void
-begin_stack (VOKOutputTiming *self, const GstSegment *segment)
+lay_on_timeline (VOKOutputTiming *self, const GstSegment *segment, GstSegment *laid)
 {
-  if (timing (self) && self->is_video)
-    give_held_frame (self, segment->start);
-  else if (timing (self))
-    finish_audio_stack (self);
-  gst_clear_buffer (&self->held);
-  gst_segment_copy_into (segment, &self->segment);
-  if (!timing (self))
-    self->next = NONE;
-  else if (self->next != NONE)
-    self->next = MAX (self->next, grid_start (self));
+  gst_segment_copy_into (segment, laid);
+  self->shift = segment->rate > 0.0 ? (gint64) segment->time - (gint64) segment->start : 0;
+  laid->start += self->shift;
+  laid->position += self->shift;
+  if (GST_CLOCK_TIME_IS_VALID (laid->stop))
+    laid->stop += self->shift;
+}
+
+static GstBuffer *
+shift_buffer (VOKOutputTiming *self, GstBuffer *buffer)
+{
+  if (self->shift == 0)
+    return buffer;
+  buffer = gst_buffer_make_writable (buffer);
+  GST_BUFFER_PTS (buffer) = (GstClockTime) MAX ((gint64) GST_BUFFER_PTS (buffer) + self->shift, 0);
+  GST_BUFFER_DTS (buffer) = GST_CLOCK_TIME_NONE;
+  return buffer;
 }
 
 /* Whether @segment maps every time as the segment given does. */
@@ -272,6 +285,42 @@ continues_output (VOKOutputTiming *self, const GstSegment *segment)
       segment->flags == output->flags &&
       (gint64) (segment->base - segment->start) == (gint64) (output->base - output->start) &&
       (gint64) (segment->time - segment->start) == (gint64) (output->time - output->start);
+}
+
+/* Where the stack now streaming hands over to @segment, in its own
+ * positions: where @segment starts in running time, no later than its own
+ * stop.  A seek without a flush ends a stack there, anywhere in it. */
+static GstClockTime
+handover (VOKOutputTiming *self, const GstSegment *segment)
+{
+  guint64 running = gst_segment_to_running_time (segment, GST_FORMAT_TIME, segment->start);
+  guint64 at = 0;
+
+  if (!GST_CLOCK_TIME_IS_VALID (running) ||
+      gst_segment_position_from_running_time_full (&self->segment, GST_FORMAT_TIME, running, &at) != 1)
+    return self->segment.start;
+  return MIN (at, self->segment.stop);
+}
+
+/* The grid before a new stack belongs to the stack that ends; the new
+ * one starts no earlier than its own start.  A stack that does not
+ * continue the output's times (after a seek without a flush) takes over
+ * where it starts in running time, on a grid of its own. */
+static void
+begin_stack (VOKOutputTiming *self, const GstSegment *segment)
+{
+  gboolean continues = continues_output (self, segment);
+
+  if (timing (self) && self->is_video)
+    give_held_frame (self, continues ? segment->start : handover (self, segment));
+  else if (timing (self))
+    finish_audio_stack (self, continues ? self->segment.stop : handover (self, segment));
+  gst_clear_buffer (&self->held);
+  gst_segment_copy_into (segment, &self->segment);
+  if (!timing (self) || !continues)
+    self->next = NONE;
+  else if (self->next != NONE)
+    self->next = MAX (self->next, grid_start (self));
 }
 
 /* The segment to give for @event's, open at its end; NULL when the one
@@ -336,8 +385,10 @@ sink_event (GstPad *pad, GstObject *parent, GstEvent *event)
         gst_event_unref (event);
         return FALSE;
       }
-      begin_stack (self, segment);
-      event = output_segment (self, event, segment);
+      GstSegment laid;
+      lay_on_timeline (self, segment, &laid);
+      begin_stack (self, &laid);
+      event = output_segment (self, event, &laid);
       return event ? gst_pad_event_default (pad, parent, event) : TRUE;
     }
     case GST_EVENT_EOS:
@@ -360,6 +411,7 @@ sink_chain (GstPad *pad, GstObject *parent, GstBuffer *buffer)
 
   if (!timing (self) || !GST_BUFFER_PTS_IS_VALID (buffer))
     return gst_pad_push (self->srcpad, buffer);
+  buffer = shift_buffer (self, buffer);
   return self->is_video ? chain_video (self, buffer) : chain_audio (self, buffer);
 }
 

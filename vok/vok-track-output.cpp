@@ -5,7 +5,9 @@
  * audio, the smart mixer for video.  It takes whatever plays at a time as
  * its inputs, so overlapping layers are mixed.  The track keeps it while
  * its mixing is off, out of the composition, which then plays the topmost
- * of the overlapping layers alone.  Below everything lies a gap
+ * of the overlapping layers alone; an adapter after the composition then
+ * does the mixer's other job, bringing every clip to the output's size and
+ * rate, which the mixer would have done.  Below everything lies a gap
  * filler (silence, black) that also spans the timeline, so that a gap
  * between clips plays as a pause rather than stopping the stream.  The
  * composition's output goes through the output filter to the track's "src"
@@ -199,6 +201,67 @@ expose_output (VOKTrack *track, GstElement *composition)
   return filter;
 }
 
+/* What follows the composition: the video converter, or the output filter. */
+static GstElement *
+next_after_composition (VOKTrack *track, GstElement *composition)
+{
+  GstPad *src = gst_element_get_static_pad (composition, "src");
+  GstPad *peer = src ? gst_pad_get_peer (src) : NULL;
+  GstElement *next = peer ? gst_pad_get_parent_element (peer) : NULL;
+
+  gst_clear_object (&peer);
+  gst_clear_object (&src);
+  return next;
+}
+
+static GstElement *
+make_adapter (VOKTrack *track)
+{
+  const gchar *description = vok_track_get_track_type (track) == VOK_TRACK_TYPE_AUDIO ?
+      "audioconvert ! audioresample" : "videoscale ! videorate";
+  GError *error = NULL;
+  GstElement *adapter = gst_parse_bin_from_description (description, TRUE, &error);
+
+  if (!adapter) {
+    GST_ERROR_OBJECT (track, "no output adapter: %s", error->message);
+    g_clear_error (&error);
+    return NULL;
+  }
+  gst_object_set_name (GST_OBJECT (adapter), "output-adapter");
+  return adapter;
+}
+
+void
+_vok_track_output_adapt (VOKTrack *track, GstElement *composition, gboolean adapt)
+{
+  GstElement *adapter = gst_bin_get_by_name (GST_BIN (track), "output-adapter");
+
+  if (!!adapter == !!adapt) {
+    gst_clear_object (&adapter);
+    return;
+  }
+  if (adapter) {
+    GstElement *next = next_after_composition (track, adapter);
+    gst_element_set_state (adapter, GST_STATE_NULL);
+    gst_bin_remove (GST_BIN (track), adapter);
+    gst_element_link (composition, next);
+    gst_object_unref (next);
+    gst_object_unref (adapter);
+    return;
+  }
+  adapter = make_adapter (track);
+  GstElement *next = next_after_composition (track, composition);
+  if (adapter && next) {
+    gst_element_unlink (composition, next);
+    gst_bin_add (GST_BIN (track), adapter);
+    gst_element_link_many (composition, adapter, next, NULL);
+    gst_element_sync_state_with_parent (adapter);
+  } else if (adapter) {
+    gst_object_unref (gst_object_ref_sink (adapter));
+  }
+  gst_clear_object (&next);
+}
+
 GstElement *
 _vok_track_output_build (VOKTrack *track, GstElement *composition, gboolean mixing, GstElement **mixing_object)
 {
@@ -223,7 +286,9 @@ _vok_track_output_build (VOKTrack *track, GstElement *composition, gboolean mixi
    * elements reports only their changes. */
   gboolean committed = FALSE;
   g_signal_emit_by_name (composition, "commit", TRUE, &committed);
-  return expose_output (track, composition);
+  GstElement *filter = expose_output (track, composition);
+  _vok_track_output_adapt (track, composition, !mixing);
+  return filter;
 }
 
 static gchar *

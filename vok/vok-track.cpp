@@ -268,6 +268,45 @@ vok_track_get_property (GObject *object, guint property_id, GValue *value, GPara
   }
 }
 
+/* The output's adapter stands in for the mixer. */
+static void
+place_adapter (VOKTrack *track)
+{
+  VOKTrackPrivate *priv = get_priv (track);
+
+  if (priv->output_filter)
+    _vok_track_output_adapt (track, priv->composition, !priv->mixing);
+}
+
+static gboolean
+is_stopped (VOKTrack *track)
+{
+  GST_OBJECT_LOCK (track);
+  gboolean stopped = GST_STATE (track) <= GST_STATE_READY && GST_STATE_PENDING (track) <= GST_STATE_READY;
+  GST_OBJECT_UNLOCK (track);
+  return stopped;
+}
+
+/* The composition holds the mixing operation exactly while mixing is on.
+ * Changed only on commit: the composition takes no object back before it
+ * has committed its removal.  The adapter is relinked only while the
+ * track is stopped, else when it stops. */
+static void
+place_mixer (VOKTrack *track)
+{
+  VOKTrackPrivate *priv = get_priv (track);
+
+  if (is_stopped (track))
+    place_adapter (track);
+  if (!priv->mixer || priv->mixer_placed == priv->mixing)
+    return;
+  if (priv->mixing)
+    gst_bin_add (GST_BIN (priv->composition), priv->mixer);
+  else
+    gst_bin_remove (GST_BIN (priv->composition), priv->mixer);
+  priv->mixer_placed = priv->mixing;
+}
+
 static void
 restrict_output (VOKTrack *track)
 {
@@ -281,10 +320,18 @@ restrict_output (VOKTrack *track)
 static GstStateChangeReturn
 vok_track_change_state (GstElement *element, GstStateChange transition)
 {
+  /* A track without its composition would never play nor end. */
+  if (transition == GST_STATE_CHANGE_NULL_TO_READY && !get_priv (VOK_TRACK (element))->composition) {
+    GST_ELEMENT_ERROR (element, CORE, MISSING_PLUGIN,
+        ("The composition engine's element \"ruzcomposition\" is missing: the ruz plug-in was not found."), (NULL));
+    return GST_STATE_CHANGE_FAILURE;
+  }
   GstStateChangeReturn result = GST_ELEMENT_CLASS (vok_track_parent_class)->change_state (element, transition);
 
-  if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
+  if (transition == GST_STATE_CHANGE_PAUSED_TO_READY) {
     restrict_output (VOK_TRACK (element));
+    place_adapter (VOK_TRACK (element));
+  }
   return result;
 }
 
@@ -583,23 +630,6 @@ vok_track_get_caps (VOKTrack *track)
 {
   g_return_val_if_fail (VOK_IS_TRACK (track), NULL);
   return get_priv (track)->caps;
-}
-
-/* The composition holds the mixing operation exactly while mixing is on.
- * Changed only on commit: the composition takes no object back before it
- * has committed its removal. */
-static void
-place_mixer (VOKTrack *track)
-{
-  VOKTrackPrivate *priv = get_priv (track);
-
-  if (!priv->mixer || priv->mixer_placed == priv->mixing)
-    return;
-  if (priv->mixing)
-    gst_bin_add (GST_BIN (priv->composition), priv->mixer);
-  else
-    gst_bin_remove (GST_BIN (priv->composition), priv->mixer);
-  priv->mixer_placed = priv->mixing;
 }
 
 /**

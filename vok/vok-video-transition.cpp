@@ -12,6 +12,7 @@
  */
 #include "vok-video-transition.h"
 #include "vok-children-properties-private.h"
+#include "vok-track-element-private.h"
 
 #include <gst/controller/gstdirectcontrolbinding.h>
 #include <gst/controller/gstinterpolationcontrolsource.h>
@@ -81,20 +82,30 @@ create_element (VOKTrackElement *element)
 {
   VOKVideoTransition *self = VOK_VIDEO_TRANSITION (element);
   GstElement *mixer = gst_element_factory_make ("compositor", NULL);
+  GstElement *converter = gst_element_factory_make ("videoconvert", NULL);
   GstElement *mask = gst_element_factory_make ("smptealpha", NULL);
-  if (!mixer || !mask) {
-    GST_WARNING_OBJECT (self, "no compositor or smptealpha available");
-    if (mixer)
-      gst_object_unref (gst_object_ref_sink (mixer));
-    if (mask)
-      gst_object_unref (gst_object_ref_sink (mask));
+  if (!mixer || !converter || !mask) {
+    GST_WARNING_OBJECT (self, "no compositor, videoconvert or smptealpha available");
+    for (GstElement *made : {mixer, converter, mask})
+      if (made)
+        gst_object_unref (gst_object_ref_sink (made));
     return NULL;
   }
 
   GstBin *bin = GST_BIN (gst_bin_new (NULL));
-  gst_bin_add_many (bin, mixer, mask, NULL);
+  gst_bin_add_many (bin, mixer, converter, mask, NULL);
+  /* The compositor takes any format, the mask only a few: the incoming
+   * picture is converted for it, and passes through where it already
+   * comes in one of them. */
+  gst_element_link (converter, mask);
+  _vok_track_element_hide_properties (converter);
   self->outgoing_pad = gst_element_request_pad_simple (mixer, "sink_%u");
   self->incoming_pad = gst_element_request_pad_simple (mixer, "sink_%u");
+  /* The outgoing picture lies at the bottom: it replaces what is below
+   * rather than blending over it.  An opaque one covering the frame leaves
+   * the compositor no background to draw, so blending it would read a
+   * frame never written. */
+  gst_util_set_object_arg (G_OBJECT (self->outgoing_pad), "operator", "source");
   GstPad *mask_src = gst_element_get_static_pad (mask, "src");
   gst_pad_link (mask_src, self->incoming_pad);
   gst_object_unref (mask_src);
@@ -103,8 +114,10 @@ create_element (VOKTrackElement *element)
   ghost_input (bin, self->outgoing_pad, "sink_0");
   GstPad *mask_sink = gst_element_get_static_pad (mask, "sink");
   gst_pad_add_probe (mask_sink, GST_PAD_PROBE_TYPE_BUFFER, sync_mask_of_early_frame, mask, NULL);
-  ghost_input (bin, mask_sink, "sink_1");
   gst_object_unref (mask_sink);
+  GstPad *converter_sink = gst_element_get_static_pad (converter, "sink");
+  ghost_input (bin, converter_sink, "sink_1");
+  gst_object_unref (converter_sink);
   GstPad *src = gst_element_get_static_pad (mixer, "src");
   gst_element_add_pad (GST_ELEMENT (bin), gst_ghost_pad_new ("src", src));
   gst_object_unref (src);

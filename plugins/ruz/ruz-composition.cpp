@@ -21,7 +21,8 @@
  * so does a commit that changes the stack at the playhead (one that moves
  * the playing stack past the end plays the last instant, end - 1 ns).  A
  * non-flushing seek switches at the stack's next data, keeping the running
- * time; a segment seek ends with SEGMENT_DONE instead of end-of-stream;
+ * time (one that finds the stack not streaming yet flushes); a rate never
+ * changes as an instant, without the stacks' seeks; a segment seek ends with SEGMENT_DONE instead of end-of-stream;
  * at a negative rate the stacks play backwards from the seek's stop.  The
  * engine ends a stack when its content ends it, sends data past it or ends
  * before any segment, and reports content refusing the stack's seek as an

@@ -163,16 +163,20 @@ TrackIndex* EditModel::track_index(LayerId layer, TrackId track) {
   return found == tracks_.end() ? nullptr : &found->second;
 }
 
+TrackIndex& EditModel::index_at(LayerId layer, TrackId track) {
+  return tracks_.try_emplace({layer, track}, pool_.get()).first->second;
+}
+
 void EditModel::index_clip(const Element& clip) {
   for (TrackId track : clip.source_tracks)
-    tracks_[{clip.layer, track}].insert({clip.id, clip.start, clip.end()});
+    index_at(clip.layer, track).insert({clip.id, clip.start, clip.end()});
   snap_targets_.set_edges(clip.id, clip.start, clip.end());
   reindex_snap_points(clip);
 }
 
 void EditModel::reindex_clip(const Element& clip) {
   for (TrackId track : clip.source_tracks)
-    tracks_[{clip.layer, track}].move({clip.id, clip.start, clip.end()});
+    index_at(clip.layer, track).move({clip.id, clip.start, clip.end()});
   snap_targets_.set_edges(clip.id, clip.start, clip.end());
   reindex_snap_points(clip);
 }

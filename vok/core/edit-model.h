@@ -27,6 +27,8 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -144,16 +146,25 @@ class EditModel {
   void reindex_toplevel(ElementId id);
   void reindex_snap_points(const Element& clip);
 
-  std::unordered_map<ElementId, Element> elements_;
+  // The track index of the pair, made on first use.
+  TrackIndex& index_at(LayerId layer, TrackId track);
+
+  // The per-clip nodes of the indexes below come from one pool, in the
+  // order the clips came: an edit walks them in start order, and nodes
+  // scattered among the objects' own allocations would each cost a miss.
+  // (Held by pointer, so that a model can still be moved.)
+  std::unique_ptr<std::pmr::unsynchronized_pool_resource> pool_ =
+      std::make_unique<std::pmr::unsynchronized_pool_resource>();
+  std::pmr::unordered_map<ElementId, Element> elements_{pool_.get()};
   std::unordered_map<ElementId, std::vector<ElementId>> children_;
   std::unordered_map<LayerId, std::uint32_t> layers_;
   std::multimap<std::uint32_t, LayerId> layers_by_priority_;
   std::map<std::pair<LayerId, TrackId>, TrackIndex> tracks_;
-  SnapTargets snap_targets_;
+  SnapTargets snap_targets_{pool_.get()};
   std::unordered_map<ElementId, std::vector<Time>> snap_positions_;
   std::unordered_set<ElementId> stale_snap_points_;
-  std::set<std::pair<Time, ElementId>> toplevels_;
-  std::unordered_map<ElementId, Time> toplevel_start_;
+  std::pmr::set<std::pair<Time, ElementId>> toplevels_{pool_.get()};
+  std::pmr::unordered_map<ElementId, Time> toplevel_start_{pool_.get()};
 };
 
 }  // namespace vok::core

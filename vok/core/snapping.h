@@ -16,6 +16,7 @@
 #pragma once
 
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -35,6 +36,10 @@ using ElementSet = std::unordered_set<ElementId>;
 
 class SnapTargets {
  public:
+  // Nodes come from `memory`, as a track index's do.
+  explicit SnapTargets(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : targets_(memory), by_owner_(memory) {}
+
   // The owner's start and end edges, replacing the ones it had; moving
   // edges keep their nodes, so an edit allocates nothing here.
   void set_edges(ElementId owner, Time start, Time end);
@@ -55,7 +60,7 @@ class SnapTargets {
     ElementId owner;
     TargetKind kind;
   };
-  using Map = std::multimap<Time, Target>;
+  using Map = std::pmr::multimap<Time, Target>;
 
   enum class Which { Edges, Points, All };
 
@@ -65,7 +70,7 @@ class SnapTargets {
 
   Map targets_;
   // Where each owner's targets sit, to remove them without a search.
-  std::unordered_map<ElementId, std::vector<Map::iterator>> by_owner_;
+  std::pmr::unordered_map<ElementId, std::vector<Map::iterator>> by_owner_;
 };
 
 struct Snap {

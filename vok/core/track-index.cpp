@@ -63,19 +63,33 @@ void TrackIndex::erase(ElementId id) {
   node_of_.erase(found);
 }
 
+bool TrackIndex::fits_at(Map::const_iterator it, const Key& key) const {
+  return (it == by_start_.begin() || std::prev(it)->first < key) &&
+         (std::next(it) == by_start_.end() || key < std::next(it)->first);
+}
+
+Interval TrackIndex::move_node(Map::iterator& node, const Interval& interval) {
+  Interval was = interval_at(node);
+  Key key{interval.range.start, interval.id};
+  if (fits_at(node, key)) {
+    node->first.start = key.start;
+    node->second = interval.range.end();
+    return was;
+  }
+  Map::iterator hint = std::next(node);
+  auto extracted = by_start_.extract(node);
+  extracted.key() = key;
+  extracted.mapped() = interval.range.end();
+  node = by_start_.insert(hint, std::move(extracted));
+  return was;
+}
+
 void TrackIndex::move(const Interval& interval) {
   auto found = node_of_.find(interval.id);
-  if (found == node_of_.end()) {
+  if (found == node_of_.end())
     insert(interval);
-    return;
-  }
-  // A move that keeps the source between its neighbours (a ripple's shift,
-  // a small nudge) goes back in at once, without a descent of the tree.
-  Map::iterator hint = std::next(found->second);
-  auto node = by_start_.extract(found->second);
-  node.key() = Key{interval.range.start, interval.id};
-  node.mapped() = interval.range.end();
-  found->second = by_start_.insert(hint, std::move(node));
+  else
+    move_node(found->second, interval);
 }
 
 TrackIndex::Map::const_iterator TrackIndex::node_of(ElementId id) const {
@@ -86,7 +100,7 @@ TrackIndex::Map::const_iterator TrackIndex::node_of(ElementId id) const {
 bool TrackIndex::contains(ElementId id) const { return node_of_.count(id) != 0; }
 
 Interval TrackIndex::interval_at(Map::const_iterator it) {
-  return {it->first.second, it->first.first, it->second};
+  return {it->first.id, it->first.start, it->second};
 }
 
 std::optional<Interval> TrackIndex::find(ElementId id) const {
@@ -120,11 +134,11 @@ std::optional<Conflict> TrackIndex::conflict_around(const Interval& x, Map::cons
   std::size_t n_before = 0, n_after = 0;
   for (auto it = position; it != by_start_.begin() && n_before < 2;) {
     --it;
-    if (it->first.second != skip)
+    if (it->first.id != skip)
       before[n_before++] = interval_at(it);
   }
   for (auto it = position; it != by_start_.end() && n_after < 2; ++it) {
-    if (it->first.second != skip)
+    if (it->first.id != skip)
       after[n_after++] = interval_at(it);
   }
 
@@ -173,20 +187,24 @@ std::optional<Conflict> TrackIndex::check_replacement(const std::vector<ElementI
       erase(id);
     }
   }
+  std::vector<Map::const_iterator> placed;
+  placed.reserve(arriving.size());
   for (const Interval& interval : arriving) {
-    if (auto held = find(interval.id))
-      before.push_back(*held);
-    else
+    auto found = node_of_.find(interval.id);
+    if (found == node_of_.end()) {
+      insert(interval);
       added.push_back(interval.id);
-    move(interval);
+      placed.push_back(node_of_[interval.id]);
+    } else {
+      before.push_back(move_node(found->second, interval));
+      placed.push_back(found->second);
+    }
   }
 
+  // A source's node is where a search for it would land.
   std::optional<Conflict> conflict;
-  for (const Interval& interval : arriving) {
-    conflict = check(interval);
-    if (conflict)
-      break;
-  }
+  for (std::size_t i = 0; i < arriving.size() && !conflict; i++)
+    conflict = conflict_around(arriving[i], placed[i], arriving[i].id);
 
   for (ElementId id : added)
     erase(id);
@@ -223,7 +241,7 @@ std::vector<Interval> TrackIndex::overlapping(const TimeRange& range) const {
   for (int i = 0; i < 2 && it != by_start_.begin(); ++i)
     --it;
   std::vector<Interval> found;
-  for (; it != by_start_.end() && it->first.first < range.end(); ++it) {
+  for (; it != by_start_.end() && it->first.start < range.end(); ++it) {
     Interval interval = interval_at(it);
     if (common::overlaps(interval.range, range))
       found.push_back(interval);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -75,8 +76,11 @@ bool operator==(const TransitionSpan& a, const TransitionSpan& b);
 
 class TrackIndex {
  public:
-  // Not copied: its entries point into its own order.
-  TrackIndex() = default;
+  // Not copied: its entries point into its own order.  Its nodes come
+  // from `memory` (the edit model's pool, so that an index's nodes lie
+  // together and a walk over them stays in few pages).
+  explicit TrackIndex(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : by_start_(memory), node_of_(memory) {}
   TrackIndex(const TrackIndex&) = delete;
   TrackIndex& operator=(const TrackIndex&) = delete;
   TrackIndex(TrackIndex&&) = default;
@@ -120,10 +124,20 @@ class TrackIndex {
   std::vector<Interval> overlapping(const TimeRange& range) const;
 
  private:
-  using Key = std::pair<Time, ElementId>;
-  using Map = std::map<Key, Time>;  // (start, id) -> end
+  // The start is mutable so that a move keeping the order (a ripple's
+  // shift, a nudge between neighbours) rewrites it in place.
+  struct Key {
+    mutable Time start;
+    ElementId id;
+    bool operator<(const Key& other) const { return start < other.start || (start == other.start && id < other.id); }
+  };
+  using Map = std::pmr::map<Key, Time>;  // (start, id) -> end
 
   static Interval interval_at(Map::const_iterator it);
+  // Whether `key` lies between the neighbours of `it`'s node.
+  bool fits_at(Map::const_iterator it, const Key& key) const;
+  // Moves the source's node, returning where it was.
+  Interval move_node(Map::iterator& node, const Interval& interval);
   std::optional<Conflict> conflict_around(const Interval& x, Map::const_iterator position,
                                           ElementId skip) const;
 
@@ -132,7 +146,7 @@ class TrackIndex {
   Map::const_iterator node_of(ElementId id) const;
 
   Map by_start_;
-  std::unordered_map<ElementId, Map::iterator> node_of_;
+  std::pmr::unordered_map<ElementId, Map::iterator> node_of_;
 };
 
 }  // namespace vok::core

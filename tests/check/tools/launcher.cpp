@@ -165,8 +165,6 @@ static const CommandCase command_cases[] = {
     { "Could not create caps for VOKVideoTrack from: video/x-raw,width=" } },
   { { "--no-interactive", "--audio-caps", "audio/x-raw,rate=(int)fast", "+test-clip", "blue", "duration=1", NULL },
     1, { "Could not create caps for VOKAudioTrack from: audio/x-raw,rate=(int)fast" } },
-  { { "--no-interactive", "--disable-mixing", "+test-clip", "blue", "duration=1", NULL }, 1,
-    { "--disable-mixing and --smart-rendering are not available yet" } },
   /* Scenarios cannot run here, however they are asked for. */
   { { "--no-interactive", "--set-scenario", "seek_forward", NULL }, 1, { "Scenario support is not available" } },
   { { "--no-interactive", "--enable-validate", "+test-clip", "blue", "duration=1", NULL }, 1,
@@ -175,6 +173,11 @@ static const CommandCase command_cases[] = {
     { "Scenario support is not available", "Could not activate testfile /nonexistent.testfile" } },
   { { "--no-interactive", "+test-clip", "blue", "duration=1", NULL }, 1, { "Scenario support is not available" },
     { "GST_VALIDATE_SCENARIO", "seek_forward", NULL } },
+  /* Without its engine's plug-in the launcher says so at once. */
+  { { "--no-interactive", "--mute", "+test-clip", "blue", "duration=1", NULL }, 1,
+    { "Error initializing: Could not initialise the vok library: the composition engine's elements are missing",
+      "GST_PLUGIN_PATH must name its directory" },
+    { "GST_PLUGIN_PATH", "/nonexistent", NULL } },
 };
 
 GST_START_TEST (test_command_lines)
@@ -486,14 +489,13 @@ expect_after_key (Terminal *term, const gchar *key, const gchar *text)
 }
 
 /* A key that seeks while paused: its answer printed (or logged), then the
- * pipeline prerolled again, before the next key comes.  A flushing seek
- * prerolls twice here (the seek, then the composition's own), each shown
- * by a PAUSED_PAUSED graph. */
+ * pipeline prerolled again (a PAUSED_PAUSED graph), before the next key
+ * comes.  The tracks' flushes may preroll once or twice. */
 static void
 expect_seek_after_key (Terminal *term, const gchar *dot_dir, const gchar *key, const gchar *text)
 {
   const gchar *prerolled = "vok-launch.PAUSED_PAUSED.dot";
-  guint wanted = count_dot_files (dot_dir, prerolled) + 2;
+  guint wanted = count_dot_files (dot_dir, prerolled) + 1;
   expect_after_key (term, key, text);
   gint64 deadline = wait_deadline ();
   while (count_dot_files (dot_dir, prerolled) < wanted && g_get_monotonic_time () < deadline)
@@ -590,8 +592,20 @@ GST_START_TEST (test_rate_steps_on_a_terminal)
 }
 GST_END_TEST;
 
-/* The trick modes in turn while paused, each named as it is switched on;
- * Q quits. */
+/* What 't' answers from normal playback on: the named modes, the unknown
+ * mode 5 (an instant rate change alone, refused by the engine, so a
+ * flushing seek), then normal playback again.  Every press seeks. */
+static const gchar *const trick_mode_answers[] = {
+  "Rate: 1.00 (trick mode: default) ",
+  "Rate: 1.00 (trick mode: default, no audio) ",
+  "Rate: 1.00 (trick mode: key frames only) ",
+  "Rate: 1.00 (trick mode: key frames only, no audio) ",
+  "Rate: 1.00 (unknown trick mode) ",
+  "Rate: 1.00 (normal playback, trick modes disabled) ",
+};
+
+/* The trick modes in turn while paused ('T' as 't'), each a seek that
+ * prerolls again; Q quits. */
 GST_START_TEST (test_trick_modes_on_a_terminal)
 {
   gchar *dot_dir = g_dir_make_tmp ("launcher-dots-XXXXXX", NULL);
@@ -601,11 +615,51 @@ GST_START_TEST (test_trick_modes_on_a_terminal)
   fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PAUSED_PLAYING.dot"));
   type_key (&term, " ");
   fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PLAYING_PAUSED.dot"), "space did not pause");
-  expect_after_key (&term, "T", "Rate: 1.00 (trick mode: default) ");
-  expect_seek_after_key (&term, dot_dir, "t", "Rate: 1.00 (trick mode: default, no audio) ");
-  expect_after_key (&term, "t", "Rate: 1.00 (trick mode: key frames only) ");
-  expect_after_key (&term, "t", "Rate: 1.00 (trick mode: key frames only, no audio) ");
+  for (guint i = 0; i < G_N_ELEMENTS (trick_mode_answers); i++)
+    expect_seek_after_key (&term, dot_dir, i == 0 ? "T" : "t", trick_mode_answers[i]);
+  fail_unless (strstr (term.child.out->str, "at rate 1.00, trick mode 5"), "%s", term.child.out->str);
   type_key (&term, "Q");
+  finish_terminal (&term, 0);
+  remove_dir (dot_dir);
+}
+GST_END_TEST;
+
+/* Keys while playing, across a cut and a crossfade, each as soon as the
+ * one before was answered: trick modes, rate steps within a trick mode,
+ * back to the beginning and seeks either way.  None is refused, and 'q'
+ * right after them ends the run with 0. */
+GST_START_TEST (test_trick_modes_while_playing)
+{
+  static const struct {
+    const gchar *key, *answer;
+  } keys[] = {
+    { "+", "Playback rate: 1.10 " },
+    { "t", "Rate: 1.10 (trick mode: default) " },
+    { "+", "Playback rate: 1.20 " },
+    { "-", "Playback rate: 1.10 " },
+    { "0", "seek to +0:00:00.000000000 at rate 1.10, trick mode 1" },
+    { "\033[C", "at rate 1.10, trick mode 1" },
+    { "\033[D", "at rate 1.10, trick mode 1" },
+    { "t", "Rate: 1.10 (trick mode: default, no audio) " },
+    { "t", "Rate: 1.10 (trick mode: key frames only) " },
+    { "-", "Playback rate: 1.00 " },
+    { "t", "Rate: 1.00 (trick mode: key frames only, no audio) " },
+    { "t", "Rate: 1.00 (unknown trick mode) " },
+    { "+", "Playback rate: 1.10 " },
+  };
+  const gchar *args[] = { "--mute", "+test-clip", "blue", "duration=2", "+test-clip", "red", "duration=2",
+    "+transition", "crossfade", "+test-clip", "green", "duration=60", NULL };
+  gchar *dot_dir = g_dir_make_tmp ("launcher-dots-XXXXXX", NULL);
+  Terminal term;
+
+  spawn_on_terminal (&term, args, dot_dir);
+  fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PAUSED_PLAYING.dot"));
+  for (const gchar *answer : trick_mode_answers)
+    expect_after_key (&term, "t", answer);
+  for (const auto &k : keys)
+    expect_after_key (&term, k.key, k.answer);
+  fail_if (strstr (term.child.out->str, "Could not"), "%s", term.child.out->str);
+  type_key (&term, "q");
   finish_terminal (&term, 0);
   remove_dir (dot_dir);
 }
@@ -624,6 +678,265 @@ GST_START_TEST (test_fatal_error_restores_terminal)
 }
 GST_END_TEST;
 
+/* The colour mid-picture of a decoded file at given times. */
+typedef struct {
+  GstClockTime time;
+  guint8 rgb[3];
+  gboolean seen;
+} Probe;
+
+typedef struct {
+  Probe *probes;
+  guint n;
+} Probes;
+
+static const gint PROBE_SIZE = 16;
+
+static void
+probe_frame (GstElement *sink, GstBuffer *buffer, GstPad *pad, gpointer user_data)
+{
+  Probes *probes = (Probes *) user_data;
+  GstClockTime start = GST_BUFFER_PTS (buffer), end = start + GST_BUFFER_DURATION (buffer);
+  GstMapInfo map;
+
+  if (!gst_buffer_map (buffer, &map, GST_MAP_READ))
+    return;
+  /* RGB rows of PROBE_SIZE pixels are 4-byte aligned already. */
+  const guint8 *middle = map.data + (PROBE_SIZE / 2) * PROBE_SIZE * 3 + (PROBE_SIZE / 2) * 3;
+  for (guint i = 0; i < probes->n; i++) {
+    Probe *p = &probes->probes[i];
+    if (!p->seen && p->time >= start && p->time < end) {
+      memcpy (p->rgb, middle, 3);
+      p->seen = TRUE;
+    }
+  }
+  gst_buffer_unmap (buffer, &map);
+}
+
+static void
+decode_frames (const gchar *path, Probes *probes)
+{
+  gchar *description = g_strdup_printf ("filesrc location=\"%s\" ! decodebin ! videoconvert ! videoscale ! "
+      "video/x-raw,format=RGB,width=%d,height=%d ! fakesink name=sink signal-handoffs=true sync=false", path,
+      PROBE_SIZE, PROBE_SIZE);
+  GError *error = NULL;
+  GstElement *pipeline = gst_parse_launch (description, &error);
+  fail_unless (pipeline != NULL, "%s", error ? error->message : "");
+  g_free (description);
+
+  GstElement *sink = gst_bin_get_by_name (GST_BIN (pipeline), "sink");
+  g_signal_connect (sink, "handoff", G_CALLBACK (probe_frame), probes);
+  gst_object_unref (sink);
+  fail_if (gst_element_set_state (pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+  GstBus *bus = gst_element_get_bus (pipeline);
+  GstMessage *message = gst_bus_timed_pop_filtered (bus, GST_CLOCK_TIME_NONE,
+      (GstMessageType) (GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+  fail_unless (GST_MESSAGE_TYPE (message) == GST_MESSAGE_EOS, "decoding %s failed", path);
+  gst_message_unref (message);
+  gst_object_unref (bus);
+  gst_element_set_state (pipeline, GST_STATE_NULL);
+  gst_object_unref (pipeline);
+}
+
+static guint
+count_occurrences (const gchar *text, const gchar *part)
+{
+  guint n = 0;
+  for (const gchar *at = strstr (text, part); at; at = strstr (at + 1, part))
+    n++;
+  return n;
+}
+
+static const gchar *MIXING_DISABLED = "**Mixing is disabled for smart rendering to work**\n";
+
+/* Tracks without mixing, asked for in each way: the note about smart
+ * rendering comes once, and only when --smart-rendering alone turned the
+ * mixing off.  A red clip, a crossfade into a blue clip that plays from
+ * its own third second, over a green clip in the layer below: the file is
+ * red, then the transition's blend, then blue, each stack in its place. */
+GST_START_TEST (test_render_without_mixing)
+{
+  static const struct {
+    const gchar *options[3];
+    guint notes;
+  } cases[] = {
+    { { "--disable-mixing", NULL }, 0 },
+    { { "--smart-rendering", NULL }, 1 },
+    { { "--smart-rendering", "--disable-mixing", NULL }, 0 },
+  };
+  gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-unmixed.ogg", NULL);
+
+  for (const auto &c : cases) {
+    const gchar *args[24] = { "-o", path, NULL };
+    guint n = 2;
+    for (const gchar *const *o = c.options; *o; o++)
+      args[n++] = *o;
+    for (const gchar *word : { "+test-clip", "red", "duration=2", "+transition", "crossfade", "+test-clip", "blue",
+             "duration=2", "inpoint=3", "+test-clip", "green", "duration=3", "layer=1" })
+      args[n++] = word;
+
+    Run run = run_launcher (args, NULL);
+    fail_unless (run.status == 0 && strstr (run.out, "\nDone\n"), "the render with %s failed:\n%s", c.options[0],
+        run.out);
+    fail_unless_equals_int (count_occurrences (run.out, MIXING_DISABLED), c.notes);
+    GstDiscovererInfo *info = discover (path);
+    fail_unless_equals_uint64 (gst_discoverer_info_get_duration (info) / (GST_SECOND / 100), 300);
+    g_object_unref (info);
+
+    Probe probe[] = { { GST_SECOND / 2 }, { 3 * GST_SECOND / 2 }, { 5 * GST_SECOND / 2 } };
+    Probes probes = { probe, G_N_ELEMENTS (probe) };
+    decode_frames (path, &probes);
+    for (const Probe &p : probe)
+      fail_unless (p.seen, "no frame at %" GST_TIME_FORMAT, GST_TIME_ARGS (p.time));
+    fail_unless (probe[0].rgb[0] > 200 && probe[0].rgb[1] < 50 && probe[0].rgb[2] < 50, "not red at first");
+    fail_unless (probe[1].rgb[0] > 80 && probe[1].rgb[2] > 80 && probe[1].rgb[1] < 50,
+        "not blended in the transition: %u/%u/%u", probe[1].rgb[0], probe[1].rgb[1], probe[1].rgb[2]);
+    fail_unless (probe[2].rgb[0] < 50 && probe[2].rgb[1] < 50 && probe[2].rgb[2] > 200, "not blue at last");
+    g_free (run.out);
+    g_unlink (path);
+  }
+  g_free (path);
+}
+GST_END_TEST;
+
+/* Without a mixer to do it, clips of another size, frame rate and sample
+ * format still reach the output as the restriction caps ask. */
+GST_START_TEST (test_render_without_mixing_converts)
+{
+  gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-unmixed.mkv", NULL);
+  gchar *media = g_build_filename (VOK_TEST_MEDIA_DIR, "audio_video.ogg", NULL);
+  gchar *uri = gst_filename_to_uri (media, NULL);
+  const gchar *args[] = { "--disable-mixing", "--video-caps", "video/x-raw,width=640,height=480,framerate=25/1",
+    "-o", path, "-f", "video/x-matroska:video/x-theora:audio/x-vorbis", "+test-clip", "red", "duration=1",
+    "+clip", uri, NULL };
+
+  Run run = run_launcher (args, NULL);
+  fail_unless (run.status == 0, "the render failed:\n%s", run.out);
+  GstDiscovererInfo *info = discover (path);
+  fail_unless_equals_uint64 (gst_discoverer_info_get_duration (info) / (GST_SECOND / 100), 200);
+  GList *video = gst_discoverer_info_get_video_streams (info);
+  fail_unless (video != NULL);
+  GstDiscovererVideoInfo *v = GST_DISCOVERER_VIDEO_INFO (video->data);
+  fail_unless_equals_int (gst_discoverer_video_info_get_width (v), 640);
+  fail_unless_equals_int (gst_discoverer_video_info_get_height (v), 480);
+  fail_unless_equals_int (gst_discoverer_video_info_get_framerate_num (v), 25);
+  gst_discoverer_stream_info_list_free (video);
+  fail_unless_equals_int (count_streams (gst_discoverer_info_get_audio_streams (info)), 1);
+  g_object_unref (info);
+  g_free (run.out);
+  g_unlink (path);
+  g_free (path);
+  g_free (uri);
+  g_free (media);
+}
+GST_END_TEST;
+
+/* A saved project plays as a clip of another timeline, and saving that
+ * timeline with --embed-nesteds goes well. */
+GST_START_TEST (test_project_as_clip)
+{
+  gchar *inner = g_build_filename (g_get_tmp_dir (), "launcher-inner.xvok", NULL);
+  gchar *outer = g_build_filename (g_get_tmp_dir (), "launcher-outer.xvok", NULL);
+  gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-nested.ogg", NULL);
+  gchar *inner_uri = gst_filename_to_uri (inner, NULL);
+  const gchar *save[] = { "--save-only", inner, "+test-clip", "red", "duration=2", NULL };
+  const gchar *render[] = { "--track-types", "video", "-o", path, "+clip", inner_uri, "+test-clip", "blue",
+    "duration=1", NULL };
+  const gchar *embed[] = { "--embed-nesteds", "--save-only", outer, "+clip", inner_uri, NULL };
+
+  for (const gchar *const *args : { save, render, embed }) {
+    Run run = run_launcher (args, NULL);
+    fail_unless (run.status == 0, "'%s' failed:\n%s", args[0], run.out);
+    fail_if (strstr (run.out, "CRITICAL") || strstr (run.out, "WARNING **"), "%s", run.out);
+    g_free (run.out);
+  }
+  GstDiscovererInfo *info = discover (path);
+  fail_unless_equals_uint64 (gst_discoverer_info_get_duration (info) / (GST_SECOND / 100), 300);
+  g_object_unref (info);
+  Probe probe[] = { { GST_SECOND }, { 5 * GST_SECOND / 2 } };
+  Probes probes = { probe, G_N_ELEMENTS (probe) };
+  decode_frames (path, &probes);
+  fail_unless (probe[0].seen && probe[0].rgb[0] > 200 && probe[0].rgb[2] < 50, "the project's red is not shown");
+  fail_unless (probe[1].seen && probe[1].rgb[2] > 200 && probe[1].rgb[0] < 50, "the clip after it is not blue");
+  fail_unless (g_file_test (outer, G_FILE_TEST_EXISTS));
+
+  for (gchar *file : { inner, outer, path }) {
+    g_unlink (file);
+    g_free (file);
+  }
+  g_free (inner_uri);
+}
+GST_END_TEST;
+
+/* Smart rendering chooses the input file's own format: the test media's
+ * Vorbis, where the extension alone would give Opus. */
+GST_START_TEST (test_smart_rendering_profile)
+{
+  gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-smart.ogg", NULL);
+  gchar *media = g_build_filename (VOK_TEST_MEDIA_DIR, "audio_video.ogg", NULL);
+  gchar *uri = gst_filename_to_uri (media, NULL);
+  const gchar *args[] = { "--smart-rendering", "-o", path, "+clip", uri, "+test-clip", "red", "duration=1", NULL };
+
+  Run run = run_launcher (args, NULL);
+  fail_unless (run.status == 0, "the render failed:\n%s", run.out);
+  fail_unless (strstr (run.out, "  -> Profile: (selected from input files format for efficient smart rendering\n"),
+      "%s", run.out);
+  fail_unless_equals_int (count_occurrences (run.out, MIXING_DISABLED), 1);
+  GstDiscovererInfo *info = discover (path);
+  fail_unless_equals_uint64 (gst_discoverer_info_get_duration (info) / (GST_SECOND / 100), 200);
+  GList *audio = gst_discoverer_info_get_audio_streams (info);
+  fail_unless (audio != NULL);
+  GstCaps *caps = gst_discoverer_stream_info_get_caps (GST_DISCOVERER_STREAM_INFO (audio->data));
+  fail_unless (gst_structure_has_name (gst_caps_get_structure (caps, 0), "audio/x-vorbis"), "%" GST_PTR_FORMAT, caps);
+  gst_caps_unref (caps);
+  gst_discoverer_stream_info_list_free (audio);
+  g_object_unref (info);
+  g_free (run.out);
+  g_unlink (path);
+  g_free (path);
+  g_free (uri);
+  g_free (media);
+}
+GST_END_TEST;
+
+/* Smart rendering turns off x264's B-frame decisions (its other B-frame
+ * settings are off by default); a plain render keeps them. */
+GST_START_TEST (test_smart_rendering_without_bframes)
+{
+  gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-smart.mkv", NULL);
+
+  for (bool smart : { true, false }) {
+    gchar *dot_dir = g_dir_make_tmp ("launcher-dots-XXXXXX", NULL);
+    const gchar *env[] = { "GST_DEBUG_DUMP_DOT_DIR", dot_dir, NULL };
+    const gchar *args[] = { "-o", path, "-f", "video/x-matroska:video/x-h264:audio/x-vorbis", "+test-clip", "red",
+      "duration=1", smart ? "--smart-rendering" : NULL, NULL };
+    Run run = run_launcher (args, env);
+    fail_unless (run.status == 0, "the render failed:\n%s", run.out);
+
+    gboolean found = FALSE;
+    GDir *d = g_dir_open (dot_dir, 0, NULL);
+    for (const gchar *name; d && (name = g_dir_read_name (d));) {
+      if (!g_str_has_suffix (name, "PAUSED_PLAYING.dot"))
+        continue;
+      gchar *file = g_build_filename (dot_dir, name, NULL), *graph = NULL;
+      fail_unless (g_file_get_contents (file, &graph, NULL, NULL));
+      found = strstr (graph, "x264enc") != NULL;
+      fail_unless (found, "no x264enc in the graph");
+      fail_unless_equals_int (strstr (graph, "b-adapt=FALSE") != NULL, smart);
+      g_free (graph);
+      g_free (file);
+    }
+    if (d)
+      g_dir_close (d);
+    fail_unless (found, "no graph of the playing pipeline");
+    g_free (run.out);
+    remove_dir (dot_dir);
+    g_unlink (path);
+  }
+  g_free (path);
+}
+GST_END_TEST;
+
 static Suite *
 launcher_suite (void)
 {
@@ -636,10 +949,16 @@ launcher_suite (void)
   tcase_add_test (tc, test_render_video_only);
   tcase_add_test (tc, test_render_with_restriction_caps);
   tcase_add_test (tc, test_save_then_load);
+  tcase_add_test (tc, test_render_without_mixing);
+  tcase_add_test (tc, test_render_without_mixing_converts);
+  tcase_add_test (tc, test_smart_rendering_profile);
+  tcase_add_test (tc, test_project_as_clip);
+  tcase_add_test (tc, test_smart_rendering_without_bframes);
   tcase_add_test (tc, test_interrupt_during_playback);
   tcase_add_test (tc, test_keys_on_a_terminal);
   tcase_add_test (tc, test_rate_steps_on_a_terminal);
   tcase_add_test (tc, test_trick_modes_on_a_terminal);
+  tcase_add_test (tc, test_trick_modes_while_playing);
   tcase_add_test (tc, test_fatal_error_restores_terminal);
   return s;
 }

@@ -2952,6 +2952,8 @@ GST_START_TEST (test_children_property_bindings_with_rate_effects)
       video_source_vals));
   fail_unless (vok_track_element_set_control_source (video_source, ctrl_source, "alpha", "direct"));
   gst_object_unref (ctrl_source);
+  _replace_timed_values (&video_source_vals, {{3, 0.8}, {7, 1.0}, {11, 0.6}});
+  _require_alpha (video_source_vals);
 
   overlay_vals = _new_timed_values ({{9, 12.0}, {17, 16.0}, {25, 8.0}});
   ctrl_source = gst_interpolation_control_source_new ();
@@ -2960,9 +2962,6 @@ GST_START_TEST (test_children_property_bindings_with_rate_effects)
       overlay_vals));
   fail_unless (vok_track_element_set_control_source (overlay, ctrl_source, "xpos", "direct-absolute"));
   gst_object_unref (ctrl_source);
-
-  _replace_timed_values (&video_source_vals, {{3, 0.8}, {7, 1.0}, {11, 0.6}});
-  _require_alpha (video_source_vals);
   _require_xpos (overlay_vals);
 
   /* In-points move the start of each range. */

@@ -5,10 +5,12 @@
 static gboolean
 category_exists (const gchar *name)
 {
-  for (GSList *l = gst_debug_get_all_categories (); l; l = l->next)
-    if (g_str_equal (gst_debug_category_get_name ((GstDebugCategory *) l->data), name))
-      return TRUE;
-  return FALSE;
+  GSList *categories = gst_debug_get_all_categories ();
+  gboolean found = FALSE;
+  for (GSList *l = categories; l && !found; l = l->next)
+    found = g_str_equal (gst_debug_category_get_name ((GstDebugCategory *) l->data), name);
+  g_slist_free (categories);
+  return found;
 }
 
 /* A category made only on first use cannot be set with GST_DEBUG before
@@ -24,6 +26,38 @@ GST_START_TEST (test_init_makes_every_debug_category)
 }
 GST_END_TEST;
 
+/* A command line parsed with the library's option group initialises the
+ * library; one that does not parse leaves it as it was. */
+GST_START_TEST (test_option_group_initialises)
+{
+  static const struct {
+    const gchar *argv[3];
+    gboolean parses;
+  } cases[] = {
+    {{"init", NULL}, TRUE},
+    {{"init", "--gst-debug-no-color", NULL}, TRUE},
+    {{"init", "--no-such-option", NULL}, FALSE},
+  };
+
+  for (const auto &c : cases) {
+    gchar **argv = g_strdupv ((gchar **) c.argv);
+    GOptionContext *context = g_option_context_new (NULL);
+    g_option_context_add_group (context, gst_init_get_option_group ());
+    g_option_context_add_group (context, vok_init_get_option_group ());
+    GError *error = NULL;
+
+    fail_if (vok_is_initialized ());
+    fail_unless_equals_int (g_option_context_parse_strv (context, &argv, &error), c.parses);
+    fail_unless_equals_int (vok_is_initialized (), c.parses);
+    fail_unless_equals_int (error == NULL, c.parses);
+    g_clear_error (&error);
+    vok_deinit ();
+    g_option_context_free (context);
+    g_strfreev (argv);
+  }
+}
+GST_END_TEST;
+
 static Suite *
 init_suite (void)
 {
@@ -32,6 +66,7 @@ init_suite (void)
 
   suite_add_tcase (s, tc);
   tcase_add_test (tc, test_init_makes_every_debug_category);
+  tcase_add_test (tc, test_option_group_initialises);
   return s;
 }
 

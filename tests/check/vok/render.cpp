@@ -310,7 +310,7 @@ deep_element_added_cb (GstBin *bin, GstBin *sub_bin, GstElement *element, gpoint
 }
 
 static void
-render (VOKTimeline *timeline, const Format *format, const gchar *uri)
+render (VOKTimeline *timeline, const Format *format, const gchar *uri, GstClockTime duration)
 {
   VOKPipeline *pipeline = vok_pipeline_new ();
   g_signal_connect (pipeline, "deep-element-added", G_CALLBACK (deep_element_added_cb), NULL);
@@ -321,7 +321,7 @@ render (VOKTimeline *timeline, const Format *format, const gchar *uri)
   fail_unless (vok_pipeline_set_mode (pipeline, VOK_PIPELINE_FLAG_RENDER));
   TrackLogs raw = watch_track_outputs (timeline);
   play_to_end (GST_ELEMENT (pipeline));
-  require_raw_outputs ("the rendered timeline", &raw, 8 * GST_SECOND, format->rate);
+  require_raw_outputs ("the rendered timeline", &raw, duration, format->rate);
   gst_object_unref (pipeline);
 }
 
@@ -376,7 +376,7 @@ GST_START_TEST (test_render_containers)
     gchar *location = g_build_filename (g_get_tmp_dir (), filename, NULL);
     gchar *uri = gst_filename_to_uri (location, NULL);
     GST_DEBUG ("rendering %s", what);
-    render (timeline, &format, uri);
+    render (timeline, &format, uri, 8 * GST_SECOND);
 
     Decoded decoded = { stream_log_new (), stream_log_new () };
     decode (uri, &decoded);
@@ -389,6 +389,102 @@ GST_START_TEST (test_render_containers)
     g_free (filename);
     g_free (uri);
     g_free (what);
+  }
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* --- Effects under transitions ----------------------------------------- */
+
+/* An effect takes its media in the formats it knows, and a transition blends
+ * what comes out of whatever plays beneath it. */
+typedef struct {
+  const gchar *name;
+  const gchar *effect;
+  VOKVideoStandardTransitionType blend;
+  gboolean media;           /* URI clips of the test media instead of test clips */
+} EffectCase;
+
+static const EffectCase effect_cases[] = {
+  { "agingtv under a crossfade", "agingtv", VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE, FALSE },
+  { "agingtv under a wipe", "agingtv", VOK_VIDEO_STANDARD_TRANSITION_TYPE_BAR_WIPE_LR, FALSE },
+  { "agingtv on media under a wipe", "agingtv", VOK_VIDEO_STANDARD_TRANSITION_TYPE_BAR_WIPE_LR, TRUE },
+  { "videobalance under a crossfade", "videobalance saturation=0", VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE,
+    FALSE },
+  { "media under a wipe", NULL, VOK_VIDEO_STANDARD_TRANSITION_TYPE_BAR_WIPE_LR, TRUE },
+  { "audioecho under an audio crossfade", "audioecho delay=10000000", VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE,
+    FALSE },
+  { "stereo on media under an audio crossfade", "stereo", VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE, TRUE },
+};
+
+static VOKClip *
+add_media_clip (VOKLayer *layer, GstClockTime start, GstClockTime duration)
+{
+  gchar *media = vok_test_get_audio_video_uri ();
+  VOKUriClipAsset *asset = vok_uri_clip_asset_request_sync (media, NULL);
+  g_free (media);
+  fail_unless (asset != NULL);
+  VOKClip *clip = vok_layer_add_asset (layer, VOK_ASSET (asset), start, 0, duration, VOK_TRACK_TYPE_UNKNOWN);
+  gst_object_unref (asset);
+  fail_unless (clip != NULL);
+  return clip;
+}
+
+/* Two clips with the effect, overlapping in the middle third under
+ * automatic transitions (one per track), over a clip of a second layer. */
+static void
+fill_effect_case (VOKTimeline *timeline, const EffectCase *c)
+{
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  vok_layer_set_auto_transition (layer, TRUE);
+  for (guint i = 0; i < 2; i++) {
+    GstClockTime start = i * GST_SECOND / 3, duration = 2 * GST_SECOND / 3;
+    VOKClip *clip = c->media ? add_media_clip (layer, start, duration)
+                             : add_test_clip (layer, start, duration, VOK_VIDEO_TEST_PATTERN_SMPTE + i);
+    if (c->effect)
+      add_effect (clip, c->effect);
+  }
+  add_test_clip (vok_timeline_append_layer (timeline), 0, GST_SECOND, VOK_VIDEO_TEST_PATTERN_BLUE);
+
+  GList *clips = vok_layer_get_clips (layer);
+  guint transitions = 0;
+  for (GList *l = clips; l; l = l->next) {
+    if (VOK_IS_TRANSITION_CLIP (l->data)) {
+      g_object_set (l->data, "vtype", c->blend, NULL);
+      transitions++;
+    }
+  }
+  g_list_free_full (clips, gst_object_unref);
+  fail_unless_equals_int (transitions, 2);
+}
+
+/* Each case renders, and its file decodes to exactly its 30 frames.  Its
+ * samples are checked exactly on the track's output; under load the file
+ * of so short a render sometimes lacks its last Vorbis page (up to a
+ * block of 1024 samples), which no effect or transition causes. */
+GST_START_TEST (test_render_effects_under_transitions)
+{
+  const Format &format = formats[0];
+  vok_init ();
+
+  for (const EffectCase &c : effect_cases) {
+    VOKTimeline *timeline = new_timeline (format.rate);
+    fill_effect_case (timeline, &c);
+    fail_unless (vok_timeline_commit (timeline));
+    gchar *location = g_build_filename (g_get_tmp_dir (), "render-effect.ogg", NULL);
+    gchar *uri = gst_filename_to_uri (location, NULL);
+    GST_DEBUG ("rendering %s", c.name);
+    render (timeline, &format, uri, GST_SECOND);
+
+    Decoded decoded = { stream_log_new (), stream_log_new () };
+    decode (uri, &decoded);
+    require_video (c.name, decoded.video, GST_SECOND, GST_MSECOND);
+    require_audio (c.name, decoded.audio, GST_SECOND, format.rate, GST_MSECOND, TRUE, 1024);
+    stream_log_free (decoded.video);
+    stream_log_free (decoded.audio);
+    g_unlink (location);
+    g_free (location);
+    g_free (uri);
   }
   vok_deinit ();
 }
@@ -638,6 +734,7 @@ render_suite (void)
   suite_add_tcase (s, tc);
   tcase_add_test (tc, test_raw_outputs);
   tcase_add_test (tc, test_render_containers);
+  tcase_add_test (tc, test_render_effects_under_transitions);
   tcase_add_test (tc, test_render_time_effect);
   return s;
 }

@@ -150,9 +150,9 @@ Element clip_with_sources(ElementId id, Time start, Time duration, int sources) 
 }
 
 PlanResult move_child(EditModel& model, ElementId clip, ElementId child, TrackId to) {
-  const ChildContent* now = model.find(clip)->content().find(child);
-  TrackChange change{clip, child, now->track, to};
-  PlanResult result = plan_track(model, change, with_track(model.find(clip)->content(), child, to));
+  ClipContent content = model.find(clip)->content();
+  TrackChange change{clip, child, content.find(child)->track, to};
+  PlanResult result = plan_track(model, change, with_track(content, child, to));
   if (result.accepted()) {
     EXPECT_TRUE(model.apply(result.plan));
   }

@@ -205,4 +205,34 @@ TEST(TrackIndex, MoveKeepsTheOrderAndInsertsANewcomer) {
   EXPECT_EQ(index.find(1)->range.end(), 45u);
 }
 
+// A move rewrites a source in place while it stays between its neighbours
+// and takes it out and back elsewhere when it passes one; either way the
+// order by (start, id) and the neighbour queries hold.
+TEST(TrackIndex, MovesKeepTheOrderByStartThenId) {
+  struct Case {
+    const char* what;
+    Interval moved;
+    std::vector<ElementId> order;
+  };
+  const Case cases[] = {
+      {"a nudge between its neighbours", {2, 12, 25}, {1, 2, 3}},
+      {"back onto the previous start, after it by id", {2, 0, 10}, {1, 2, 3}},
+      {"onto the next start, before it by id", {2, 20, 26}, {1, 2, 3}},
+      {"onto the previous start, before it by id", {3, 10, 15}, {1, 2, 3}},
+      {"past the next one", {1, 15, 18}, {2, 1, 3}},
+      {"past both", {1, 40, 45}, {2, 3, 1}},
+      {"back past one, onto the first start after it by id", {3, 0, 2}, {1, 3, 2}},
+  };
+  for (const Case& c : cases) {
+    TrackIndex index = index_of({{1, 0, 10}, {2, 10, 20}, {3, 20, 30}});
+    index.move(c.moved);
+    std::vector<ElementId> order{c.order.front()};
+    EXPECT_FALSE(index.previous(order.front()).has_value()) << c.what;
+    while (auto next = index.next(order.back()))
+      order.push_back(next->id);
+    EXPECT_EQ(order, c.order) << c.what;
+    EXPECT_EQ(index.find(c.moved.id)->range, c.moved.range) << c.what;
+  }
+}
+
 }  // namespace
