@@ -53,6 +53,14 @@ VOKNotices::property (GObject *object, GParamSpec *pspec)
 }
 
 void
+VOKNotices::write_engines ()
+{
+  for (VOKTrackElement *element : engines_)
+    _vok_track_element_mirror (element);
+  engines_.clear ();
+}
+
+void
 VOKNotices::emit () const
 {
   for (const Used &u : used_)
@@ -169,9 +177,11 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
     if (VOK_IS_GROUP (object))
       _vok_group_write_extent (VOK_GROUP (object), model.extent_of (change.id), notices);
   }
-  /* Stacking priorities, one restack per layer. */
+  /* Stacking priorities, one restack per layer; then each engine object
+   * takes its element's final placement in one write. */
   for (VOKLayer *layer : touched)
     _vok_layer_restack (layer);
+  notices.write_engines ();
   for (const vok::core::TrackChange &t : plan.tracks)
     _vok_track_write_engine_membership (VOK_TRACK (_vok_edit_model_object (t.from)),
         VOK_TRACK (_vok_edit_model_object (t.to)), VOK_TRACK_ELEMENT (_vok_edit_model_object (t.child)));

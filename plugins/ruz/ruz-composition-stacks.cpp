@@ -502,9 +502,14 @@ play_stack (RuzComposition * comp, const ruz::Stack & stack,
   if (mixed)
     watch_sources (comp);
 
-  for (GList * l = priv->stack_members; l; l = l->next)
+  priv->stack_live = FALSE;
+  for (GList * l = priv->stack_members; l; l = l->next) {
     gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
-  GST_LOG_OBJECT (comp, "stack %u playing", priv->stack_id);
+    priv->stack_live |= gst_element_get_state (GST_ELEMENT (l->data), NULL,
+        NULL, 0) == GST_STATE_CHANGE_NO_PREROLL;
+  }
+  GST_LOG_OBJECT (comp, "stack %u playing%s", priv->stack_id,
+      priv->stack_live ? " live" : "");
   if (seek_now)
     seek_stack (comp);
 }
@@ -548,6 +553,7 @@ setup_stack (RuzComposition * comp, GstClockTime position)
   priv->content_ended = FALSE;
   gst_segment_init (&priv->content_segment, GST_FORMAT_TIME);
   ended = at_end (priv, position);
+  priv->stack_live = FALSE;
   GST_OBJECT_UNLOCK (comp);
 
   if (ended)

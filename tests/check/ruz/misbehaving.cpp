@@ -5,6 +5,7 @@
 
 #include <vok/vok.h>
 
+#include <initializer_list>
 #include <string.h>
 
 /* Far beyond what any case needs even on a loaded machine: only a hang
@@ -706,6 +707,48 @@ GST_START_TEST (test_seeks_while_paused_behind_a_queue)
 
 GST_END_TEST;
 
+/* A live source sends nothing before the pipeline plays, so its stack,
+ * alone or under a mixer, must not leave the pipeline waiting for a
+ * preroll: the composition is live itself, and playing, each stack
+ * reaches its end with its second of frames. */
+GST_START_TEST (test_live_source)
+{
+  for (gboolean mixed : {(gboolean) FALSE, (gboolean) TRUE}) {
+    GstElement *live = videotest ();
+    GstElement *comp;
+    Watch watch;
+
+    vok_init ();
+    g_object_set (live, "is-live", TRUE, NULL);
+    if (mixed)
+      comp = composition_of (new_operation ("mixer", "compositor", 0,
+              GST_SECOND, 0), video_source_of ("live", live, 0, GST_SECOND),
+          NULL);
+    else
+      comp = composition_of (video_source_of ("live", live, 0, GST_SECOND),
+          NULL);
+    watch_start (&watch, comp, TRUE);
+    assert_equals_int (gst_element_set_state (watch.pipeline,
+            GST_STATE_PAUSED), GST_STATE_CHANGE_NO_PREROLL);
+    play (&watch);
+    expect_end (&watch, GST_MESSAGE_EOS);
+    g_mutex_lock (&watch.lock);
+    /* Live frames keep the clock's time, a little after the grid. */
+    fail_unless (watch.seen->len >= 29 && watch.seen->len <= 30, "%u frames",
+        watch.seen->len);
+    for (guint i = 0; i < watch.seen->len; i++)
+      fail_unless (seen_at (&watch, i)->stream >= frame_time (i)
+          && seen_at (&watch, i)->stream < frame_time (i + 1),
+          "frame %u at %" GST_TIME_FORMAT, i,
+          GST_TIME_ARGS (seen_at (&watch, i)->stream));
+    g_mutex_unlock (&watch.lock);
+    watch_stop (&watch);
+    vok_deinit ();
+  }
+}
+
+GST_END_TEST;
+
 /* Content that makes the mixer blend. */
 static GstElement *
 half_transparent (void)
@@ -745,9 +788,14 @@ GST_START_TEST (test_sources_entering_mixer_together)
     expect_end (&watch, GST_MESSAGE_EOS);
 
     g_mutex_lock (&watch.lock);
-    assert_equals_int (watch.seen->len, 30);
+    /* Live frames keep the clock's time, a little after the grid. */
+    fail_unless (watch.seen->len >= 29 && watch.seen->len <= 30, "%u frames",
+        watch.seen->len);
     for (guint i = 0; i < watch.seen->len; i++)
-      assert_near (seen_at (&watch, i)->stream, frame_time (i));
+      fail_unless (seen_at (&watch, i)->stream >= frame_time (i)
+          && seen_at (&watch, i)->stream < frame_time (i + 1),
+          "frame %u at %" GST_TIME_FORMAT, i,
+          GST_TIME_ARGS (seen_at (&watch, i)->stream));
     g_mutex_unlock (&watch.lock);
     watch_stop (&watch);
     vok_deinit ();
@@ -771,6 +819,7 @@ ruz_suite (void)
   tcase_add_test (tc_chain, test_non_flushing_seek_while_playing);
   tcase_add_test (tc_chain, test_rapid_seeks_while_playing);
   tcase_add_test (tc_chain, test_seeks_while_paused_behind_a_queue);
+  tcase_add_test (tc_chain, test_live_source);
   tcase_add_test (tc_chain, test_sources_entering_mixer_together);
   return s;
 }

@@ -165,6 +165,11 @@ static const CommandCase command_cases[] = {
     { "Could not create caps for VOKVideoTrack from: video/x-raw,width=" } },
   { { "--no-interactive", "--audio-caps", "audio/x-raw,rate=(int)fast", "+test-clip", "blue", "duration=1", NULL },
     1, { "Could not create caps for VOKAudioTrack from: audio/x-raw,rate=(int)fast" } },
+  /* Caps of the other kind could never be met. */
+  { { "--no-interactive", "--video-caps", "audio/x-raw", "+test-clip", "blue", "duration=1", NULL }, 1,
+    { "Caps audio/x-raw cannot restrict VOKVideoTrack, whose output is video/x-raw(ANY)" } },
+  { { "--no-interactive", "--audio-caps", "EMPTY", "+test-clip", "blue", "duration=1", NULL }, 1,
+    { "Caps EMPTY cannot restrict VOKAudioTrack" } },
   /* Scenarios cannot run here, however they are asked for. */
   { { "--no-interactive", "--set-scenario", "seek_forward", NULL }, 1, { "Scenario support is not available" } },
   { { "--no-interactive", "--enable-validate", "+test-clip", "blue", "duration=1", NULL }, 1,
