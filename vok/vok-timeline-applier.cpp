@@ -1,8 +1,10 @@
 /* The timeline's applier.
  *
  * Every change of placement (an edit, a setter of start, in-point,
- * duration or max-duration, a clip moved to another layer) is planned in
- * vok/core over the timeline's edit model, and an accepted plan comes here.
+ * duration or max-duration, a clip moved to another layer) and of
+ * membership (a child of a clip entering or leaving a track, a member
+ * entering or leaving a group) is planned in vok/core over the timeline's
+ * edit model, and an accepted plan comes here.
  * The model takes it first, since it is the truth; the objects then follow
  * in one fixed order, and nothing is told before every object has its new
  * state, so that a handler of any notification sees the whole plan applied.
