@@ -419,7 +419,9 @@ tracks_from_named_clip (VOKTimeline *timeline, const gchar *name)
 }
 
 /* --video-caps and --audio-caps: the option for the track's kind, as
- * restriction caps.  A text that is not caps ends the run. */
+ * restriction caps.  A text that is not caps ends the run, and so do caps
+ * the track's output can never meet, which would otherwise fail only once
+ * playing. */
 static void
 restrict_track (VOKLauncher *self, VOKTrack *track)
 {
@@ -433,6 +435,10 @@ restrict_track (VOKLauncher *self, VOKTrack *track)
   GstCaps *caps = gst_caps_from_string (text);
   if (!caps)
     fatal ("Could not create caps for %s from: %s", G_OBJECT_TYPE_NAME (track), text);
+  const GstCaps *output = vok_track_get_caps (track);
+  if (output && !gst_caps_can_intersect (caps, output))
+    fatal ("Caps %s cannot restrict %s, whose output is %s", text, G_OBJECT_TYPE_NAME (track),
+        gst_caps_to_string (output));
   vok_track_set_restriction_caps (track, caps);
   gst_caps_unref (caps);
 }
@@ -847,6 +853,28 @@ save_to (VOKTimeline *timeline, const gchar *path)
   return saved;
 }
 
+/* --embed-nesteds: the projects that clips play become assets of the
+ * project itself. */
+static void
+add_nested_timelines (VOKTimeline *timeline)
+{
+  VOKProject *project = VOK_PROJECT (vok_extractable_get_asset (VOK_EXTRACTABLE (timeline)));
+  GList *assets = vok_project_list_assets (project, VOK_TYPE_URI_CLIP);
+
+  for (GList *l = assets; l; l = l->next) {
+    gboolean nested = FALSE;
+    g_object_get (l->data, "is-nested-timeline", &nested, NULL);
+    if (!nested)
+      continue;
+    VOKAsset *timeline_asset = vok_asset_request (VOK_TYPE_TIMELINE, vok_asset_get_id (VOK_ASSET (l->data)), NULL);
+    if (timeline_asset) {
+      vok_project_add_asset (project, timeline_asset);
+      g_object_unref (timeline_asset);
+    }
+  }
+  g_list_free_full (assets, g_object_unref);
+}
+
 /* A project still loading is saved by the "loaded" handler. */
 static gboolean
 _save_timeline (VOKLauncher *self)
@@ -854,6 +882,8 @@ _save_timeline (VOKLauncher *self)
   VOKLauncherPrivate *priv = get_priv (self);
   VOKLauncherOptions *opts = &priv->options;
 
+  if (opts->embed_nesteds)
+    add_nested_timelines (priv->timeline);
   if (opts->save_only_path)
     return save_to (priv->timeline, opts->save_only_path);
   if (opts->save_path && !opts->load_path)

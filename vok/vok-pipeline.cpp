@@ -451,6 +451,39 @@ vok_pipeline_change_state (GstElement *element, GstStateChange transition)
   return GST_ELEMENT_CLASS (vok_pipeline_parent_class)->change_state (element, transition);
 }
 
+/* Between a flushing seek and the first data after it the sinks know no
+ * position; the tracks do, from where their compositions play. */
+static gboolean
+vok_pipeline_query (GstElement *element, GstQuery *query)
+{
+  VOKPipelinePrivate *priv = get_priv (VOK_PIPELINE (element));
+  GstFormat format;
+
+  if (GST_ELEMENT_CLASS (vok_pipeline_parent_class)->query (element, query))
+    return TRUE;
+  if (GST_QUERY_TYPE (query) != GST_QUERY_POSITION || !priv->timeline)
+    return FALSE;
+  gst_query_parse_position (query, &format, NULL);
+  if (format != GST_FORMAT_TIME)
+    return FALSE;
+
+  gint64 position = -1;
+  GstIterator *pads = gst_element_iterate_src_pads (GST_ELEMENT (priv->timeline));
+  GValue item = G_VALUE_INIT;
+  while (gst_iterator_next (pads, &item) == GST_ITERATOR_OK) {
+    gint64 track_position;
+    if (gst_pad_query_position (GST_PAD (g_value_get_object (&item)), GST_FORMAT_TIME, &track_position))
+      position = MAX (position, track_position);
+    g_value_reset (&item);
+  }
+  g_value_unset (&item);
+  gst_iterator_free (pads);
+  if (position < 0)
+    return FALSE;
+  gst_query_set_position (query, GST_FORMAT_TIME, position);
+  return TRUE;
+}
+
 static void
 vok_pipeline_class_init (VOKPipelineClass *klass)
 {
@@ -460,6 +493,7 @@ vok_pipeline_class_init (VOKPipelineClass *klass)
   object_class->get_property = vok_pipeline_get_property;
   object_class->dispose = vok_pipeline_dispose;
   GST_ELEMENT_CLASS (klass)->change_state = vok_pipeline_change_state;
+  GST_ELEMENT_CLASS (klass)->query = vok_pipeline_query;
 
   /**
    * VOKPipeline:audio-sink:

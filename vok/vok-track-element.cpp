@@ -58,6 +58,7 @@ struct _VOKTrackElementPrivate {
     guint priority;
     gboolean active;
     gboolean written;
+    gboolean queued;            /* with the notices of a plan being applied */
   } engine;
 };
 
@@ -107,6 +108,7 @@ _vok_track_element_mirror (VOKTrackElement *self)
   GValue values[5] = {G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT};
   guint n = 0;
 
+  priv->engine.queued = FALSE;
   if (!priv->ruzobject)
     return;
   gboolean fresh = !priv->engine.written;
@@ -481,7 +483,17 @@ vok_track_element_finalize (GObject *object)
 static void
 placement_changed (VOKTimelineElement *self)
 {
-  _vok_track_element_mirror (VOK_TRACK_ELEMENT (self));
+  VOKTrackElement *element = VOK_TRACK_ELEMENT (self);
+  VOKNotices *held = _vok_notices_held ();
+
+  /* While a plan is applied a placement may change more than once (a new
+   * layer, then a restack): the engine object is written once, at its end. */
+  if (!held) {
+    _vok_track_element_mirror (element);
+  } else if (!element->priv->engine.queued) {
+    element->priv->engine.queued = TRUE;
+    held->engine (element);
+  }
   if (!VOK_IS_CLIP (self->parent) && VOK_TRACK_ELEMENT (self)->priv->track)
     _vok_track_element_keep_curves_to (VOK_TRACK_ELEMENT (self), self->inpoint, self->inpoint + self->duration);
 }
@@ -922,11 +934,14 @@ bind_property (VOKTrackElement *self, GstControlSource *source, const gchar *pro
     return NULL;
   GstControlBinding *binding = NULL;
   if (can_bind (child, pspec)) {
-    vok_track_element_remove_control_binding (self, pspec->name);
+    /* Made before the old one goes, so that a replacement never takes the
+     * old one's place in memory and passes for it. */
     binding = absolute ? gst_direct_control_binding_new_absolute (GST_OBJECT (child), pspec->name, source)
                        : gst_direct_control_binding_new (GST_OBJECT (child), pspec->name, source);
+    gst_object_ref_sink (binding);
+    vok_track_element_remove_control_binding (self, pspec->name);
     gst_object_add_control_binding (GST_OBJECT (child), binding);
-    g_hash_table_insert (self->priv->bindings, g_strdup (pspec->name), gst_object_ref (binding));
+    g_hash_table_insert (self->priv->bindings, g_strdup (pspec->name), binding);
   } else
     GST_WARNING_OBJECT (self, "%s cannot be controlled", property_name);
   g_object_unref (child);

@@ -25,12 +25,14 @@ typedef struct {
   GstDiscovererInfo *info;      /* what discovery found; owned */
   GstClockTime duration;        /* length of the media */
   gboolean is_image;            /* a still image: video only, no length */
+  gboolean is_nested_timeline;  /* a project file, whose timeline plays */
 } VOKUriClipAssetPrivate;
 
 enum {
   PROP_0,
   PROP_DURATION,
   PROP_IS_IMAGE,
+  PROP_IS_NESTED_TIMELINE,
   N_PROPERTIES
 };
 
@@ -122,6 +124,22 @@ stream_types (GstDiscovererInfo *info, gboolean *is_image)
   return (VOKTrackType) types;
 }
 
+/* The project demuxer's caps: the file is a project, played as a clip. */
+static gboolean
+is_project (GstDiscovererInfo *info)
+{
+  GstDiscovererStreamInfo *top = gst_discoverer_info_get_stream_info (info);
+  GstCaps *caps = top ? gst_discoverer_stream_info_get_caps (top) : NULL;
+  gboolean project = caps && !gst_caps_is_empty (caps) &&
+      gst_structure_has_name (gst_caps_get_structure (caps, 0), "application/xvok");
+
+  if (caps)
+    gst_caps_unref (caps);
+  if (top)
+    gst_discoverer_stream_info_unref (top);
+  return project;
+}
+
 /* Keeps what discovery found, or refuses media with nothing to play. */
 static gboolean
 take_info (VOKUriClipAsset *self, GstDiscovererInfo *info, GError **error)
@@ -139,6 +157,7 @@ take_info (VOKUriClipAsset *self, GstDiscovererInfo *info, GError **error)
   }
   priv->info = GST_DISCOVERER_INFO (g_object_ref (info));
   priv->is_image = is_image;
+  priv->is_nested_timeline = is_project (info);
   priv->duration = is_image ? GST_CLOCK_TIME_NONE : duration;
   vok_clip_asset_set_supported_formats (VOK_CLIP_ASSET (self), types);
   GST_DEBUG_OBJECT (self, "%s: duration %" GST_TIME_FORMAT ", image %d", uri, GST_TIME_ARGS (priv->duration),
@@ -210,6 +229,9 @@ vok_uri_clip_asset_get_property (GObject *object, guint property_id, GValue *val
     case PROP_IS_IMAGE:
       g_value_set_boolean (value, priv->is_image);
       break;
+    case PROP_IS_NESTED_TIMELINE:
+      g_value_set_boolean (value, priv->is_nested_timeline);
+      break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
   }
@@ -244,6 +266,13 @@ vok_uri_clip_asset_class_init (VOKUriClipAssetClass *klass)
    */
   properties[PROP_IS_IMAGE] = g_param_spec_boolean ("is-image", "Is image", "Whether the media is a still image",
       FALSE, (GParamFlags) (G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
+  /**
+   * VOKUriClipAsset:is-nested-timeline:
+   * Whether the file is a project, whose timeline the clip plays (through
+   * the vok plug-in's project demuxer).
+   */
+  properties[PROP_IS_NESTED_TIMELINE] = g_param_spec_boolean ("is-nested-timeline", "Is nested timeline",
+      "Whether the file is a project", FALSE, (GParamFlags) (G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
   g_object_class_install_properties (object_class, N_PROPERTIES, properties);
 }
 

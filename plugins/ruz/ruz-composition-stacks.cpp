@@ -72,17 +72,15 @@ add_to_bin (RuzComposition * comp, RuzObject * object)
       (comp), GST_ELEMENT (object));
 }
 
-static void
-enter_stack (RuzComposition * comp, RuzObject * object)
+void
+enter_stack (RuzComposition * comp, RuzObject * object, GList ** members)
 {
-  RuzCompositionPrivate *priv = PRIV (comp);
-
   gst_element_set_locked_state (GST_ELEMENT (object), FALSE);
   if (!add_to_bin (comp, object))
     return;
   /* The bin took a reference; the composition's own goes to it. */
   gst_object_unref (object);
-  priv->stack_members = g_list_append (priv->stack_members, object);
+  *members = g_list_append (*members, object);
 }
 
 static void
@@ -112,14 +110,14 @@ unlink_output (GstElement * object)
 
 /* Stops an object while its links still stand, so it never pushes into
  * nothing; a state change of the bin running meanwhile must not revive it. */
-static void
+void
 stop_member (RuzObject * object)
 {
   gst_element_set_locked_state (GST_ELEMENT (object), TRUE);
   gst_element_set_state (GST_ELEMENT (object), GST_STATE_NULL);
 }
 
-static void
+void
 leave_stack (RuzComposition * comp, RuzObject * object)
 {
   unlink_output (GST_ELEMENT (object));
@@ -211,8 +209,9 @@ unwatch_sources (RuzComposition * comp)
   priv->source_watches = NULL;
 }
 
+/* The stack that plays; the one prepared after it stays. */
 void
-teardown_stack (RuzComposition * comp)
+teardown_current (RuzComposition * comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
 
@@ -229,10 +228,18 @@ teardown_stack (RuzComposition * comp)
     leave_stack (comp, RUZ_OBJECT (l->data));
   g_list_free (priv->stack_members);
   priv->stack_members = NULL;
+  forget_taken (comp);
   GST_LOG_OBJECT (comp, "stack torn down");
 }
 
-static void
+void
+teardown_stack (RuzComposition * comp)
+{
+  discard_ahead (comp);
+  teardown_current (comp);
+}
+
+void
 link_tree (const ruz::StackNode & node, const std::vector<RuzObject *> &objects)
 {
   RuzObject *object = objects[node.object];
@@ -395,10 +402,23 @@ report_refused_seek (RuzComposition * comp)
       (NULL));
 }
 
+/* An application's flush on its way stops the stack's seek at the src
+ * pad: that is no refusal of the content. */
+static gboolean
+flushed_meanwhile (RuzComposition * comp)
+{
+  gboolean flushed;
+
+  GST_OBJECT_LOCK (comp);
+  flushed = PRIV (comp)->output == GateState::Idle;
+  GST_OBJECT_UNLOCK (comp);
+  return flushed;
+}
+
 static void
 seek_stack (RuzComposition * comp)
 {
-  if (!push_own_seek (comp))
+  if (!push_own_seek (comp) && !flushed_meanwhile (comp))
     report_refused_seek (comp);
 }
 
@@ -477,7 +497,7 @@ play_stack (RuzComposition * comp, const ruz::Stack & stack,
   GST_OBJECT_UNLOCK (comp);
 
   for (size_t member : stack.members)
-    enter_stack (comp, objects[member]);
+    enter_stack (comp, objects[member], &priv->stack_members);
   link_tree (stack.tree.front (), objects);
   gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), top);
   gst_object_unref (top);
@@ -489,11 +509,17 @@ play_stack (RuzComposition * comp, const ruz::Stack & stack,
   if (mixed)
     watch_sources (comp);
 
-  for (GList * l = priv->stack_members; l; l = l->next)
+  priv->stack_live = FALSE;
+  for (GList * l = priv->stack_members; l; l = l->next) {
     gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
-  GST_LOG_OBJECT (comp, "stack %u playing", priv->stack_id);
+    priv->stack_live |= gst_element_get_state (GST_ELEMENT (l->data), NULL,
+        NULL, 0) == GST_STATE_CHANGE_NO_PREROLL;
+  }
+  GST_LOG_OBJECT (comp, "stack %u playing%s", priv->stack_id,
+      priv->stack_live ? " live" : "");
   if (seek_now)
     seek_stack (comp);
+  queue_action (comp, ACTION_PREPARE, priv->stack_id, FALSE, FALSE);
 }
 
 /* Whether @position lies at or beyond the end of the span to play. */
@@ -504,8 +530,46 @@ at_end (RuzCompositionPrivate * priv, GstClockTime position)
       position <= play_begin (priv);
 }
 
-/* With the stack lock held, under which the extent and the seek's span
- * may be read without the object lock. */
+/* What the stack from @position plays, within the span to play.  With the
+ * stack lock held, under which the extent and the seek's span may be read
+ * without the object lock. */
+StackSpan
+span_of (RuzCompositionPrivate * priv, const ruz::Stack & stack,
+    GstClockTime position)
+{
+  StackSpan span;
+
+  span.position = position;
+  if (forward (priv)) {
+    span.start = position;
+    span.stop = MIN (stack.stop, play_end (priv));
+    span.is_last = span.stop >= play_end (priv);
+  } else {
+    span.start = MAX (stack.start, play_begin (priv));
+    span.stop = position;
+    span.is_last = span.start <= play_begin (priv);
+  }
+  return span;
+}
+
+/* With the object lock held: the stack playing @span becomes current. */
+void
+begin_stack (RuzCompositionPrivate * priv, const StackSpan & span,
+    guint32 seqnum)
+{
+  priv->stack_id++;
+  priv->seek_seqnum = seqnum;
+  priv->switch_to = GST_CLOCK_TIME_NONE;
+  priv->stack_start = span.start;
+  priv->stack_stop = span.stop;
+  priv->stack_is_last = span.is_last;
+  priv->position = span.position;
+  priv->running_end = priv->base;
+  priv->content_ended = FALSE;
+  gst_segment_init (&priv->content_segment, GST_FORMAT_TIME);
+}
+
+/* With the stack lock held. */
 void
 setup_stack (RuzComposition * comp, GstClockTime position)
 {
@@ -513,28 +577,15 @@ setup_stack (RuzComposition * comp, GstClockTime position)
   std::vector<RuzObject *> objects;
   std::vector<ruz::Placement> placed = placements (priv, objects);
   ruz::Stack stack = stack_from (priv, placed, position);
+  StackSpan span = span_of (priv, stack, position);
   gboolean ended;
 
   *priv->stack_identity = identify (stack, objects, forward (priv));
   GST_OBJECT_LOCK (comp);
   set_output (comp, GateState::Idle);
-  priv->stack_id++;
-  priv->seek_seqnum = gst_util_seqnum_next ();
-  priv->switch_to = GST_CLOCK_TIME_NONE;
-  if (forward (priv)) {
-    priv->stack_start = position;
-    priv->stack_stop = MIN (stack.stop, play_end (priv));
-    priv->stack_is_last = priv->stack_stop >= play_end (priv);
-  } else {
-    priv->stack_start = MAX (stack.start, play_begin (priv));
-    priv->stack_stop = position;
-    priv->stack_is_last = priv->stack_start <= play_begin (priv);
-  }
-  priv->position = position;
-  priv->running_end = priv->base;
-  priv->content_ended = FALSE;
-  gst_segment_init (&priv->content_segment, GST_FORMAT_TIME);
+  begin_stack (priv, span, gst_util_seqnum_next ());
   ended = at_end (priv, position);
+  priv->stack_live = FALSE;
   GST_OBJECT_UNLOCK (comp);
 
   if (ended)
@@ -675,7 +726,10 @@ next_stack (RuzComposition * comp, guint ended)
   }
   GST_OBJECT_UNLOCK (comp);
 
-  if (GST_CLOCK_TIME_IS_VALID (position)) {
+  if (GST_CLOCK_TIME_IS_VALID (position) && ahead_due (comp, position)) {
+    teardown_current (comp);
+    take_ahead (comp);
+  } else if (GST_CLOCK_TIME_IS_VALID (position)) {
     teardown_stack (comp);
     setup_stack (comp, position);
   }
@@ -700,27 +754,66 @@ seek_target (RuzCompositionPrivate * priv, GstSeekType type, gint64 value,
   return kept;
 }
 
+/* Whether a seek must flush downstream, whatever its flags.  Downstream
+ * leaves an end-of-stream only through a flush, and the sink may still
+ * hold the thread that pushed it.  A stack that streams nothing yet may
+ * have a thread held downstream all the same (a paused sink behind a full
+ * queue holds its caps or allocation query), which only a flush frees: it
+ * cannot be replaced without one. */
+static gboolean
+must_flush (RuzCompositionPrivate * priv, GstSeekFlags flags)
+{
+  if (flags & GST_SEEK_FLAG_FLUSH)
+    return TRUE;
+  switch (priv->output) {
+    case GateState::Streaming:
+    case GateState::SwitchPending:
+      return FALSE;
+    case GateState::Done:
+      return priv->stack_is_last && !priv->segment_seek;
+    default:
+      return TRUE;
+  }
+}
+
 /* A non-flushing seek lets data already sent play out: a streaming stack
  * switches at its next data, from a streaming thread that is not held
- * downstream; one that streams nothing yet is replaced at once. */
+ * downstream, and so does one that ended before the last; after the end
+ * of a segment seek, nothing streams and the span plays again at once. */
 static void
 switch_without_flush (RuzComposition * comp, GstClockTime position)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
-  gboolean later = TRUE;
+  gboolean later;
 
   GST_OBJECT_LOCK (comp);
   if (priv->output == GateState::Streaming)
     set_output (comp, ruz::gate_step (priv->output,
             GateEvent::SwitchRequested).state);
-  else if (priv->output != GateState::SwitchPending
-      && (priv->output != GateState::Done || priv->stack_is_last))
-    later = FALSE;
+  later = priv->output != GateState::Done || !priv->stack_is_last;
   if (later)
     priv->switch_to = position;
   GST_OBJECT_UNLOCK (comp);
   if (!later)
     switch_at (comp, position);
+}
+
+/* Where playing forwards goes on without a new start: for a flushing seek
+ * from the last data sent, without a flush from the end of the data sent,
+ * so that nothing plays twice. */
+static GstClockTime
+position_reached (RuzCompositionPrivate * priv, gboolean flush)
+{
+  guint64 in_segment;
+
+  if (flush || priv->segment.rate <= 0)
+    return priv->position;
+  in_segment = gst_segment_position_from_running_time (&priv->segment,
+      GST_FORMAT_TIME, priv->running_end);
+  if (!GST_CLOCK_TIME_IS_VALID (in_segment))
+    return priv->position;
+  return gst_segment_to_stream_time (&priv->segment, GST_FORMAT_TIME,
+      in_segment);
 }
 
 gboolean
@@ -734,27 +827,38 @@ handle_application_seek (RuzComposition * comp, GstEvent * event)
   gint64 start, stop;
   guint32 seqnum = gst_event_get_seqnum (event);
   GstClockTime position;
-  gboolean flush;
+  gboolean flushed, flush;
 
   gst_event_parse_seek (event, &rate, &format, &flags, &start_type, &start,
       &stop_type, &stop);
   gst_event_unref (event);
-  if (format != GST_FORMAT_TIME || rate == 0.0)
+  /* A new rate takes the stacks' seeks again, never an instant: the caller
+   * seeks once more, flushing. */
+  if (format != GST_FORMAT_TIME || rate == 0.0
+      || (flags & GST_SEEK_FLAG_INSTANT_RATE_CHANGE))
     return FALSE;
+
+  /* A stack switch may hold the stack lock while a thread of its new stack
+   * is held downstream (a query behind a full queue and a paused sink):
+   * the flush frees it before the lock is taken. */
+  GST_OBJECT_LOCK (comp);
+  flushed = must_flush (priv, flags);
+  GST_OBJECT_UNLOCK (comp);
+  if (flushed)
+    flush_downstream (comp, TRUE, seqnum);
 
   g_rec_mutex_lock (&priv->stack_lock);
   if (!priv->running) {
+    if (flushed)
+      flush_downstream (comp, FALSE, seqnum);
     g_rec_mutex_unlock (&priv->stack_lock);
     return FALSE;
   }
   GST_OBJECT_LOCK (comp);
-  /* Downstream leaves an end-of-stream only through a flush; the sink may
-   * also still hold the thread that pushed it. */
-  flush = (flags & GST_SEEK_FLAG_FLUSH) || (priv->output == GateState::Done
-      && priv->stack_is_last && !priv->segment_seek);
+  flush = flushed || must_flush (priv, flags);
   /* Without a start, playing forwards goes on from where it is. */
   priv->play_start = seek_target (priv, start_type, start,
-      rate > 0 ? priv->position : priv->play_start);
+      rate > 0 ? position_reached (priv, flush) : priv->play_start);
   priv->play_stop = seek_target (priv, stop_type, stop, priv->play_stop);
   priv->rate = rate;
   priv->segment_seek = (flags & GST_SEEK_FLAG_SEGMENT) != 0;
@@ -766,12 +870,17 @@ handle_application_seek (RuzComposition * comp, GstEvent * event)
   GST_DEBUG_OBJECT (comp, "seek at rate %f from %" GST_TIME_FORMAT, rate,
       GST_TIME_ARGS (position));
 
+  /* The stack after this one is no longer known. */
+  discard_ahead (comp);
   if (flags & GST_SEEK_FLAG_SEGMENT)
     gst_element_post_message (GST_ELEMENT (comp),
         gst_message_new_segment_start (GST_OBJECT (comp), GST_FORMAT_TIME,
             position));
   if (flush) {
-    stop_for_restart (comp, seqnum);
+    if (flushed)
+      teardown_stack (comp);
+    else
+      stop_for_restart (comp, seqnum);
     restart_at (comp, position, seqnum);
   } else {
     switch_without_flush (comp, position);

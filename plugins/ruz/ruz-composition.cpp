@@ -21,18 +21,20 @@
  * so does a commit that changes the stack at the playhead (one that moves
  * the playing stack past the end plays the last instant, end - 1 ns).  A
  * non-flushing seek switches at the stack's next data, keeping the running
- * time; a segment seek ends with SEGMENT_DONE instead of end-of-stream;
+ * time (one that finds the stack not streaming yet flushes); a rate never
+ * changes as an instant, without the stacks' seeks; a segment seek ends with SEGMENT_DONE instead of end-of-stream;
  * at a negative rate the stacks play backwards from the seek's stop.  The
  * engine ends a stack when its content ends it, sends data past it or ends
  * before any segment, and reports content refusing the stack's seek as an
  * error.  The composition's thread switches stacks at their ends, sends the
  * seeks that wait for a first sign of the content and emits "commited"; it
- * is stopped and joined on dispose.
+ * is stopped and joined on dispose.  While a stack plays, the one after it
+ * is prepared (see ruz-composition-ahead.cpp), so that a switch is a swap.
  *
  * The parts: membership (ruz-composition-members.cpp), stack switching
  * (-stacks), the output gate (-output, over the pure state machine of
- * ruz-gate.h) and the worker thread (-worker); this file holds the element
- * itself, its states and commits.
+ * ruz-gate.h), the stack prepared ahead (-ahead) and the worker thread
+ * (-worker); this file holds the element itself, its states and commits.
  *
  * Locks, always taken in this order: the element's state lock (commits,
  * stack switches, state changes), then the stack lock (stack_lock: the
@@ -44,9 +46,11 @@
  * stops.  Data of a stack before its seek flushed waits on output_cond
  * until the gate moves (the seek's flush, a refusal, a teardown).  A stack
  * of one source is seeked when its content first shows itself (caps, data
- * or its end).  "commited" after a restart waits on the worker, without
- * holding it, until the stack's segment went downstream or the stack
- * stopped.  Going to READY waits for an emission in progress.
+ * or its end); so is a stack prepared ahead, whose data then waits on
+ * output_cond until its stack is current or dropped.  "commited" after a
+ * restart waits on the worker, without holding it, until the stack's
+ * segment went downstream or the stack stopped.  Going to READY waits for
+ * an emission in progress.
  */
 #include "ruz-composition-private.h"
 
@@ -133,6 +137,8 @@ ruz_composition_commit (RuzObject * object, gboolean recurse)
     GstClockTime position = replay_position (comp);
     guint32 seqnum = gst_util_seqnum_next ();
 
+    /* The next stack may have changed too. */
+    discard_ahead (comp);
     restacked = touches_stack (priv, moved)
         || touches_stack (priv, priv->pending_removals);
     if (restacked)
@@ -145,6 +151,8 @@ ruz_composition_commit (RuzObject * object, gboolean recurse)
     }
     if (restacked)
       restart_at (comp, position, seqnum);
+    else
+      queue_action (comp, ACTION_PREPARE, priv->stack_id, FALSE, FALSE);
   } else {
     apply_membership (priv);
     update_extent (comp);
@@ -163,10 +171,12 @@ ruz_composition_commit (RuzObject * object, gboolean recurse)
 /* ---- states ---- */
 
 
-static void
+/* Returns whether the first stack plays live. */
+static gboolean
 start_running (RuzComposition * comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
+  gboolean live;
 
   g_rec_mutex_lock (&priv->stack_lock);
   GST_OBJECT_LOCK (comp);
@@ -179,7 +189,9 @@ start_running (RuzComposition * comp)
   GST_OBJECT_UNLOCK (comp);
   priv->running = TRUE;
   setup_stack (comp, priv->extent.start);
+  live = priv->stack_live;
   g_rec_mutex_unlock (&priv->stack_lock);
+  return live;
 }
 
 /* Stopping also releases a streaming thread held before its stack's seek,
@@ -191,6 +203,7 @@ stop_accepting (RuzComposition * comp)
   PRIV (comp)->running = FALSE;
   GST_OBJECT_LOCK (comp);
   set_output (comp, GateState::Idle);
+  refuse_ahead (comp);
   GST_OBJECT_UNLOCK (comp);
   g_rec_mutex_unlock (&PRIV (comp)->stack_lock);
 }
@@ -217,9 +230,13 @@ ruz_composition_change_state (GstElement * element, GstStateChange transition)
   if (ret == GST_STATE_CHANGE_FAILURE)
     return ret;
 
-  if (transition == GST_STATE_CHANGE_READY_TO_PAUSED)
-    start_running (comp);
-  else if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
+  /* The stack's members start after the bin's own change: a live one,
+   * which sends nothing before PLAYING, would leave the pipeline waiting
+   * for a preroll. */
+  if (transition == GST_STATE_CHANGE_READY_TO_PAUSED) {
+    if (start_running (comp) && ret == GST_STATE_CHANGE_SUCCESS)
+      ret = GST_STATE_CHANGE_NO_PREROLL;
+  } else if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
     stop_running (comp);
   if (transition == GST_STATE_CHANGE_PAUSED_TO_READY
       || transition == GST_STATE_CHANGE_READY_TO_NULL)

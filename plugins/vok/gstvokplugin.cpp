@@ -1,8 +1,32 @@
-/* The vok plug-in: the timeline source and the project demuxer. */
+/* The vok plug-in: the timeline source, the project demuxer and the
+ * type finder that leads a decoder to the demuxer. */
 #include <gst/gst.h>
+
+#include <string.h>
 
 #include "vok-demux.h"
 #include "vok-src.h"
+
+/* How far into a file its root element may lie, past the XML
+ * declaration, comments and blanks. */
+#define XVOK_PROBE_BYTES 512
+
+/* A project file: XML whose root element is "xvok". */
+static void
+xvok_type_find (GstTypeFind * find, gpointer user_data)
+{
+  guint64 length = gst_type_find_get_length (find);
+  guint size = length && length < XVOK_PROBE_BYTES ? (guint) length : XVOK_PROBE_BYTES;
+  const guint8 *data = gst_type_find_peek (find, 0, size);
+
+  if (!data || size < 6 || memcmp (data, "<?xml", 5) != 0)
+    return;
+  gchar *head = g_strndup ((const gchar *) data, size);
+  const gchar *root = strstr (head, "<xvok");
+  if (root && (root[5] == ' ' || root[5] == '>' || root[5] == '\n' || root[5] == '\t'))
+    gst_type_find_suggest_empty_simple (find, GST_TYPE_FIND_MAXIMUM, "application/xvok");
+  g_free (head);
+}
 
 static gboolean
 plugin_init (GstPlugin * plugin)
@@ -12,6 +36,8 @@ plugin_init (GstPlugin * plugin)
   gst_element_register (plugin, "voksrc", GST_RANK_NONE, vok_src_get_type ());
   gst_element_register (plugin, "vokdemux", GST_RANK_PRIMARY,
       vok_demux_get_type ());
+  gst_type_find_register (plugin, "application/xvok", GST_RANK_PRIMARY,
+      xvok_type_find, "xvok", NULL, NULL, NULL);
   return TRUE;
 }
 

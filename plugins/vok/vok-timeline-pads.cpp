@@ -1,7 +1,16 @@
 /* Both plug-in elements play a timeline held as their only child: each of
  * the timeline's track pads becomes a src pad of the element, under the
- * same name, and tracks added later get a pad of their own. */
+ * same name, and tracks added later get a pad of their own.  A pad nobody
+ * links drops its stream, as a demuxer's unused streams do, so that the
+ * others still play: a project used as a clip in a video track has its
+ * audio left over. */
 #include "vok-timeline-pads.h"
+
+static GstPadProbeReturn
+drop_when_unlinked (GstPad * pad, GstPadProbeInfo * info, gpointer user_data)
+{
+  return gst_pad_is_linked (pad) ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+}
 
 static void
 ghost_track_pad (GstBin * bin, GstPad * track_pad)
@@ -10,6 +19,8 @@ ghost_track_pad (GstBin * bin, GstPad * track_pad)
   GstPad *ghost = gst_ghost_pad_new (name, track_pad);
   g_free (name);
 
+  gst_pad_add_probe (ghost, (GstPadProbeType) (GST_PAD_PROBE_TYPE_BUFFER |
+          GST_PAD_PROBE_TYPE_BUFFER_LIST), drop_when_unlinked, NULL, NULL);
   gst_pad_set_active (ghost, TRUE);
   gst_element_add_pad (GST_ELEMENT (bin), ghost);
 }

@@ -488,6 +488,7 @@ PlanResult checked_plan(EditModel& model, const std::vector<Placement>& placemen
     return result;
   }
 
+  result.plan.changes.reserve(moving.size());
   for (const Placement& placement : moving) {
     result.plan.changes.push_back({placement.id, to_time(placement.start), to_time(placement.inpoint),
                                    to_time(placement.duration), static_cast<std::uint32_t>(placement.layer)});

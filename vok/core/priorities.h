@@ -41,9 +41,9 @@ constexpr uint32_t FIRST_CLIP_PRIORITY = 1;
 //   c                               |-----|  c 3
 //
 // Placing, moving and removing cost O(log n); restack then walks only from
-// the place before the first change until the priorities agree again, so a
+// the clip before the first change until the priorities agree again, so a
 // clip moving past k others rewrites k + 1 priorities, an append or a split
-// one.
+// one, however many pieces already hang there.
 class ClipStack {
  public:
   using Id = std::uint64_t;
@@ -79,12 +79,13 @@ class ClipStack {
     std::uint32_t height;
     std::uint32_t priority;  // 0 until the first restack places it
     bool hangs;              // a piece sharing the place before it
+    Id shared;               // while it hangs: the clip whose place it shares
     bool takes_place() const { return key.stacked && !hangs; }
   };
   using Place = std::map<Key, Id>::const_iterator;
 
   void touch(const Key& key);
-  Place after_place_before(Place place) const;
+  Place stacked_before(Place place) const;
   bool followed(Place place) const;
 
   std::unordered_map<Id, Entry> entries_;

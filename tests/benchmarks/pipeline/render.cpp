@@ -1,15 +1,21 @@
 /* Render benchmark: a 10-second timeline of two layers of test sources, the
  * top one fading out over the last two seconds of their overlap, rendered to
  * Matroska (x264 at its fastest preset, Vorbis), against the bare GStreamer
- * pipeline that encodes the same raw length with the same encoders.  Prints
- * both wall times and their ratio; asserts nothing. */
+ * pipeline that encodes the same raw length with the same encoders.  The
+ * two run in turn N_RUNS times, so that a load that comes and goes weighs on
+ * both alike; prints the median wall times and their ratio; asserts
+ * nothing. */
 #include <gst/gst.h>
 #include <gst/controller/gstinterpolationcontrolsource.h>
 #include <gst/pbutils/encoding-profile.h>
 #include <glib/gstdio.h>
 #include <vok/vok.h>
 
+#include <algorithm>
+#include <vector>
+
 static const GstClockTime LENGTH = 10 * GST_SECOND;
+static const guint N_RUNS = 5;
 static const gint WIDTH = 640, HEIGHT = 480, FPS = 30, RATE = 44100, SAMPLES_PER_BUFFER = 1024;
 
 static GstEncodingProfile *
@@ -192,6 +198,14 @@ timeline_pipeline (const gchar *location)
   return GST_ELEMENT (pipeline);
 }
 
+/* The middle one; GST_CLOCK_TIME_NONE (a failed run) sorts last. */
+static GstClockTime
+median (std::vector<GstClockTime> times)
+{
+  std::sort (times.begin (), times.end ());
+  return times[times.size () / 2];
+}
+
 static void
 print_time (GstClockTime time, const gchar *what)
 {
@@ -208,15 +222,19 @@ main (int argc, char **argv)
   gchar *bare_file = g_build_filename (dir, "bare.mkv", NULL);
   gchar *timeline_file = g_build_filename (dir, "timeline.mkv", NULL);
 
-  GstElement *bare = bare_pipeline (bare_file);
-  GstClockTime bare_time = bare ? run (bare) : GST_CLOCK_TIME_NONE;
-  GstElement *timeline = timeline_pipeline (timeline_file);
-  GstClockTime timeline_time = timeline ? run (timeline) : GST_CLOCK_TIME_NONE;
+  std::vector<GstClockTime> bare_times, timeline_times;
+  for (guint i = 0; i < N_RUNS; i++) {
+    GstElement *bare = bare_pipeline (bare_file);
+    bare_times.push_back (bare ? run (bare) : GST_CLOCK_TIME_NONE);
+    GstElement *timeline = timeline_pipeline (timeline_file);
+    timeline_times.push_back (timeline ? run (timeline) : GST_CLOCK_TIME_NONE);
+  }
+  GstClockTime bare_time = median (bare_times), timeline_time = median (timeline_times);
 
-  print_time (bare_time, "bare encode of 10 s of test sources");
-  print_time (timeline_time, "render of a 10 s timeline of two layers with a crossfade");
+  print_time (bare_time, "bare encode of 10 s of test sources (median)");
+  print_time (timeline_time, "render of a 10 s timeline of two layers with a crossfade (median)");
   if (GST_CLOCK_TIME_IS_VALID (bare_time) && GST_CLOCK_TIME_IS_VALID (timeline_time))
-    gst_print ("ratio: %.2f (goal: 1.30 at most)\n", (gdouble) timeline_time / bare_time);
+    gst_print ("ratio: %.2f (goal: 1.15 at most)\n", (gdouble) timeline_time / bare_time);
 
   g_unlink (bare_file);
   g_unlink (timeline_file);

@@ -175,6 +175,44 @@ GST_START_TEST (test_media_assets)
 }
 GST_END_TEST;
 
+/* A project file is media too: the vok plug-in plays its timeline, and
+ * the asset tells it is a nested timeline, which a medium is not. */
+GST_START_TEST (test_project_as_clip_asset)
+{
+  vok_init ();
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKAsset *test_clip = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+  fail_unless (vok_layer_add_asset (vok_timeline_append_layer (timeline), test_clip, 0, 0, 2 * GST_SECOND,
+      VOK_TRACK_TYPE_UNKNOWN) != NULL);
+  g_object_unref (test_clip);
+  gchar *project_uri = vok_test_get_tmp_uri ("nested-project.xvok");
+  fail_unless (vok_timeline_save_to_uri (timeline, project_uri, NULL, TRUE, NULL));
+  gst_object_unref (timeline);
+  gchar *media_uri = vok_test_file_uri ("audio_video.ogg");
+
+  const struct {
+    const gchar *uri;
+    gboolean nested;
+    GstClockTime duration;
+  } cases[] = {{project_uri, TRUE, 2 * GST_SECOND}, {media_uri, FALSE, GST_SECOND}};
+  for (const auto &c : cases) {
+    GError *error = NULL;
+    VOKUriClipAsset *asset = vok_uri_clip_asset_request_sync (c.uri, &error);
+    fail_unless (asset != NULL, "no asset of %s: %s", c.uri, error ? error->message : "");
+    gboolean nested = !c.nested;
+    g_object_get (asset, "is-nested-timeline", &nested, NULL);
+    fail_unless_equals_int (nested, c.nested);
+    fail_unless_equals_uint64 (vok_uri_clip_asset_get_duration (asset), c.duration);
+    fail_unless_equals_int (vok_clip_asset_get_supported_formats (VOK_CLIP_ASSET (asset)),
+        VOK_TRACK_TYPE_AUDIO | VOK_TRACK_TYPE_VIDEO);
+    g_object_unref (asset);
+  }
+  g_free (media_uri);
+  g_free (project_uri);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 /* Frames a fake sink was handed, and the running time they reach. */
 typedef struct {
   guint buffers;
@@ -532,6 +570,7 @@ main (int argc, char **argv)
 
   tcase_add_test (tc_chain, test_media_assets);
   tcase_add_test (tc_chain, test_bad_media);
+  tcase_add_test (tc_chain, test_project_as_clip_asset);
   tcase_add_test (tc_chain, test_uri_clip_plays);
   tcase_add_test (tc_chain, test_image_sequence_plays);
   tcase_add_test (tc_chain, test_project_assets);

@@ -41,14 +41,13 @@ GST_START_TEST (test_option_group_initialises)
 
   for (const auto &c : cases) {
     gchar **argv = g_strdupv ((gchar **) c.argv);
-    gint argc = g_strv_length (argv);
     GOptionContext *context = g_option_context_new (NULL);
     g_option_context_add_group (context, gst_init_get_option_group ());
     g_option_context_add_group (context, vok_init_get_option_group ());
     GError *error = NULL;
 
     fail_if (vok_is_initialized ());
-    fail_unless_equals_int (g_option_context_parse (context, &argc, &argv, &error), c.parses);
+    fail_unless_equals_int (g_option_context_parse_strv (context, &argv, &error), c.parses);
     fail_unless_equals_int (vok_is_initialized (), c.parses);
     fail_unless_equals_int (error == NULL, c.parses);
     g_clear_error (&error);
