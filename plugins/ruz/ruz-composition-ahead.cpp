@@ -204,23 +204,11 @@ ahead_chain_list (GstPad * pad, GstObject * parent, GstBufferList * list)
   return ret;
 }
 
-/* The content negotiates with downstream as if it played, but a
- * serialized query (allocation) would wait for the stack that plays, which
- * a paused sink holds, while the prepared content holds its own stream
- * lock against its seek: it goes unanswered, and the content asks again
- * once linked to the src pad. */
+/* The content negotiates with downstream as if it played. */
 static gboolean
 ahead_query (GstPad * pad, GstObject * parent, GstQuery * query)
 {
-  RuzCompositionPrivate *priv = PRIV (owner (pad));
-  gboolean prepared;
-
-  GST_OBJECT_LOCK (owner (pad));
-  prepared = origin (priv, pad) != FROM_TAKEN;
-  GST_OBJECT_UNLOCK (owner (pad));
-  if (prepared && GST_QUERY_IS_SERIALIZED (query))
-    return FALSE;
-  return gst_pad_peer_query (priv->srcpad, query);
+  return gst_pad_peer_query (PRIV (owner (pad))->srcpad, query);
 }
 
 static GstPad *
