@@ -295,15 +295,29 @@ typedef struct
 
 /* The content would have to skip its first 5 s. */
 static GstElement *
-refusing_seeks (void)
+refuser_at (GstClockTime start)
 {
   GstElement *refuser = video_source_of ("refuser",
-      wrapped (videotest (), refuse_seeks), 0, GST_SECOND);
+      wrapped (videotest (), refuse_seeks), start, GST_SECOND);
   gboolean ignored;
 
-  g_object_set (refuser, "inpoint", 5 * GST_SECOND, NULL);
+  g_object_set (refuser, "inpoint", start + 5 * GST_SECOND, NULL);
   g_signal_emit_by_name (refuser, "commit", FALSE, &ignored);
-  return composition_of (refuser, NULL);
+  return refuser;
+}
+
+static GstElement *
+refusing_seeks (void)
+{
+  return composition_of (refuser_at (0), NULL);
+}
+
+/* The refusal comes while the first stack plays, and is not lost. */
+static GstElement *
+refusing_seeks_second (void)
+{
+  return composition_of (video_source_of ("first", videotest (), 0,
+          GST_SECOND), refuser_at (GST_SECOND), NULL);
 }
 
 /* fakesrc refuses every seek; where the content starts anyway, it plays. */
@@ -321,6 +335,22 @@ ending_at_once (void)
 {
   return composition_of (source_of ("empty", fakesrc (0), 0, GST_SECOND),
       video_source_of ("second", videotest (), GST_SECOND, GST_SECOND), NULL);
+}
+
+/* Between two stacks, an empty one (from its content's start, which
+ * fakesrc needs) ends while the first plays. */
+static GstElement *
+ending_between (void)
+{
+  GstElement *empty = source_of ("empty", fakesrc (0), GST_SECOND,
+      GST_SECOND);
+  gboolean ignored;
+
+  g_object_set (empty, "inpoint", (guint64) 0, NULL);
+  g_signal_emit_by_name (empty, "commit", FALSE, &ignored);
+  return composition_of (video_source_of ("first", videotest (), 0,
+          GST_SECOND), empty, video_source_of ("third", videotest (),
+          2 * GST_SECOND, GST_SECOND), NULL);
 }
 
 static GstElement *
@@ -354,9 +384,11 @@ inactive_last (void)
 
 static const Misbehaving misbehaving[] = {
   {"refusing seeks", refusing_seeks, "\"refuser\"", 0, 0},
+  {"refusing seeks, second", refusing_seeks_second, "\"refuser\"", 0, 0},
   {"never sending caps", never_negotiating, NULL, 10, 0},
   {"ending at once", ending_at_once, NULL, 30, 2 * GST_SECOND},
   {"ending at once, alone", ending_alone, NULL, 0, 0},
+  {"ending at once, between", ending_between, NULL, 60, 3 * GST_SECOND},
   {"ignoring the stop", ignoring_stops, NULL, 60, 2 * GST_SECOND},
   {"inactive last child", inactive_last, NULL, 30, GST_SECOND},
 };
