@@ -154,6 +154,7 @@ typedef struct
   GstSegment segment;           /* the last segment sent */
   GstSegment content_segment;   /* the last segment the stack sent, as it came */
   gboolean commits_parked;      /* the worker waits for a stack to stream */
+  gboolean downstream_flushing; /* between the composition's own flush-start and flush-stop: nothing of the stacks goes out */
 } RuzCompositionPrivate;
 
 #define PRIV(o) (ruz_composition_priv (o))

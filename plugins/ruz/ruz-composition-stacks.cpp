@@ -410,7 +410,8 @@ flushed_meanwhile (RuzComposition * comp)
   gboolean flushed;
 
   GST_OBJECT_LOCK (comp);
-  flushed = PRIV (comp)->output == GateState::Idle;
+  flushed = PRIV (comp)->output == GateState::Idle
+      || PRIV (comp)->downstream_flushing;
   GST_OBJECT_UNLOCK (comp);
   return flushed;
 }
@@ -432,7 +433,7 @@ seek_stack_when_current (RuzComposition * comp, guint stack_id)
   g_rec_mutex_lock (&priv->stack_lock);
   GST_OBJECT_LOCK (comp);
   current = priv->running && priv->stack_id == stack_id
-      && priv->output == GateState::AwaitingFlush;
+      && priv->output == GateState::AwaitingFlush && !priv->downstream_flushing;
   GST_OBJECT_UNLOCK (comp);
   if (current)
     seek_stack (comp);
@@ -625,11 +626,13 @@ clamp_position (RuzCompositionPrivate * priv, GstClockTime position)
 static void
 flush_downstream (RuzComposition * comp, gboolean start, guint32 seqnum)
 {
-  if (start) {
-    GST_OBJECT_LOCK (comp);
+  GST_OBJECT_LOCK (comp);
+  if (start)
     set_output (comp, GateState::Idle);
-    GST_OBJECT_UNLOCK (comp);
-  }
+  /* A stack set up meanwhile (by the worker, while a seek flushed before
+   * taking the stack lock) sends nothing into the flush either. */
+  PRIV (comp)->downstream_flushing = start;
+  GST_OBJECT_UNLOCK (comp);
 
   GstEvent *event = start ? gst_event_new_flush_start () :
       gst_event_new_flush_stop (TRUE);
