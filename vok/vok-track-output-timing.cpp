@@ -289,7 +289,8 @@ continues_output (VOKOutputTiming *self, const GstSegment *segment)
 
 /* Where the stack now streaming hands over to @segment, in its own
  * positions: where @segment starts in running time, no later than its own
- * stop.  A seek without a flush ends a stack there, anywhere in it. */
+ * stop.  That is the next stack's start when it continues the output's
+ * times; a seek without a flush ends a stack anywhere in it. */
 static GstClockTime
 handover (VOKOutputTiming *self, const GstSegment *segment)
 {
@@ -314,7 +315,7 @@ begin_stack (VOKOutputTiming *self, const GstSegment *segment)
   if (timing (self) && self->is_video)
     give_held_frame (self, continues ? segment->start : handover (self, segment));
   else if (timing (self))
-    finish_audio_stack (self, continues ? self->segment.stop : handover (self, segment));
+    finish_audio_stack (self, handover (self, segment));
   gst_clear_buffer (&self->held);
   gst_segment_copy_into (segment, &self->segment);
   if (!timing (self) || !continues)
