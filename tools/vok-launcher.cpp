@@ -419,7 +419,9 @@ tracks_from_named_clip (VOKTimeline *timeline, const gchar *name)
 }
 
 /* --video-caps and --audio-caps: the option for the track's kind, as
- * restriction caps.  A text that is not caps ends the run. */
+ * restriction caps.  A text that is not caps ends the run, and so do caps
+ * the track's output can never meet, which would otherwise fail only once
+ * playing. */
 static void
 restrict_track (VOKLauncher *self, VOKTrack *track)
 {
@@ -433,6 +435,10 @@ restrict_track (VOKLauncher *self, VOKTrack *track)
   GstCaps *caps = gst_caps_from_string (text);
   if (!caps)
     fatal ("Could not create caps for %s from: %s", G_OBJECT_TYPE_NAME (track), text);
+  const GstCaps *output = vok_track_get_caps (track);
+  if (output && !gst_caps_can_intersect (caps, output))
+    fatal ("Caps %s cannot restrict %s, whose output is %s", text, G_OBJECT_TYPE_NAME (track),
+        gst_caps_to_string (output));
   vok_track_set_restriction_caps (track, caps);
   gst_caps_unref (caps);
 }

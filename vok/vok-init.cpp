@@ -142,6 +142,25 @@ register_transition_assets (GEnumClass *types)
   }
 }
 
+/* Every track plays through the composition engine: without its elements
+ * no timeline could ever play, so the library does not start. */
+static gboolean
+engine_available (void)
+{
+  static const gchar *const factories[] = {"ruzcomposition", "ruzsource", "ruzoperation", "ruzurisource"};
+  gboolean available = TRUE;
+
+  for (const gchar *name : factories) {
+    GstElementFactory *factory = gst_element_factory_find (name);
+    if (factory)
+      gst_object_unref (factory);
+    else
+      GST_ERROR ("the composition engine's element \"%s\" is missing: the ruz plug-in was not found", name);
+    available &= factory != NULL;
+  }
+  return available;
+}
+
 /**
  * vok_init:
  *
@@ -149,7 +168,9 @@ register_transition_assets (GEnumClass *types)
  * registers its types and every debug category, and resets the per-process
  * state.  Call it, and use the editing API afterwards, from one thread.
  *
- * Returns: TRUE; calling it again while initialised does nothing.
+ * Returns: TRUE; calling it again while initialised does nothing.  FALSE
+ * when the composition engine's elements are missing (GStreamer does not
+ * find the ruz plug-in); the library is then not initialised.
  */
 gboolean
 vok_init (void)
@@ -163,6 +184,8 @@ vok_init (void)
     gst_init (NULL, NULL);
 
   GST_DEBUG_CATEGORY_INIT (_vok_debug, "vok", GST_DEBUG_FG_YELLOW, "vok editing library");
+  if (!engine_available ())
+    return FALSE;
   register_debug_categories ();
   _vok_timeline_element_reset_names ();
   _vok_project_reset_ids ();
@@ -218,7 +241,9 @@ init_after_parse (GOptionContext *context, GOptionGroup *group, gpointer data, G
 {
   if (vok_init ())
     return TRUE;
-  g_set_error_literal (error, G_OPTION_ERROR, G_OPTION_ERROR_FAILED, "Could not initialise the vok library");
+  g_set_error_literal (error, G_OPTION_ERROR, G_OPTION_ERROR_FAILED,
+      "Could not initialise the vok library: the composition engine's elements are missing (GStreamer does not "
+      "find the ruz plug-in; GST_PLUGIN_PATH must name its directory)");
   return FALSE;
 }
 

@@ -16,6 +16,7 @@
 #include "vok-timeline-edit-model-private.h"
 #include "vok-auto-transitions-private.h"
 #include "vok-transition-clip.h"
+#include "vok-transition-clip-private.h"
 #include "vok-timeline-element-private.h"
 #include "vok-asset.h"
 #include "vok-timeline.h"
@@ -101,14 +102,19 @@ _vok_layer_restack (VOKLayer *layer)
 }
 
 /* A change of a held clip's start or height is a plan, whose applier
- * restacks the layer; for any other clip (in a layer outside a timeline,
- * an automatic transition) the layer takes the change in when the clip
- * tells it. */
+ * restacks the layer.  No plan restacks a clip in a layer outside a
+ * timeline, nor an automatic transition: the layer watches those itself.
+ * Only those are watched, since a handler makes every notification of its
+ * clip cost a signal emission. */
+static gboolean
+watched (VOKLayer *layer, VOKClip *clip)
+{
+  return !layer->timeline || _vok_transition_clip_is_automatic (clip);
+}
+
 static void
 clip_changed (VOKClip *clip, GParamSpec *pspec, VOKLayer *layer)
 {
-  if (_vok_edit_model_holds (clip))
-    return;
   const gchar *name = g_param_spec_get_name (pspec);
   if (!g_str_equal (name, "start") && !g_str_equal (name, "height"))
     return;
@@ -117,15 +123,23 @@ clip_changed (VOKClip *clip, GParamSpec *pspec, VOKLayer *layer)
 }
 
 static void
+watch_clip (VOKLayer *layer, VOKClip *clip, gboolean watch)
+{
+  g_signal_handlers_disconnect_by_func (clip, (gpointer) clip_changed, layer);
+  if (watch)
+    g_signal_connect (clip, "notify", G_CALLBACK (clip_changed), layer);
+}
+
+static void
 hold_clip (VOKLayer *layer, VOKClip *clip)
 {
-  g_signal_connect (clip, "notify", G_CALLBACK (clip_changed), layer);
+  watch_clip (layer, clip, watched (layer, clip));
 }
 
 static void
 release_clip (VOKLayer *layer, VOKClip *clip)
 {
-  g_signal_handlers_disconnect_by_func (clip, (gpointer) clip_changed, layer);
+  watch_clip (layer, clip, FALSE);
 }
 
 /* Calls @visit on each clip the layer holds when its turn comes: automatic
@@ -157,6 +171,12 @@ join_timeline (VOKClip *clip, gpointer timeline)
 }
 
 static void
+rewatch (VOKClip *clip, gpointer layer)
+{
+  hold_clip (VOK_LAYER (layer), clip);
+}
+
+static void
 fill_new_track (VOKClip *clip, gpointer track)
 {
   _vok_clip_fill_new_track (clip, VOK_TRACK (track));
@@ -170,6 +190,7 @@ _vok_layer_set_timeline (VOKLayer *layer, VOKTimeline *timeline)
     _vok_edit_model_remove_layer (layer->timeline, layer);
   }
   layer->timeline = timeline;
+  for_each_clip (layer, rewatch, layer);
   if (!timeline)
     return;
   _vok_edit_model_add_layer (timeline, layer);

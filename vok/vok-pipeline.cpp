@@ -451,6 +451,39 @@ vok_pipeline_change_state (GstElement *element, GstStateChange transition)
   return GST_ELEMENT_CLASS (vok_pipeline_parent_class)->change_state (element, transition);
 }
 
+/* Between a flushing seek and the first data after it the sinks know no
+ * position; the tracks do, from where their compositions play. */
+static gboolean
+vok_pipeline_query (GstElement *element, GstQuery *query)
+{
+  VOKPipelinePrivate *priv = get_priv (VOK_PIPELINE (element));
+  GstFormat format;
+
+  if (GST_ELEMENT_CLASS (vok_pipeline_parent_class)->query (element, query))
+    return TRUE;
+  if (GST_QUERY_TYPE (query) != GST_QUERY_POSITION || !priv->timeline)
+    return FALSE;
+  gst_query_parse_position (query, &format, NULL);
+  if (format != GST_FORMAT_TIME)
+    return FALSE;
+
+  gint64 position = -1;
+  GstIterator *pads = gst_element_iterate_src_pads (GST_ELEMENT (priv->timeline));
+  GValue item = G_VALUE_INIT;
+  while (gst_iterator_next (pads, &item) == GST_ITERATOR_OK) {
+    gint64 track_position;
+    if (gst_pad_query_position (GST_PAD (g_value_get_object (&item)), GST_FORMAT_TIME, &track_position))
+      position = MAX (position, track_position);
+    g_value_reset (&item);
+  }
+  g_value_unset (&item);
+  gst_iterator_free (pads);
+  if (position < 0)
+    return FALSE;
+  gst_query_set_position (query, GST_FORMAT_TIME, position);
+  return TRUE;
+}
+
 static void
 vok_pipeline_class_init (VOKPipelineClass *klass)
 {
@@ -460,6 +493,7 @@ vok_pipeline_class_init (VOKPipelineClass *klass)
   object_class->get_property = vok_pipeline_get_property;
   object_class->dispose = vok_pipeline_dispose;
   GST_ELEMENT_CLASS (klass)->change_state = vok_pipeline_change_state;
+  GST_ELEMENT_CLASS (klass)->query = vok_pipeline_query;
 
   /**
    * VOKPipeline:audio-sink:
@@ -589,6 +623,18 @@ vok_pipeline_get_mode (VOKPipeline *pipeline)
   return get_priv (pipeline)->mode;
 }
 
+/* oggmux drops a stream's last packet when the stream ends while that
+ * packet waits for a page of its own, and the file misses its last frame.
+ * Pages sent out at once leave no packet waiting. */
+static void
+muxer_added_cb (GstBin *encodebin, GstElement *element, gpointer user_data)
+{
+  GstElementFactory *factory = gst_element_get_factory (element);
+
+  if (factory && g_str_equal (GST_OBJECT_NAME (factory), "oggmux"))
+    g_object_set (element, "max-page-delay", (guint64) 0, NULL);
+}
+
 /**
  * vok_pipeline_set_render_settings:
  * @pipeline: a #VOKPipeline
@@ -622,6 +668,7 @@ vok_pipeline_set_render_settings (VOKPipeline *pipeline, const gchar *output_uri
     gst_object_unref (urisink);
     return FALSE;
   }
+  g_signal_connect (encodebin, "element-added", G_CALLBACK (muxer_added_cb), NULL);
   g_object_set (encodebin, "profile", profile, NULL);
 
   /* Outputs hold pads of the old encodebin: drop them before replacing it. */

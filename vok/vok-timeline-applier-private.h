@@ -23,6 +23,9 @@ class VOKNotices {
   void layer (VOKClip *clip, VOKLayer *from, VOKLayer *to) { layers_.push_back ({clip, from, to}); }
   void active (VOKTrackElement *element) { actives_.push_back (element); }
   void duration_limit (VOKClip *clip) { limits_.push_back (clip); }
+  /* A track element whose engine object is to take its placement, once. */
+  void engine (VOKTrackElement *element) { engines_.push_back (element); }
+  void write_engines ();
   /* The stretch of content a child plays, for its bound curves to keep to;
    * they are cut first, once every object has its new state. */
   void used_content (VOKTrackElement *element, vok::core::TimeRange used) { used_.push_back ({element, used}); }
@@ -57,6 +60,7 @@ class VOKNotices {
   std::vector<TrackTransfer> tracks_;
   std::vector<VOKTrackElement *> actives_;
   std::vector<VOKClip *> limits_;
+  std::vector<VOKTrackElement *> engines_;
   std::vector<Used> used_;
   std::vector<std::pair<GObject *, GParamSpec *>> properties_;
   std::set<std::pair<GObject *, GParamSpec *>> queued_;

@@ -1,8 +1,10 @@
 /* The timeline's applier.
  *
  * Every change of placement (an edit, a setter of start, in-point,
- * duration or max-duration, a clip moved to another layer) is planned in
- * vok/core over the timeline's edit model, and an accepted plan comes here.
+ * duration or max-duration, a clip moved to another layer) and of
+ * membership (a child of a clip entering or leaving a track, a member
+ * entering or leaving a group) is planned in vok/core over the timeline's
+ * edit model, and an accepted plan comes here.
  * The model takes it first, since it is the truth; the objects then follow
  * in one fixed order, and nothing is told before every object has its new
  * state, so that a handler of any notification sees the whole plan applied.
@@ -48,6 +50,14 @@ VOKNotices::property (GObject *object, GParamSpec *pspec)
 {
   if (queued_.insert ({object, pspec}).second)
     properties_.push_back ({object, pspec});
+}
+
+void
+VOKNotices::write_engines ()
+{
+  for (VOKTrackElement *element : engines_)
+    _vok_track_element_mirror (element);
+  engines_.clear ();
 }
 
 void
@@ -167,9 +177,11 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
     if (VOK_IS_GROUP (object))
       _vok_group_write_extent (VOK_GROUP (object), model.extent_of (change.id), notices);
   }
-  /* Stacking priorities, one restack per layer. */
+  /* Stacking priorities, one restack per layer; then each engine object
+   * takes its element's final placement in one write. */
   for (VOKLayer *layer : touched)
     _vok_layer_restack (layer);
+  notices.write_engines ();
   for (const vok::core::TrackChange &t : plan.tracks)
     _vok_track_write_engine_membership (VOK_TRACK (_vok_edit_model_object (t.from)),
         VOK_TRACK (_vok_edit_model_object (t.to)), VOK_TRACK_ELEMENT (_vok_edit_model_object (t.child)));

@@ -58,6 +58,7 @@ struct _VOKTrackElementPrivate {
     guint priority;
     gboolean active;
     gboolean written;
+    gboolean queued;            /* with the notices of a plan being applied */
   } engine;
 };
 
@@ -107,6 +108,7 @@ _vok_track_element_mirror (VOKTrackElement *self)
   GValue values[5] = {G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT};
   guint n = 0;
 
+  priv->engine.queued = FALSE;
   if (!priv->ruzobject)
     return;
   gboolean fresh = !priv->engine.written;
@@ -481,7 +483,17 @@ vok_track_element_finalize (GObject *object)
 static void
 placement_changed (VOKTimelineElement *self)
 {
-  _vok_track_element_mirror (VOK_TRACK_ELEMENT (self));
+  VOKTrackElement *element = VOK_TRACK_ELEMENT (self);
+  VOKNotices *held = _vok_notices_held ();
+
+  /* While a plan is applied a placement may change more than once (a new
+   * layer, then a restack): the engine object is written once, at its end. */
+  if (!held) {
+    _vok_track_element_mirror (element);
+  } else if (!element->priv->engine.queued) {
+    element->priv->engine.queued = TRUE;
+    held->engine (element);
+  }
   if (!VOK_IS_CLIP (self->parent) && VOK_TRACK_ELEMENT (self)->priv->track)
     _vok_track_element_keep_curves_to (VOK_TRACK_ELEMENT (self), self->inpoint, self->inpoint + self->duration);
 }

@@ -233,13 +233,13 @@ chain_audio (VOKOutputTiming *self, GstBuffer *buffer)
   return give (self, kept);
 }
 
-/* A stack that ends early leaves silence up to its end. */
+/* A stack that ends before @until leaves silence up to it. */
 static GstFlowReturn
-finish_audio_stack (VOKOutputTiming *self)
+finish_audio_stack (VOKOutputTiming *self, GstClockTime until)
 {
-  if (self->next == NONE || !GST_CLOCK_TIME_IS_VALID (self->segment.stop))
+  if (self->next == NONE || !GST_CLOCK_TIME_IS_VALID (until))
     return GST_FLOW_OK;
-  guint64 end = sample_at (self, self->segment.stop);
+  guint64 end = sample_at (self, until);
   return end > self->next ? give_silence (self, end - self->next) : GST_FLOW_OK;
 }
 
@@ -248,24 +248,7 @@ finish_audio_stack (VOKOutputTiming *self)
 static GstFlowReturn
 finish_stack (VOKOutputTiming *self)
 {
-  return self->is_video ? finish_video_stack (self) : finish_audio_stack (self);
-}
-
-/* The grid before a new stack belongs to the stack that ends; the new
- * one starts no earlier than its own start. */
-static void
-begin_stack (VOKOutputTiming *self, const GstSegment *segment)
-{
-  if (timing (self) && self->is_video)
-    give_held_frame (self, segment->start);
-  else if (timing (self))
-    finish_audio_stack (self);
-  gst_clear_buffer (&self->held);
-  gst_segment_copy_into (segment, &self->segment);
-  if (!timing (self))
-    self->next = NONE;
-  else if (self->next != NONE)
-    self->next = MAX (self->next, grid_start (self));
+  return self->is_video ? finish_video_stack (self) : finish_audio_stack (self, self->segment.stop);
 }
 
 /* @segment, in @laid, with its times shifted to stream time; the mapping
@@ -302,6 +285,43 @@ continues_output (VOKOutputTiming *self, const GstSegment *segment)
       segment->flags == output->flags &&
       (gint64) (segment->base - segment->start) == (gint64) (output->base - output->start) &&
       (gint64) (segment->time - segment->start) == (gint64) (output->time - output->start);
+}
+
+/* Where the stack now streaming hands over to @segment, in its own
+ * positions: where @segment starts in running time, no later than its own
+ * stop.  That is the next stack's start when it continues the output's
+ * times; a seek without a flush ends a stack anywhere in it. */
+static GstClockTime
+handover (VOKOutputTiming *self, const GstSegment *segment)
+{
+  guint64 running = gst_segment_to_running_time (segment, GST_FORMAT_TIME, segment->start);
+  guint64 at = 0;
+
+  if (!GST_CLOCK_TIME_IS_VALID (running) ||
+      gst_segment_position_from_running_time_full (&self->segment, GST_FORMAT_TIME, running, &at) != 1)
+    return self->segment.start;
+  return MIN (at, self->segment.stop);
+}
+
+/* The grid before a new stack belongs to the stack that ends; the new
+ * one starts no earlier than its own start.  A stack that does not
+ * continue the output's times (after a seek without a flush) takes over
+ * where it starts in running time, on a grid of its own. */
+static void
+begin_stack (VOKOutputTiming *self, const GstSegment *segment)
+{
+  gboolean continues = continues_output (self, segment);
+
+  if (timing (self) && self->is_video)
+    give_held_frame (self, continues ? segment->start : handover (self, segment));
+  else if (timing (self))
+    finish_audio_stack (self, handover (self, segment));
+  gst_clear_buffer (&self->held);
+  gst_segment_copy_into (segment, &self->segment);
+  if (!timing (self) || !continues)
+    self->next = NONE;
+  else if (self->next != NONE)
+    self->next = MAX (self->next, grid_start (self));
 }
 
 /* The segment to give for @event's, open at its end; NULL when the one

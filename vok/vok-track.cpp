@@ -5,7 +5,10 @@
  * reference to each of its elements; the timeline holding the track owns
  * one more, so that the timeline keeps every element in any of its tracks.
  * An element's engine object sits in the composition exactly while the
- * element sits in the track.
+ * element sits in the track.  An element of a clip the timeline's edit
+ * model holds enters and leaves by a plan of its clip, which the
+ * timeline's applier writes back here; any other element is written at
+ * once.
  *
  * The restriction caps say what the track's output must be (format, size,
  * rate, channels); the output keeps one format for the whole timeline
@@ -25,7 +28,6 @@
 #include "vok-clip.h"
 #include "vok-clip-private.h"
 #include "vok-base-effect.h"
-#include "vok-source.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_track_debug);
 #define GST_CAT_DEFAULT vok_track_debug
@@ -318,6 +320,12 @@ restrict_output (VOKTrack *track)
 static GstStateChangeReturn
 vok_track_change_state (GstElement *element, GstStateChange transition)
 {
+  /* A track without its composition would never play nor end. */
+  if (transition == GST_STATE_CHANGE_NULL_TO_READY && !get_priv (VOK_TRACK (element))->composition) {
+    GST_ELEMENT_ERROR (element, CORE, MISSING_PLUGIN,
+        ("The composition engine's element \"ruzcomposition\" is missing: the ruz plug-in was not found."), (NULL));
+    return GST_STATE_CHANGE_FAILURE;
+  }
   GstStateChangeReturn result = GST_ELEMENT_CLASS (vok_track_parent_class)->change_state (element, transition);
 
   if (transition == GST_STATE_CHANGE_PAUSED_TO_READY) {

@@ -8,7 +8,7 @@
  * the standard's mask is lowest (a left-to-right bar wipe starts at the
  * left edge); a fade-in raises it like a crossfade over black, hiding the
  * outgoing picture.  The curves span the element's duration and follow it
- * when it changes.
+ * when it changes.  Both pictures are scaled to the output's size.
  */
 #include "vok-video-transition.h"
 #include "vok-children-properties-private.h"
@@ -16,6 +16,7 @@
 
 #include <gst/controller/gstdirectcontrolbinding.h>
 #include <gst/controller/gstinterpolationcontrolsource.h>
+#include <gst/video/gstvideoaggregator.h>
 
 GST_DEBUG_CATEGORY_STATIC (vok_video_transition_debug);
 #define GST_CAT_DEFAULT vok_video_transition_debug
@@ -71,6 +72,30 @@ sync_mask_of_early_frame (GstPad *pad, GstPadProbeInfo *info, gpointer mask)
   return GST_PAD_PROBE_OK;
 }
 
+/* Like the track's mixer, the transition shows each picture at its output
+ * size: a picture of another size is scaled, not cut or left in a corner.
+ * The output's size is known once samples are selected, before the frame
+ * is composed. */
+static gboolean
+scale_to_output (GstElement *mixer, GstPad *input, gpointer user_data)
+{
+  const GstVideoInfo *output = &GST_VIDEO_AGGREGATOR (mixer)->info;
+  gint width, height;
+
+  g_object_get (input, "width", &width, "height", &height, NULL);
+  if (GST_VIDEO_INFO_WIDTH (output) > 0 && GST_VIDEO_INFO_HEIGHT (output) > 0 &&
+      (width != GST_VIDEO_INFO_WIDTH (output) || height != GST_VIDEO_INFO_HEIGHT (output)))
+    g_object_set (input, "width", GST_VIDEO_INFO_WIDTH (output), "height", GST_VIDEO_INFO_HEIGHT (output), NULL);
+  return TRUE;
+}
+
+static void
+samples_selected_cb (GstElement *mixer, GstSegment *segment, GstClockTime pts, GstClockTime dts,
+    GstClockTime duration, GstStructure *info, gpointer user_data)
+{
+  gst_element_foreach_sink_pad (mixer, scale_to_output, NULL);
+}
+
 static void
 ghost_input (GstBin *bin, GstPad *target, const gchar *name)
 {
@@ -94,6 +119,8 @@ create_element (VOKTrackElement *element)
 
   GstBin *bin = GST_BIN (gst_bin_new (NULL));
   gst_bin_add_many (bin, mixer, converter, mask, NULL);
+  g_object_set (mixer, "emit-signals", TRUE, NULL);
+  g_signal_connect (mixer, "samples-selected", G_CALLBACK (samples_selected_cb), NULL);
   /* The compositor takes any format, the mask only a few: the incoming
    * picture is converted for it, and passes through where it already
    * comes in one of them. */

@@ -247,7 +247,7 @@ filter_stack_event (RuzComposition * comp, GstEvent * event,
   gboolean pass;
 
   passage->action = GateAction::Drop;
-  if (priv->output == GateState::Idle) {
+  if (priv->output == GateState::Idle || priv->downstream_flushing) {
     pass = FALSE;
   } else if (type == GST_EVENT_STREAM_START) {
     pass = !priv->stream_started;
@@ -373,6 +373,11 @@ admit (RuzComposition * comp, GstBuffer * buffer, GstEvent ** segment)
   for (;;) {
     GateEvent event = outside_stack (priv, buffer) ?
         GateEvent::BufferOutside : GateEvent::Buffer;
+
+    if (priv->downstream_flushing) {
+      passage = { priv->output, GateAction::Refuse, priv->stack_id };
+      break;
+    }
 
     if (ruz::gate_step (priv->output, event).action == GateAction::Wait) {
       g_cond_wait (&priv->output_cond, GST_OBJECT_GET_LOCK (comp));

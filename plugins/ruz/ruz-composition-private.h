@@ -87,6 +87,7 @@ typedef struct
   GList *stack_members;         /* objects of the current stack, bin children; not owned */
   StackIdentity *stack_identity;        /* the current stack, to tell whether a commit changes it; owned */
   GList *source_watches;        /* SourceWatch each, on the sources of a stack under an operation; owned */
+  gboolean stack_live;          /* a member of the current stack plays live: it sends nothing before PLAYING */
   gboolean touched;             /* children were added or removed since the last commit */
 
   /* Set at init and left alone until dispose: no lock. */
@@ -117,6 +118,7 @@ typedef struct
   GstSegment segment;           /* the last segment sent */
   GstSegment content_segment;   /* the last segment the stack sent, as it came */
   gboolean commits_parked;      /* the worker waits for a stack to stream */
+  gboolean downstream_flushing; /* between the composition's own flush-start and flush-stop: nothing of the stacks goes out */
 } RuzCompositionPrivate;
 
 #define PRIV(o) (ruz_composition_priv (o))

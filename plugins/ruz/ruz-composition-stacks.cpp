@@ -395,10 +395,24 @@ report_refused_seek (RuzComposition * comp)
       (NULL));
 }
 
+/* An application's flush on its way stops the stack's seek at the src
+ * pad: that is no refusal of the content. */
+static gboolean
+flushed_meanwhile (RuzComposition * comp)
+{
+  gboolean flushed;
+
+  GST_OBJECT_LOCK (comp);
+  flushed = PRIV (comp)->output == GateState::Idle
+      || PRIV (comp)->downstream_flushing;
+  GST_OBJECT_UNLOCK (comp);
+  return flushed;
+}
+
 static void
 seek_stack (RuzComposition * comp)
 {
-  if (!push_own_seek (comp))
+  if (!push_own_seek (comp) && !flushed_meanwhile (comp))
     report_refused_seek (comp);
 }
 
@@ -412,7 +426,7 @@ seek_stack_when_current (RuzComposition * comp, guint stack_id)
   g_rec_mutex_lock (&priv->stack_lock);
   GST_OBJECT_LOCK (comp);
   current = priv->running && priv->stack_id == stack_id
-      && priv->output == GateState::AwaitingFlush;
+      && priv->output == GateState::AwaitingFlush && !priv->downstream_flushing;
   GST_OBJECT_UNLOCK (comp);
   if (current)
     seek_stack (comp);
@@ -489,9 +503,14 @@ play_stack (RuzComposition * comp, const ruz::Stack & stack,
   if (mixed)
     watch_sources (comp);
 
-  for (GList * l = priv->stack_members; l; l = l->next)
+  priv->stack_live = FALSE;
+  for (GList * l = priv->stack_members; l; l = l->next) {
     gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
-  GST_LOG_OBJECT (comp, "stack %u playing", priv->stack_id);
+    priv->stack_live |= gst_element_get_state (GST_ELEMENT (l->data), NULL,
+        NULL, 0) == GST_STATE_CHANGE_NO_PREROLL;
+  }
+  GST_LOG_OBJECT (comp, "stack %u playing%s", priv->stack_id,
+      priv->stack_live ? " live" : "");
   if (seek_now)
     seek_stack (comp);
 }
@@ -535,6 +554,7 @@ setup_stack (RuzComposition * comp, GstClockTime position)
   priv->content_ended = FALSE;
   gst_segment_init (&priv->content_segment, GST_FORMAT_TIME);
   ended = at_end (priv, position);
+  priv->stack_live = FALSE;
   GST_OBJECT_UNLOCK (comp);
 
   if (ended)
@@ -574,11 +594,13 @@ clamp_position (RuzCompositionPrivate * priv, GstClockTime position)
 static void
 flush_downstream (RuzComposition * comp, gboolean start, guint32 seqnum)
 {
-  if (start) {
-    GST_OBJECT_LOCK (comp);
+  GST_OBJECT_LOCK (comp);
+  if (start)
     set_output (comp, GateState::Idle);
-    GST_OBJECT_UNLOCK (comp);
-  }
+  /* A stack set up meanwhile (by the worker, while a seek flushed before
+   * taking the stack lock) sends nothing into the flush either. */
+  PRIV (comp)->downstream_flushing = start;
+  GST_OBJECT_UNLOCK (comp);
 
   GstEvent *event = start ? gst_event_new_flush_start () :
       gst_event_new_flush_stop (TRUE);
@@ -700,27 +722,66 @@ seek_target (RuzCompositionPrivate * priv, GstSeekType type, gint64 value,
   return kept;
 }
 
+/* Whether a seek must flush downstream, whatever its flags.  Downstream
+ * leaves an end-of-stream only through a flush, and the sink may still
+ * hold the thread that pushed it.  A stack that streams nothing yet may
+ * have a thread held downstream all the same (a paused sink behind a full
+ * queue holds its caps or allocation query), which only a flush frees: it
+ * cannot be replaced without one. */
+static gboolean
+must_flush (RuzCompositionPrivate * priv, GstSeekFlags flags)
+{
+  if (flags & GST_SEEK_FLAG_FLUSH)
+    return TRUE;
+  switch (priv->output) {
+    case GateState::Streaming:
+    case GateState::SwitchPending:
+      return FALSE;
+    case GateState::Done:
+      return priv->stack_is_last && !priv->segment_seek;
+    default:
+      return TRUE;
+  }
+}
+
 /* A non-flushing seek lets data already sent play out: a streaming stack
  * switches at its next data, from a streaming thread that is not held
- * downstream; one that streams nothing yet is replaced at once. */
+ * downstream, and so does one that ended before the last; after the end
+ * of a segment seek, nothing streams and the span plays again at once. */
 static void
 switch_without_flush (RuzComposition * comp, GstClockTime position)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
-  gboolean later = TRUE;
+  gboolean later;
 
   GST_OBJECT_LOCK (comp);
   if (priv->output == GateState::Streaming)
     set_output (comp, ruz::gate_step (priv->output,
             GateEvent::SwitchRequested).state);
-  else if (priv->output != GateState::SwitchPending
-      && (priv->output != GateState::Done || priv->stack_is_last))
-    later = FALSE;
+  later = priv->output != GateState::Done || !priv->stack_is_last;
   if (later)
     priv->switch_to = position;
   GST_OBJECT_UNLOCK (comp);
   if (!later)
     switch_at (comp, position);
+}
+
+/* Where playing forwards goes on without a new start: for a flushing seek
+ * from the last data sent, without a flush from the end of the data sent,
+ * so that nothing plays twice. */
+static GstClockTime
+position_reached (RuzCompositionPrivate * priv, gboolean flush)
+{
+  guint64 in_segment;
+
+  if (flush || priv->segment.rate <= 0)
+    return priv->position;
+  in_segment = gst_segment_position_from_running_time (&priv->segment,
+      GST_FORMAT_TIME, priv->running_end);
+  if (!GST_CLOCK_TIME_IS_VALID (in_segment))
+    return priv->position;
+  return gst_segment_to_stream_time (&priv->segment, GST_FORMAT_TIME,
+      in_segment);
 }
 
 gboolean
@@ -734,27 +795,38 @@ handle_application_seek (RuzComposition * comp, GstEvent * event)
   gint64 start, stop;
   guint32 seqnum = gst_event_get_seqnum (event);
   GstClockTime position;
-  gboolean flush;
+  gboolean flushed, flush;
 
   gst_event_parse_seek (event, &rate, &format, &flags, &start_type, &start,
       &stop_type, &stop);
   gst_event_unref (event);
-  if (format != GST_FORMAT_TIME || rate == 0.0)
+  /* A new rate takes the stacks' seeks again, never an instant: the caller
+   * seeks once more, flushing. */
+  if (format != GST_FORMAT_TIME || rate == 0.0
+      || (flags & GST_SEEK_FLAG_INSTANT_RATE_CHANGE))
     return FALSE;
+
+  /* A stack switch may hold the stack lock while a thread of its new stack
+   * is held downstream (a query behind a full queue and a paused sink):
+   * the flush frees it before the lock is taken. */
+  GST_OBJECT_LOCK (comp);
+  flushed = must_flush (priv, flags);
+  GST_OBJECT_UNLOCK (comp);
+  if (flushed)
+    flush_downstream (comp, TRUE, seqnum);
 
   g_rec_mutex_lock (&priv->stack_lock);
   if (!priv->running) {
+    if (flushed)
+      flush_downstream (comp, FALSE, seqnum);
     g_rec_mutex_unlock (&priv->stack_lock);
     return FALSE;
   }
   GST_OBJECT_LOCK (comp);
-  /* Downstream leaves an end-of-stream only through a flush; the sink may
-   * also still hold the thread that pushed it. */
-  flush = (flags & GST_SEEK_FLAG_FLUSH) || (priv->output == GateState::Done
-      && priv->stack_is_last && !priv->segment_seek);
+  flush = flushed || must_flush (priv, flags);
   /* Without a start, playing forwards goes on from where it is. */
   priv->play_start = seek_target (priv, start_type, start,
-      rate > 0 ? priv->position : priv->play_start);
+      rate > 0 ? position_reached (priv, flush) : priv->play_start);
   priv->play_stop = seek_target (priv, stop_type, stop, priv->play_stop);
   priv->rate = rate;
   priv->segment_seek = (flags & GST_SEEK_FLAG_SEGMENT) != 0;
@@ -771,7 +843,10 @@ handle_application_seek (RuzComposition * comp, GstEvent * event)
         gst_message_new_segment_start (GST_OBJECT (comp), GST_FORMAT_TIME,
             position));
   if (flush) {
-    stop_for_restart (comp, seqnum);
+    if (flushed)
+      teardown_stack (comp);
+    else
+      stop_for_restart (comp, seqnum);
     restart_at (comp, position, seqnum);
   } else {
     switch_without_flush (comp, position);

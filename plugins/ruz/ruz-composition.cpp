@@ -21,7 +21,8 @@
  * so does a commit that changes the stack at the playhead (one that moves
  * the playing stack past the end plays the last instant, end - 1 ns).  A
  * non-flushing seek switches at the stack's next data, keeping the running
- * time; a segment seek ends with SEGMENT_DONE instead of end-of-stream;
+ * time (one that finds the stack not streaming yet flushes); a rate never
+ * changes as an instant, without the stacks' seeks; a segment seek ends with SEGMENT_DONE instead of end-of-stream;
  * at a negative rate the stacks play backwards from the seek's stop.  The
  * engine ends a stack when its content ends it, sends data past it or ends
  * before any segment, and reports content refusing the stack's seek as an
@@ -163,10 +164,12 @@ ruz_composition_commit (RuzObject * object, gboolean recurse)
 /* ---- states ---- */
 
 
-static void
+/* Returns whether the first stack plays live. */
+static gboolean
 start_running (RuzComposition * comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
+  gboolean live;
 
   g_rec_mutex_lock (&priv->stack_lock);
   GST_OBJECT_LOCK (comp);
@@ -179,7 +182,9 @@ start_running (RuzComposition * comp)
   GST_OBJECT_UNLOCK (comp);
   priv->running = TRUE;
   setup_stack (comp, priv->extent.start);
+  live = priv->stack_live;
   g_rec_mutex_unlock (&priv->stack_lock);
+  return live;
 }
 
 /* Stopping also releases a streaming thread held before its stack's seek,
@@ -217,9 +222,13 @@ ruz_composition_change_state (GstElement * element, GstStateChange transition)
   if (ret == GST_STATE_CHANGE_FAILURE)
     return ret;
 
-  if (transition == GST_STATE_CHANGE_READY_TO_PAUSED)
-    start_running (comp);
-  else if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
+  /* The stack's members start after the bin's own change: a live one,
+   * which sends nothing before PLAYING, would leave the pipeline waiting
+   * for a preroll. */
+  if (transition == GST_STATE_CHANGE_READY_TO_PAUSED) {
+    if (start_running (comp) && ret == GST_STATE_CHANGE_SUCCESS)
+      ret = GST_STATE_CHANGE_NO_PREROLL;
+  } else if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
     stop_running (comp);
   if (transition == GST_STATE_CHANGE_PAUSED_TO_READY
       || transition == GST_STATE_CHANGE_READY_TO_NULL)

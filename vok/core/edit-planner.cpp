@@ -348,9 +348,12 @@ void add_group_changes(const EditModel& model, const std::vector<Placement>& mov
   }
   if (groups.empty())
     return;
+  // The clips' changes are looked up while the groups' are made, so these
+  // join the plan only at the end.
   std::unordered_map<ElementId, const ElementChange*> moved;
   for (const ElementChange& change : plan.changes)
     moved[change.id] = &change;
+  std::vector<ElementChange> extents;
 
   for (ElementId group : groups) {
     std::vector<ElementId> members = model.leaves(group);
@@ -367,8 +370,9 @@ void add_group_changes(const EditModel& model, const std::vector<Placement>& mov
     TimeRange now = model.current(group)->range();
     std::uint32_t layer = extent.layer().value_or(0);
     if (now != extent.range() || model.layer_priority_of(group) != layer)
-      plan.changes.push_back({group, extent.range().start, 0, extent.range().duration, layer});
+      extents.push_back({group, extent.range().start, 0, extent.range().duration, layer});
   }
+  plan.changes.insert(plan.changes.end(), extents.begin(), extents.end());
 }
 
 // The priorities the changes need that no layer has, and every one between
@@ -488,6 +492,7 @@ PlanResult checked_plan(EditModel& model, const std::vector<Placement>& placemen
     return result;
   }
 
+  result.plan.changes.reserve(moving.size());
   for (const Placement& placement : moving) {
     result.plan.changes.push_back({placement.id, to_time(placement.start), to_time(placement.inpoint),
                                    to_time(placement.duration), static_cast<std::uint32_t>(placement.layer)});

@@ -22,12 +22,27 @@ void ClipStack::touch(const Key& key)
     changed_to_ = key;
 }
 
+void ClipStack::move_node(const Key& from, const Key& to)
+{
+  auto node = order_.find(from);
+  auto next = std::next(node);
+  bool start_only = from.stacked == to.stacked && from.turn == to.turn;
+  if (start_only && (node == order_.begin() || std::prev(node)->first < to) &&
+      (next == order_.end() || to < next->first)) {
+    node->first.start = to.start;
+    return;
+  }
+  auto extracted = order_.extract(node);
+  extracted.key() = to;
+  order_.insert(next, std::move(extracted));
+}
+
 void ClipStack::place(Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height, bool stacked)
 {
   auto found = entries_.find(id);
   if (found == entries_.end()) {
     Key key{start, stacked, next_turn_++};
-    entries_[id] = {key, end, height, 0, false};
+    entries_[id] = {key, end, height, 0, false, 0};
     order_.emplace(key, id);
     by_turn_.emplace(key.turn, id);
     touch(key);
@@ -44,10 +59,9 @@ void ClipStack::place(Id id, std::uint64_t start, std::uint64_t end, std::uint32
   entry.height = height;
   if (same_place)
     return;
-  order_.erase(entry.key);
+  move_node(entry.key, key);
   entry.key = key;
   entry.hangs = false;
-  order_.emplace(key, id);
   touch(key);
 }
 
@@ -69,16 +83,15 @@ void ClipStack::remove(Id id)
   entries_.erase(found);
 }
 
-// Just after the last clip before `place` that takes a place of its own.
-ClipStack::Place ClipStack::after_place_before(Place place) const
+// The last stacked clip before `place`, or the end.
+ClipStack::Place ClipStack::stacked_before(Place place) const
 {
   while (place != order_.begin()) {
-    Place before = std::prev(place);
-    if (entries_.at(before->second).takes_place())
+    --place;
+    if (entries_.at(place->second).key.stacked)
       return place;
-    place = before;
   }
-  return place;
+  return order_.end();
 }
 
 bool ClipStack::followed(Place place) const
@@ -101,14 +114,30 @@ std::vector<std::pair<ClipStack::Id, std::uint32_t>> ClipStack::restack()
       changed.emplace_back(id, priority);
     }
   };
-  // From the last place before the change, whose hanging pieces depend on
-  // what follows them.  Past the changed span the old priorities stay
-  // right from the first place that agrees: every clip after it keeps the
-  // places and heights before it.
-  Place place = after_place_before(order_.lower_bound(*changed_from_));
-  const Entry* shared = place == order_.begin() ? nullptr : &entries_.at(std::prev(place)->second);
+  // From the clip before the change.  Past the changed span the old
+  // priorities stay right from the first place that agrees: every clip
+  // after it keeps the places and heights before it.  The pieces hanging in
+  // a place start each after the ends of all before them, so the clip just
+  // before tells how far they reach; only the last of them may have lost
+  // what follows it, and is looked at again.
+  Place place = order_.lower_bound(*changed_from_);
+  const Entry* shared = nullptr;  // the last place, and its id
+  Id shared_id = 0;
+  std::uint64_t ends = 0;  // of the clips sharing the last place
+  Place before = stacked_before(place);
+  if (before != order_.end()) {
+    const Entry& last = entries_.at(before->second);
+    shared_id = last.hangs ? last.shared : before->second;
+    shared = &entries_.at(shared_id);
+    if (last.hangs) {
+      ends = entries_.at(stacked_before(before)->second).end;
+      place = before;
+    } else {
+      ends = last.end;
+      place = std::next(before);
+    }
+  }
   std::uint32_t next = shared ? shared->priority + shared->height : FIRST_CLIP_PRIORITY;
-  std::uint64_t ends = shared ? shared->end : 0;  // of the clips sharing the last place
   for (; place != order_.end(); ++place) {
     Entry& entry = entries_.at(place->second);
     if (!entry.key.stacked)
@@ -117,6 +146,7 @@ std::vector<std::pair<ClipStack::Id, std::uint32_t>> ClipStack::restack()
       entry.hangs = false;
     if (entry.hangs) {
       write(place->second, entry, shared->priority);
+      entry.shared = shared_id;
       ends = std::max(ends, entry.end);
       continue;
     }
@@ -124,6 +154,7 @@ std::vector<std::pair<ClipStack::Id, std::uint32_t>> ClipStack::restack()
       break;
     write(place->second, entry, next);
     shared = &entry;
+    shared_id = place->second;
     ends = entry.end;
     next += entry.height;
   }

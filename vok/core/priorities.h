@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -41,9 +43,9 @@ constexpr uint32_t FIRST_CLIP_PRIORITY = 1;
 //   c                               |-----|  c 3
 //
 // Placing, moving and removing cost O(log n); restack then walks only from
-// the place before the first change until the priorities agree again, so a
+// the clip before the first change until the priorities agree again, so a
 // clip moving past k others rewrites k + 1 priorities, an append or a split
-// one.
+// one, however many pieces already hang there.
 class ClipStack {
  public:
   using Id = std::uint64_t;
@@ -68,7 +70,8 @@ class ClipStack {
 
  private:
   struct Key {
-    std::uint64_t start;
+    // Mutable so that a clip moving between its neighbours keeps its node.
+    mutable std::uint64_t start;
     bool stacked;
     std::uint64_t turn;
     bool operator<(const Key& other) const;
@@ -79,17 +82,26 @@ class ClipStack {
     std::uint32_t height;
     std::uint32_t priority;  // 0 until the first restack places it
     bool hangs;              // a piece sharing the place before it
+    Id shared;               // while it hangs: the clip whose place it shares
     bool takes_place() const { return key.stacked && !hangs; }
   };
-  using Place = std::map<Key, Id>::const_iterator;
+  using Order = std::pmr::map<Key, Id>;
+  using Place = Order::const_iterator;
 
   void touch(const Key& key);
-  Place after_place_before(Place place) const;
+  // Moves the clip's node from one key to the other, in place when only the
+  // start changes and the order holds.
+  void move_node(const Key& from, const Key& to);
+  Place stacked_before(Place place) const;
   bool followed(Place place) const;
 
-  std::unordered_map<Id, Entry> entries_;
-  std::map<Key, Id> order_;
-  std::map<std::uint64_t, Id> by_turn_;
+  // The clips' nodes come from one pool, in the order they came: a restack
+  // walks them in start order.  (By pointer, so that a stack can be moved.)
+  std::unique_ptr<std::pmr::unsynchronized_pool_resource> pool_ =
+      std::make_unique<std::pmr::unsynchronized_pool_resource>();
+  std::pmr::unordered_map<Id, Entry> entries_{pool_.get()};
+  Order order_{pool_.get()};
+  std::pmr::map<std::uint64_t, Id> by_turn_{pool_.get()};
   std::uint64_t next_turn_ = 0;
   // The span of places changed since the last restack.
   std::optional<Key> changed_from_, changed_to_;

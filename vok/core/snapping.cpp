@@ -7,7 +7,7 @@
 namespace vok::core {
 
 void SnapTargets::add(Time time, ElementId owner, TargetKind kind) {
-  by_owner_[owner].push_back(targets_.emplace(time, Target{owner, kind}));
+  by_owner_[owner].push_back(targets_.emplace(At{time}, Target{owner, kind}));
 }
 
 void SnapTargets::drop(ElementId owner, Which which) {
@@ -29,11 +29,16 @@ void SnapTargets::drop(ElementId owner, Which which) {
 }
 
 SnapTargets::Map::iterator SnapTargets::rekey(Map::iterator it, Time time) {
-  // An edge that stays between its neighbours goes back in at once.
-  Map::iterator hint = std::next(it);
+  Map::iterator next = std::next(it);
+  bool fits = (it == targets_.begin() || std::prev(it)->first.time <= time) &&
+              (next == targets_.end() || time <= next->first.time);
+  if (fits) {
+    it->first.time = time;
+    return it;
+  }
   auto node = targets_.extract(it);
-  node.key() = time;
-  return targets_.insert(hint, std::move(node));
+  node.key() = At{time};
+  return targets_.insert(next, std::move(node));
 }
 
 void SnapTargets::set_edges(ElementId owner, Time start, Time end) {
@@ -80,18 +85,18 @@ std::optional<Time> SnapTargets::nearest(Time edge, Time distance, const Element
 
   std::optional<Time> before, after;
   auto start = targets_.lower_bound(edge);
-  for (auto it = start; it != targets_.end() && it->first <= highest; ++it) {
+  for (auto it = start; it != targets_.end() && it->first.time <= highest; ++it) {
     if (wanted(it)) {
-      after = it->first;
+      after = it->first.time;
       break;
     }
   }
   for (auto it = start; it != targets_.begin();) {
     --it;
-    if (it->first < lowest)
+    if (it->first.time < lowest)
       break;
     if (wanted(it)) {
-      before = it->first;
+      before = it->first.time;
       break;
     }
   }

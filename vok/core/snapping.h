@@ -60,7 +60,18 @@ class SnapTargets {
     ElementId owner;
     TargetKind kind;
   };
-  using Map = std::pmr::multimap<Time, Target>;
+  // The time is mutable so that an edge moving between its neighbours is
+  // rewritten in place; lookups go by plain times.
+  struct At {
+    mutable Time time;
+  };
+  struct Earlier {
+    using is_transparent = void;
+    bool operator()(const At& a, const At& b) const { return a.time < b.time; }
+    bool operator()(const At& a, Time b) const { return a.time < b; }
+    bool operator()(Time a, const At& b) const { return a < b.time; }
+  };
+  using Map = std::pmr::multimap<At, Target, Earlier>;
 
   enum class Which { Edges, Points, All };
 
@@ -70,7 +81,7 @@ class SnapTargets {
 
   Map targets_;
   // Where each owner's targets sit, to remove them without a search.
-  std::pmr::unordered_map<ElementId, std::vector<Map::iterator>> by_owner_;
+  std::pmr::unordered_map<ElementId, std::pmr::vector<Map::iterator>> by_owner_;
 };
 
 struct Snap {

@@ -3,7 +3,9 @@
  * the other, from first to last: every clip, or with a step of k (the
  * second argument) every k-th one.  A split works on the clip, its
  * neighbours and its transitions: the new clip shares the stacking place
- * of the clip it was cut from, so no clip after it is renumbered. */
+ * of the clip it was cut from, so no clip after it is renumbered.  Then
+ * one clip is cut into n pieces from left to right, each piece sharing the
+ * same place: a cut costs the same however many hang there. */
 #include <vok/vok.h>
 
 #include <stdlib.h>
@@ -32,6 +34,29 @@ split_all (VOKAsset *asset, guint n, guint step, gboolean auto_transitions)
   return spent / 1000.0 / splits;
 }
 
+static gdouble
+cut_into_pieces (VOKAsset *asset, guint n)
+{
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  GstClockTime length = (n + 1) * 1000;
+  VOKClip *piece = vok_layer_add_asset (layer, asset, 0, 0, length, VOK_TRACK_TYPE_UNKNOWN);
+  vok_layer_add_asset (layer, asset, length - 100, 0, 1000, VOK_TRACK_TYPE_UNKNOWN);
+
+  guint refused = 0;
+  GstClockTime before = gst_util_get_timestamp ();
+  for (guint i = 1; i <= n && piece; i++) {
+    piece = vok_clip_split (piece, i * 1000);
+    refused += piece == NULL;
+  }
+  GstClockTime spent = gst_util_get_timestamp () - before;
+
+  if (refused)
+    gst_printerr ("a cut refused\n");
+  gst_object_unref (timeline);
+  return spent / 1000.0 / n;
+}
+
 int
 main (int argc, char **argv)
 {
@@ -48,6 +73,9 @@ main (int argc, char **argv)
     guint k = n > 1000 ? step : 1;
     gst_print ("%8u %6u %19.1f us %19.1f us\n", n, k, split_all (asset, n, k, FALSE), split_all (asset, n, k, TRUE));
   }
+  gst_print ("\n%8s %22s\n", "pieces", "per cut of one clip");
+  for (guint n : counts)
+    gst_print ("%8u %19.1f us\n", n, cut_into_pieces (asset, n));
 
   gst_object_unref (asset);
   vok_deinit ();

@@ -1,5 +1,6 @@
 /* Commits while paused: only a change of the stack at the playhead
- * restarts playback, and then downstream sees exactly one flush. */
+ * restarts playback, and then downstream sees exactly one flush; a change
+ * further on plays when playback gets there. */
 #include "common.h"
 
 #include <vok/vok.h>
@@ -115,6 +116,96 @@ GST_START_TEST (test_commit_under_playhead_flushes_once)
 
 GST_END_TEST;
 
+typedef struct
+{
+  GstSegment segment;
+  GArray *contents;             /* content times of the buffers from 1 s on */
+} LaterContent;
+
+/* Runs in the streaming thread only, which the end on the bus follows. */
+static GstPadProbeReturn
+note_later_content (GstPad * pad, GstPadProbeInfo * info,
+    LaterContent * later)
+{
+  if (GST_PAD_PROBE_INFO_TYPE (info) & GST_PAD_PROBE_TYPE_BUFFER) {
+    GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER (info);
+    GstClockTime pts = GST_BUFFER_PTS (buffer);
+
+    GstClockTime at = gst_segment_to_stream_time (&later->segment,
+        GST_FORMAT_TIME, pts);
+
+    if (GST_CLOCK_TIME_IS_VALID (at) && at >= GST_SECOND)
+      g_array_append_val (later->contents, pts);
+  } else if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) ==
+      GST_EVENT_SEGMENT) {
+    gst_event_copy_segment (GST_PAD_PROBE_INFO_EVENT (info), &later->segment);
+  }
+  return GST_PAD_PROBE_OK;
+}
+
+/* Paused in the first of two stacks, a commit moves the second one's
+ * in-point: what was readied for that stack in advance must not play. */
+GST_START_TEST (test_commit_changes_next_stack)
+{
+  GstElement *pipeline = gst_pipeline_new (NULL);
+  GstElement *comp = gst_element_factory_make_or_warn ("ruzcomposition", NULL);
+  GstElement *sink = gst_element_factory_make_or_warn ("fakesink", NULL);
+  GstElement *next;
+  GstBus *bus = gst_element_get_bus (pipeline);
+  GstMessage *message;
+  GstPad *sinkpad;
+  LaterContent later;
+  gboolean ret = FALSE;
+
+  vok_init ();
+  gst_segment_init (&later.segment, GST_FORMAT_TIME);
+  later.contents = g_array_new (FALSE, FALSE, sizeof (GstClockTime));
+  next = videotest_ruz_src ("next", GST_SECOND, GST_SECOND, 3, 1);
+  ruz_composition_add (GST_BIN (comp), videotest_ruz_src ("first", 0,
+          GST_SECOND, 2, 1));
+  ruz_composition_add (GST_BIN (comp), next);
+  commit_and_wait (comp, &ret);
+  g_object_set (sink, "sync", FALSE, NULL);
+  gst_bin_add_many (GST_BIN (pipeline), comp, sink, NULL);
+  fail_unless (gst_element_link (comp, sink));
+  sinkpad = gst_element_get_static_pad (sink, "sink");
+  gst_pad_add_probe (sinkpad, (GstPadProbeType) (GST_PAD_PROBE_TYPE_BUFFER |
+          GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+      (GstPadProbeCallback) note_later_content, &later, NULL);
+  gst_object_unref (sinkpad);
+  fail_unless (gst_element_set_state (pipeline, GST_STATE_PAUSED) ==
+      GST_STATE_CHANGE_ASYNC);
+  wait_async_done (bus);
+
+  g_object_set (next, "inpoint", 5 * GST_SECOND, NULL);
+  commit_and_wait (comp, &ret);
+  fail_unless (ret);
+  fail_if (gst_element_set_state (pipeline, GST_STATE_PLAYING) ==
+      GST_STATE_CHANGE_FAILURE);
+  message = gst_bus_timed_pop_filtered (bus, GST_CLOCK_TIME_NONE,
+      (GstMessageType) (GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+  fail_unless (GST_MESSAGE_TYPE (message) == GST_MESSAGE_EOS);
+  gst_message_unref (message);
+
+  /* From 5 s on, give or take the frame (1.5 a second) the seek lands in. */
+  fail_unless (later.contents->len > 0);
+  for (guint i = 0; i < later.contents->len; i++) {
+    GstClockTime pts = g_array_index (later.contents, GstClockTime, i);
+
+    fail_unless (pts >= 4 * GST_SECOND && pts < 6 * GST_SECOND,
+        "content at %" GST_TIME_FORMAT, GST_TIME_ARGS (pts));
+  }
+
+  fail_unless (gst_element_set_state (pipeline, GST_STATE_NULL) ==
+      GST_STATE_CHANGE_SUCCESS);
+  g_array_unref (later.contents);
+  gst_object_unref (bus);
+  gst_object_unref (pipeline);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
 static Suite *
 ruz_suite (void)
 {
@@ -124,6 +215,7 @@ ruz_suite (void)
   suite_add_tcase (s, tc_chain);
   tcase_add_test (tc_chain, test_commit_away_from_playhead_keeps_playing);
   tcase_add_test (tc_chain, test_commit_under_playhead_flushes_once);
+  tcase_add_test (tc_chain, test_commit_changes_next_stack);
   return s;
 }
 

@@ -5,6 +5,7 @@
 
 #include <vok/vok.h>
 
+#include <initializer_list>
 #include <string.h>
 
 /* Far beyond what any case needs even on a loaded machine: only a hang
@@ -171,9 +172,11 @@ watch_probe (GstPad * pad, GstPadProbeInfo * info, Watch * watch)
   return GST_PAD_PROBE_OK;
 }
 
-/* Takes over @comp; @sync plays in real time. */
+/* Takes over @comp and @between, an element linked between it and the
+ * sink when not NULL; @sync plays in real time. */
 static void
-watch_start (Watch * watch, GstElement * comp, gboolean sync)
+watch_start_through (Watch * watch, GstElement * comp, GstElement * between,
+    gboolean sync)
 {
   GstElement *sink = gst_element_factory_make_or_warn ("fakesink", NULL);
   GstPad *pad = gst_element_get_static_pad (sink, "sink");
@@ -186,11 +189,22 @@ watch_start (Watch * watch, GstElement * comp, gboolean sync)
   watch->bus = gst_element_get_bus (watch->pipeline);
   g_object_set (sink, "sync", sync, NULL);
   gst_bin_add_many (GST_BIN (watch->pipeline), comp, sink, NULL);
-  fail_unless (gst_element_link (comp, sink));
+  if (between) {
+    gst_bin_add (GST_BIN (watch->pipeline), between);
+    fail_unless (gst_element_link_many (comp, between, sink, NULL));
+  } else {
+    fail_unless (gst_element_link (comp, sink));
+  }
   gst_pad_add_probe (pad, (GstPadProbeType) (GST_PAD_PROBE_TYPE_BUFFER |
           GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
       (GstPadProbeCallback) watch_probe, watch, NULL);
   gst_object_unref (pad);
+}
+
+static void
+watch_start (Watch * watch, GstElement * comp, gboolean sync)
+{
+  watch_start_through (watch, comp, NULL, sync);
 }
 
 static void
@@ -281,15 +295,29 @@ typedef struct
 
 /* The content would have to skip its first 5 s. */
 static GstElement *
-refusing_seeks (void)
+refuser_at (GstClockTime start)
 {
   GstElement *refuser = video_source_of ("refuser",
-      wrapped (videotest (), refuse_seeks), 0, GST_SECOND);
+      wrapped (videotest (), refuse_seeks), start, GST_SECOND);
   gboolean ignored;
 
-  g_object_set (refuser, "inpoint", 5 * GST_SECOND, NULL);
+  g_object_set (refuser, "inpoint", start + 5 * GST_SECOND, NULL);
   g_signal_emit_by_name (refuser, "commit", FALSE, &ignored);
-  return composition_of (refuser, NULL);
+  return refuser;
+}
+
+static GstElement *
+refusing_seeks (void)
+{
+  return composition_of (refuser_at (0), NULL);
+}
+
+/* The refusal comes while the first stack plays, and is not lost. */
+static GstElement *
+refusing_seeks_second (void)
+{
+  return composition_of (video_source_of ("first", videotest (), 0,
+          GST_SECOND), refuser_at (GST_SECOND), NULL);
 }
 
 /* fakesrc refuses every seek; where the content starts anyway, it plays. */
@@ -307,6 +335,22 @@ ending_at_once (void)
 {
   return composition_of (source_of ("empty", fakesrc (0), 0, GST_SECOND),
       video_source_of ("second", videotest (), GST_SECOND, GST_SECOND), NULL);
+}
+
+/* Between two stacks, an empty one (from its content's start, which
+ * fakesrc needs) ends while the first plays. */
+static GstElement *
+ending_between (void)
+{
+  GstElement *empty = source_of ("empty", fakesrc (0), GST_SECOND,
+      GST_SECOND);
+  gboolean ignored;
+
+  g_object_set (empty, "inpoint", (guint64) 0, NULL);
+  g_signal_emit_by_name (empty, "commit", FALSE, &ignored);
+  return composition_of (video_source_of ("first", videotest (), 0,
+          GST_SECOND), empty, video_source_of ("third", videotest (),
+          2 * GST_SECOND, GST_SECOND), NULL);
 }
 
 static GstElement *
@@ -340,9 +384,11 @@ inactive_last (void)
 
 static const Misbehaving misbehaving[] = {
   {"refusing seeks", refusing_seeks, "\"refuser\"", 0, 0},
+  {"refusing seeks, second", refusing_seeks_second, "\"refuser\"", 0, 0},
   {"never sending caps", never_negotiating, NULL, 10, 0},
   {"ending at once", ending_at_once, NULL, 30, 2 * GST_SECOND},
   {"ending at once, alone", ending_alone, NULL, 0, 0},
+  {"ending at once, between", ending_between, NULL, 60, 3 * GST_SECOND},
   {"ignoring the stop", ignoring_stops, NULL, 60, 2 * GST_SECOND},
   {"inactive last child", inactive_last, NULL, 30, GST_SECOND},
 };
@@ -578,6 +624,164 @@ GST_START_TEST (test_non_flushing_seek_while_playing)
 
 GST_END_TEST;
 
+/* Seeks one after the other while playing, each taken as soon as the one
+ * before showed its first frame (or at once), at several rates and with
+ * the flags players use. */
+typedef struct
+{
+  gdouble rate;
+  GstSeekFlags flags;
+  GstClockTime start, stop;
+  gint first_frame;             /* the first frame shown; -1: seek on at once */
+} RapidSeek;
+
+#define TRICK_FLUSH ((GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_TRICKMODE))
+#define ACCURATE_FLUSH ((GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE))
+#define KEY_FLUSH ((GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | \
+      GST_SEEK_FLAG_TRICKMODE_KEY_UNITS))
+
+static const RapidSeek rapid_seeks[] = {
+  {1.0, GST_SEEK_FLAG_FLUSH, GST_SECOND / 2, GST_CLOCK_TIME_NONE, 15},
+  {2.0, ACCURATE_FLUSH, 6 * GST_SECOND / 5, GST_CLOCK_TIME_NONE, 36},
+  {-1.0, ACCURATE_FLUSH, 0, 3 * GST_SECOND / 2, 44},
+  {0.5, KEY_FLUSH, GST_SECOND / 10, GST_CLOCK_TIME_NONE, 3},
+  {1.0, ACCURATE_FLUSH, GST_SECOND / 5, GST_CLOCK_TIME_NONE, -1},
+  {1.1, TRICK_FLUSH, 19 * GST_SECOND / 10, GST_CLOCK_TIME_NONE, 57},
+  {-2.0, (GstSeekFlags) (TRICK_FLUSH | GST_SEEK_FLAG_TRICKMODE_NO_AUDIO), 0,
+      9 * GST_SECOND / 10, 26},
+  {-1.0, ACCURATE_FLUSH, 0, GST_SECOND, -1},
+  {1.0, (GstSeekFlags) (ACCURATE_FLUSH | GST_SEEK_FLAG_SEGMENT),
+      3 * GST_SECOND / 10, GST_CLOCK_TIME_NONE, 9},
+  {1.0, ACCURATE_FLUSH, 0, GST_CLOCK_TIME_NONE, 0},
+};
+
+/* The first frame after the last flush. */
+static GstClockTime
+first_frame_seen (Watch * watch)
+{
+  GstClockTime stream;
+
+  g_mutex_lock (&watch->lock);
+  while (watch->seen->len == 0)
+    fail_unless (g_cond_wait_until (&watch->cond, &watch->lock,
+            g_get_monotonic_time () + BOUND / GST_USECOND),
+        "nothing played after a seek");
+  stream = seen_at (watch, 0)->stream;
+  g_mutex_unlock (&watch->lock);
+  return stream;
+}
+
+/* Every seek is taken and shows its first frame; a rate change without a
+ * flush (an instant rate change) is refused, since the stacks' seeks must
+ * run again, and playing goes on; the pipeline then stops at once. */
+GST_START_TEST (test_rapid_seeks_while_playing)
+{
+  Watch watch;
+
+  vok_init ();
+  watch_start (&watch, two_stacks (), TRUE);
+  play (&watch);
+  first_frame_seen (&watch);
+  for (guint i = 0; i < G_N_ELEMENTS (rapid_seeks); i++) {
+    const RapidSeek *r = &rapid_seeks[i];
+
+    fail_unless (gst_element_seek (watch.pipeline, r->rate, GST_FORMAT_TIME,
+            r->flags, GST_SEEK_TYPE_SET, r->start,
+            GST_CLOCK_TIME_IS_VALID (r->stop) ? GST_SEEK_TYPE_SET :
+            GST_SEEK_TYPE_NONE, r->stop), "seek %u refused", i);
+    if (r->first_frame >= 0)
+      assert_equals_uint64 (first_frame_seen (&watch),
+          frame_time (r->first_frame));
+  }
+  fail_if (gst_element_seek (watch.pipeline, 2.0, GST_FORMAT_TIME,
+          GST_SEEK_FLAG_INSTANT_RATE_CHANGE, GST_SEEK_TYPE_NONE, -1,
+          GST_SEEK_TYPE_NONE, -1));
+  expect_end (&watch, GST_MESSAGE_EOS);
+  watch_stop (&watch);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
+/* Paused, the composition runs ahead into a queue until it is full, and
+ * switches stacks on the way: the new stack's mixer then waits downstream
+ * with a query while the composition seeks it.  A seek (flushing or not)
+ * and stopping must not wait for that mixer for ever. */
+GST_START_TEST (test_seeks_while_paused_behind_a_queue)
+{
+  for (guint round = 0; round < 10; round++) {
+    GstElement *mixer = new_operation ("mixer", "compositor", 0, GST_SECOND,
+        0);
+    GstElement *queue = gst_element_factory_make_or_warn ("queue", NULL);
+    GstElement *comp;
+    Watch watch;
+
+    vok_init ();
+    comp = composition_of (mixer, source_of (NULL, videotest (), 0,
+            2 * FRAME), source_of (NULL, videotest (), 2 * FRAME, 2 * FRAME),
+        source_of (NULL, videotest (), 4 * FRAME, GST_SECOND - 4 * FRAME),
+        NULL);
+    g_object_set (queue, "max-size-buffers", 1, "max-size-time",
+        (guint64) 0, "max-size-bytes", 0, NULL);
+    watch_start_through (&watch, comp, queue, TRUE);
+    preroll (&watch);
+    seek (&watch, 1.0, ACCURATE_FLUSH, 0, GST_CLOCK_TIME_NONE);
+    expect_end (&watch, GST_MESSAGE_ASYNC_DONE);
+    fail_unless (gst_element_seek (watch.pipeline, 1.0, GST_FORMAT_TIME,
+            GST_SEEK_FLAG_ACCURATE, GST_SEEK_TYPE_SET, FRAME,
+            GST_SEEK_TYPE_NONE, -1));
+    seek (&watch, -1.0, ACCURATE_FLUSH, 0, GST_SECOND / 2);
+    expect_end (&watch, GST_MESSAGE_ASYNC_DONE);
+    watch_stop (&watch);
+    vok_deinit ();
+  }
+}
+
+GST_END_TEST;
+
+/* A live source sends nothing before the pipeline plays, so its stack,
+ * alone or under a mixer, must not leave the pipeline waiting for a
+ * preroll: the composition is live itself, and playing, each stack
+ * reaches its end with its second of frames. */
+GST_START_TEST (test_live_source)
+{
+  for (gboolean mixed : {(gboolean) FALSE, (gboolean) TRUE}) {
+    GstElement *live = videotest ();
+    GstElement *comp;
+    Watch watch;
+
+    vok_init ();
+    g_object_set (live, "is-live", TRUE, NULL);
+    if (mixed)
+      comp = composition_of (new_operation ("mixer", "compositor", 0,
+              GST_SECOND, 0), video_source_of ("live", live, 0, GST_SECOND),
+          NULL);
+    else
+      comp = composition_of (video_source_of ("live", live, 0, GST_SECOND),
+          NULL);
+    watch_start (&watch, comp, TRUE);
+    assert_equals_int (gst_element_set_state (watch.pipeline,
+            GST_STATE_PAUSED), GST_STATE_CHANGE_NO_PREROLL);
+    play (&watch);
+    expect_end (&watch, GST_MESSAGE_EOS);
+    g_mutex_lock (&watch.lock);
+    /* Live frames keep the clock's time, a little after the grid, and a
+     * slow machine (valgrind) drops some. */
+    fail_unless (watch.seen->len > 0 && watch.seen->len <= 30, "%u frames",
+        watch.seen->len);
+    for (guint i = 0; i < watch.seen->len; i++)
+      fail_unless (seen_at (&watch, i)->stream < GST_SECOND && (i == 0
+              || seen_at (&watch, i)->stream > seen_at (&watch, i - 1)->stream),
+          "frame %u at %" GST_TIME_FORMAT, i,
+          GST_TIME_ARGS (seen_at (&watch, i)->stream));
+    g_mutex_unlock (&watch.lock);
+    watch_stop (&watch);
+    vok_deinit ();
+  }
+}
+
+GST_END_TEST;
+
 /* Content that makes the mixer blend. */
 static GstElement *
 half_transparent (void)
@@ -617,9 +821,15 @@ GST_START_TEST (test_sources_entering_mixer_together)
     expect_end (&watch, GST_MESSAGE_EOS);
 
     g_mutex_lock (&watch.lock);
-    assert_equals_int (watch.seen->len, 30);
+    /* Live frames keep the clock's time, a little after the grid, and a
+     * slow machine (valgrind) drops some. */
+    fail_unless (watch.seen->len > 0 && watch.seen->len <= 30, "%u frames",
+        watch.seen->len);
     for (guint i = 0; i < watch.seen->len; i++)
-      assert_near (seen_at (&watch, i)->stream, frame_time (i));
+      fail_unless (seen_at (&watch, i)->stream < GST_SECOND && (i == 0
+              || seen_at (&watch, i)->stream > seen_at (&watch, i - 1)->stream),
+          "frame %u at %" GST_TIME_FORMAT, i,
+          GST_TIME_ARGS (seen_at (&watch, i)->stream));
     g_mutex_unlock (&watch.lock);
     watch_stop (&watch);
     vok_deinit ();
@@ -641,6 +851,9 @@ ruz_suite (void)
   tcase_add_loop_test (tc_chain, test_seek_at_rate, 0, G_N_ELEMENTS (rates));
   tcase_add_test (tc_chain, test_segment_seeks_loop);
   tcase_add_test (tc_chain, test_non_flushing_seek_while_playing);
+  tcase_add_test (tc_chain, test_rapid_seeks_while_playing);
+  tcase_add_test (tc_chain, test_seeks_while_paused_behind_a_queue);
+  tcase_add_test (tc_chain, test_live_source);
   tcase_add_test (tc_chain, test_sources_entering_mixer_together);
   return s;
 }

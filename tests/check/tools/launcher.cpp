@@ -165,6 +165,11 @@ static const CommandCase command_cases[] = {
     { "Could not create caps for VOKVideoTrack from: video/x-raw,width=" } },
   { { "--no-interactive", "--audio-caps", "audio/x-raw,rate=(int)fast", "+test-clip", "blue", "duration=1", NULL },
     1, { "Could not create caps for VOKAudioTrack from: audio/x-raw,rate=(int)fast" } },
+  /* Caps of the other kind could never be met. */
+  { { "--no-interactive", "--video-caps", "audio/x-raw", "+test-clip", "blue", "duration=1", NULL }, 1,
+    { "Caps audio/x-raw cannot restrict VOKVideoTrack, whose output is video/x-raw(ANY)" } },
+  { { "--no-interactive", "--audio-caps", "EMPTY", "+test-clip", "blue", "duration=1", NULL }, 1,
+    { "Caps EMPTY cannot restrict VOKAudioTrack" } },
   /* Scenarios cannot run here, however they are asked for. */
   { { "--no-interactive", "--set-scenario", "seek_forward", NULL }, 1, { "Scenario support is not available" } },
   { { "--no-interactive", "--enable-validate", "+test-clip", "blue", "duration=1", NULL }, 1,
@@ -173,6 +178,11 @@ static const CommandCase command_cases[] = {
     { "Scenario support is not available", "Could not activate testfile /nonexistent.testfile" } },
   { { "--no-interactive", "+test-clip", "blue", "duration=1", NULL }, 1, { "Scenario support is not available" },
     { "GST_VALIDATE_SCENARIO", "seek_forward", NULL } },
+  /* Without its engine's plug-in the launcher says so at once. */
+  { { "--no-interactive", "--mute", "+test-clip", "blue", "duration=1", NULL }, 1,
+    { "Error initializing: Could not initialise the vok library: the composition engine's elements are missing",
+      "GST_PLUGIN_PATH must name its directory" },
+    { "GST_PLUGIN_PATH", "/nonexistent", NULL } },
 };
 
 GST_START_TEST (test_command_lines)
@@ -484,14 +494,13 @@ expect_after_key (Terminal *term, const gchar *key, const gchar *text)
 }
 
 /* A key that seeks while paused: its answer printed (or logged), then the
- * pipeline prerolled again, before the next key comes.  A flushing seek
- * prerolls twice here (the seek, then the composition's own), each shown
- * by a PAUSED_PAUSED graph. */
+ * pipeline prerolled again (a PAUSED_PAUSED graph), before the next key
+ * comes.  The tracks' flushes may preroll once or twice. */
 static void
 expect_seek_after_key (Terminal *term, const gchar *dot_dir, const gchar *key, const gchar *text)
 {
   const gchar *prerolled = "vok-launch.PAUSED_PAUSED.dot";
-  guint wanted = count_dot_files (dot_dir, prerolled) + 2;
+  guint wanted = count_dot_files (dot_dir, prerolled) + 1;
   expect_after_key (term, key, text);
   gint64 deadline = wait_deadline ();
   while (count_dot_files (dot_dir, prerolled) < wanted && g_get_monotonic_time () < deadline)
@@ -588,8 +597,20 @@ GST_START_TEST (test_rate_steps_on_a_terminal)
 }
 GST_END_TEST;
 
-/* The trick modes in turn while paused, each named as it is switched on;
- * Q quits. */
+/* What 't' answers from normal playback on: the named modes, the unknown
+ * mode 5 (an instant rate change alone, refused by the engine, so a
+ * flushing seek), then normal playback again.  Every press seeks. */
+static const gchar *const trick_mode_answers[] = {
+  "Rate: 1.00 (trick mode: default) ",
+  "Rate: 1.00 (trick mode: default, no audio) ",
+  "Rate: 1.00 (trick mode: key frames only) ",
+  "Rate: 1.00 (trick mode: key frames only, no audio) ",
+  "Rate: 1.00 (unknown trick mode) ",
+  "Rate: 1.00 (normal playback, trick modes disabled) ",
+};
+
+/* The trick modes in turn while paused ('T' as 't'), each a seek that
+ * prerolls again; Q quits. */
 GST_START_TEST (test_trick_modes_on_a_terminal)
 {
   gchar *dot_dir = g_dir_make_tmp ("launcher-dots-XXXXXX", NULL);
@@ -599,11 +620,51 @@ GST_START_TEST (test_trick_modes_on_a_terminal)
   fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PAUSED_PLAYING.dot"));
   type_key (&term, " ");
   fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PLAYING_PAUSED.dot"), "space did not pause");
-  expect_after_key (&term, "T", "Rate: 1.00 (trick mode: default) ");
-  expect_seek_after_key (&term, dot_dir, "t", "Rate: 1.00 (trick mode: default, no audio) ");
-  expect_after_key (&term, "t", "Rate: 1.00 (trick mode: key frames only) ");
-  expect_after_key (&term, "t", "Rate: 1.00 (trick mode: key frames only, no audio) ");
+  for (guint i = 0; i < G_N_ELEMENTS (trick_mode_answers); i++)
+    expect_seek_after_key (&term, dot_dir, i == 0 ? "T" : "t", trick_mode_answers[i]);
+  fail_unless (strstr (term.child.out->str, "at rate 1.00, trick mode 5"), "%s", term.child.out->str);
   type_key (&term, "Q");
+  finish_terminal (&term, 0);
+  remove_dir (dot_dir);
+}
+GST_END_TEST;
+
+/* Keys while playing, across a cut and a crossfade, each as soon as the
+ * one before was answered: trick modes, rate steps within a trick mode,
+ * back to the beginning and seeks either way.  None is refused, and 'q'
+ * right after them ends the run with 0. */
+GST_START_TEST (test_trick_modes_while_playing)
+{
+  static const struct {
+    const gchar *key, *answer;
+  } keys[] = {
+    { "+", "Playback rate: 1.10 " },
+    { "t", "Rate: 1.10 (trick mode: default) " },
+    { "+", "Playback rate: 1.20 " },
+    { "-", "Playback rate: 1.10 " },
+    { "0", "seek to +0:00:00.000000000 at rate 1.10, trick mode 1" },
+    { "\033[C", "at rate 1.10, trick mode 1" },
+    { "\033[D", "at rate 1.10, trick mode 1" },
+    { "t", "Rate: 1.10 (trick mode: default, no audio) " },
+    { "t", "Rate: 1.10 (trick mode: key frames only) " },
+    { "-", "Playback rate: 1.00 " },
+    { "t", "Rate: 1.00 (trick mode: key frames only, no audio) " },
+    { "t", "Rate: 1.00 (unknown trick mode) " },
+    { "+", "Playback rate: 1.10 " },
+  };
+  const gchar *args[] = { "--mute", "+test-clip", "blue", "duration=2", "+test-clip", "red", "duration=2",
+    "+transition", "crossfade", "+test-clip", "green", "duration=60", NULL };
+  gchar *dot_dir = g_dir_make_tmp ("launcher-dots-XXXXXX", NULL);
+  Terminal term;
+
+  spawn_on_terminal (&term, args, dot_dir);
+  fail_unless (wait_for_dot_file (dot_dir, "vok-launch.PAUSED_PLAYING.dot"));
+  for (const gchar *answer : trick_mode_answers)
+    expect_after_key (&term, "t", answer);
+  for (const auto &k : keys)
+    expect_after_key (&term, k.key, k.answer);
+  fail_if (strstr (term.child.out->str, "Could not"), "%s", term.child.out->str);
+  type_key (&term, "q");
   finish_terminal (&term, 0);
   remove_dir (dot_dir);
 }
@@ -902,6 +963,7 @@ launcher_suite (void)
   tcase_add_test (tc, test_keys_on_a_terminal);
   tcase_add_test (tc, test_rate_steps_on_a_terminal);
   tcase_add_test (tc, test_trick_modes_on_a_terminal);
+  tcase_add_test (tc, test_trick_modes_while_playing);
   tcase_add_test (tc, test_fatal_error_restores_terminal);
   return s;
 }

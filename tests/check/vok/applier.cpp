@@ -6,6 +6,10 @@
  * list, also one made after the previous snapping edit. */
 #include "test-utils.h"
 
+#include <string.h>
+
+#include <vector>
+
 /* What a handler of one clip's notifications found. */
 typedef struct {
   VOKTimelineElement *other;     /* another element moved by the same change */
@@ -483,6 +487,84 @@ GST_START_TEST (test_refused_move_to_another_timeline_keeps_the_clip)
 }
 GST_END_TEST;
 
+/* What an engine object was told, property by property. */
+typedef struct {
+  guint n_start, n_duration, n_inpoint, n_priority, n_active, n_stop;
+} Told;
+
+static void
+on_engine_notify (GObject *object, GParamSpec *pspec, Told *told)
+{
+  const gchar *name = g_param_spec_get_name (pspec);
+  guint *count = g_str_equal (name, "start") ? &told->n_start
+      : g_str_equal (name, "duration") ? &told->n_duration
+      : g_str_equal (name, "inpoint") ? &told->n_inpoint
+      : g_str_equal (name, "priority") ? &told->n_priority
+      : g_str_equal (name, "active") ? &told->n_active
+      : g_str_equal (name, "stop") ? &told->n_stop : NULL;
+  if (count)
+    (*count)++;
+}
+
+/* Each change reaches the engine object of every moved track element as
+ * the values that changed, each told once, and the object then holds the
+ * element's placement. */
+GST_START_TEST (test_engine_objects_take_what_changed)
+{
+  vok_init ();
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  fail_unless (vok_timeline_append_layer (timeline) != NULL);
+  VOKAsset *asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  VOKClip *clip = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  VOKClip *next = vok_layer_add_asset (layer, asset, 20, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  fail_unless (clip && next);
+
+  struct {
+    const gchar *what;
+    VOKEditMode mode;
+    VOKEdge edge;
+    gint64 layer;
+    guint64 position;
+    Told told;  /* for each track element of @next */
+  } edits[] = {
+    {"a ripple", VOK_EDIT_MODE_RIPPLE, VOK_EDGE_NONE, -1, 5, {1, 0, 0, 0, 0, 1}},
+    {"back again", VOK_EDIT_MODE_RIPPLE, VOK_EDGE_NONE, -1, 0, {1, 0, 0, 0, 0, 1}},
+    {"an end trim", VOK_EDIT_MODE_TRIM, VOK_EDGE_END, -1, 35, {0, 1, 0, 0, 0, 1}},
+    {"to the next layer", VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, 1, 20, {0, 0, 0, 1, 0, 0}},
+    {"a plain move within it", VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, -1, 40, {1, 0, 0, 0, 0, 1}},
+  };
+  for (const auto &edit : edits) {
+    std::vector<Told> told (g_list_length (VOK_CONTAINER_CHILDREN (next)));
+    std::vector<gulong> handlers;
+    guint i = 0;
+    for (GList *l = VOK_CONTAINER_CHILDREN (next); l; l = l->next, i++)
+      handlers.push_back (g_signal_connect (vok_track_element_get_ruzobject (VOK_TRACK_ELEMENT (l->data)), "notify",
+          G_CALLBACK (on_engine_notify), &told[i]));
+    VOKTimelineElement *edited = VOK_TIMELINE_ELEMENT (edit.mode == VOK_EDIT_MODE_RIPPLE ? clip : next);
+    fail_unless (vok_timeline_element_edit (edited, NULL, edit.layer, edit.mode, edit.edge, edit.position),
+        "%s refused", edit.what);
+    i = 0;
+    for (GList *l = VOK_CONTAINER_CHILDREN (next); l; l = l->next, i++) {
+      VOKTrackElement *element = VOK_TRACK_ELEMENT (l->data);
+      GstElement *ruz = vok_track_element_get_ruzobject (element);
+      g_signal_handler_disconnect (ruz, handlers[i]);
+      fail_unless (memcmp (&told[i], &edit.told, sizeof (Told)) == 0,
+          "%s: start %u, duration %u, inpoint %u, priority %u, active %u, stop %u", edit.what, told[i].n_start,
+          told[i].n_duration, told[i].n_inpoint, told[i].n_priority, told[i].n_active, told[i].n_stop);
+      VOKTimelineElement *e = VOK_TIMELINE_ELEMENT (element);
+      require_ruz_object (ruz, e->start, (gint64) e->duration, e->inpoint, e->priority,
+          vok_track_element_is_active (element));
+    }
+  }
+  fail_unless_equals_int (vok_timeline_element_get_layer_priority (VOK_TIMELINE_ELEMENT (next)), 1);
+
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -499,6 +581,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_track_membership_is_told_once_whole);
   tcase_add_test (tc_chain, test_group_membership_is_told_once_whole);
   tcase_add_test (tc_chain, test_refused_move_to_another_timeline_keeps_the_clip);
+  tcase_add_test (tc_chain, test_engine_objects_take_what_changed);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/applier");
 }
