@@ -55,13 +55,16 @@ wait_deadline (void)
 }
 
 /* Reads until @text has appeared after @from; FALSE when the output ends
- * first.  The poll timeout only guards against a hung launcher. */
+ * first.  The deadline only guards against a hung launcher, and comes
+ * before the check's timeout so that the failure shows the output. */
 static gboolean
 read_until (Child *child, const gchar *text, gsize from)
 {
+  gint64 deadline = wait_deadline ();
   while (!strstr (child->out->str + from, text)) {
     struct pollfd pfd = { child->fd, POLLIN, 0 };
-    if (poll (&pfd, 1, 120000) <= 0)
+    gint64 left = (deadline - g_get_monotonic_time ()) / 1000;
+    if (left <= 0 || poll (&pfd, 1, (gint) left) <= 0)
       return FALSE;
     gchar buffer[512];
     ssize_t n = read (child->fd, buffer, sizeof (buffer));
