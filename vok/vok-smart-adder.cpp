@@ -2,8 +2,9 @@
  *
  * A bin around one audiomixer.  Every stream that plays at a given time in
  * the track reaches the mixer through a request pad "sink_%u" of the bin;
- * the mixer's pads convert format, rate and channels, so inputs need not
- * match.  The mixed audio leaves through the bin's "src" pad.
+ * the mixer's pads convert format and channels, and a resampler before
+ * each of them the rate, so inputs need not match.  The mixed audio leaves
+ * through the bin's "src" pad.
  *
  * Each input plays at the gain of its layer, the layer's float meta
  * "volume" (1.0 without one).  The layer is found when the input's segment
@@ -44,6 +45,27 @@ static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src",
 
 static const gfloat DEFAULT_VOLUME = 1.0f;
 
+/* On each request pad: the resampler behind it, a child of the bin, with
+ * a reference of the pad's own, since the bin drops its children before
+ * its request pads while it is disposed. */
+static GQuark
+resampler_quark (void)
+{
+  return g_quark_from_static_string ("vok-smart-adder-resampler");
+}
+
+/* The mixer's pad that the bin's request @pad feeds; a new reference. */
+static GstPad *
+mixer_pad_of (GstPad *pad)
+{
+  GstElement *resampler = GST_ELEMENT (g_object_get_qdata (G_OBJECT (pad), resampler_quark ()));
+  GstPad *src = resampler ? gst_element_get_static_pad (resampler, "src") : NULL;
+  GstPad *mixer_pad = src ? gst_pad_get_peer (src) : NULL;
+
+  gst_clear_object (&src);
+  return mixer_pad;
+}
+
 /* The layer of the clip whose engine object is @object; the track's lock
  * guards the look-up against edits from other threads. */
 static VOKLayer *
@@ -81,7 +103,7 @@ apply_layer_volume (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
     return GST_PAD_PROBE_OK;
 
   GstObject *adder = gst_object_get_parent (GST_OBJECT (pad));
-  GstPad *mixer_pad = gst_ghost_pad_get_target (GST_GHOST_PAD (pad));
+  GstPad *mixer_pad = mixer_pad_of (pad);
   if (adder && mixer_pad)
     g_object_set (mixer_pad, "volume", (gdouble) input_volume (VOK_SMART_ADDER (adder), pad), NULL);
   gst_clear_object (&mixer_pad);
@@ -93,17 +115,61 @@ static GstPad *
 vok_smart_adder_request_new_pad (GstElement *element, GstPadTemplate *templ,
     const gchar *name, const GstCaps *caps)
 {
-  GstPad *pad = _vok_mixer_bin_request_pad (element, VOK_SMART_ADDER (element)->adder, templ);
+  GstElement *adder = VOK_SMART_ADDER (element)->adder;
+  GstPad *mixer_pad = adder ? gst_element_request_pad_simple (adder, "sink_%u") : NULL;
+  GstElement *resampler = mixer_pad ? gst_element_factory_make ("audioresample", NULL) : NULL;
 
-  if (pad)
-    gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, apply_layer_volume, NULL, NULL);
+  if (!resampler) {
+    GST_WARNING_OBJECT (element, "no mixer input with a resampler");
+    if (mixer_pad) {
+      gst_element_release_request_pad (adder, mixer_pad);
+      gst_object_unref (mixer_pad);
+    }
+    return NULL;
+  }
+  gst_bin_add (GST_BIN (element), resampler);
+  GstPad *resampler_src = gst_element_get_static_pad (resampler, "src");
+  gst_pad_link (resampler_src, mixer_pad);
+  gst_object_unref (resampler_src);
+
+  gchar *pad_name = gst_pad_get_name (mixer_pad);
+  GstPad *resampler_sink = gst_element_get_static_pad (resampler, "sink");
+  GstPad *pad = gst_ghost_pad_new_from_template (pad_name, resampler_sink, templ);
+  g_free (pad_name);
+  gst_object_unref (resampler_sink);
+  gst_object_unref (mixer_pad);
+  g_object_set_qdata_full (G_OBJECT (pad), resampler_quark (), gst_object_ref (resampler), gst_object_unref);
+  gst_element_sync_state_with_parent (resampler);
+  gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, apply_layer_volume, NULL, NULL);
+  gst_pad_set_active (pad, TRUE);
+  gst_element_add_pad (element, pad);
+  GST_DEBUG_OBJECT (element, "exposed %" GST_PTR_FORMAT, pad);
   return pad;
 }
 
 static void
 vok_smart_adder_release_pad (GstElement *element, GstPad *pad)
 {
-  _vok_mixer_bin_release_pad (element, VOK_SMART_ADDER (element)->adder, pad);
+  GstElement *resampler = GST_ELEMENT (g_object_get_qdata (G_OBJECT (pad), resampler_quark ()));
+  GstPad *mixer_pad = mixer_pad_of (pad);
+
+  if (resampler)
+    gst_object_ref (resampler);
+  GST_DEBUG_OBJECT (element, "releasing %" GST_PTR_FORMAT, pad);
+  gst_ghost_pad_set_target (GST_GHOST_PAD (pad), NULL);
+  gst_pad_set_active (pad, FALSE);
+  gst_element_remove_pad (element, pad);
+  /* No mixer pad once the mixer has left the bin during disposal: the
+   * mixer then releases its own pads when it goes. */
+  if (mixer_pad) {
+    gst_element_release_request_pad (VOK_SMART_ADDER (element)->adder, mixer_pad);
+    gst_object_unref (mixer_pad);
+  }
+  if (resampler && GST_OBJECT_PARENT (resampler) == GST_OBJECT (element)) {
+    gst_element_set_state (resampler, GST_STATE_NULL);
+    gst_bin_remove (GST_BIN (element), resampler);
+  }
+  gst_clear_object (&resampler);
 }
 
 static void
