@@ -29,7 +29,7 @@
  * stack's segment that only continues the one before it (the same mapping
  * to running and stream time) goes no further, the segment given is open
  * at its end, and only the first buffer after a flush is marked as a
- * discontinuity.  Encoders finish their stream at each new segment and
+ * discontinuity; caps within those given go no further.  Encoders finish their stream at each new segment and
  * resynchronise at each mark, losing or adding samples doing so.  The caps pass through unchanged;
  * the element needs them fixed.
  */
@@ -289,7 +289,8 @@ continues_output (VOKOutputTiming *self, const GstSegment *segment)
 
 /* Where the stack now streaming hands over to @segment, in its own
  * positions: where @segment starts in running time, no later than its own
- * stop.  A seek without a flush ends a stack there, anywhere in it. */
+ * stop.  That is the next stack's start when it continues the output's
+ * times; a seek without a flush ends a stack anywhere in it. */
 static GstClockTime
 handover (VOKOutputTiming *self, const GstSegment *segment)
 {
@@ -314,7 +315,7 @@ begin_stack (VOKOutputTiming *self, const GstSegment *segment)
   if (timing (self) && self->is_video)
     give_held_frame (self, continues ? segment->start : handover (self, segment));
   else if (timing (self))
-    finish_audio_stack (self, continues ? self->segment.stop : handover (self, segment));
+    finish_audio_stack (self, handover (self, segment));
   gst_clear_buffer (&self->held);
   gst_segment_copy_into (segment, &self->segment);
   if (!timing (self) || !continues)
@@ -361,6 +362,18 @@ read_caps (VOKOutputTiming *self, GstCaps *caps)
   return self->timed;
 }
 
+/* Clips playing alone each announce the output's caps anew, some with a
+ * field more (a colorimetry the output's caps leave at its default). */
+static gboolean
+repeats_caps (VOKOutputTiming *self, GstCaps *caps)
+{
+  GstCaps *current = gst_pad_get_current_caps (self->srcpad);
+  gboolean same = current && gst_caps_is_subset (caps, current);
+
+  gst_clear_caps (&current);
+  return same;
+}
+
 static gboolean
 sink_event (GstPad *pad, GstObject *parent, GstEvent *event)
 {
@@ -374,6 +387,10 @@ sink_event (GstPad *pad, GstObject *parent, GstEvent *event)
         GST_ELEMENT_ERROR (self, CORE, NEGOTIATION, (NULL), ("cannot time %" GST_PTR_FORMAT, caps));
         gst_event_unref (event);
         return FALSE;
+      }
+      if (repeats_caps (self, caps)) {
+        gst_event_unref (event);
+        return TRUE;
       }
       break;
     }

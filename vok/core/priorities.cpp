@@ -22,6 +22,21 @@ void ClipStack::touch(const Key& key)
     changed_to_ = key;
 }
 
+void ClipStack::move_node(const Key& from, const Key& to)
+{
+  auto node = order_.find(from);
+  auto next = std::next(node);
+  bool start_only = from.stacked == to.stacked && from.turn == to.turn;
+  if (start_only && (node == order_.begin() || std::prev(node)->first < to) &&
+      (next == order_.end() || to < next->first)) {
+    node->first.start = to.start;
+    return;
+  }
+  auto extracted = order_.extract(node);
+  extracted.key() = to;
+  order_.insert(next, std::move(extracted));
+}
+
 void ClipStack::place(Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height, bool stacked)
 {
   auto found = entries_.find(id);
@@ -44,10 +59,9 @@ void ClipStack::place(Id id, std::uint64_t start, std::uint64_t end, std::uint32
   entry.height = height;
   if (same_place)
     return;
-  order_.erase(entry.key);
+  move_node(entry.key, key);
   entry.key = key;
   entry.hangs = false;
-  order_.emplace(key, id);
   touch(key);
 }
 

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -68,7 +70,8 @@ class ClipStack {
 
  private:
   struct Key {
-    std::uint64_t start;
+    // Mutable so that a clip moving between its neighbours keeps its node.
+    mutable std::uint64_t start;
     bool stacked;
     std::uint64_t turn;
     bool operator<(const Key& other) const;
@@ -82,15 +85,23 @@ class ClipStack {
     Id shared;               // while it hangs: the clip whose place it shares
     bool takes_place() const { return key.stacked && !hangs; }
   };
-  using Place = std::map<Key, Id>::const_iterator;
+  using Order = std::pmr::map<Key, Id>;
+  using Place = Order::const_iterator;
 
   void touch(const Key& key);
+  // Moves the clip's node from one key to the other, in place when only the
+  // start changes and the order holds.
+  void move_node(const Key& from, const Key& to);
   Place stacked_before(Place place) const;
   bool followed(Place place) const;
 
-  std::unordered_map<Id, Entry> entries_;
-  std::map<Key, Id> order_;
-  std::map<std::uint64_t, Id> by_turn_;
+  // The clips' nodes come from one pool, in the order they came: a restack
+  // walks them in start order.  (By pointer, so that a stack can be moved.)
+  std::unique_ptr<std::pmr::unsynchronized_pool_resource> pool_ =
+      std::make_unique<std::pmr::unsynchronized_pool_resource>();
+  std::pmr::unordered_map<Id, Entry> entries_{pool_.get()};
+  Order order_{pool_.get()};
+  std::pmr::map<std::uint64_t, Id> by_turn_{pool_.get()};
   std::uint64_t next_turn_ = 0;
   // The span of places changed since the last restack.
   std::optional<Key> changed_from_, changed_to_;

@@ -505,7 +505,8 @@ expect_seek_after_key (Terminal *term, const gchar *dot_dir, const gchar *key, c
   gint64 deadline = wait_deadline ();
   while (count_dot_files (dot_dir, prerolled) < wanted && g_get_monotonic_time () < deadline)
     g_usleep (1000);
-  fail_unless (count_dot_files (dot_dir, prerolled) >= wanted, "no preroll after key %s", key);
+  fail_unless (count_dot_files (dot_dir, prerolled) >= wanted, "no preroll after key %s:\n%s", key,
+      term->child.out->str);
 }
 
 static void

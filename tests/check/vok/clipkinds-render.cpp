@@ -380,7 +380,7 @@ GST_END_TEST;
 GST_START_TEST (test_media_scaled_under_transition)
 {
   static const VOKVideoStandardTransitionType blends[] = {
-      VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_BAR_WIPE_LR};
+    VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_BAR_WIPE_LR};
   const gint bar_width = WIDTH / 7;
 
   vok_init ();
@@ -424,6 +424,7 @@ GST_START_TEST (test_media_scaled_under_transition)
   vok_deinit ();
 }
 GST_END_TEST;
+
 
 int
 main (int argc, char **argv)

@@ -2,6 +2,8 @@
 #include "test-utils.h"
 #include "debug-categories.h"
 
+#include <string.h>
+
 static gboolean
 category_exists (const gchar *name)
 {
@@ -58,6 +60,39 @@ GST_START_TEST (test_option_group_initialises)
 }
 GST_END_TEST;
 
+/* Without its composition engine the library does not start, and a track
+ * made anyway fails to start with an error naming what is missing, instead
+ * of leaving its pipeline waiting.  It takes the engine out of this
+ * process's registry, so it runs last. */
+GST_START_TEST (test_init_without_engine)
+{
+  GstRegistry *registry = gst_registry_get ();
+  GstPluginFeature *feature = gst_registry_lookup_feature (registry, "ruzcomposition");
+
+  fail_unless (feature != NULL);
+  gst_registry_remove_feature (registry, feature);
+  gst_object_unref (feature);
+  fail_if (vok_init ());
+  fail_if (vok_is_initialized ());
+
+  GstElement *pipeline = gst_pipeline_new (NULL);
+  gst_bin_add (GST_BIN (pipeline), GST_ELEMENT (vok_video_track_new ()));
+  fail_unless_equals_int (gst_element_set_state (pipeline, GST_STATE_PAUSED), GST_STATE_CHANGE_FAILURE);
+  GstBus *bus = gst_element_get_bus (pipeline);
+  GstMessage *message = gst_bus_pop_filtered (bus, GST_MESSAGE_ERROR);
+  fail_unless (message != NULL);
+  GError *error = NULL;
+  gst_message_parse_error (message, &error, NULL);
+  fail_unless (g_error_matches (error, GST_CORE_ERROR, GST_CORE_ERROR_MISSING_PLUGIN));
+  fail_unless (strstr (error->message, "\"ruzcomposition\" is missing"), "%s", error->message);
+  g_error_free (error);
+  gst_message_unref (message);
+  gst_object_unref (bus);
+  fail_unless_equals_int (gst_element_set_state (pipeline, GST_STATE_NULL), GST_STATE_CHANGE_SUCCESS);
+  gst_object_unref (pipeline);
+}
+GST_END_TEST;
+
 static Suite *
 init_suite (void)
 {
@@ -67,6 +102,7 @@ init_suite (void)
   suite_add_tcase (s, tc);
   tcase_add_test (tc, test_init_makes_every_debug_category);
   tcase_add_test (tc, test_option_group_initialises);
+  tcase_add_test (tc, test_init_without_engine);
   return s;
 }
 

@@ -332,6 +332,63 @@ GST_START_TEST (test_preview_while_rendering)
 }
 GST_END_TEST;
 
+/* What the preview's audio sink received, from its streaming thread. */
+typedef struct {
+  GMutex lock;
+  GCond cond;
+  GstClockTime played;      /* the end of the latest buffer, stream time */
+  GstClockTime longest;     /* the longest buffer */
+} AudioSeen;
+
+static void
+note_audio (GstElement *sink, GstBuffer *buffer, GstPad *pad, AudioSeen *seen)
+{
+  g_mutex_lock (&seen->lock);
+  if (GST_BUFFER_PTS_IS_VALID (buffer) && GST_BUFFER_DURATION_IS_VALID (buffer)) {
+    seen->played = MAX (seen->played, GST_BUFFER_PTS (buffer) + GST_BUFFER_DURATION (buffer));
+    seen->longest = MAX (seen->longest, GST_BUFFER_DURATION (buffer));
+  }
+  g_cond_broadcast (&seen->cond);
+  g_mutex_unlock (&seen->lock);
+}
+
+/* A seek without a flush while playing (a rate kept, no new start) goes on
+ * from where the tracks are: the audio goes on in its usual pieces instead
+ * of filling the rest of the old stack with silence at once. */
+GST_START_TEST (test_seek_without_flush_while_playing)
+{
+  AudioSeen seen = { {}, {}, 0, 0 };
+
+  vok_init ();
+  g_mutex_init (&seen.lock);
+  g_cond_init (&seen.cond);
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKPipeline *pipeline = vok_test_create_pipeline (timeline);
+  add_test_clip (vok_timeline_append_layer (timeline), 0, 3 * GST_SECOND, SMPTE_PATTERN);
+  GstElement *sink = gst_element_factory_make ("fakesink", NULL);
+  g_object_set (sink, "sync", TRUE, "signal-handoffs", TRUE, NULL);
+  g_signal_connect (sink, "handoff", G_CALLBACK (note_audio), &seen);
+  g_object_set (pipeline, "audio-sink", sink, NULL);
+
+  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+  g_mutex_lock (&seen.lock);
+  while (seen.played < GST_SECOND / 2)
+    fail_unless (g_cond_wait_until (&seen.cond, &seen.lock, g_get_monotonic_time () + 60 * G_TIME_SPAN_SECOND));
+  g_mutex_unlock (&seen.lock);
+  fail_unless (gst_element_seek (GST_ELEMENT (pipeline), 1.0, GST_FORMAT_TIME, GST_SEEK_FLAG_ACCURATE,
+          GST_SEEK_TYPE_NONE, -1, GST_SEEK_TYPE_NONE, -1));
+  run_until (pipeline, GST_MESSAGE_EOS);
+  ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
+  gst_object_unref (pipeline);
+
+  fail_unless (seen.longest <= GST_SECOND / 10, "an audio buffer of %" GST_TIME_FORMAT,
+      GST_TIME_ARGS (seen.longest));
+  g_mutex_clear (&seen.lock);
+  g_cond_clear (&seen.cond);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 static Suite *
 pipeline_suite (void)
 {
@@ -344,6 +401,7 @@ pipeline_suite (void)
   tcase_add_test (tc, test_layer_volume);
   tcase_add_test (tc, test_modes);
   tcase_add_test (tc, test_preview_while_rendering);
+  tcase_add_test (tc, test_seek_without_flush_while_playing);
   return s;
 }
 

@@ -679,32 +679,50 @@ link_to_fakesink (const GValue *item, gpointer pipeline)
   gst_object_unref (sinkpad);
 }
 
+/* Plays @c's timeline at @rate into fake sinks and checks both raw
+ * outputs. */
+static void
+play_raw_case (const RawCase &c, gint rate, gboolean mixing)
+{
+  gchar *what = g_strdup_printf ("%s at %d Hz%s", c.name, rate, mixing ? "" : " without mixing");
+  VOKTimeline *timeline = new_timeline (rate);
+  for (GList *l = timeline->tracks; l; l = l->next)
+    vok_track_set_mixing (VOK_TRACK (l->data), mixing);
+  c.fill (timeline);
+  GstElement *pipeline = gst_pipeline_new (NULL);
+  gst_bin_add (GST_BIN (pipeline), GST_ELEMENT (timeline));
+  GstIterator *pads = gst_element_iterate_src_pads (GST_ELEMENT (timeline));
+  gst_iterator_foreach (pads, link_to_fakesink, pipeline);
+  gst_iterator_free (pads);
+  TrackLogs logs = watch_track_outputs (timeline);
+
+  GST_DEBUG ("playing %s", what);
+  vok_timeline_commit (timeline);
+  play_to_end (pipeline);
+  require_raw_outputs (what, &logs, vok_timeline_get_duration (timeline), rate);
+  gst_object_unref (pipeline);
+  g_free (what);
+}
+
 /* Each track's raw output, at 44.1 and 48 kHz: one caps event, one frame
  * per frame period, samples that tile to the sample. */
 GST_START_TEST (test_raw_outputs)
 {
   vok_init ();
+  for (const RawCase &c : raw_cases)
+    for (gint rate : { 44100, 48000 })
+      play_raw_case (c, rate, TRUE);
+  vok_deinit ();
+}
+GST_END_TEST;
 
-  for (const RawCase &c : raw_cases) {
-    for (gint rate : { 44100, 48000 }) {
-      gchar *what = g_strdup_printf ("%s at %d Hz", c.name, rate);
-      VOKTimeline *timeline = new_timeline (rate);
-      c.fill (timeline);
-      GstElement *pipeline = gst_pipeline_new (NULL);
-      gst_bin_add (GST_BIN (pipeline), GST_ELEMENT (timeline));
-      GstIterator *pads = gst_element_iterate_src_pads (GST_ELEMENT (timeline));
-      gst_iterator_foreach (pads, link_to_fakesink, pipeline);
-      gst_iterator_free (pads);
-      TrackLogs logs = watch_track_outputs (timeline);
-
-      GST_DEBUG ("playing %s", what);
-      vok_timeline_commit (timeline);
-      play_to_end (pipeline);
-      require_raw_outputs (what, &logs, vok_timeline_get_duration (timeline), rate);
-      gst_object_unref (pipeline);
-      g_free (what);
-    }
-  }
+/* The same without mixing, where each clip plays alone from its own
+ * in-point and no mixer converts it. */
+GST_START_TEST (test_raw_outputs_without_mixing)
+{
+  vok_init ();
+  for (const RawCase &c : raw_cases)
+    play_raw_case (c, 48000, FALSE);
   vok_deinit ();
 }
 GST_END_TEST;
@@ -813,6 +831,7 @@ render_suite (void)
 
   suite_add_tcase (s, tc);
   tcase_add_test (tc, test_raw_outputs);
+  tcase_add_test (tc, test_raw_outputs_without_mixing);
   tcase_add_test (tc, test_render_containers);
   tcase_add_test (tc, test_render_effects_under_transitions);
   tcase_add_test (tc, test_render_unrestricted_audio);
