@@ -623,6 +623,18 @@ vok_pipeline_get_mode (VOKPipeline *pipeline)
   return get_priv (pipeline)->mode;
 }
 
+/* oggmux drops a stream's last packet when the stream ends while that
+ * packet waits for a page of its own, and the file misses its last frame.
+ * Pages sent out at once leave no packet waiting. */
+static void
+muxer_added_cb (GstBin *encodebin, GstElement *element, gpointer user_data)
+{
+  GstElementFactory *factory = gst_element_get_factory (element);
+
+  if (factory && g_str_equal (GST_OBJECT_NAME (factory), "oggmux"))
+    g_object_set (element, "max-page-delay", (guint64) 0, NULL);
+}
+
 /**
  * vok_pipeline_set_render_settings:
  * @pipeline: a #VOKPipeline
@@ -656,6 +668,7 @@ vok_pipeline_set_render_settings (VOKPipeline *pipeline, const gchar *output_uri
     gst_object_unref (urisink);
     return FALSE;
   }
+  g_signal_connect (encodebin, "element-added", G_CALLBACK (muxer_added_cb), NULL);
   g_object_set (encodebin, "profile", profile, NULL);
 
   /* Outputs hold pads of the old encodebin: drop them before replacing it. */

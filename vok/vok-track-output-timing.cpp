@@ -29,7 +29,7 @@
  * stack's segment that only continues the one before it (the same mapping
  * to running and stream time) goes no further, the segment given is open
  * at its end, and only the first buffer after a flush is marked as a
- * discontinuity.  Encoders finish their stream at each new segment and
+ * discontinuity; caps within those given go no further.  Encoders finish their stream at each new segment and
  * resynchronise at each mark, losing or adding samples doing so.  The caps pass through unchanged;
  * the element needs them fixed.
  */
@@ -362,6 +362,18 @@ read_caps (VOKOutputTiming *self, GstCaps *caps)
   return self->timed;
 }
 
+/* Clips playing alone each announce the output's caps anew, some with a
+ * field more (a colorimetry the output's caps leave at its default). */
+static gboolean
+repeats_caps (VOKOutputTiming *self, GstCaps *caps)
+{
+  GstCaps *current = gst_pad_get_current_caps (self->srcpad);
+  gboolean same = current && gst_caps_is_subset (caps, current);
+
+  gst_clear_caps (&current);
+  return same;
+}
+
 static gboolean
 sink_event (GstPad *pad, GstObject *parent, GstEvent *event)
 {
@@ -375,6 +387,10 @@ sink_event (GstPad *pad, GstObject *parent, GstEvent *event)
         GST_ELEMENT_ERROR (self, CORE, NEGOTIATION, (NULL), ("cannot time %" GST_PTR_FORMAT, caps));
         gst_event_unref (event);
         return FALSE;
+      }
+      if (repeats_caps (self, caps)) {
+        gst_event_unref (event);
+        return TRUE;
       }
       break;
     }

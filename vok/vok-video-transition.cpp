@@ -8,14 +8,19 @@
  * the standard's mask is lowest (a left-to-right bar wipe starts at the
  * left edge); a fade-in raises it like a crossfade over black, hiding the
  * outgoing picture.  The curves span the element's duration and follow it
- * when it changes.
+ * when it changes.  Each picture lies where its frame-composition meta
+ * places it, as in the track's mixer, and one without the meta fills the
+ * frame: media of another size is scaled, not cut to a corner.
  */
 #include "vok-video-transition.h"
 #include "vok-children-properties-private.h"
+#include "vok-frame-composition-meta.h"
+#include "vok-mixer-bin-private.h"
 #include "vok-track-element-private.h"
 
 #include <gst/controller/gstdirectcontrolbinding.h>
 #include <gst/controller/gstinterpolationcontrolsource.h>
+#include <gst/video/gstvideoaggregator.h>
 
 GST_DEBUG_CATEGORY_STATIC (vok_video_transition_debug);
 #define GST_CAT_DEFAULT vok_video_transition_debug
@@ -71,6 +76,27 @@ sync_mask_of_early_frame (GstPad *pad, GstPadProbeInfo *info, gpointer mask)
   return GST_PAD_PROBE_OK;
 }
 
+/* Only the place and size: the blend owns the opacity and the operator. */
+static gboolean
+place_frame (GstElement *mixer, GstPad *pad, gpointer user_data)
+{
+  GstBuffer *frame = gst_video_aggregator_pad_get_current_buffer (GST_VIDEO_AGGREGATOR_PAD (pad));
+  const VOKFrameCompositionMeta *meta = frame ? vok_buffer_get_frame_composition_meta (frame) : NULL;
+
+  if (meta)
+    _vok_compositor_pad_place (mixer, pad, meta->value_1, meta->value_2, meta->value_3, meta->value_4);
+  else
+    _vok_compositor_pad_place (mixer, pad, 0, 0, 0, 0);
+  return TRUE;
+}
+
+static void
+samples_selected_cb (GstElement *mixer, GstSegment *segment, GstClockTime pts, GstClockTime dts,
+    GstClockTime duration, GstStructure *info, gpointer user_data)
+{
+  gst_element_foreach_sink_pad (mixer, place_frame, NULL);
+}
+
 static void
 ghost_input (GstBin *bin, GstPad *target, const gchar *name)
 {
@@ -94,6 +120,8 @@ create_element (VOKTrackElement *element)
 
   GstBin *bin = GST_BIN (gst_bin_new (NULL));
   gst_bin_add_many (bin, mixer, converter, mask, NULL);
+  g_object_set (mixer, "emit-signals", TRUE, NULL);
+  g_signal_connect (mixer, "samples-selected", G_CALLBACK (samples_selected_cb), NULL);
   /* The compositor takes any format, the mask only a few: the incoming
    * picture is converted for it, and passes through where it already
    * comes in one of them. */

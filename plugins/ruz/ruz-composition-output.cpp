@@ -217,9 +217,8 @@ content_segment (RuzCompositionPrivate * priv, GstEvent * event,
   return outgoing;
 }
 
-/* @seqnum: that of the stack's own seek. */
-GateEvent
-gate_event (GstEvent * event, guint32 seqnum)
+static GateEvent
+gate_event (RuzCompositionPrivate * priv, GstEvent * event)
 {
   switch (GST_EVENT_TYPE (event)) {
     case GST_EVENT_FLUSH_START:
@@ -227,7 +226,7 @@ gate_event (GstEvent * event, guint32 seqnum)
     case GST_EVENT_FLUSH_STOP:
       return GateEvent::FlushStop;
     case GST_EVENT_SEGMENT:
-      return gst_event_get_seqnum (event) == seqnum ?
+      return gst_event_get_seqnum (event) == priv->seek_seqnum ?
           GateEvent::OwnSegment : GateEvent::Segment;
     case GST_EVENT_CAPS:
       return GateEvent::Caps;
@@ -260,7 +259,7 @@ filter_stack_event (RuzComposition * comp, GstEvent * event,
     pass = TRUE;
   } else {
     GateState before = priv->output;
-    GateEvent what = gate_event (event, priv->seek_seqnum);
+    GateEvent what = gate_event (priv, event);
 
     /* What content sends before its seek took, it may play unseeked by. */
     if (positioning (before) && what == GateEvent::Segment)
@@ -290,8 +289,9 @@ filter_stack_event (RuzComposition * comp, GstEvent * event,
 }
 
 gboolean
-stack_event (RuzComposition * comp, GstEvent * event)
+internal_event (GstPad * pad, GstObject * parent, GstEvent * event)
 {
+  RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
   RuzCompositionPrivate *priv = PRIV (comp);
   Passage passage;
   gboolean ret = TRUE, wake;
@@ -313,12 +313,6 @@ stack_event (RuzComposition * comp, GstEvent * event)
       queue_action (comp, ACTION_WAKE, 0, FALSE, FALSE);
   }
   return ret;
-}
-
-gboolean
-internal_event (GstPad * pad, GstObject * parent, GstEvent * event)
-{
-  return stack_event (RUZ_COMPOSITION (GST_OBJECT_PARENT (parent)), event);
 }
 
 /* Data past the stack's end in the playing direction, which content
@@ -416,8 +410,9 @@ admit (RuzComposition * comp, GstBuffer * buffer, GstEvent ** segment)
 }
 
 GstFlowReturn
-stack_buffer (RuzComposition * comp, GstBuffer * buffer)
+internal_chain (GstPad * pad, GstObject * parent, GstBuffer * buffer)
 {
+  RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
   GstEvent *segment = NULL;
   GstFlowReturn ret = admit (comp, buffer, &segment);
 
@@ -431,8 +426,9 @@ stack_buffer (RuzComposition * comp, GstBuffer * buffer)
 }
 
 GstFlowReturn
-stack_buffer_list (RuzComposition * comp, GstBufferList * list)
+internal_chain_list (GstPad * pad, GstObject * parent, GstBufferList * list)
 {
+  RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
   GstEvent *segment = NULL;
   GstFlowReturn ret = admit (comp, gst_buffer_list_get (list, 0), &segment);
 
@@ -443,17 +439,4 @@ stack_buffer_list (RuzComposition * comp, GstBufferList * list)
   if (segment)
     gst_pad_push_event (PRIV (comp)->srcpad, segment);
   return gst_pad_push_list (PRIV (comp)->srcpad, list);
-}
-
-GstFlowReturn
-internal_chain (GstPad * pad, GstObject * parent, GstBuffer * buffer)
-{
-  return stack_buffer (RUZ_COMPOSITION (GST_OBJECT_PARENT (parent)), buffer);
-}
-
-GstFlowReturn
-internal_chain_list (GstPad * pad, GstObject * parent, GstBufferList * list)
-{
-  return stack_buffer_list (RUZ_COMPOSITION (GST_OBJECT_PARENT (parent)),
-      list);
 }

@@ -72,15 +72,17 @@ add_to_bin (RuzComposition * comp, RuzObject * object)
       (comp), GST_ELEMENT (object));
 }
 
-void
-enter_stack (RuzComposition * comp, RuzObject * object, GList ** members)
+static void
+enter_stack (RuzComposition * comp, RuzObject * object)
 {
+  RuzCompositionPrivate *priv = PRIV (comp);
+
   gst_element_set_locked_state (GST_ELEMENT (object), FALSE);
   if (!add_to_bin (comp, object))
     return;
   /* The bin took a reference; the composition's own goes to it. */
   gst_object_unref (object);
-  *members = g_list_append (*members, object);
+  priv->stack_members = g_list_append (priv->stack_members, object);
 }
 
 static void
@@ -110,14 +112,14 @@ unlink_output (GstElement * object)
 
 /* Stops an object while its links still stand, so it never pushes into
  * nothing; a state change of the bin running meanwhile must not revive it. */
-void
+static void
 stop_member (RuzObject * object)
 {
   gst_element_set_locked_state (GST_ELEMENT (object), TRUE);
   gst_element_set_state (GST_ELEMENT (object), GST_STATE_NULL);
 }
 
-void
+static void
 leave_stack (RuzComposition * comp, RuzObject * object)
 {
   unlink_output (GST_ELEMENT (object));
@@ -135,7 +137,7 @@ leave_stack (RuzComposition * comp, RuzObject * object)
 typedef struct
 {
   RuzComposition *comp;
-  GstPad *pad;                  /* the source's src pad; owned */
+  GstPad *pad;                  /* where the source's data shows; owned */
   gulong probe;                 /* 0 once it fired */
   guint stack_id;
 } SourceWatch;
@@ -160,29 +162,40 @@ source_spoke (GstPad * pad, GstPadProbeInfo * info, SourceWatch * watch)
   return GST_PAD_PROBE_REMOVE;
 }
 
-static guint
-count_sources (RuzCompositionPrivate * priv)
+/* Where each source's data shows under @node: above the one-input
+ * operations (effects) over the source, whose elements may take their
+ * settings only with their first buffer (a videorate passes a seek on
+ * unscaled until then), below any mixer, which need not deliver anything
+ * before its seek. */
+static void
+find_source_outputs (const ruz::StackNode & node,
+    const std::vector<RuzObject *> &objects, std::vector<GstPad *> &pads)
 {
-  guint sources = 0;
+  for (const ruz::StackNode & input : node.inputs) {
+    const ruz::StackNode *below = &input;
 
-  for (GList * l = priv->stack_members; l; l = l->next)
-    sources += !RUZ_IS_OPERATION (l->data);
-  return sources;
+    while (below->inputs.size () == 1)
+      below = &below->inputs.front ();
+    if (!below->inputs.empty ())
+      find_source_outputs (*below, objects, pads);
+    else if (!RUZ_IS_OPERATION (objects[below->object]))
+      pads.push_back (gst_element_get_static_pad (GST_ELEMENT
+              (objects[input.object]), "src"));
+  }
 }
 
-/* Before the members start, so that no first data goes unseen. */
+/* Before the members start, so that no first data goes unseen; takes
+ * @pads. */
 static void
-watch_sources (RuzComposition * comp)
+watch_sources (RuzComposition * comp, const std::vector<GstPad *> &pads)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
 
-  for (GList * l = priv->stack_members; l; l = l->next) {
-    if (RUZ_IS_OPERATION (l->data))
-      continue;
+  for (GstPad * pad : pads) {
     SourceWatch *watch = g_new0 (SourceWatch, 1);
 
     watch->comp = comp;
-    watch->pad = gst_element_get_static_pad (GST_ELEMENT (l->data), "src");
+    watch->pad = pad;
     watch->stack_id = priv->stack_id;
     watch->probe = gst_pad_add_probe (watch->pad,
         GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM,
@@ -209,9 +222,8 @@ unwatch_sources (RuzComposition * comp)
   priv->source_watches = NULL;
 }
 
-/* The stack that plays; the one prepared after it stays. */
 void
-teardown_current (RuzComposition * comp)
+teardown_stack (RuzComposition * comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
 
@@ -228,18 +240,10 @@ teardown_current (RuzComposition * comp)
     leave_stack (comp, RUZ_OBJECT (l->data));
   g_list_free (priv->stack_members);
   priv->stack_members = NULL;
-  forget_taken (comp);
   GST_LOG_OBJECT (comp, "stack torn down");
 }
 
-void
-teardown_stack (RuzComposition * comp)
-{
-  discard_ahead (comp);
-  teardown_current (comp);
-}
-
-void
+static void
 link_tree (const ruz::StackNode & node, const std::vector<RuzObject *> &objects)
 {
   RuzObject *object = objects[node.object];
@@ -482,7 +486,8 @@ stack_from (RuzCompositionPrivate * priv,
  * live one waits for the clock), and it waits for the flush of every input
  * its seek went to, which a source still starting up takes without
  * flushing: a stack under an operation is seeked once each of its sources
- * sent data or ended, its output held meanwhile. */
+ * sent data through the effects over it or ended, its output held
+ * meanwhile. */
 static void
 play_stack (RuzComposition * comp, const ruz::Stack & stack,
     const std::vector<RuzObject *> &objects)
@@ -498,17 +503,19 @@ play_stack (RuzComposition * comp, const ruz::Stack & stack,
   GST_OBJECT_UNLOCK (comp);
 
   for (size_t member : stack.members)
-    enter_stack (comp, objects[member], &priv->stack_members);
+    enter_stack (comp, objects[member]);
   link_tree (stack.tree.front (), objects);
   gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), top);
   gst_object_unref (top);
 
-  GST_OBJECT_LOCK (comp);
-  priv->sources_silent = mixed ? count_sources (priv) : 0;
-  seek_now = mixed && priv->sources_silent == 0;
-  GST_OBJECT_UNLOCK (comp);
+  std::vector<GstPad *> outputs;
   if (mixed)
-    watch_sources (comp);
+    find_source_outputs (stack.tree.front (), objects, outputs);
+  GST_OBJECT_LOCK (comp);
+  priv->sources_silent = outputs.size ();
+  seek_now = mixed && outputs.empty ();
+  GST_OBJECT_UNLOCK (comp);
+  watch_sources (comp, outputs);
 
   priv->stack_live = FALSE;
   for (GList * l = priv->stack_members; l; l = l->next) {
@@ -522,7 +529,6 @@ play_stack (RuzComposition * comp, const ruz::Stack & stack,
       priv->stack_live ? " live" : "");
   if (seek_now)
     seek_stack (comp);
-  queue_action (comp, ACTION_PREPARE, priv->stack_id, FALSE, FALSE);
 }
 
 /* Whether @position lies at or beyond the end of the span to play. */
@@ -533,46 +539,8 @@ at_end (RuzCompositionPrivate * priv, GstClockTime position)
       position <= play_begin (priv);
 }
 
-/* What the stack from @position plays, within the span to play.  With the
- * stack lock held, under which the extent and the seek's span may be read
- * without the object lock. */
-StackSpan
-span_of (RuzCompositionPrivate * priv, const ruz::Stack & stack,
-    GstClockTime position)
-{
-  StackSpan span;
-
-  span.position = position;
-  if (forward (priv)) {
-    span.start = position;
-    span.stop = MIN (stack.stop, play_end (priv));
-    span.is_last = span.stop >= play_end (priv);
-  } else {
-    span.start = MAX (stack.start, play_begin (priv));
-    span.stop = position;
-    span.is_last = span.start <= play_begin (priv);
-  }
-  return span;
-}
-
-/* With the object lock held: the stack playing @span becomes current. */
-void
-begin_stack (RuzCompositionPrivate * priv, const StackSpan & span,
-    guint32 seqnum)
-{
-  priv->stack_id++;
-  priv->seek_seqnum = seqnum;
-  priv->switch_to = GST_CLOCK_TIME_NONE;
-  priv->stack_start = span.start;
-  priv->stack_stop = span.stop;
-  priv->stack_is_last = span.is_last;
-  priv->position = span.position;
-  priv->running_end = priv->base;
-  priv->content_ended = FALSE;
-  gst_segment_init (&priv->content_segment, GST_FORMAT_TIME);
-}
-
-/* With the stack lock held. */
+/* With the stack lock held, under which the extent and the seek's span
+ * may be read without the object lock. */
 void
 setup_stack (RuzComposition * comp, GstClockTime position)
 {
@@ -580,13 +548,27 @@ setup_stack (RuzComposition * comp, GstClockTime position)
   std::vector<RuzObject *> objects;
   std::vector<ruz::Placement> placed = placements (priv, objects);
   ruz::Stack stack = stack_from (priv, placed, position);
-  StackSpan span = span_of (priv, stack, position);
   gboolean ended;
 
   *priv->stack_identity = identify (stack, objects, forward (priv));
   GST_OBJECT_LOCK (comp);
   set_output (comp, GateState::Idle);
-  begin_stack (priv, span, gst_util_seqnum_next ());
+  priv->stack_id++;
+  priv->seek_seqnum = gst_util_seqnum_next ();
+  priv->switch_to = GST_CLOCK_TIME_NONE;
+  if (forward (priv)) {
+    priv->stack_start = position;
+    priv->stack_stop = MIN (stack.stop, play_end (priv));
+    priv->stack_is_last = priv->stack_stop >= play_end (priv);
+  } else {
+    priv->stack_start = MAX (stack.start, play_begin (priv));
+    priv->stack_stop = position;
+    priv->stack_is_last = priv->stack_start <= play_begin (priv);
+  }
+  priv->position = position;
+  priv->running_end = priv->base;
+  priv->content_ended = FALSE;
+  gst_segment_init (&priv->content_segment, GST_FORMAT_TIME);
   ended = at_end (priv, position);
   priv->stack_live = FALSE;
   GST_OBJECT_UNLOCK (comp);
@@ -731,10 +713,7 @@ next_stack (RuzComposition * comp, guint ended)
   }
   GST_OBJECT_UNLOCK (comp);
 
-  if (GST_CLOCK_TIME_IS_VALID (position) && ahead_due (comp, position)) {
-    teardown_current (comp);
-    take_ahead (comp);
-  } else if (GST_CLOCK_TIME_IS_VALID (position)) {
+  if (GST_CLOCK_TIME_IS_VALID (position)) {
     teardown_stack (comp);
     setup_stack (comp, position);
   }
@@ -875,8 +854,6 @@ handle_application_seek (RuzComposition * comp, GstEvent * event)
   GST_DEBUG_OBJECT (comp, "seek at rate %f from %" GST_TIME_FORMAT, rate,
       GST_TIME_ARGS (position));
 
-  /* The stack after this one is no longer known. */
-  discard_ahead (comp);
   if (flags & GST_SEEK_FLAG_SEGMENT)
     gst_element_post_message (GST_ELEMENT (comp),
         gst_message_new_segment_start (GST_OBJECT (comp), GST_FORMAT_TIME,

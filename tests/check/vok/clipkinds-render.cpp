@@ -373,6 +373,59 @@ GST_START_TEST (test_mixing_pixels)
 }
 GST_END_TEST;
 
+/* The test media's SMPTE bars under a crossfade and a wipe of the media into
+ * itself, on a track half the media's size: the bars are scaled to the
+ * track as they are outside the transition, not cut to their top-left
+ * quarter. */
+GST_START_TEST (test_media_scaled_under_transition)
+{
+  static const VOKVideoStandardTransitionType blends[] = {
+    VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_BAR_WIPE_LR};
+  const gint bar_width = WIDTH / 7;
+
+  vok_init ();
+  gchar *uri = vok_test_get_audio_video_uri ();
+  for (VOKVideoStandardTransitionType blend : blends) {
+    Rgb bars[2][7];
+    for (gint in_transition = 0; in_transition < 2; in_transition++) {
+      VOKTimeline *timeline = vok_timeline_new ();
+      VOKTrack *track = VOK_TRACK (vok_video_track_new ());
+      GstCaps *caps = gst_caps_from_string ("video/x-raw, width=160, height=120, framerate=30/1");
+      vok_track_set_restriction_caps (track, caps);
+      gst_caps_unref (caps);
+      fail_unless (vok_timeline_add_track (timeline, track));
+      VOKLayer *layer = vok_timeline_append_layer (timeline);
+      vok_layer_set_auto_transition (layer, TRUE);
+      VOKUriClipAsset *asset = vok_uri_clip_asset_request_sync (uri, NULL);
+      fail_unless (asset != NULL);
+      for (GstClockTime start : {(GstClockTime) 0, (GstClockTime) (GST_SECOND / 4)})
+        fail_unless (vok_layer_add_asset (layer, VOK_ASSET (asset), start, 0, GST_SECOND / 2,
+            VOK_TRACK_TYPE_UNKNOWN) != NULL);
+      gst_object_unref (asset);
+      GList *clips = vok_layer_get_clips (layer);
+      for (GList *l = clips; l; l = l->next)
+        if (VOK_IS_TRANSITION_CLIP (l->data))
+          g_object_set (l->data, "vtype", blend, NULL);
+      g_list_free_full (clips, gst_object_unref);
+
+      Picture picture = grab (timeline, in_transition ? 3 * GST_SECOND / 8 : GST_SECOND / 10);
+      for (gint bar = 0; bar < 7; bar++)
+        bars[in_transition][bar] = pixel (&picture, bar * bar_width + bar_width / 2, HEIGHT / 4);
+      release (&picture);
+    }
+    for (gint bar = 0; bar < 7; bar++) {
+      const Rgb &alone = bars[0][bar], &blended = bars[1][bar];
+      fail_unless (near (alone, blended), "bar %d is %d,%d,%d under the %s, %d,%d,%d outside it", bar, blended.r,
+          blended.g, blended.b, blend == VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE ? "crossfade" : "wipe",
+          alone.r, alone.g, alone.b);
+    }
+  }
+  g_free (uri);
+  vok_deinit ();
+}
+GST_END_TEST;
+
+
 int
 main (int argc, char **argv)
 {
@@ -389,6 +442,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_fade_after_seek);
   tcase_add_test (tc_chain, test_uri_clip_posx);
   tcase_add_test (tc_chain, test_mixing_pixels);
+  tcase_add_test (tc_chain, test_media_scaled_under_transition);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/clipkinds-render");
 }
