@@ -137,7 +137,7 @@ leave_stack (RuzComposition * comp, RuzObject * object)
 typedef struct
 {
   RuzComposition *comp;
-  GstPad *pad;                  /* the source's src pad; owned */
+  GstPad *pad;                  /* where the source's data shows; owned */
   gulong probe;                 /* 0 once it fired */
   guint stack_id;
 } SourceWatch;
@@ -162,29 +162,40 @@ source_spoke (GstPad * pad, GstPadProbeInfo * info, SourceWatch * watch)
   return GST_PAD_PROBE_REMOVE;
 }
 
-static guint
-count_sources (RuzCompositionPrivate * priv)
+/* Where each source's data shows under @node: above the one-input
+ * operations (effects) over the source, whose elements may take their
+ * settings only with their first buffer (a videorate passes a seek on
+ * unscaled until then), below any mixer, which need not deliver anything
+ * before its seek. */
+static void
+find_source_outputs (const ruz::StackNode & node,
+    const std::vector<RuzObject *> &objects, std::vector<GstPad *> &pads)
 {
-  guint sources = 0;
+  for (const ruz::StackNode & input : node.inputs) {
+    const ruz::StackNode *below = &input;
 
-  for (GList * l = priv->stack_members; l; l = l->next)
-    sources += !RUZ_IS_OPERATION (l->data);
-  return sources;
+    while (below->inputs.size () == 1)
+      below = &below->inputs.front ();
+    if (!below->inputs.empty ())
+      find_source_outputs (*below, objects, pads);
+    else if (!RUZ_IS_OPERATION (objects[below->object]))
+      pads.push_back (gst_element_get_static_pad (GST_ELEMENT
+              (objects[input.object]), "src"));
+  }
 }
 
-/* Before the members start, so that no first data goes unseen. */
+/* Before the members start, so that no first data goes unseen; takes
+ * @pads. */
 static void
-watch_sources (RuzComposition * comp)
+watch_sources (RuzComposition * comp, const std::vector<GstPad *> &pads)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
 
-  for (GList * l = priv->stack_members; l; l = l->next) {
-    if (RUZ_IS_OPERATION (l->data))
-      continue;
+  for (GstPad * pad : pads) {
     SourceWatch *watch = g_new0 (SourceWatch, 1);
 
     watch->comp = comp;
-    watch->pad = gst_element_get_static_pad (GST_ELEMENT (l->data), "src");
+    watch->pad = pad;
     watch->stack_id = priv->stack_id;
     watch->probe = gst_pad_add_probe (watch->pad,
         GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM,
@@ -475,7 +486,8 @@ stack_from (RuzCompositionPrivate * priv,
  * live one waits for the clock), and it waits for the flush of every input
  * its seek went to, which a source still starting up takes without
  * flushing: a stack under an operation is seeked once each of its sources
- * sent data or ended, its output held meanwhile. */
+ * sent data through the effects over it or ended, its output held
+ * meanwhile. */
 static void
 play_stack (RuzComposition * comp, const ruz::Stack & stack,
     const std::vector<RuzObject *> &objects)
@@ -496,18 +508,22 @@ play_stack (RuzComposition * comp, const ruz::Stack & stack,
   gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), top);
   gst_object_unref (top);
 
-  GST_OBJECT_LOCK (comp);
-  priv->sources_silent = mixed ? count_sources (priv) : 0;
-  seek_now = mixed && priv->sources_silent == 0;
-  GST_OBJECT_UNLOCK (comp);
+  std::vector<GstPad *> outputs;
   if (mixed)
-    watch_sources (comp);
+    find_source_outputs (stack.tree.front (), objects, outputs);
+  GST_OBJECT_LOCK (comp);
+  priv->sources_silent = outputs.size ();
+  seek_now = mixed && outputs.empty ();
+  GST_OBJECT_UNLOCK (comp);
+  watch_sources (comp, outputs);
 
   priv->stack_live = FALSE;
   for (GList * l = priv->stack_members; l; l = l->next) {
     gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
-    priv->stack_live |= gst_element_get_state (GST_ELEMENT (l->data), NULL,
-        NULL, 0) == GST_STATE_CHANGE_NO_PREROLL;
+    GST_OBJECT_LOCK (l->data);
+    priv->stack_live |=
+        GST_STATE_RETURN (l->data) == GST_STATE_CHANGE_NO_PREROLL;
+    GST_OBJECT_UNLOCK (l->data);
   }
   GST_LOG_OBJECT (comp, "stack %u playing%s", priv->stack_id,
       priv->stack_live ? " live" : "");

@@ -74,6 +74,18 @@ read_until (Child *child, const gchar *text, gsize from)
   return TRUE;
 }
 
+/* What the launcher wrote so far, for a failure's message. */
+static const gchar *
+output_so_far (Child *child)
+{
+  struct pollfd pfd = { child->fd, POLLIN, 0 };
+  gchar buffer[512];
+  ssize_t n;
+  while (poll (&pfd, 1, 0) > 0 && (n = read (child->fd, buffer, sizeof (buffer))) > 0)
+    g_string_append_len (child->out, buffer, n);
+  return child->out->str;
+}
+
 static gint
 wait_child (Child *child)
 {
@@ -505,7 +517,8 @@ expect_seek_after_key (Terminal *term, const gchar *dot_dir, const gchar *key, c
   gint64 deadline = wait_deadline ();
   while (count_dot_files (dot_dir, prerolled) < wanted && g_get_monotonic_time () < deadline)
     g_usleep (1000);
-  fail_unless (count_dot_files (dot_dir, prerolled) >= wanted, "no preroll after key %s", key);
+  fail_unless (count_dot_files (dot_dir, prerolled) >= wanted, "no preroll after key %s:\n%s", key,
+      output_so_far (&term->child));
 }
 
 static void
