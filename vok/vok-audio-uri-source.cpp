@@ -1,7 +1,8 @@
 /* VOKAudioUriSource: the audio of a media file, a URI clip's audio child.
  *
- * Its engine object is a "ruzurisource" that decodes the file named by the
- * construct-only "uri" and exposes only its audio stream.
+ * Its engine object is a ruz source holding a decoder of the file named by
+ * the construct-only "uri", which exposes only its audio stream, followed by
+ * the converters every audio source has.
  */
 #include "vok-audio-uri-source.h"
 #include "vok-uri-source-private.h"
@@ -51,11 +52,19 @@ vok_audio_uri_source_get_property (GObject *object, guint property_id, GValue *v
   }
 }
 
+#define AUDIO_CAPS "audio/x-raw(ANY)"
+
+static GstElement *
+create_element (VOKTrackElement *self)
+{
+  return _vok_uri_source_make_decoder (VOK_AUDIO_URI_SOURCE (self)->uri, AUDIO_CAPS);
+}
+
 static void
 vok_audio_uri_source_constructed (GObject *object)
 {
   G_OBJECT_CLASS (vok_audio_uri_source_parent_class)->constructed (object);
-  _vok_uri_source_open (VOK_TRACK_ELEMENT (object), VOK_AUDIO_URI_SOURCE (object)->uri, "audio/x-raw(ANY)");
+  _vok_uri_source_restrict (VOK_TRACK_ELEMENT (object), AUDIO_CAPS);
 }
 
 static void
@@ -74,7 +83,7 @@ vok_audio_uri_source_class_init (VOKAudioUriSourceClass *klass)
   object_class->get_property = vok_audio_uri_source_get_property;
   object_class->constructed = vok_audio_uri_source_constructed;
   object_class->finalize = vok_audio_uri_source_finalize;
-  VOK_TRACK_ELEMENT_CLASS (klass)->ruz_factory_name = "ruzurisource";
+  VOK_TRACK_ELEMENT_CLASS (klass)->create_element = create_element;
 
   /**
    * VOKAudioUriSource:uri:

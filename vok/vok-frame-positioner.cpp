@@ -13,7 +13,6 @@
  * rather than doubled.
  */
 #include "vok-frame-positioner.h"
-#include "vok-frame-positioner-private.h"
 #include "vok-frame-composition-meta.h"
 #include "vok-mixer-bin-private.h"
 
@@ -204,79 +203,4 @@ GstElement *
 vok_frame_positioner_new (void)
 {
   return GST_ELEMENT (g_object_new (VOK_TYPE_FRAME_POSITIONER, NULL));
-}
-
-/* The bin shows its "src" only while the content feeds the positioner, so
- * that an engine object waiting for a late pad (a decoder's, again after
- * each stop) holds early seeks instead of sending them into an unlinked
- * positioner. */
-static void
-expose_positioner (GstElement *bin, GstElement *positioner)
-{
-  GstPad *positioner_src = gst_element_get_static_pad (positioner, "src");
-
-  gst_element_add_pad (bin, gst_ghost_pad_new ("src", positioner_src));
-  gst_object_unref (positioner_src);
-}
-
-static void
-content_pad_added_cb (GstElement *content, GstPad *pad, GstElement *positioner)
-{
-  GstPad *sinkpad = gst_element_get_static_pad (positioner, "sink");
-  GstElement *bin = GST_ELEMENT (gst_object_get_parent (GST_OBJECT (positioner)));
-
-  if (bin && GST_PAD_IS_SRC (pad) && !gst_pad_is_linked (sinkpad)
-      && gst_pad_link (pad, sinkpad) == GST_PAD_LINK_OK)
-    expose_positioner (bin, positioner);
-  gst_clear_object (&bin);
-  gst_object_unref (sinkpad);
-}
-
-static void
-content_pad_removed_cb (GstElement *content, GstPad *pad, GstElement *positioner)
-{
-  GstPad *sinkpad = gst_element_get_static_pad (positioner, "sink");
-  GstElement *bin = GST_ELEMENT (gst_object_get_parent (GST_OBJECT (positioner)));
-  GstPad *srcpad = bin && !gst_pad_is_linked (sinkpad) ? gst_element_get_static_pad (bin, "src") : NULL;
-
-  if (srcpad) {
-    gst_element_remove_pad (bin, srcpad);
-    gst_object_unref (srcpad);
-  }
-  gst_clear_object (&bin);
-  gst_object_unref (sinkpad);
-}
-
-/* A content with a "src" of its own is linked by it, checking the
- * templates only: its caps query would ask every element behind it. */
-static gboolean
-link_content (GstElement *content, GstElement *positioner)
-{
-  GstPad *src = gst_element_get_static_pad (content, "src");
-  if (!src)
-    return gst_element_link (content, positioner);
-  GstPad *sink = gst_element_get_static_pad (positioner, "sink");
-  GstPadLinkReturn linked =
-      gst_pad_link_full (src, sink, (GstPadLinkCheck) (GST_PAD_LINK_CHECK_HIERARCHY | GST_PAD_LINK_CHECK_TEMPLATE_CAPS));
-  gst_object_unref (sink);
-  gst_object_unref (src);
-  return linked == GST_PAD_LINK_OK;
-}
-
-GstElement *
-_vok_frame_positioner_wrap (GstElement *content)
-{
-  GstElement *bin = gst_bin_new (NULL);
-  GstElement *positioner = vok_frame_positioner_new ();
-
-  gst_bin_add_many (GST_BIN (bin), content, positioner, NULL);
-  if (link_content (content, positioner)) {
-    expose_positioner (bin, positioner);
-    return bin;
-  }
-  g_signal_connect_object (content, "pad-added", G_CALLBACK (content_pad_added_cb), positioner,
-      (GConnectFlags) 0);
-  g_signal_connect_object (content, "pad-removed", G_CALLBACK (content_pad_removed_cb), positioner,
-      (GConnectFlags) 0);
-  return bin;
 }

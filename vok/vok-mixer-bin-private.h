@@ -23,6 +23,12 @@ GstPad *_vok_mixer_bin_request_pad (GstElement *bin, GstElement *mixer, GstPadTe
 /* Removes the bin's @pad and releases the mixer pad behind it. */
 void _vok_mixer_bin_release_pad (GstElement *bin, GstElement *mixer, GstPad *pad);
 
+/* Places the compositor input @pad at @x, @y with the size @width x
+ * @height, each rounded to pixels; a size of 0 fills the compositor's
+ * output (before that is known, the frame keeps its own). */
+void _vok_compositor_pad_place (GstElement *compositor, GstPad *pad, gdouble x, gdouble y, gdouble width,
+    gdouble height);
+
 /* The engine object that holds @object: @object itself or its nearest
  * ancestor with an unsigned "priority".  Takes the reference passed in;
  * returns a reference or NULL. */

@@ -2,6 +2,10 @@
 #include "vok-mixer-bin-private.h"
 #include "vok-private.h"
 
+#include <gst/video/gstvideoaggregator.h>
+
+#include <cmath>
+
 GST_DEBUG_CATEGORY_STATIC (vok_mixer_bin_debug);
 #define GST_CAT_DEFAULT vok_mixer_bin_debug
 
@@ -64,6 +68,28 @@ _vok_mixer_bin_release_pad (GstElement *bin, GstElement *mixer, GstPad *pad)
   GST_DEBUG_OBJECT (bin, "releasing %" GST_PTR_FORMAT, pad);
   gst_pad_set_active (pad, FALSE);
   gst_element_remove_pad (bin, pad);
+}
+
+/* -1 is the compositor's "the frame's own size". */
+static gint
+pad_extent (gdouble extent, gint output_extent)
+{
+  if (extent > 0.0)
+    return (gint) std::lround (extent);
+  return output_extent > 0 ? output_extent : -1;
+}
+
+void
+_vok_compositor_pad_place (GstElement *compositor, GstPad *pad, gdouble x, gdouble y, gdouble width, gdouble height)
+{
+  const GstVideoInfo *output = &GST_VIDEO_AGGREGATOR (compositor)->info;
+
+  g_object_set (pad,
+      "xpos", (gint) std::lround (x),
+      "ypos", (gint) std::lround (y),
+      "width", pad_extent (width, GST_VIDEO_INFO_WIDTH (output)),
+      "height", pad_extent (height, GST_VIDEO_INFO_HEIGHT (output)),
+      NULL);
 }
 
 static gboolean

@@ -2,8 +2,13 @@
  *
  * A bin around one audiomixer.  Every stream that plays at a given time in
  * the track reaches the mixer through a request pad "sink_%u" of the bin;
- * the mixer's pads convert format, rate and channels, so inputs need not
- * match.  The mixed audio leaves through the bin's "src" pad.
+ * the mixer's pads convert format and channels, so inputs need not match
+ * in those.  The mixer takes one rate only, that of the first stream it is
+ * given, so every input is offered one rate, which sources resample to:
+ * the one downstream prefers when the first input asks (the default rate
+ * where it takes any), kept until the bin stops or downstream refuses it.
+ * Inputs that picked rates of their own at the same moment would be
+ * refused.  The mixed audio leaves through the bin's "src" pad.
  *
  * Each input plays at the gain of its layer, the layer's float meta
  * "volume" (1.0 without one).  The layer is found when the input's segment
@@ -28,11 +33,14 @@
 #include "vok-track-private.h"
 #include "vok-clip.h"
 
+#include <gst/audio/audio.h>
+
 GST_DEBUG_CATEGORY_STATIC (vok_smart_adder_debug);
 #define GST_CAT_DEFAULT vok_smart_adder_debug
 
 typedef struct {
   VOKTrack *track;   /* the track mixed for; not owned, it owns this bin */
+  gint rate;         /* offered to every input; 0 until one asks; object lock */
 } VOKSmartAdderPrivate;
 
 G_DEFINE_TYPE_WITH_PRIVATE (VOKSmartAdder, vok_smart_adder, GST_TYPE_BIN)
@@ -89,14 +97,87 @@ apply_layer_volume (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
   return GST_PAD_PROBE_OK;
 }
 
+/* The rate @caps prefer: their first structure's nearest to the default;
+ * 0 for caps that say nothing of it. */
+static gint
+preferred_rate (GstCaps *caps)
+{
+  gint rate = 0;
+
+  if (gst_caps_is_empty (caps) || gst_caps_is_any (caps))
+    return 0;
+  GstStructure *preferred = gst_structure_copy (gst_caps_get_structure (caps, 0));
+  gst_structure_fixate_field_nearest_int (preferred, "rate", GST_AUDIO_DEF_RATE);
+  if (!gst_structure_get_int (preferred, "rate", &rate))
+    rate = 0;
+  gst_structure_free (preferred);
+  return rate;
+}
+
+static GstCaps *
+caps_at_rate (GstCaps *caps, gint rate)
+{
+  if (!rate)
+    return gst_caps_ref (caps);
+  GstCaps *fixed = gst_caps_new_simple ("audio/x-raw", "rate", G_TYPE_INT, rate, NULL);
+  GstCaps *at_rate = gst_caps_intersect_full (caps, fixed, GST_CAPS_INTERSECT_FIRST);
+  gst_caps_unref (fixed);
+  return at_rate;
+}
+
+/* What the mixer takes, at the rate every input is offered. */
+static GstCaps *
+input_caps (VOKSmartAdder *self, GstPad *input, GstCaps *filter)
+{
+  VOKSmartAdderPrivate *priv = (VOKSmartAdderPrivate *) vok_smart_adder_get_instance_private (self);
+  GstPad *mixer_pad = gst_ghost_pad_get_target (GST_GHOST_PAD (input));
+  GstCaps *caps = mixer_pad ? gst_pad_query_caps (mixer_pad, NULL) : gst_caps_new_empty ();
+
+  gst_clear_object (&mixer_pad);
+  GST_OBJECT_LOCK (self);
+  GstCaps *offered = priv->rate ? caps_at_rate (caps, priv->rate) : gst_caps_new_empty ();
+  if (gst_caps_is_empty (offered)) {
+    gst_caps_unref (offered);
+    priv->rate = preferred_rate (caps);
+    offered = caps_at_rate (caps, priv->rate);
+  }
+  gint rate = priv->rate;
+  GST_OBJECT_UNLOCK (self);
+  GST_LOG_OBJECT (input, "offering %d Hz of %" GST_PTR_FORMAT, rate, caps);
+  gst_caps_unref (caps);
+  if (filter) {
+    GstCaps *filtered = gst_caps_intersect_full (filter, offered, GST_CAPS_INTERSECT_FIRST);
+    gst_caps_unref (offered);
+    offered = filtered;
+  }
+  return offered;
+}
+
+static GstPadProbeReturn
+answer_caps_query (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
+{
+  GstQuery *query = GST_PAD_PROBE_INFO_QUERY (info);
+
+  if (GST_QUERY_TYPE (query) != GST_QUERY_CAPS)
+    return GST_PAD_PROBE_OK;
+  GstCaps *filter;
+  gst_query_parse_caps (query, &filter);
+  GstCaps *caps = input_caps (VOK_SMART_ADDER (user_data), pad, filter);
+  gst_query_set_caps_result (query, caps);
+  gst_caps_unref (caps);
+  return GST_PAD_PROBE_HANDLED;
+}
+
 static GstPad *
 vok_smart_adder_request_new_pad (GstElement *element, GstPadTemplate *templ,
     const gchar *name, const GstCaps *caps)
 {
   GstPad *pad = _vok_mixer_bin_request_pad (element, VOK_SMART_ADDER (element)->adder, templ);
 
-  if (pad)
+  if (pad) {
     gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, apply_layer_volume, NULL, NULL);
+    gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, answer_caps_query, element, NULL);
+  }
   return pad;
 }
 
@@ -104,6 +185,20 @@ static void
 vok_smart_adder_release_pad (GstElement *element, GstPad *pad)
 {
   _vok_mixer_bin_release_pad (element, VOK_SMART_ADDER (element)->adder, pad);
+}
+
+/* A stopped bin chooses its rate afresh. */
+static GstStateChangeReturn
+vok_smart_adder_change_state (GstElement *element, GstStateChange transition)
+{
+  GstStateChangeReturn ret = GST_ELEMENT_CLASS (vok_smart_adder_parent_class)->change_state (element, transition);
+
+  if (transition == GST_STATE_CHANGE_PAUSED_TO_READY) {
+    GST_OBJECT_LOCK (element);
+    ((VOKSmartAdderPrivate *) vok_smart_adder_get_instance_private (VOK_SMART_ADDER (element)))->rate = 0;
+    GST_OBJECT_UNLOCK (element);
+  }
+  return ret;
 }
 
 static void
@@ -127,6 +222,7 @@ vok_smart_adder_class_init (VOKSmartAdderClass *klass)
   object_class->dispose = vok_smart_adder_dispose;
   element_class->request_new_pad = vok_smart_adder_request_new_pad;
   element_class->release_pad = vok_smart_adder_release_pad;
+  element_class->change_state = vok_smart_adder_change_state;
 
   gst_element_class_add_static_pad_template (element_class, &sink_template);
   gst_element_class_add_static_pad_template (element_class, &src_template);

@@ -29,8 +29,6 @@
 
 #include <gst/video/gstvideoaggregator.h>
 
-#include <cmath>
-
 GST_DEBUG_CATEGORY_STATIC (vok_smart_mixer_debug);
 #define GST_CAT_DEFAULT vok_smart_mixer_debug
 
@@ -51,29 +49,15 @@ static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink_%u",
 static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src",
     GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS ("video/x-raw"));
 
-/* A frame without a size of its own fills the output (-1 for the
- * compositor, before the output size is known: the frame's own size). */
-static gint
-pad_extent (gdouble extent, gint output_extent)
-{
-  if (extent > 0.0)
-    return (gint) std::lround (extent);
-  return output_extent > 0 ? output_extent : -1;
-}
-
 static gboolean
 apply_frame_layout (GstElement *compositor, GstPad *pad, gpointer user_data)
 {
   GstBuffer *frame = gst_video_aggregator_pad_get_current_buffer (GST_VIDEO_AGGREGATOR_PAD (pad));
   const VOKFrameCompositionMeta *meta = frame ? vok_buffer_get_frame_composition_meta (frame) : NULL;
-  const GstVideoInfo *output = &GST_VIDEO_AGGREGATOR (compositor)->info;
 
   if (meta) {
+    _vok_compositor_pad_place (compositor, pad, meta->value_1, meta->value_2, meta->value_3, meta->value_4);
     g_object_set (pad,
-        "xpos", (gint) std::lround (meta->value_1),
-        "ypos", (gint) std::lround (meta->value_2),
-        "width", pad_extent (meta->value_3, GST_VIDEO_INFO_WIDTH (output)),
-        "height", pad_extent (meta->value_4, GST_VIDEO_INFO_HEIGHT (output)),
         "alpha", CLAMP (meta->value_5, 0.0, 1.0),
         "zorder", (guint) MAX (meta->int_value, 0),
         "operator", meta->compositor_operator,

@@ -12,10 +12,6 @@ GParamSpec *_vok_uri_source_uri_pspec (void);
 /* The URI GStreamer plays for the media id @id; free with g_free(). */
 gchar *_vok_media_uri_playable (const gchar *id);
 
-/* Points the element's engine object at @uri, exposing the stream that
- * fits @caps_text. */
-void _vok_uri_source_open (VOKTrackElement *self, const gchar *uri, const gchar *caps_text);
-
 /* A new decoder (floating) of @uri that exposes only the stream fitting
  * @caps_text; NULL without uridecodebin. */
 GstElement *_vok_uri_source_make_decoder (const gchar *uri, const gchar *caps_text);

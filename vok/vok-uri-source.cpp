@@ -1,6 +1,5 @@
 /* What the video and audio sources of media files share: their "uri" and
- * how the file's one stream is decoded, by the audio source's engine object
- * (a "ruzurisource") or by the decoder a video source holds itself. */
+ * the decoder of the file's one stream that each holds. */
 #include "vok-uri-source-private.h"
 #include "vok-track-element-private.h"
 #include "core/media-uri.h"
@@ -16,19 +15,6 @@ gchar *
 _vok_media_uri_playable (const gchar *id)
 {
   return g_strdup (vok::core::playable_media_uri (id).c_str ());
-}
-
-void
-_vok_uri_source_open (VOKTrackElement *self, const gchar *uri, const gchar *caps_text)
-{
-  GstElement *ruzobject = vok_track_element_get_ruzobject (self);
-  if (!ruzobject)
-    return;
-  GstCaps *caps = gst_caps_from_string (caps_text);
-  gchar *playable = _vok_media_uri_playable (uri);
-  g_object_set (ruzobject, "uri", playable, "caps", caps, NULL);
-  g_free (playable);
-  gst_caps_unref (caps);
 }
 
 GstElement *

@@ -3,7 +3,8 @@
  * Its instances handle video tracks only.
  */
 #include "vok-video-source.h"
-#include "vok-frame-positioner-private.h"
+#include "vok-frame-positioner.h"
+#include "vok-source-private.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_video_source_debug);
 #define GST_CAT_DEFAULT vok_video_source_debug
@@ -15,7 +16,7 @@ G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKVideoSource, vok_video_source, VOK_TYPE_SOU
 static GstElement *
 wrap_element (VOKTrackElement *self, GstElement *element)
 {
-  return _vok_frame_positioner_wrap (element);
+  return _vok_source_wrap (element, vok_frame_positioner_new ());
 }
 
 static void

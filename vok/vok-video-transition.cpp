@@ -8,10 +8,14 @@
  * the standard's mask is lowest (a left-to-right bar wipe starts at the
  * left edge); a fade-in raises it like a crossfade over black, hiding the
  * outgoing picture.  The curves span the element's duration and follow it
- * when it changes.  Both pictures are scaled to the output's size.
+ * when it changes.  Each picture lies where its frame-composition meta
+ * places it, as in the track's mixer, and one without the meta fills the
+ * frame: media of another size is scaled, not cut to a corner.
  */
 #include "vok-video-transition.h"
 #include "vok-children-properties-private.h"
+#include "vok-frame-composition-meta.h"
+#include "vok-mixer-bin-private.h"
 #include "vok-track-element-private.h"
 
 #include <gst/controller/gstdirectcontrolbinding.h>
@@ -72,20 +76,17 @@ sync_mask_of_early_frame (GstPad *pad, GstPadProbeInfo *info, gpointer mask)
   return GST_PAD_PROBE_OK;
 }
 
-/* Like the track's mixer, the transition shows each picture at its output
- * size: a picture of another size is scaled, not cut or left in a corner.
- * The output's size is known once samples are selected, before the frame
- * is composed. */
+/* Only the place and size: the blend owns the opacity and the operator. */
 static gboolean
-scale_to_output (GstElement *mixer, GstPad *input, gpointer user_data)
+place_frame (GstElement *mixer, GstPad *pad, gpointer user_data)
 {
-  const GstVideoInfo *output = &GST_VIDEO_AGGREGATOR (mixer)->info;
-  gint width, height;
+  GstBuffer *frame = gst_video_aggregator_pad_get_current_buffer (GST_VIDEO_AGGREGATOR_PAD (pad));
+  const VOKFrameCompositionMeta *meta = frame ? vok_buffer_get_frame_composition_meta (frame) : NULL;
 
-  g_object_get (input, "width", &width, "height", &height, NULL);
-  if (GST_VIDEO_INFO_WIDTH (output) > 0 && GST_VIDEO_INFO_HEIGHT (output) > 0 &&
-      (width != GST_VIDEO_INFO_WIDTH (output) || height != GST_VIDEO_INFO_HEIGHT (output)))
-    g_object_set (input, "width", GST_VIDEO_INFO_WIDTH (output), "height", GST_VIDEO_INFO_HEIGHT (output), NULL);
+  if (meta)
+    _vok_compositor_pad_place (mixer, pad, meta->value_1, meta->value_2, meta->value_3, meta->value_4);
+  else
+    _vok_compositor_pad_place (mixer, pad, 0, 0, 0, 0);
   return TRUE;
 }
 
@@ -93,7 +94,7 @@ static void
 samples_selected_cb (GstElement *mixer, GstSegment *segment, GstClockTime pts, GstClockTime dts,
     GstClockTime duration, GstStructure *info, gpointer user_data)
 {
-  gst_element_foreach_sink_pad (mixer, scale_to_output, NULL);
+  gst_element_foreach_sink_pad (mixer, place_frame, NULL);
 }
 
 static void

@@ -520,8 +520,10 @@ play_stack (RuzComposition * comp, const ruz::Stack & stack,
   priv->stack_live = FALSE;
   for (GList * l = priv->stack_members; l; l = l->next) {
     gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
-    priv->stack_live |= gst_element_get_state (GST_ELEMENT (l->data), NULL,
-        NULL, 0) == GST_STATE_CHANGE_NO_PREROLL;
+    GST_OBJECT_LOCK (l->data);
+    priv->stack_live |=
+        GST_STATE_RETURN (l->data) == GST_STATE_CHANGE_NO_PREROLL;
+    GST_OBJECT_UNLOCK (l->data);
   }
   GST_LOG_OBJECT (comp, "stack %u playing%s", priv->stack_id,
       priv->stack_live ? " live" : "");

@@ -889,6 +889,32 @@ GST_START_TEST (test_project_as_clip)
 }
 GST_END_TEST;
 
+/* The test media's 44.1 kHz sound, mixed into a render to Opus, which
+ * takes 48 kHz only: the mixer resamples it. */
+GST_START_TEST (test_render_media_at_another_rate)
+{
+  gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-resampled.ogg", NULL);
+  gchar *media = g_build_filename (VOK_TEST_MEDIA_DIR, "audio_video.ogg", NULL);
+  gchar *uri = gst_filename_to_uri (media, NULL);
+  const gchar *args[] = { "-o", path, "+test-clip", "red", "duration=1", "+clip", uri, NULL };
+
+  Run run = run_launcher (args, NULL);
+  fail_unless (run.status == 0, "the render failed:\n%s", run.out);
+  GstDiscovererInfo *info = discover (path);
+  fail_unless_equals_uint64 (gst_discoverer_info_get_duration (info) / (GST_SECOND / 100), 200);
+  GList *audio = gst_discoverer_info_get_audio_streams (info);
+  fail_unless (audio != NULL);
+  fail_unless_equals_int (gst_discoverer_audio_info_get_sample_rate (GST_DISCOVERER_AUDIO_INFO (audio->data)), 48000);
+  gst_discoverer_stream_info_list_free (audio);
+  g_object_unref (info);
+  g_free (run.out);
+  g_unlink (path);
+  g_free (path);
+  g_free (uri);
+  g_free (media);
+}
+GST_END_TEST;
+
 /* Smart rendering chooses the input file's own format: the test media's
  * Vorbis, where the extension alone would give Opus. */
 GST_START_TEST (test_smart_rendering_profile)
@@ -972,6 +998,7 @@ launcher_suite (void)
   tcase_add_test (tc, test_save_then_load);
   tcase_add_test (tc, test_render_without_mixing);
   tcase_add_test (tc, test_render_without_mixing_converts);
+  tcase_add_test (tc, test_render_media_at_another_rate);
   tcase_add_test (tc, test_smart_rendering_profile);
   tcase_add_test (tc, test_project_as_clip);
   tcase_add_test (tc, test_smart_rendering_without_bframes);

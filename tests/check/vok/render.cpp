@@ -175,15 +175,18 @@ restrict_track (VOKTimeline *timeline, VOKTrackType type, const gchar *restricti
   gst_caps_unref (caps);
 }
 
+/* An @audio_rate of 0 leaves the audio track unrestricted. */
 static VOKTimeline *
 new_timeline (gint audio_rate)
 {
   VOKTimeline *timeline = vok_timeline_new_audio_video ();
-  gchar *audio = g_strdup_printf ("audio/x-raw, rate=%d, channels=2", audio_rate);
 
   restrict_track (timeline, VOK_TRACK_TYPE_VIDEO, "video/x-raw, width=160, height=120, framerate=30/1");
-  restrict_track (timeline, VOK_TRACK_TYPE_AUDIO, audio);
-  g_free (audio);
+  if (audio_rate) {
+    gchar *audio = g_strdup_printf ("audio/x-raw, rate=%d, channels=2", audio_rate);
+    restrict_track (timeline, VOK_TRACK_TYPE_AUDIO, audio);
+    g_free (audio);
+  }
   return timeline;
 }
 
@@ -253,6 +256,15 @@ require_raw_outputs (const gchar *what, TrackLogs *logs, GstClockTime duration, 
   stream_log_free (logs->audio);
 }
 
+/* The rate an unrestricted audio output took: that of its first stream. */
+static gint
+taken_rate (TrackLogs *logs)
+{
+  gint rate = logs->audio->rate;
+  fail_unless (rate == 44100 || rate == 48000, "the audio output took a rate of %d", rate);
+  return rate;
+}
+
 /* --- Rendered files ----------------------------------------------------- */
 
 typedef struct {
@@ -309,7 +321,9 @@ deep_element_added_cb (GstBin *bin, GstBin *sub_bin, GstElement *element, gpoint
     g_object_set (element, "deadline", (gint64) 1, "cpu-used", 8, NULL);
 }
 
-static void
+/* Renders @timeline and checks its raw outputs; returns their audio rate,
+ * the format's or, for a format of rate 0, the one the output took. */
+static gint
 render (VOKTimeline *timeline, const Format *format, const gchar *uri, GstClockTime duration)
 {
   VOKPipeline *pipeline = vok_pipeline_new ();
@@ -321,8 +335,10 @@ render (VOKTimeline *timeline, const Format *format, const gchar *uri, GstClockT
   fail_unless (vok_pipeline_set_mode (pipeline, VOK_PIPELINE_FLAG_RENDER));
   TrackLogs raw = watch_track_outputs (timeline);
   play_to_end (GST_ELEMENT (pipeline));
-  require_raw_outputs ("the rendered timeline", &raw, duration, format->rate);
+  gint rate = format->rate ? format->rate : taken_rate (&raw);
+  require_raw_outputs ("the rendered timeline", &raw, duration, rate);
   gst_object_unref (pipeline);
+  return rate;
 }
 
 typedef struct {
@@ -480,6 +496,70 @@ GST_START_TEST (test_render_effects_under_transitions)
     decode (uri, &decoded);
     require_video (c.name, decoded.video, GST_SECOND, GST_MSECOND);
     require_audio (c.name, decoded.audio, GST_SECOND, format.rate, GST_MSECOND, TRUE, 1024);
+    stream_log_free (decoded.video);
+    stream_log_free (decoded.audio);
+    g_unlink (location);
+    g_free (location);
+    g_free (uri);
+  }
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* --- Sound of every rate ----------------------------------------------- */
+
+/* An audio track without a restriction mixes media of 44.1 kHz with test
+ * sound into Opus, which takes 48 kHz only: under another layer, or
+ * crossfading either way. */
+typedef struct {
+  const gchar *name;
+  gboolean media_first;     /* the media plays before the test clip */
+  gboolean layered;         /* on two layers instead of under a transition */
+} RateCase;
+
+static const RateCase rate_cases[] = {
+  { "media over a test clip", TRUE, TRUE },
+  { "media into a test clip", TRUE, FALSE },
+  { "a test clip into media", FALSE, FALSE },
+};
+
+static void
+fill_rate_case (VOKTimeline *timeline, const RateCase *c)
+{
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  vok_layer_set_auto_transition (layer, TRUE);
+  GstClockTime start = c->layered ? 0 : GST_SECOND / 3;
+  GstClockTime duration = c->layered ? GST_SECOND : 2 * GST_SECOND / 3;
+  VOKLayer *second = c->layered ? vok_timeline_append_layer (timeline) : layer;
+  if (c->media_first) {
+    add_media_clip (layer, 0, duration);
+    add_test_clip (second, start, duration, VOK_VIDEO_TEST_PATTERN_BLUE);
+  } else {
+    add_test_clip (layer, 0, duration, VOK_VIDEO_TEST_PATTERN_BLUE);
+    add_media_clip (second, start, duration);
+  }
+}
+
+/* Every source is resampled to the rate the output takes: the render holds
+ * exactly its second of frames and of samples. */
+GST_START_TEST (test_render_unrestricted_audio)
+{
+  const Format format = { "ogg", "application/ogg", "video/x-theora", "audio/x-opus", 0, 0 };
+  vok_init ();
+
+  for (const RateCase &c : rate_cases) {
+    VOKTimeline *timeline = new_timeline (0);
+    fill_rate_case (timeline, &c);
+    fail_unless (vok_timeline_commit (timeline));
+    gchar *location = g_build_filename (g_get_tmp_dir (), "render-rates.ogg", NULL);
+    gchar *uri = gst_filename_to_uri (location, NULL);
+    GST_DEBUG ("rendering %s", c.name);
+    gint rate = render (timeline, &format, uri, GST_SECOND);
+
+    Decoded decoded = { stream_log_new (), stream_log_new () };
+    decode (uri, &decoded);
+    require_video (c.name, decoded.video, GST_SECOND, GST_MSECOND);
+    require_audio (c.name, decoded.audio, GST_SECOND, rate, GST_MSECOND, TRUE, 1024);
     stream_log_free (decoded.video);
     stream_log_free (decoded.audio);
     g_unlink (location);
@@ -754,6 +834,7 @@ render_suite (void)
   tcase_add_test (tc, test_raw_outputs_without_mixing);
   tcase_add_test (tc, test_render_containers);
   tcase_add_test (tc, test_render_effects_under_transitions);
+  tcase_add_test (tc, test_render_unrestricted_audio);
   tcase_add_test (tc, test_render_time_effect);
   return s;
 }
