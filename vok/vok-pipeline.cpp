@@ -625,14 +625,19 @@ vok_pipeline_get_mode (VOKPipeline *pipeline)
 
 /* oggmux drops a stream's last packet when the stream ends while that
  * packet waits for a page of its own, and the file misses its last frame.
- * Pages sent out at once leave no packet waiting. */
+ * Pages sent out at once leave no packet waiting.  It also drops it when a
+ * stream that ran ahead of the others ends: the muxer turns to a stream
+ * further behind, once the one it pulls from is more than its "max-delay"
+ * ahead, and never comes back to a stream that has ended (the last Vorbis
+ * page goes missing when the audio finishes before the video).  Without a
+ * limit it stays on a stream until its page is out. */
 static void
 muxer_added_cb (GstBin *encodebin, GstElement *element, gpointer user_data)
 {
   GstElementFactory *factory = gst_element_get_factory (element);
 
   if (factory && g_str_equal (GST_OBJECT_NAME (factory), "oggmux"))
-    g_object_set (element, "max-page-delay", (guint64) 0, NULL);
+    g_object_set (element, "max-page-delay", (guint64) 0, "max-delay", (guint64) G_MAXINT64, NULL);
 }
 
 /**

@@ -474,10 +474,8 @@ fill_effect_case (VOKTimeline *timeline, const EffectCase *c)
   fail_unless_equals_int (transitions, 2);
 }
 
-/* Each case renders, and its file decodes to exactly its 30 frames.  Its
- * samples are checked exactly on the track's output; under load the file
- * of so short a render sometimes lacks its last Vorbis page (up to a
- * block of 1024 samples), which no effect or transition causes. */
+/* Each case renders, and its file decodes to exactly its 30 frames and
+ * its second of samples. */
 GST_START_TEST (test_render_effects_under_transitions)
 {
   const Format &format = formats[0];
@@ -495,7 +493,7 @@ GST_START_TEST (test_render_effects_under_transitions)
     Decoded decoded = { stream_log_new (), stream_log_new () };
     decode (uri, &decoded);
     require_video (c.name, decoded.video, GST_SECOND, GST_MSECOND);
-    require_audio (c.name, decoded.audio, GST_SECOND, format.rate, GST_MSECOND, TRUE, 1024);
+    require_audio (c.name, decoded.audio, GST_SECOND, format.rate, GST_MSECOND, TRUE, 0);
     stream_log_free (decoded.video);
     stream_log_free (decoded.audio);
     g_unlink (location);
@@ -559,7 +557,7 @@ GST_START_TEST (test_render_unrestricted_audio)
     Decoded decoded = { stream_log_new (), stream_log_new () };
     decode (uri, &decoded);
     require_video (c.name, decoded.video, GST_SECOND, GST_MSECOND);
-    require_audio (c.name, decoded.audio, GST_SECOND, rate, GST_MSECOND, TRUE, 1024);
+    require_audio (c.name, decoded.audio, GST_SECOND, rate, GST_MSECOND, TRUE, 0);
     stream_log_free (decoded.video);
     stream_log_free (decoded.audio);
     g_unlink (location);
