@@ -77,7 +77,8 @@ read_until (Child *child, const gchar *text, gsize from)
   return TRUE;
 }
 
-/* What the launcher wrote so far, for a failure's message. */
+/* The end of what the launcher wrote so far, for a failure's message:
+ * check refuses messages of more than a few kilobytes. */
 static const gchar *
 output_so_far (Child *child)
 {
@@ -86,7 +87,8 @@ output_so_far (Child *child)
   ssize_t n;
   while (poll (&pfd, 1, 0) > 0 && (n = read (child->fd, buffer, sizeof (buffer))) > 0)
     g_string_append_len (child->out, buffer, n);
-  return child->out->str;
+  const gsize tail = 2048;
+  return child->out->str + (child->out->len > tail ? child->out->len - tail : 0);
 }
 
 static gint
@@ -505,7 +507,7 @@ expect_after_key (Terminal *term, const gchar *key, const gchar *text)
   gsize mark = term->child.out->len;
   type_key (term, key);
   fail_unless (read_until (&term->child, text, mark), "no \"%s\" after key %s:\n%s", text, key,
-      term->child.out->str);
+      output_so_far (&term->child));
 }
 
 /* A key that seeks while paused: its answer printed (or logged), then the
