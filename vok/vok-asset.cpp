@@ -89,9 +89,8 @@ extractable_iface_of (GType type)
   return iface;
 }
 
-/* An abstract type has assets only when it makes their objects itself. */
-static gboolean
-can_make_objects (GType type)
+gboolean
+_vok_asset_type_makes_objects (GType type)
 {
   return !G_TYPE_IS_ABSTRACT (type) || extractable_iface_of (type)->new_for_id;
 }
@@ -330,7 +329,7 @@ VOKAsset *
 vok_asset_request (GType extractable_type, const gchar *id, GError **error)
 {
   g_return_val_if_fail (g_type_is_a (extractable_type, VOK_TYPE_EXTRACTABLE), NULL);
-  g_return_val_if_fail (can_make_objects (extractable_type), NULL);
+  g_return_val_if_fail (_vok_asset_type_makes_objects (extractable_type), NULL);
   g_return_val_if_fail (error == NULL || *error == NULL, NULL);
 
   gchar *canonical = canonical_id (extractable_type, id, error);
@@ -421,7 +420,7 @@ vok_asset_request_async (GType extractable_type, const gchar *id, GCancellable *
                          GAsyncReadyCallback callback, gpointer user_data)
 {
   g_return_if_fail (g_type_is_a (extractable_type, VOK_TYPE_EXTRACTABLE));
-  g_return_if_fail (can_make_objects (extractable_type));
+  g_return_if_fail (_vok_asset_type_makes_objects (extractable_type));
   g_return_if_fail (callback != NULL);
 
   GTask *task = g_task_new (NULL, cancellable, callback, user_data);

@@ -141,11 +141,21 @@ set_asset (VOKExtractable *self, VOKAsset *asset)
     gst_structure_free (fields);
 }
 
+/* A clip made without an asset is the plain test clip, whose id is the
+ * empty list of fields: the type's name would be no list a load accepts. */
+static gchar *
+get_id (VOKExtractable *self)
+{
+  VOKAsset *asset = vok_extractable_get_asset (self);
+  return g_strdup (asset ? vok_asset_get_id (asset) : "");
+}
+
 static void
 vok_test_clip_extractable_init (VOKExtractableInterface *iface)
 {
   iface->asset_type = VOK_TYPE_CLIP_ASSET;
   iface->check_id = check_id;
+  iface->get_id = get_id;
   iface->set_asset = set_asset;
 }
 

@@ -65,22 +65,30 @@ check_id (GType type, const gchar *id, GError **error)
   return g_strdup (id && *id ? id : "crossfade");
 }
 
+/* The nick of @vtype, which is its asset's id; NULL for an unknown type. */
+static const gchar *
+nick_of_type (VOKVideoStandardTransitionType vtype)
+{
+  GEnumClass *types = G_ENUM_CLASS (g_type_class_ref (VOK_TYPE_VIDEO_STANDARD_TRANSITION_TYPE));
+  GEnumValue *value = g_enum_get_value (types, vtype);
+  g_type_class_unref (types);
+  return value ? value->value_nick : NULL;
+}
+
 /* A clip bound to an asset follows the type to that type's asset. */
 static void
 bind_to_type (VOKTransitionClip *self, VOKVideoStandardTransitionType vtype)
 {
   VOKAsset *current = vok_extractable_get_asset (VOK_EXTRACTABLE (self));
-  GEnumClass *types = G_ENUM_CLASS (g_type_class_ref (VOK_TYPE_VIDEO_STANDARD_TRANSITION_TYPE));
-  GEnumValue *value = g_enum_get_value (types, vtype);
+  const gchar *nick = nick_of_type (vtype);
 
-  if (current && value && g_strcmp0 (vok_asset_get_id (current), value->value_nick)) {
-    VOKAsset *asset = vok_asset_request (VOK_TYPE_TRANSITION_CLIP, value->value_nick, NULL);
+  if (current && nick && g_strcmp0 (vok_asset_get_id (current), nick)) {
+    VOKAsset *asset = vok_asset_request (VOK_TYPE_TRANSITION_CLIP, nick, NULL);
     if (asset) {
       vok_extractable_set_asset (VOK_EXTRACTABLE (self), asset);
       g_object_unref (asset);
     }
   }
-  g_type_class_unref (types);
 }
 
 static gboolean
@@ -117,10 +125,24 @@ set_asset (VOKExtractable *self, VOKAsset *asset)
   set_vtype (VOK_TRANSITION_CLIP (self), type_of_nick (vok_asset_get_id (asset)));
 }
 
+/* A clip made without an asset is named as its type's asset would be; one
+ * without a blend by the default asset's id. */
+static gchar *
+get_id (VOKExtractable *self)
+{
+  VOKAsset *asset = vok_extractable_get_asset (self);
+  if (asset)
+    return g_strdup (vok_asset_get_id (asset));
+  VOKVideoStandardTransitionType vtype = VOK_TRANSITION_CLIP (self)->vtype;
+  return check_id (VOK_TYPE_TRANSITION_CLIP, vtype == VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE ? NULL
+      : nick_of_type (vtype), NULL);
+}
+
 static void
 vok_transition_clip_extractable_init (VOKExtractableInterface *iface)
 {
   iface->check_id = check_id;
+  iface->get_id = get_id;
   iface->set_asset = set_asset;
 }
 

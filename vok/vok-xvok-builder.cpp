@@ -10,6 +10,7 @@
  */
 #include "vok-xvok-private.h"
 #include "vok-private.h"
+#include "vok-asset-private.h"
 #include "core/caps-text.h"
 #include "vok-effect-clip.h"
 #include "vok-effect.h"
@@ -432,7 +433,7 @@ list_assets (const Document &document, const char *filename, std::vector<AssetNe
   for (const Layer &l : document.layers) {
     for (const Clip &c : l.clips) {
       GType type = g_type_from_name (c.type.c_str ());
-      if (!type || !g_type_is_a (type, VOK_TYPE_CLIP) || G_TYPE_IS_ABSTRACT (type)) {
+      if (!type || !g_type_is_a (type, VOK_TYPE_CLIP) || !_vok_asset_type_makes_objects (type)) {
         refuse (error, filename, c.line, "\"%s\" is no kind of clip", c.type.c_str ());
         return false;
       }

@@ -223,8 +223,10 @@ private:
     Clip c;
     c.id = "c" + std::to_string (ids_.size ());
     ids_[element] = c.id;
-    c.type = G_OBJECT_TYPE_NAME (clip);
+    /* The asset's kind, which may be an abstract one making clips of
+     * another: its ids are the ones that name the asset. */
     VOKAsset *asset = vok_extractable_get_asset (VOK_EXTRACTABLE (clip));
+    c.type = g_type_name (asset ? vok_asset_get_extractable_type (asset) : G_OBJECT_TYPE (clip));
     c.asset_id = asset ? vok_asset_get_id (asset) : take_string (vok_extractable_get_id (VOK_EXTRACTABLE (clip)));
     c.start = element->start;
     c.inpoint = element->inpoint;

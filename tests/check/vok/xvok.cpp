@@ -321,6 +321,130 @@ GST_START_TEST (test_save_load_save_is_identical)
 }
 GST_END_TEST;
 
+static VOKClip *
+new_test_clip (void)
+{
+  VOKClip *clip = VOK_CLIP (vok_test_clip_new ());
+  g_object_set (clip, "vpattern", VOK_VIDEO_TEST_PATTERN_RED, NULL);
+  return clip;
+}
+
+static VOKClip *
+new_title_clip (void)
+{
+  VOKClip *clip = VOK_CLIP (vok_title_clip_new ());
+  g_object_set (clip, "text", "A title", NULL);
+  return clip;
+}
+
+static VOKClip *
+new_text_overlay_clip (void)
+{
+  VOKClip *clip = VOK_CLIP (vok_text_overlay_clip_new ());
+  g_object_set (clip, "text", "An overlay", NULL);
+  return clip;
+}
+
+static VOKClip *
+new_time_overlay_clip (void)
+{
+  return VOK_CLIP (vok_source_clip_new_time_overlay ());
+}
+
+static VOKClip *
+new_effect_clip (void)
+{
+  return VOK_CLIP (vok_effect_clip_new ("agingtv", "audioecho"));
+}
+
+static VOKClip *
+new_transition_clip (void)
+{
+  return VOK_CLIP (vok_transition_clip_new (VOK_VIDEO_STANDARD_TRANSITION_TYPE_BAR_WIPE_LR));
+}
+
+/* Clips made by their kinds' constructors, not from a requested asset,
+ * with the property that tells each apart from its kind's default: the
+ * clip's own, or its children's where that is what is drawn. */
+static const struct {
+  const gchar *name;
+  VOKClip *(*make) (void);
+  const gchar *property;
+  gboolean of_children;
+} constructed_clips[] = {
+  {"test clip", new_test_clip, "vpattern", FALSE},
+  {"title clip", new_title_clip, "text", TRUE},
+  {"text overlay clip", new_text_overlay_clip, "text", TRUE},
+  {"time overlay clip", new_time_overlay_clip, NULL, FALSE},
+  {"effect clip", new_effect_clip, "video-bin-description", FALSE},
+  {"transition clip", new_transition_clip, "vtype", FALSE},
+};
+
+static gchar *
+property_text (VOKClip *clip, const gchar *property, gboolean of_children)
+{
+  if (!property)
+    return NULL;
+  GValue value = G_VALUE_INIT;
+  if (of_children)
+    fail_unless (vok_timeline_element_get_child_property (VOK_TIMELINE_ELEMENT (clip), property, &value));
+  else
+    g_object_get_property (G_OBJECT (clip), property, &value);
+  gchar *text = gst_value_serialize (&value);
+  g_value_unset (&value);
+  return text;
+}
+
+/* A clip of each kind, made by its constructor and saved, loads back as
+ * the same kind with the same times and property. */
+GST_START_TEST (test_constructed_clips_load_back)
+{
+  vok_init ();
+
+  for (guint i = 0; i < G_N_ELEMENTS (constructed_clips); i++) {
+    const gchar *name = constructed_clips[i].name;
+    const gchar *property = constructed_clips[i].property;
+    VOKTimeline *timeline = vok_timeline_new_audio_video ();
+    VOKLayer *layer = vok_timeline_append_layer (timeline);
+    VOKClip *clip = constructed_clips[i].make ();
+    fail_unless (clip != NULL, "%s: not made", name);
+    g_object_set (clip, "start", 2 * GST_SECOND, "in-point", G_GUINT64_CONSTANT (0), "duration", 3 * GST_SECOND,
+        NULL);
+    fail_unless (vok_layer_add_clip (layer, clip), "%s: not added", name);
+    const gchar *type = G_OBJECT_TYPE_NAME (clip);
+    gboolean of_children = constructed_clips[i].of_children;
+    gchar *saved = property_text (clip, property, of_children);
+
+    gchar *uri = vok_test_get_tmp_uri ("constructed.xvok");
+    GError *error = NULL;
+    fail_unless (vok_timeline_save_to_uri (timeline, uri, NULL, TRUE, &error), "%s: %s", name,
+        error ? error->message : "");
+    gst_object_unref (timeline);
+
+    LoadEnd end;
+    timeline = load (uri, &end);
+    fail_unless (end.loaded, "%s: %s", name, end.error);
+    GList *clips = vok_layer_get_clips (VOK_LAYER (timeline->layers->data));
+    assert_equals_int (g_list_length (clips), 1);
+    VOKClip *loaded = VOK_CLIP (clips->data);
+    assert_equals_string (G_OBJECT_TYPE_NAME (loaded), type);
+    assert_equals_uint64 (_START (loaded), 2 * GST_SECOND);
+    assert_equals_uint64 (_INPOINT (loaded), 0);
+    assert_equals_uint64 (_DURATION (loaded), 3 * GST_SECOND);
+    gchar *reloaded = property_text (loaded, property, of_children);
+    fail_unless (g_strcmp0 (saved, reloaded) == 0, "%s: \"%s\" saved %s, loaded %s", name, property, saved, reloaded);
+
+    g_free (saved);
+    g_free (reloaded);
+    g_list_free_full (clips, gst_object_unref);
+    gst_object_unref (timeline);
+    g_free (uri);
+  }
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 /* What was loaded is what was saved, read through the objects. */
 GST_START_TEST (test_loaded_timeline_has_every_item)
 {
@@ -678,6 +802,7 @@ main (int argc, char **argv)
 
   tcase_add_test (tc_chain, test_save_load_save_is_identical);
   tcase_add_test (tc_chain, test_loaded_timeline_has_every_item);
+  tcase_add_test (tc_chain, test_constructed_clips_load_back);
   tcase_add_test (tc_chain, test_every_truncation_is_refused);
   tcase_add_test (tc_chain, test_hostile_files_are_refused);
   tcase_add_test (tc_chain, test_missing_file_is_refused);
