@@ -196,6 +196,20 @@ ensure_clip_types ()
   g_type_ensure (VOK_TYPE_TEXT_OVERLAY_CLIP);
 }
 
+/* GStreamer reads a GDateTime through a GstDateTime it never releases. */
+static bool
+deserialize (GValue *value, const char *text)
+{
+  if (G_VALUE_TYPE (value) != G_TYPE_DATE_TIME)
+    return gst_value_deserialize (value, text);
+  GstDateTime *read = gst_date_time_new_from_iso8601_string (text);
+  GDateTime *date_time = read ? gst_date_time_to_g_date_time (read) : NULL;
+  if (read)
+    gst_date_time_unref (read);
+  g_value_take_boxed (value, date_time);
+  return date_time != NULL;
+}
+
 bool
 set_property (VOKTrackElement *element, const Property &p, const Place &at)
 {
@@ -212,7 +226,7 @@ set_property (VOKTrackElement *element, const Property &p, const Place &at)
     at.fail ("\"%s\" holds a %s, not a %s", p.name.c_str (), g_type_name (pspec->value_type), p.type.c_str ());
   else if (!(pspec->flags & G_PARAM_WRITABLE) || (pspec->flags & G_PARAM_CONSTRUCT_ONLY))
     at.fail ("\"%s\" cannot be set", p.name.c_str ());
-  else if (!gst_value_deserialize (&value, p.value.c_str ()) || g_param_value_validate (pspec, &value))
+  else if (!deserialize (&value, p.value.c_str ()) || g_param_value_validate (pspec, &value))
     at.fail ("\"%s\" is no valid value of \"%s\"", p.value.c_str (), p.name.c_str ());
   else
     ok = true;
