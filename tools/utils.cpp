@@ -148,8 +148,8 @@ describe_encoding_profile (GstEncodingProfile *profile)
   gst_clear_caps (&restriction);
 
   if (GST_IS_ENCODING_CONTAINER_PROFILE (profile))
-    for (const GList *l = gst_encoding_container_profile_get_profiles (GST_ENCODING_CONTAINER_PROFILE (profile));
-         l; l = l->next) {
+    for (const GList *l = gst_encoding_container_profile_get_profiles (GST_ENCODING_CONTAINER_PROFILE (profile)); l;
+         l = l->next) {
       gst_print ("  ");
       describe_encoding_profile (GST_ENCODING_PROFILE (l->data));
     }

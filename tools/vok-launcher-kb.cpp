@@ -11,10 +11,10 @@
 #undef G_LOG_DOMAIN
 #define G_LOG_DOMAIN "vok-launch-1.0"
 
-static guint io_watch_id;               /* the standard-input watch, 0 when none */
-static gboolean term_settings_saved;    /* term_settings holds the terminal's own */
-static struct termios term_settings;    /* the settings found before raw mode */
-static GstPlayKbFunc kb_callback;       /* receives each read, or NULL */
+static guint io_watch_id;            /* the standard-input watch, 0 when none */
+static gboolean term_settings_saved; /* term_settings holds the terminal's own */
+static struct termios term_settings; /* the settings found before raw mode */
+static GstPlayKbFunc kb_callback;    /* receives each read, or NULL */
 static gpointer kb_callback_data;
 
 /* Hang-up, an error or the end of input end the watch: a closed terminal
@@ -27,7 +27,7 @@ gst_play_kb_io_cb (GIOChannel *ioc, GIOCondition cond, gpointer user_data)
     return G_SOURCE_REMOVE;
   }
 
-  gchar buf[16] = { 0 };
+  gchar buf[16] = {0};
   gsize read = 0;
   GIOStatus status = g_io_channel_read_chars (ioc, buf, sizeof (buf) - 1, &read, NULL);
   if (status == G_IO_STATUS_ERROR || status == G_IO_STATUS_EOF) {

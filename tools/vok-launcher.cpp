@@ -22,15 +22,15 @@
 #define G_LOG_DOMAIN "vok-launch-1.0"
 
 typedef struct {
-  VOKTimeline *timeline;        /* the timeline played or rendered; owned */
-  VOKPipeline *pipeline;        /* owned; cleared at shutdown */
-  gint exit_status;             /* 0 until an error is recorded */
-  guint interrupt_source;       /* the SIGINT source */
+  VOKTimeline *timeline;  /* the timeline played or rendered; owned */
+  VOKPipeline *pipeline;  /* owned; cleared at shutdown */
+  gint exit_status;       /* 0 until an error is recorded */
+  guint interrupt_source; /* the SIGINT source */
   VOKLauncherOptions options;
-  gboolean watching_bus;        /* the bus has the launcher's signal watch */
-  gint trick_mode;              /* TRICK_MODE_*, or above for unknown */
-  gdouble rate;                 /* the rate of the last successful seek */
-  GstState desired_state;       /* what the space key last asked for */
+  gboolean watching_bus;  /* the bus has the launcher's signal watch */
+  gint trick_mode;        /* TRICK_MODE_*, or above for unknown */
+  gdouble rate;           /* the rate of the last successful seek */
+  GstState desired_state; /* what the space key last asked for */
 } VOKLauncherPrivate;
 
 typedef enum {
@@ -55,8 +55,7 @@ get_priv (VOKLauncher *self)
 
 /* Conditions the launcher cannot go on from: the message, then exit status
  * 1, with the terminal put back by the exit handler. */
-static void G_GNUC_PRINTF (1, 2) G_GNUC_NORETURN
-fatal (const gchar *format, ...)
+static void G_GNUC_PRINTF (1, 2) G_GNUC_NORETURN fatal (const gchar *format, ...)
 {
   va_list args;
   va_start (args, format);
@@ -117,14 +116,14 @@ play_do_seek (VOKLauncher *self, gint64 pos, gint trick_mode, gdouble rate)
   GST_DEBUG ("seek to %" GST_STIME_FORMAT " at rate %.2f, trick mode %d", GST_STIME_ARGS (pos), rate, trick_mode);
   gboolean done = FALSE;
   if (instant && rate * priv->rate > 0)
-    done = gst_element_send_event (GST_ELEMENT (priv->pipeline), gst_event_new_seek (rate, GST_FORMAT_TIME,
-            (GstSeekFlags) instant, GST_SEEK_TYPE_NONE, -1, GST_SEEK_TYPE_NONE, -1));
+    done = gst_element_send_event (GST_ELEMENT (priv->pipeline),
+        gst_event_new_seek (rate, GST_FORMAT_TIME, (GstSeekFlags) instant, GST_SEEK_TYPE_NONE, -1, GST_SEEK_TYPE_NONE,
+            -1));
   if (!done) {
-    GstEvent *seek = rate >= 0 ?
-        gst_event_new_seek (rate, GST_FORMAT_TIME, (GstSeekFlags) flags, GST_SEEK_TYPE_SET, pos,
-            GST_SEEK_TYPE_SET, -1) :
-        gst_event_new_seek (rate, GST_FORMAT_TIME, (GstSeekFlags) flags, GST_SEEK_TYPE_SET, 0,
-            GST_SEEK_TYPE_SET, pos);
+    GstEvent *seek = rate >= 0 ? gst_event_new_seek (rate, GST_FORMAT_TIME, (GstSeekFlags) flags, GST_SEEK_TYPE_SET,
+                                     pos, GST_SEEK_TYPE_SET, -1)
+                               : gst_event_new_seek (rate, GST_FORMAT_TIME, (GstSeekFlags) flags, GST_SEEK_TYPE_SET, 0,
+                                     GST_SEEK_TYPE_SET, pos);
     if (!gst_element_send_event (GST_ELEMENT (priv->pipeline), seek))
       return FALSE;
   }
@@ -234,16 +233,16 @@ static const struct {
   const gchar *key;
   const gchar *desc;
 } key_controls[] = {
-  { "space", "pause/unpause" },
-  { "q or ESC", "quit" },
-  { "\342\206\222", "seek forward" },
-  { "\342\206\220", "seek backward" },
-  { "+", "increase playback rate" },
-  { "-", "decrease playback rate" },
-  { "t", "enable/disable trick modes" },
-  { "s", "change subtitle track" },
-  { "0", "seek to beginning" },
-  { "k", "show keyboard shortcuts" },
+    {"space", "pause/unpause"},
+    {"q or ESC", "quit"},
+    {"\342\206\222", "seek forward"},
+    {"\342\206\220", "seek backward"},
+    {"+", "increase playback rate"},
+    {"-", "decrease playback rate"},
+    {"t", "enable/disable trick modes"},
+    {"s", "change subtitle track"},
+    {"0", "seek to beginning"},
+    {"k", "show keyboard shortcuts"},
 };
 
 static void
@@ -428,7 +427,8 @@ restrict_track (VOKLauncher *self, VOKTrack *track)
   VOKLauncherOptions *opts = &get_priv (self)->options;
   VOKTrackType type = vok_track_get_track_type (track);
   const gchar *text = type == VOK_TRACK_TYPE_VIDEO ? opts->video_caps
-      : type == VOK_TRACK_TYPE_AUDIO ? opts->audio_caps : NULL;
+      : type == VOK_TRACK_TYPE_AUDIO               ? opts->audio_caps
+                                                   : NULL;
 
   if (!text)
     return;
@@ -515,9 +515,9 @@ retry:
   if (opts->forward_tags) {
     for (GList *l = timeline->tracks; l; l = l->next) {
       GstIterator *it = gst_bin_iterate_all_by_element_factory_name (GST_BIN (l->data), "ruzcomposition");
-      gst_iterator_foreach (it, [] (const GValue *item, gpointer) {
-        g_object_set (g_value_get_object (item), "drop-tags", FALSE, NULL);
-      }, NULL);
+      gst_iterator_foreach (
+          it, [] (const GValue *item, gpointer) { g_object_set (g_value_get_object (item), "drop-tags", FALSE, NULL); },
+          NULL);
       gst_iterator_free (it);
     }
   }
@@ -564,8 +564,8 @@ wrap_in_container (GstEncodingProfile *profile, const gchar *text)
 
   GstEncodingContainerProfile *top = GST_ENCODING_CONTAINER_PROFILE (container);
   if (GST_IS_ENCODING_CONTAINER_PROFILE (profile)) {
-    for (const GList *l = gst_encoding_container_profile_get_profiles (GST_ENCODING_CONTAINER_PROFILE (profile));
-         l; l = l->next)
+    for (const GList *l = gst_encoding_container_profile_get_profiles (GST_ENCODING_CONTAINER_PROFILE (profile)); l;
+         l = l->next)
       gst_encoding_container_profile_add_profile (top, GST_ENCODING_PROFILE (g_object_ref (l->data)));
   } else {
     gst_encoding_container_profile_add_profile (top, GST_ENCODING_PROFILE (g_object_ref (profile)));
@@ -581,8 +581,7 @@ _get_profile_from (VOKLauncher *self)
   VOKLauncherPrivate *priv = get_priv (self);
   VOKAsset *asset = _asset_for_named_clip (priv->timeline, priv->options.profile_from);
 
-  return asset ? gst_encoding_profile_from_discoverer (vok_uri_clip_asset_get_info (VOK_URI_CLIP_ASSET (asset))) :
-      NULL;
+  return asset ? gst_encoding_profile_from_discoverer (vok_uri_clip_asset_get_info (VOK_URI_CLIP_ASSET (asset))) : NULL;
 }
 
 /* The project's own profile: the one --encoding-profile names (the last of
@@ -735,7 +734,7 @@ choose_profile (VOKLauncher *self, gboolean *from_input)
     return profile;
 
   vok_warn ("No format specified and couldn't find one from output file extension, "
-      "falling back to theora+vorbis in ogg.");
+            "falling back to theora+vorbis in ogg.");
   g_free (opts->format);
   opts->format = g_strdup (FALLBACK_FORMAT);
   profile = parse_profile (opts->format);
@@ -793,8 +792,7 @@ _set_rendering_details (VOKLauncher *self)
   gst_print ("\nEncoding details:\n");
   gst_print ("================\n");
   gst_print ("  -> Output file: %s\n", opts->outputuri);
-  gst_print ("  -> Profile:%s\n", from_input ? " (selected from input files format for efficient smart rendering" :
-      "");
+  gst_print ("  -> Profile:%s\n", from_input ? " (selected from input files format for efficient smart rendering" : "");
   describe_encoding_profile (profile);
   gst_print ("\n");
   vok_project_add_encoding_profile (project, profile);
@@ -810,7 +808,7 @@ _set_playback_details (VOKLauncher *self)
   const struct {
     const gchar *description;
     const gchar *property;
-  } sinks[] = { { priv->options.videosink, "video-sink" }, { priv->options.audiosink, "audio-sink" } };
+  } sinks[] = {{priv->options.videosink, "video-sink"}, {priv->options.audiosink, "audio-sink"}};
 
   for (const auto &sink : sinks) {
     if (!sink.description)
@@ -991,8 +989,7 @@ _project_loading_error_cb (VOKProject *project, VOKTimeline *timeline, GError *e
 }
 
 static void
-_error_loading_asset_cb (VOKProject *project, GError *error, const gchar *id, GType extractable_type,
-    VOKLauncher *self)
+_error_loading_asset_cb (VOKProject *project, GError *error, const gchar *id, GType extractable_type, VOKLauncher *self)
 {
   vok_printerr ("Error loading asset %s: %s\n", id, error->message);
   get_priv (self)->exit_status = 1;
@@ -1015,8 +1012,9 @@ _create_pipeline (VOKLauncher *self)
   if (opts->outputuri)
     vok_pipeline_set_mode (priv->pipeline, (VOKPipelineFlags) 0);
 
-  VOKProject *project = vok_project_new (uri ? uri : opts->scenario || opts->test_file ? NULL :
-      opts->timeline_description);
+  VOKProject *project = vok_project_new (uri  ? uri
+          : opts->scenario || opts->test_file ? NULL
+                                              : opts->timeline_description);
   g_free (uri);
   g_signal_connect (project, "error-loading-asset", G_CALLBACK (_error_loading_asset_cb), self);
   g_signal_connect (project, "loaded", G_CALLBACK (_project_loaded_cb), self);
@@ -1040,8 +1038,8 @@ _create_pipeline (VOKLauncher *self)
   if (opts->save_only_path)
     return TRUE;
   if (opts->mute) {
-    g_object_set (priv->pipeline, "audio-sink", gst_element_factory_make ("fakeaudiosink", NULL),
-        "video-sink", gst_element_factory_make ("fakevideosink", NULL), NULL);
+    g_object_set (priv->pipeline, "audio-sink", gst_element_factory_make ("fakeaudiosink", NULL), "video-sink",
+        gst_element_factory_make ("fakevideosink", NULL), NULL);
   }
   return vok_pipeline_set_timeline (priv->pipeline, priv->timeline);
 }
@@ -1140,29 +1138,27 @@ _parse_test_file (const gchar *option_name, const gchar *value, VOKLauncherOptio
 static gchar *
 summary (gint argc, gchar **argv)
 {
-  gchar *format_help = argc > 2 ? vok_command_line_formatter_get_help (argc - 2, argv + 2) :
-      vok_command_line_formatter_get_help (0, NULL);
-  const gchar *intro =
-      "  `vok-launch-1.0` creates a multimedia timeline and plays it back,\n"
-      "  or renders it to the specified format.\n"
-      "\n"
-      "  It can load a timeline from an existing project, or create one\n"
-      "  using the 'Timeline description format', specified in the section\n"
-      "  of the same name.\n"
-      "\n"
-      "  Updating an existing project can be done through `--set-scenario`\n"
-      "  if vok-launch-1.0 has been compiled with gst-validate, see\n"
-      "  `vok-launch-1.0 --inspect-action-type` for the available commands.\n"
-      "\n"
-      "  By default, vok-launch-1.0 is in \"playback-mode\".";
+  gchar *format_help = argc > 2 ? vok_command_line_formatter_get_help (argc - 2, argv + 2)
+                                : vok_command_line_formatter_get_help (0, NULL);
+  const gchar *intro = "  `vok-launch-1.0` creates a multimedia timeline and plays it back,\n"
+                       "  or renders it to the specified format.\n"
+                       "\n"
+                       "  It can load a timeline from an existing project, or create one\n"
+                       "  using the 'Timeline description format', specified in the section\n"
+                       "  of the same name.\n"
+                       "\n"
+                       "  Updating an existing project can be done through `--set-scenario`\n"
+                       "  if vok-launch-1.0 has been compiled with gst-validate, see\n"
+                       "  `vok-launch-1.0 --inspect-action-type` for the available commands.\n"
+                       "\n"
+                       "  By default, vok-launch-1.0 is in \"playback-mode\".";
   gchar *text = g_strdup_printf ("%s\n\nTimeline description format:\n\n%s", intro, format_help);
   g_free (format_help);
   return text;
 }
 
 gboolean
-vok_launcher_parse_options (VOKLauncher *self, gchar ***arguments, gint *argc, GOptionContext *ctx,
-    GError **error)
+vok_launcher_parse_options (VOKLauncher *self, gchar ***arguments, gint *argc, GOptionContext *ctx, GError **error)
 {
   VOKLauncherOptions *opts = &get_priv (self)->options;
   gchar *prev_videosink = opts->videosink, *prev_audiosink = opts->audiosink;
@@ -1175,88 +1171,96 @@ vok_launcher_parse_options (VOKLauncher *self, gchar ***arguments, gint *argc, G
   gint count = argc ? *argc : (gint) g_strv_length (*arguments);
 
   GOptionEntry options[] = {
-    {"disable-mixing", 0, 0, G_OPTION_ARG_NONE, &opts->disable_mixing,
-        "Do not use mixing elements to mix layers together.", NULL},
-    {"track-types", 't', 0, G_OPTION_ARG_CALLBACK, (gpointer) &_parse_track_type,
-        "Specify the track types to be created. When loading a project, only relevant tracks will be added to the "
-        "timeline.", "<track-types>"},
-    {"video-caps", 0, 0, G_OPTION_ARG_STRING, &opts->video_caps,
-        "Specify the track restriction caps of the video track.", NULL},
-    {"audio-caps", 0, 0, G_OPTION_ARG_STRING, &opts->audio_caps,
-        "Specify the track restriction caps of the audio track.", NULL},
-    {"set-test-file", 0, 0, G_OPTION_ARG_CALLBACK, (gpointer) &_parse_test_file,
-        "vok-launch-1.0 exposes gst-validate functionalities, such as test files and scenarios. Scenarios describe "
-        "actions to execute, such as seeks or setting of properties. VOK implements editing-specific actions such "
-        "as adding or removing clips. See gst-validate-1.0 --help for more info about validate and scenarios, "
-        "and --inspect-action-type.", "</test/file/path>"},
-    {"set-scenario", 0, 0, G_OPTION_ARG_STRING, &opts->scenario,
-        "vok-launch-1.0 exposes gst-validate functionalities, such as scenarios. Scenarios describe actions to "
-        "execute, such as seeks or setting of properties. VOK implements editing-specific actions such as adding "
-        "or removing clips. See gst-validate-1.0 --help for more info about validate and scenarios, and "
-        "--inspect-action-type.", "<scenario_name>"},
-    {"enable-validate", 0, 0, G_OPTION_ARG_NONE, &opts->enable_validate, "Run inside GstValidate.", NULL},
-    {"embed-nesteds", 0, 0, G_OPTION_ARG_NONE, &opts->embed_nesteds, "Embed nested timelines when saving.", NULL},
-    {"no-interactive", 0, G_OPTION_FLAG_REVERSE, G_OPTION_ARG_NONE, &opts->interactive,
-        "Disable interactive control via the keyboard", NULL},
-    {"ignore-eos", 0, 0, G_OPTION_ARG_NONE, &opts->ignore_eos, "Ignore EOS.", NULL},
-    {NULL}
+      {"disable-mixing", 0, 0, G_OPTION_ARG_NONE, &opts->disable_mixing,
+          "Do not use mixing elements to mix layers together.", NULL},
+      {"track-types", 't', 0, G_OPTION_ARG_CALLBACK, (gpointer) &_parse_track_type,
+          "Specify the track types to be created. When loading a project, only relevant tracks will be added to the "
+          "timeline.",
+          "<track-types>"},
+      {"video-caps", 0, 0, G_OPTION_ARG_STRING, &opts->video_caps,
+          "Specify the track restriction caps of the video track.", NULL},
+      {"audio-caps", 0, 0, G_OPTION_ARG_STRING, &opts->audio_caps,
+          "Specify the track restriction caps of the audio track.", NULL},
+      {"set-test-file", 0, 0, G_OPTION_ARG_CALLBACK, (gpointer) &_parse_test_file,
+          "vok-launch-1.0 exposes gst-validate functionalities, such as test files and scenarios. Scenarios describe "
+          "actions to execute, such as seeks or setting of properties. VOK implements editing-specific actions such "
+          "as adding or removing clips. See gst-validate-1.0 --help for more info about validate and scenarios, "
+          "and --inspect-action-type.",
+          "</test/file/path>"},
+      {"set-scenario", 0, 0, G_OPTION_ARG_STRING, &opts->scenario,
+          "vok-launch-1.0 exposes gst-validate functionalities, such as scenarios. Scenarios describe actions to "
+          "execute, such as seeks or setting of properties. VOK implements editing-specific actions such as adding "
+          "or removing clips. See gst-validate-1.0 --help for more info about validate and scenarios, and "
+          "--inspect-action-type.",
+          "<scenario_name>"},
+      {"enable-validate", 0, 0, G_OPTION_ARG_NONE, &opts->enable_validate, "Run inside GstValidate.", NULL},
+      {"embed-nesteds", 0, 0, G_OPTION_ARG_NONE, &opts->embed_nesteds, "Embed nested timelines when saving.", NULL},
+      {"no-interactive", 0, G_OPTION_FLAG_REVERSE, G_OPTION_ARG_NONE, &opts->interactive,
+          "Disable interactive control via the keyboard", NULL},
+      {"ignore-eos", 0, 0, G_OPTION_ARG_NONE, &opts->ignore_eos, "Ignore EOS.", NULL},
+      {NULL},
   };
   GOptionEntry project_options[] = {
-    {"load", 'l', 0, G_OPTION_ARG_STRING, &opts->load_path,
-        "Load project from file. The project can be saved again with the --save option.", "<path>"},
-    {"save", 's', 0, G_OPTION_ARG_STRING, &opts->save_path,
-        "Save project to file before rendering. It can then be loaded with the --load option", "<path>"},
-    {"save-only", 0, 0, G_OPTION_ARG_STRING, &opts->save_only_path,
-        "Same as save project, except exit as soon as the timeline is saved instead of playing it back", "<path>"},
-    {NULL}
+      {"load", 'l', 0, G_OPTION_ARG_STRING, &opts->load_path,
+          "Load project from file. The project can be saved again with the --save option.", "<path>"},
+      {"save", 's', 0, G_OPTION_ARG_STRING, &opts->save_path,
+          "Save project to file before rendering. It can then be loaded with the --load option", "<path>"},
+      {"save-only", 0, 0, G_OPTION_ARG_STRING, &opts->save_only_path,
+          "Same as save project, except exit as soon as the timeline is saved instead of playing it back", "<path>"},
+      {NULL},
   };
   GOptionEntry rendering_options[] = {
-    {"outputuri", 'o', 0, G_OPTION_ARG_STRING, &opts->outputuri,
-        "If set, vok-launch-1.0 will render the timeline instead of playing it back. If no format `--format` is "
-        "specified, the outputuri extension will be used to determine an encoding format, or default to "
-        "theora+vorbis in ogg if that doesn't work out.", "<URI>"},
-    {"format", 'f', 0, G_OPTION_ARG_STRING, &opts->format,
-        "Set an encoding profile on the command line. See vok-launch-1.0 help profile for more information. This "
-        "will have no effect if no outputuri has been specified.", "<profile>"},
-    {"encoding-profile", 'e', 0, G_OPTION_ARG_STRING, &opts->encoding_profile,
-        "Set an encoding profile from a preset file. See vok-launch-1.0 help profile for more information. This "
-        "will have no effect if no outputuri has been specified.", "<profile-name>"},
-    {"profile-from", 0, 0, G_OPTION_ARG_STRING, &opts->profile_from,
-        "Use clip with name <clip-name> to determine the topology and profile of the rendered output. This will "
-        "have no effect if no outputuri has been specified.", "<clip-name>"},
-    {"container-profile", 0, 0, G_OPTION_ARG_STRING, &opts->container_profile,
-        "Set a container profile for rendering. Applies after --format, --encoding-profile and profile-from, "
-        "potentially overriding the existing top level container profile", "<container-profile>"},
-    {"forward-tags", 0, 0, G_OPTION_ARG_NONE, &opts->forward_tags, "Forward tags from input files to the output",
-        NULL},
-    {"smart-rendering", 0, 0, G_OPTION_ARG_NONE, &opts->smart_rendering,
-        "Avoid reencoding when rendering. This option implies --disable-mixing.", NULL},
-    {NULL}
+      {"outputuri", 'o', 0, G_OPTION_ARG_STRING, &opts->outputuri,
+          "If set, vok-launch-1.0 will render the timeline instead of playing it back. If no format `--format` is "
+          "specified, the outputuri extension will be used to determine an encoding format, or default to "
+          "theora+vorbis in ogg if that doesn't work out.",
+          "<URI>"},
+      {"format", 'f', 0, G_OPTION_ARG_STRING, &opts->format,
+          "Set an encoding profile on the command line. See vok-launch-1.0 help profile for more information. This "
+          "will have no effect if no outputuri has been specified.",
+          "<profile>"},
+      {"encoding-profile", 'e', 0, G_OPTION_ARG_STRING, &opts->encoding_profile,
+          "Set an encoding profile from a preset file. See vok-launch-1.0 help profile for more information. This "
+          "will have no effect if no outputuri has been specified.",
+          "<profile-name>"},
+      {"profile-from", 0, 0, G_OPTION_ARG_STRING, &opts->profile_from,
+          "Use clip with name <clip-name> to determine the topology and profile of the rendered output. This will "
+          "have no effect if no outputuri has been specified.",
+          "<clip-name>"},
+      {"container-profile", 0, 0, G_OPTION_ARG_STRING, &opts->container_profile,
+          "Set a container profile for rendering. Applies after --format, --encoding-profile and profile-from, "
+          "potentially overriding the existing top level container profile",
+          "<container-profile>"},
+      {"forward-tags", 0, 0, G_OPTION_ARG_NONE, &opts->forward_tags, "Forward tags from input files to the output",
+          NULL},
+      {"smart-rendering", 0, 0, G_OPTION_ARG_NONE, &opts->smart_rendering,
+          "Avoid reencoding when rendering. This option implies --disable-mixing.", NULL},
+      {NULL},
   };
   GOptionEntry playback_options[] = {
-    {"videosink", 'v', 0, G_OPTION_ARG_STRING, &opts->videosink, "Set the videosink used for playback.",
-        "<videosink>"},
-    {"audiosink", 'a', 0, G_OPTION_ARG_STRING, &opts->audiosink, "Set the audiosink used for playback.",
-        "<audiosink>"},
-    {"mute", 'm', 0, G_OPTION_ARG_NONE, &opts->mute, "Mute playback output. This has no effect when rendering.",
-        NULL},
-    {NULL}
+      {"videosink", 'v', 0, G_OPTION_ARG_STRING, &opts->videosink, "Set the videosink used for playback.",
+          "<videosink>"},
+      {"audiosink", 'a', 0, G_OPTION_ARG_STRING, &opts->audiosink, "Set the audiosink used for playback.",
+          "<audiosink>"},
+      {"mute", 'm', 0, G_OPTION_ARG_NONE, &opts->mute, "Mute playback output. This has no effect when rendering.",
+          NULL},
+      {NULL},
   };
   GOptionEntry informative_options[] = {
-    {"inspect-action-type", 0, 0, G_OPTION_ARG_NONE, &opts->inspect_action_type,
-        "Inspect the available action types that can be defined in a scenario set with --set-scenario. Will list "
-        "all action-types if action-type is empty.", "<[action-type]>"},
-    {"list-transitions", 0, 0, G_OPTION_ARG_NONE, &opts->list_transitions,
-        "List all valid transition types and exit. See vok-launch-1.0 help transition for more information.", NULL},
-    {NULL}
+      {"inspect-action-type", 0, 0, G_OPTION_ARG_NONE, &opts->inspect_action_type,
+          "Inspect the available action types that can be defined in a scenario set with --set-scenario. Will list "
+          "all action-types if action-type is empty.",
+          "<[action-type]>"},
+      {"list-transitions", 0, 0, G_OPTION_ARG_NONE, &opts->list_transitions,
+          "List all valid transition types and exit. See vok-launch-1.0 help transition for more information.", NULL},
+      {NULL},
   };
 
   gchar *text = summary (count, *arguments);
   g_option_context_set_summary (ctx, text);
   g_free (text);
 
-  GOptionGroup *main_group = g_option_group_new ("launcher", "launcher options", "Main launcher options", opts,
-      NULL);
+  GOptionGroup *main_group = g_option_group_new ("launcher", "launcher options", "Main launcher options", opts, NULL);
   g_option_group_add_entries (main_group, options);
   g_option_context_set_main_group (ctx, main_group);
   g_option_context_add_group (ctx, gst_init_get_option_group ());
@@ -1266,10 +1270,10 @@ vok_launcher_parse_options (VOKLauncher *self, gchar ***arguments, gint *argc, G
     const gchar *name, *description, *help;
     const GOptionEntry *entries;
   } groups[] = {
-    {"project", "Project Options", "Show project-related options", project_options},
-    {"rendering", "Rendering Options", "Show rendering options", rendering_options},
-    {"playback", "Playback Options", "Show playback options", playback_options},
-    {"informative", "Informative Options", "Show informative options", informative_options},
+      {"project", "Project Options", "Show project-related options", project_options},
+      {"rendering", "Rendering Options", "Show rendering options", rendering_options},
+      {"playback", "Playback Options", "Show playback options", playback_options},
+      {"informative", "Informative Options", "Show informative options", informative_options},
   };
   for (const auto &g : groups) {
     GOptionGroup *group = g_option_group_new (g.name, g.description, g.help, NULL, NULL);
@@ -1391,10 +1395,9 @@ _finalize (GObject *object)
   VOKLauncherOptions *opts = &priv->options;
 
   gst_clear_object (&priv->timeline);
-  for (gchar **field : { &opts->load_path, &opts->save_path, &opts->save_only_path, &opts->outputuri,
-           &opts->format, &opts->encoding_profile, &opts->profile_from, &opts->container_profile,
-           &opts->videosink, &opts->audiosink, &opts->video_caps, &opts->audio_caps, &opts->scenario,
-           &opts->test_file })
+  for (gchar **field : {&opts->load_path, &opts->save_path, &opts->save_only_path, &opts->outputuri, &opts->format,
+           &opts->encoding_profile, &opts->profile_from, &opts->container_profile, &opts->videosink, &opts->audiosink,
+           &opts->video_caps, &opts->audio_caps, &opts->scenario, &opts->test_file})
     g_clear_pointer (field, g_free);
   G_OBJECT_CLASS (vok_launcher_parent_class)->finalize (object);
 }
@@ -1440,8 +1443,8 @@ vok_launcher_get_type (void)
 VOKLauncher *
 vok_launcher_new (void)
 {
-  return VOK_LAUNCHER (g_object_new (VOK_TYPE_LAUNCHER, "application-id", "org.vok.launch",
-      "flags", G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_NON_UNIQUE, NULL));
+  return VOK_LAUNCHER (g_object_new (VOK_TYPE_LAUNCHER, "application-id", "org.vok.launch", "flags",
+      G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_NON_UNIQUE, NULL));
 }
 
 gint

@@ -15,7 +15,7 @@ struct _VOKLauncherOptions {
   gchar *save_only_path;
   gchar *load_path;
   VOKTrackType track_types;
-  gboolean set_state_on_load;   /* written by the scenario glue only */
+  gboolean set_state_on_load; /* written by the scenario glue only */
   gboolean smart_rendering;
   gchar *scenario;
   gchar *test_file;
@@ -56,8 +56,8 @@ struct _VOKLauncherClass {
 GType vok_launcher_get_type (void);
 VOKLauncher *vok_launcher_new (void);
 gint vok_launcher_get_exit_status (VOKLauncher *launcher);
-gboolean vok_launcher_parse_options (VOKLauncher *launcher, gchar ***arguments, gint *argc,
-    GOptionContext *ctx, GError **error);
+gboolean vok_launcher_parse_options (VOKLauncher *launcher, gchar ***arguments, gint *argc, GOptionContext *ctx,
+    GError **error);
 VOKPipeline *vok_launcher_get_pipeline (VOKLauncher *launcher);
 
 G_END_DECLS

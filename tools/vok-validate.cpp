@@ -6,8 +6,8 @@
 #include "vok-launcher.h"
 #include "utils.h"
 
-static const gchar *NOT_AVAILABLE =
-    "Scenario support is not available: vok-launch-1.0 was built without GstValidate.\n";
+static const gchar
+    *NOT_AVAILABLE = "Scenario support is not available: vok-launch-1.0 was built without GstValidate.\n";
 
 gboolean
 vok_validate_activate (GstPipeline *pipeline, VOKLauncher *launcher, VOKLauncherOptions *opts)

@@ -31,10 +31,10 @@ GST_DEBUG_CATEGORY_STATIC (vok_asset_debug);
 #define GST_CAT_DEFAULT vok_asset_debug
 
 typedef struct {
-  gchar *id;                    /* canonical id */
-  GType extractable_type;       /* type of the objects the asset makes */
-  GList *proxies;               /* VOKAsset, default first; each owned */
-  VOKAsset *proxy_target;       /* the asset this one is a proxy of; not owned */
+  gchar *id;              /* canonical id */
+  GType extractable_type; /* type of the objects the asset makes */
+  GList *proxies;         /* VOKAsset, default first; each owned */
+  VOKAsset *proxy_target; /* the asset this one is a proxy of; not owned */
 } VOKAssetPrivate;
 
 enum {
@@ -51,11 +51,11 @@ static GParamSpec *properties[N_PROPERTIES];
 G_DEFINE_TYPE_WITH_CODE (VOKAsset, vok_asset, G_TYPE_OBJECT,
     G_ADD_PRIVATE (VOKAsset)
     G_IMPLEMENT_INTERFACE (VOK_TYPE_META_CONTAINER, NULL)
-    GST_DEBUG_CATEGORY_INIT (vok_asset_debug, "vokasset", 0, "vok assets"))
+    GST_DEBUG_CATEGORY_INIT (vok_asset_debug, "vokasset", 0, "vok assets"));
 
 static std::mutex cache_lock;
-static GHashTable *cache;       /* "type::id" -> VOKAsset; owned */
-static guint cache_generation;  /* how many times the cache was cleared */
+static GHashTable *cache;      /* "type::id" -> VOKAsset; owned */
+static guint cache_generation; /* how many times the cache was cleared */
 
 void
 _vok_asset_cache_clear (void)
@@ -344,10 +344,10 @@ vok_asset_request (GType extractable_type, const gchar *id, GError **error)
  * task goes, after the callback. */
 typedef struct {
   GType extractable_type;
-  gchar *canonical;             /* the id; owned */
-  guint generation;             /* the cache's when the request was made */
-  VOKAsset *asset;              /* the result; owned */
-  GError *error;                /* why there is none; owned until returned */
+  gchar *canonical; /* the id; owned */
+  guint generation; /* the cache's when the request was made */
+  VOKAsset *asset;  /* the result; owned */
+  GError *error;    /* why there is none; owned until returned */
 } AsyncRequest;
 
 static void
@@ -417,7 +417,7 @@ load_in_thread (GTask *task)
  */
 void
 vok_asset_request_async (GType extractable_type, const gchar *id, GCancellable *cancellable,
-                         GAsyncReadyCallback callback, gpointer user_data)
+    GAsyncReadyCallback callback, gpointer user_data)
 {
   g_return_if_fail (g_type_is_a (extractable_type, VOK_TYPE_EXTRACTABLE));
   g_return_if_fail (_vok_asset_type_makes_objects (extractable_type));

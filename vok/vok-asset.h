@@ -32,7 +32,7 @@ const gchar *vok_asset_get_id (VOKAsset *self);
 GType vok_asset_get_extractable_type (VOKAsset *self);
 
 void vok_asset_request_async (GType extractable_type, const gchar *id, GCancellable *cancellable,
-                              GAsyncReadyCallback callback, gpointer user_data);
+    GAsyncReadyCallback callback, gpointer user_data);
 VOKAsset *vok_asset_request_finish (GAsyncResult *res, GError **error);
 GList *vok_list_assets (GType filter);
 

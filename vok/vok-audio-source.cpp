@@ -16,7 +16,7 @@ GST_DEBUG_CATEGORY_STATIC (vok_audio_source_debug);
 #define GST_CAT_DEFAULT vok_audio_source_debug
 
 G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKAudioSource, vok_audio_source, VOK_TYPE_SOURCE,
-    GST_DEBUG_CATEGORY_INIT (vok_audio_source_debug, "vokaudiosource", 0, "vok audio sources"))
+    GST_DEBUG_CATEGORY_INIT (vok_audio_source_debug, "vokaudiosource", 0, "vok audio sources"));
 
 /* The converters are plumbing: their properties are not the source's. */
 static GstElement *

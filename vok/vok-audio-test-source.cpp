@@ -9,7 +9,7 @@ GST_DEBUG_CATEGORY_STATIC (vok_audio_test_source_debug);
 #define GST_CAT_DEFAULT vok_audio_test_source_debug
 
 G_DEFINE_TYPE_WITH_CODE (VOKAudioTestSource, vok_audio_test_source, VOK_TYPE_AUDIO_SOURCE,
-    GST_DEBUG_CATEGORY_INIT (vok_audio_test_source_debug, "vokaudiotestsource", 0, "vok audio test sources"))
+    GST_DEBUG_CATEGORY_INIT (vok_audio_test_source_debug, "vokaudiotestsource", 0, "vok audio test sources"));
 
 static GstElement *
 create_element (VOKTrackElement *self)

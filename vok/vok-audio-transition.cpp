@@ -16,12 +16,12 @@ GST_DEBUG_CATEGORY_STATIC (vok_audio_transition_debug);
 struct _VOKAudioTransition {
   VOKTransition parent_instance;
 
-  GstControlSource *fade_out;   /* the outgoing volume's course; owned */
-  GstControlSource *fade_in;    /* the incoming volume's course; owned */
+  GstControlSource *fade_out; /* the outgoing volume's course; owned */
+  GstControlSource *fade_in;  /* the incoming volume's course; owned */
 };
 
 G_DEFINE_TYPE_WITH_CODE (VOKAudioTransition, vok_audio_transition, VOK_TYPE_TRANSITION,
-    GST_DEBUG_CATEGORY_INIT (vok_audio_transition_debug, "vokaudiotransition", 0, "vok audio transitions"))
+    GST_DEBUG_CATEGORY_INIT (vok_audio_transition_debug, "vokaudiotransition", 0, "vok audio transitions"));
 
 /* A volume driven by @curve feeding a new input of @mixer, ghosted as @name. */
 static gboolean

@@ -13,7 +13,7 @@ GST_DEBUG_CATEGORY_STATIC (vok_audio_uri_source_debug);
 struct _VOKAudioUriSource {
   VOKAudioSource parent_instance;
 
-  gchar *uri;                   /* the media file; owned */
+  gchar *uri; /* the media file; owned */
 };
 
 enum {
@@ -23,7 +23,7 @@ enum {
 };
 
 G_DEFINE_TYPE_WITH_CODE (VOKAudioUriSource, vok_audio_uri_source, VOK_TYPE_AUDIO_SOURCE,
-    GST_DEBUG_CATEGORY_INIT (vok_audio_uri_source_debug, "vokaudiourisource", 0, "vok audio URI sources"))
+    GST_DEBUG_CATEGORY_INIT (vok_audio_uri_source_debug, "vokaudiourisource", 0, "vok audio URI sources"));
 
 static void
 vok_audio_uri_source_set_property (GObject *object, guint property_id, const GValue *value, GParamSpec *pspec)

@@ -39,7 +39,7 @@ class VOKAutoTransitions {
   bool empty () const { return transitions_.empty (); }
 
  private:
-  std::map<Key, VOKClip *> transitions_;  /* borrowed: the layer holds them */
+  std::map<Key, VOKClip *> transitions_; /* borrowed: the layer holds them */
   std::unordered_map<vok::core::ElementId, std::set<Key>> by_clip_;
   std::set<vok::core::ElementId> held_;
 };

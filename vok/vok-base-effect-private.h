@@ -14,7 +14,7 @@ gdouble _vok_base_effect_rate (VOKBaseEffect *effect);
  * TRUE, with the rate @effect would have once it holds @value (of the
  * property's type). */
 gboolean _vok_base_effect_rate_with (VOKBaseEffect *effect, GObject *owner, GParamSpec *pspec, const GValue *value,
-                                     gdouble *rate);
+    gdouble *rate);
 
 G_END_DECLS
 

@@ -15,7 +15,7 @@ GST_DEBUG_CATEGORY_STATIC (vok_base_effect_debug);
 #define GST_CAT_DEFAULT vok_base_effect_debug
 
 G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKBaseEffect, vok_base_effect, VOK_TYPE_OPERATION,
-    GST_DEBUG_CATEGORY_INIT (vok_base_effect_debug, "vokbaseeffect", 0, "vok base effects"))
+    GST_DEBUG_CATEGORY_INIT (vok_base_effect_debug, "vokbaseeffect", 0, "vok base effects"));
 
 static void
 vok_base_effect_class_init (VOKBaseEffectClass *klass)
@@ -96,7 +96,7 @@ _vok_base_effect_rate (VOKBaseEffect *effect)
 
 gboolean
 _vok_base_effect_rate_with (VOKBaseEffect *effect, GObject *owner, GParamSpec *pspec, const GValue *value,
-                            gdouble *rate)
+    gdouble *rate)
 {
   if (!is_rate_property (owner, pspec))
     return FALSE;

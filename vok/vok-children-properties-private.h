@@ -17,8 +17,8 @@
 /* The owner's "notify" is relayed as "deep-notify" by one handler per
  * owner and element, found by its function and data. */
 struct VOKChildProperty {
-  GParamSpec *pspec;            /* owned */
-  GObject *owner;               /* the object having the property; owned unless it is the element itself */
+  GParamSpec *pspec; /* owned */
+  GObject *owner;    /* the object having the property; owned unless it is the element itself */
 };
 
 /* One element's registry, owned by the element.  Entries are held by
@@ -38,7 +38,7 @@ VOKChildProperties &_vok_timeline_element_children_properties (VOKTimelineElemen
 /* The registry-backed implementations of the class's lookup_child and
  * list_children_properties. */
 gboolean _vok_children_properties_lookup (VOKTimelineElement *self, const gchar *prop_name, GObject **child,
-                                          GParamSpec **pspec);
+    GParamSpec **pspec);
 GParamSpec **_vok_children_properties_list (VOKTimelineElement *self, guint *n_properties);
 
 /* Adds or removes the entry (@pspec, @owner); FALSE when it is already
@@ -47,7 +47,7 @@ gboolean _vok_children_properties_add (VOKTimelineElement *self, GParamSpec *psp
 gboolean _vok_children_properties_remove (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner);
 /* Adds (@pspec, @owner) for each of @pspecs not there yet, in order. */
 void _vok_children_properties_add_all (VOKTimelineElement *self, const std::vector<GParamSpec *> &pspecs,
-                                       GObject *owner);
+    GObject *owner);
 
 /* Gives back the room a registry grew into, once it is filled. */
 void _vok_children_properties_trim (VOKTimelineElement *self);

@@ -32,8 +32,7 @@ static guint signals[N_SIGNALS];
 void
 _vok_children_properties_install_signals (GObjectClass *klass)
 {
-  GST_DEBUG_CATEGORY_INIT (vok_children_properties_debug, "vokchildrenproperties", 0,
-      "vok children properties");
+  GST_DEBUG_CATEGORY_INIT (vok_children_properties_debug, "vokchildrenproperties", 0, "vok children properties");
 
   /**
    * VOKTimelineElement::child-property-added:
@@ -61,8 +60,8 @@ _vok_children_properties_install_signals (GObjectClass *klass)
    * with the property's name as detail.
    */
   signals[SIGNAL_DEEP_NOTIFY] = g_signal_new ("deep-notify", G_TYPE_FROM_CLASS (klass),
-      (GSignalFlags) (G_SIGNAL_RUN_FIRST | G_SIGNAL_DETAILED | G_SIGNAL_NO_RECURSE | G_SIGNAL_NO_HOOKS), 0, NULL,
-      NULL, NULL, G_TYPE_NONE, 2, G_TYPE_OBJECT, G_TYPE_PARAM);
+      (GSignalFlags) (G_SIGNAL_RUN_FIRST | G_SIGNAL_DETAILED | G_SIGNAL_NO_RECURSE | G_SIGNAL_NO_HOOKS), 0, NULL, NULL,
+      NULL, G_TYPE_NONE, 2, G_TYPE_OBJECT, G_TYPE_PARAM);
 }
 
 /* One "notify" handler per owner and element, however many of the owner's
@@ -153,8 +152,7 @@ name_matches (const VOKChildProperty *entry, const gchar *prop_name)
 }
 
 gboolean
-_vok_children_properties_lookup (VOKTimelineElement *self, const gchar *prop_name, GObject **child,
-                                 GParamSpec **pspec)
+_vok_children_properties_lookup (VOKTimelineElement *self, const gchar *prop_name, GObject **child, GParamSpec **pspec)
 {
   for (const VOKChildProperty &entry : _vok_timeline_element_children_properties (self)) {
     if (!name_matches (&entry, prop_name))
@@ -364,7 +362,7 @@ vok_timeline_element_list_children_properties (VOKTimelineElement *self, guint *
  */
 gboolean
 vok_timeline_element_lookup_child (VOKTimelineElement *self, const gchar *prop_name, GObject **child,
-                                   GParamSpec **pspec)
+    GParamSpec **pspec)
 {
   g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
   g_return_val_if_fail (prop_name != NULL, FALSE);
@@ -492,8 +490,8 @@ vok_timeline_element_get_child_property_by_pspec (VOKTimelineElement *self, GPar
  * not fit it, or a refused rate.
  */
 gboolean
-vok_timeline_element_set_child_property_full (VOKTimelineElement *self, const gchar *property_name,
-                                              const GValue *value, GError **error)
+vok_timeline_element_set_child_property_full (VOKTimelineElement *self, const gchar *property_name, const GValue *value,
+    GError **error)
 {
   GObject *child;
   GParamSpec *pspec;

@@ -26,7 +26,7 @@ static GParamSpec *properties[N_PROPERTIES];
 
 G_DEFINE_TYPE_WITH_CODE (VOKClipAsset, vok_clip_asset, VOK_TYPE_ASSET,
     G_ADD_PRIVATE (VOKClipAsset)
-    GST_DEBUG_CATEGORY_INIT (vok_clip_asset_debug, "vokclipasset", 0, "vok clip assets"))
+    GST_DEBUG_CATEGORY_INIT (vok_clip_asset_debug, "vokclipasset", 0, "vok clip assets"));
 
 static VOKClipAssetPrivate *
 get_priv (VOKClipAsset *self)
@@ -71,8 +71,7 @@ vok_clip_asset_class_init (VOKClipAssetClass *klass)
    * The track types the asset's clips have content for.
    */
   properties[PROP_SUPPORTED_FORMATS] = g_param_spec_flags ("supported-formats", "Supported formats",
-      "Track types the clips have content for", VOK_TYPE_TRACK_TYPE,
-      VOK_TRACK_TYPE_AUDIO | VOK_TRACK_TYPE_VIDEO,
+      "Track types the clips have content for", VOK_TYPE_TRACK_TYPE, VOK_TRACK_TYPE_AUDIO | VOK_TRACK_TYPE_VIDEO,
       (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
   g_object_class_install_properties (object_class, N_PROPERTIES, properties);
 }

@@ -28,8 +28,8 @@ G_END_DECLS
  * (a property several children share is the first one's on the clip);
  * effects still stack as they do on @clip.  With @tracks, each copy maps to the track of its
  * counterpart.  Returns the (child, copy) pairs. */
-std::vector<std::pair<VOKTrackElement *, VOKTrackElement *>>
-_vok_clip_copy_children (VOKClip *clip, VOKClip *copy, GHashTable *tracks);
+std::vector<std::pair<VOKTrackElement *, VOKTrackElement *>> _vok_clip_copy_children (VOKClip *clip, VOKClip *copy,
+    GHashTable *tracks);
 #endif
 
 #endif /* VOK_CLIP_COPY_PRIVATE_H */

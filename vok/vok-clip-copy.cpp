@@ -108,9 +108,8 @@ _vok_clip_copy_children (VOKClip *clip, VOKClip *copy, GHashTable *tracks)
   std::vector<VOKTrackElement *> children;
   for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
     children.push_back (VOK_TRACK_ELEMENT (l->data));
-  std::stable_sort (children.begin (), children.end (), [clip] (VOKTrackElement *a, VOKTrackElement *b) {
-    return joining_rank (clip, a) < joining_rank (clip, b);
-  });
+  std::stable_sort (children.begin (), children.end (),
+      [clip] (VOKTrackElement *a, VOKTrackElement *b) { return joining_rank (clip, a) < joining_rank (clip, b); });
 
   std::vector<std::pair<VOKTrackElement *, VOKTrackElement *>> pairs;
   for (VOKTrackElement *child : children) {

@@ -37,8 +37,8 @@ same_placement (VOKClip *a, VOKClip *b)
 {
   VOKTimelineElement *x = VOK_TIMELINE_ELEMENT (a), *y = VOK_TIMELINE_ELEMENT (b);
   return _vok_clip_peek_layer (a) == _vok_clip_peek_layer (b) &&
-         vok_extractable_get_asset (VOK_EXTRACTABLE (a)) == vok_extractable_get_asset (VOK_EXTRACTABLE (b)) &&
-         x->start == y->start && x->inpoint == y->inpoint && x->duration == y->duration;
+      vok_extractable_get_asset (VOK_EXTRACTABLE (a)) == vok_extractable_get_asset (VOK_EXTRACTABLE (b)) &&
+      x->start == y->start && x->inpoint == y->inpoint && x->duration == y->duration;
 }
 
 /* Adds the tracks of @clip's children to @tracks; FALSE when one is there. */

@@ -51,10 +51,9 @@ void _vok_clip_update_children_priorities (VOKClip *clip);
  * place among the effects or the core children; no signals. */
 void _vok_clip_take_child (VOKClip *clip, VOKTrackElement *child);
 
-
 /* Start, in-point and duration of a clip just made from an asset. */
-gboolean _vok_clip_set_initial_times (VOKClip *clip, GstClockTime start, GstClockTime inpoint,
-                                      GstClockTime duration, GError **error);
+gboolean _vok_clip_set_initial_times (VOKClip *clip, GstClockTime start, GstClockTime inpoint, GstClockTime duration,
+    GError **error);
 
 /* A child's in-point, max-duration, active flag and internal content, set
  * by the content rules over the clip and its other children; FALSE, with
@@ -90,8 +89,7 @@ void _vok_clip_set_source_framerate (VOKClip *clip, gint fps_n, gint fps_d);
  * clip lasts: from its in-point for the clip's duration times the rates of
  * the active time effects above it.  FALSE, leaving both, while the child
  * plays nothing: in no track, or while the clip is being placed. */
-gboolean _vok_clip_child_used_content (VOKClip *clip, VOKTrackElement *child, GstClockTime *start,
-                                       GstClockTime *end);
+gboolean _vok_clip_child_used_content (VOKClip *clip, VOKTrackElement *child, GstClockTime *start, GstClockTime *end);
 
 G_END_DECLS
 
@@ -102,8 +100,8 @@ G_END_DECLS
  * checks or notification: each changed value goes to @notices, and the
  * engine objects are left to the applier.  @content, the clip in the model,
  * is given when the plan changes what the children hold, to write that too. */
-void _vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change,
-    const vok::core::Element *content, VOKNotices &notices);
+void _vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change, const vok::core::Element *content,
+    VOKNotices &notices);
 
 /* Each child's bound curves keep to the content it plays in @element, the
  * clip in the model, once the plan is applied. */

@@ -90,8 +90,8 @@ split_in_timeline (VOKClip *clip, VOKClip *piece, GstClockTime position)
 static gboolean
 split_outside_timeline (VOKClip *clip, VOKClip *piece, GstClockTime position)
 {
-  std::optional<vok::core::Element> cut =
-      vok::core::split_piece (_vok_edit_model_describe (clip), _vok_edit_model_id (piece), position);
+  std::optional<vok::core::Element> cut = vok::core::split_piece (_vok_edit_model_describe (clip),
+      _vok_edit_model_id (piece), position);
   if (!cut)
     return FALSE;
 

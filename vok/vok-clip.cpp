@@ -52,16 +52,16 @@ GST_DEBUG_CATEGORY_STATIC (vok_clip_debug);
 #define GST_CAT_DEFAULT vok_clip_debug
 
 typedef struct {
-  VOKLayer *layer;              /* the layer holding the clip; not owned */
-  VOKTrackType supported_formats; /* track types the clip makes core children for */
+  VOKLayer *layer;                 /* the layer holding the clip; not owned */
+  VOKTrackType supported_formats;  /* track types the clip makes core children for */
   GstClockTime asset_max_duration; /* the max-duration new core children get */
   gint source_fps_n, source_fps_d; /* the source's frame rate when its asset has none; 0/0 for none */
-  GHashTable *join_tracks;      /* child -> track it enters when the clip joins its
-                                 * timeline, instead of asking the timeline; owned */
-  gboolean placing;             /* its children are entering their tracks one by one:
-                                 * their curves wait for the content they will play */
-  GWeakRef paste_layer;         /* a copy's: the layer it pastes into, which it
-                                 * must not keep */
+  GHashTable *join_tracks;         /* child -> track it enters when the clip joins its
+                                    * timeline, instead of asking the timeline; owned */
+  gboolean placing;                /* its children are entering their tracks one by one:
+                                    * their curves wait for the content they will play */
+  GWeakRef paste_layer;            /* a copy's: the layer it pastes into, which it
+                                    * must not keep */
 } VOKClipPrivate;
 
 enum {
@@ -79,7 +79,7 @@ static void vok_clip_extractable_init (VOKExtractableInterface *iface);
 G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKClip, vok_clip, VOK_TYPE_CONTAINER,
     G_ADD_PRIVATE (VOKClip)
     G_IMPLEMENT_INTERFACE (VOK_TYPE_EXTRACTABLE, vok_clip_extractable_init)
-    GST_DEBUG_CATEGORY_INIT (vok_clip_debug, "vokclip", 0, "vok clips"))
+    GST_DEBUG_CATEGORY_INIT (vok_clip_debug, "vokclip", 0, "vok clips"));
 
 static VOKClipPrivate *
 get_priv (VOKClip *clip)
@@ -344,7 +344,7 @@ restacked (VOKClip *clip, const VOKContentRule &rule)
  * otherwise. */
 static gboolean
 change_content (VOKClip *clip, const VOKContentRule &change, GError **error, VOKTrackElement *leaving = NULL,
-                VOKTrackElement *joining = NULL)
+    VOKTrackElement *joining = NULL)
 {
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
   VOKContentRule rule = restacked (clip, change);
@@ -391,8 +391,8 @@ gboolean
 _vok_clip_set_child_inpoint (VOKClip *clip, VOKTrackElement *child, GstClockTime inpoint)
 {
   vok::core::ElementId id = _vok_edit_model_id (child);
-  return change_content (clip, [=] (vok::core::ClipContent c) { return vok::core::with_child_inpoint (c, id, inpoint); },
-      NULL);
+  return change_content (
+      clip, [=] (vok::core::ClipContent c) { return vok::core::with_child_inpoint (c, id, inpoint); }, NULL);
 }
 
 gboolean
@@ -400,32 +400,32 @@ _vok_clip_set_child_max_duration (VOKClip *clip, VOKTrackElement *child, GstCloc
 {
   vok::core::ElementId id = _vok_edit_model_id (child);
   vok::core::Time max = to_core_time (max_duration);
-  return change_content (clip, [=] (vok::core::ClipContent c) { return vok::core::with_child_max_duration (c, id, max); },
-      NULL);
+  return change_content (
+      clip, [=] (vok::core::ClipContent c) { return vok::core::with_child_max_duration (c, id, max); }, NULL);
 }
 
 gboolean
 _vok_clip_set_child_active (VOKClip *clip, VOKTrackElement *child, gboolean active)
 {
   vok::core::ElementId id = _vok_edit_model_id (child);
-  return change_content (clip, [=] (vok::core::ClipContent c) { return vok::core::with_active (c, id, active); },
-      NULL);
+  return change_content (
+      clip, [=] (vok::core::ClipContent c) { return vok::core::with_active (c, id, active); }, NULL);
 }
 
 gboolean
 _vok_clip_set_child_internal_source (VOKClip *clip, VOKTrackElement *child, gboolean internal)
 {
   vok::core::ElementId id = _vok_edit_model_id (child);
-  return change_content (clip,
-      [=] (vok::core::ClipContent c) { return vok::core::with_internal_content (c, id, internal); }, NULL);
+  return change_content (
+      clip, [=] (vok::core::ClipContent c) { return vok::core::with_internal_content (c, id, internal); }, NULL);
 }
 
 gboolean
 _vok_clip_set_child_rate (VOKClip *clip, VOKTrackElement *child, gdouble rate, GError **error)
 {
   vok::core::ElementId id = _vok_edit_model_id (child);
-  return change_content (clip, [=] (vok::core::ClipContent c) { return vok::core::with_child_rate (c, id, rate); },
-      error);
+  return change_content (
+      clip, [=] (vok::core::ClipContent c) { return vok::core::with_child_rate (c, id, rate); }, error);
 }
 
 static VOKContentRule
@@ -440,7 +440,7 @@ gboolean
 _vok_clip_plans_tracks (VOKClip *clip)
 {
   return _vok_edit_model_holds (clip) &&
-         _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).find (_vok_edit_model_id (clip));
+      _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).find (_vok_edit_model_id (clip));
 }
 
 /* @child entering @track, or leaving its own for NULL, planned over the
@@ -521,8 +521,8 @@ vok_clip_get_duration_limit (VOKClip *clip)
   g_return_val_if_fail (VOK_IS_CLIP (clip), GST_CLOCK_TIME_NONE);
   if (!_vok_edit_model_holds (clip))
     return GST_CLOCK_TIME_NONE;
-  const vok::core::Element *held =
-      _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).find (_vok_edit_model_id (clip));
+  const vok::core::Element *held = _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip))
+                                       .find (_vok_edit_model_id (clip));
   return held ? to_clock_time (held->duration_limit ()) : GST_CLOCK_TIME_NONE;
 }
 
@@ -533,8 +533,8 @@ static vok::core::ClipContent
 current_content (VOKClip *clip)
 {
   if (_vok_edit_model_holds (clip)) {
-    const vok::core::Element *held =
-        _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).find (_vok_edit_model_id (clip));
+    const vok::core::Element *held = _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip))
+                                         .find (_vok_edit_model_id (clip));
     if (held)
       return held->content ();
   }
@@ -593,7 +593,7 @@ converted (std::optional<vok::core::Time> time, VOKError code, GstClockTime give
  */
 GstClockTime
 vok_clip_get_internal_time_from_timeline_time (VOKClip *clip, VOKTrackElement *child, GstClockTime timeline_time,
-                                               GError **error)
+    GError **error)
 {
   g_return_val_if_fail (VOK_IS_CLIP (clip), GST_CLOCK_TIME_NONE);
   g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (child), GST_CLOCK_TIME_NONE);
@@ -618,7 +618,7 @@ vok_clip_get_internal_time_from_timeline_time (VOKClip *clip, VOKTrackElement *c
  */
 GstClockTime
 vok_clip_get_timeline_time_from_internal_time (VOKClip *clip, VOKTrackElement *child, GstClockTime internal_time,
-                                               GError **error)
+    GError **error)
 {
   g_return_val_if_fail (VOK_IS_CLIP (clip), GST_CLOCK_TIME_NONE);
   g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (child), GST_CLOCK_TIME_NONE);
@@ -660,8 +660,9 @@ vok_clip_get_timeline_time_from_source_frame (VOKClip *clip, VOKFrameNumber fram
     return GST_CLOCK_TIME_NONE;
   }
   std::optional<vok::core::Time> source_time = vok::core::frame_time (frame_number, fps_n, fps_d);
-  std::optional<vok::core::Time> time =
-      source_time ? vok::core::timeline_from_internal (source_timing (clip), *source_time) : std::nullopt;
+  std::optional<vok::core::Time> time = source_time
+      ? vok::core::timeline_from_internal (source_timing (clip), *source_time)
+      : std::nullopt;
   if (time)
     return *time;
   g_set_error (error, VOK_ERROR, VOK_ERROR_INVALID_FRAME_NUMBER, "frame %" G_GINT64_FORMAT " plays before 0",
@@ -768,12 +769,12 @@ set_time (VOKClip *clip, VOKTimeField field, GstClockTime value)
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
 
   if (field == VOK_TIME_INPOINT)
-    return change_content (clip, [=] (vok::core::ClipContent c) { return vok::core::with_clip_inpoint (c, value); },
-        NULL);
+    return change_content (
+        clip, [=] (vok::core::ClipContent c) { return vok::core::with_clip_inpoint (c, value); }, NULL);
   if (field == VOK_TIME_MAX_DURATION) {
     vok::core::Time max = to_core_time (value);
-    return change_content (clip,
-        [=] (vok::core::ClipContent c) { return vok::core::with_clip_max_duration (c, max); }, NULL);
+    return change_content (
+        clip, [=] (vok::core::ClipContent c) { return vok::core::with_clip_max_duration (c, max); }, NULL);
   }
   if (!_vok_edit_model_holds (clip))
     return set_time_alone (clip, field, value);
@@ -799,8 +800,7 @@ _vok_clip_take_child (VOKClip *clip, VOKTrackElement *child)
 
   g_object_ref (child);
   release_child (VOK_CLIP (element->parent), child);
-  _vok_container_adopt_child (VOK_CONTAINER (clip), element,
-      is_effect (child) ? (gint) count_effects (clip) : -1);
+  _vok_container_adopt_child (VOK_CONTAINER (clip), element, is_effect (child) ? (gint) count_effects (clip) : -1);
   g_object_unref (child);
   child_joined (clip, child);
   _vok_children_properties_mirror (VOK_TIMELINE_ELEMENT (clip), element);
@@ -809,7 +809,7 @@ _vok_clip_take_child (VOKClip *clip, VOKTrackElement *child)
 
 void
 _vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change, const vok::core::Element *content,
-                       VOKNotices &notices)
+    VOKNotices &notices)
 {
   store_time (VOK_TIMELINE_ELEMENT (clip), VOK_TIME_START, change.start, notices);
   store_time (VOK_TIMELINE_ELEMENT (clip), VOK_TIME_DURATION, change.duration, notices);
@@ -854,14 +854,14 @@ set_max_duration (VOKTimelineElement *self, GstClockTime max_duration)
 
 gboolean
 _vok_clip_set_initial_times (VOKClip *clip, GstClockTime start, GstClockTime inpoint, GstClockTime duration,
-                             GError **error)
+    GError **error)
 {
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
 
   if (!vok_timeline_element_set_inpoint (self, inpoint)) {
     g_set_error (error, VOK_ERROR, VOK_ERROR_NOT_ENOUGH_INTERNAL_CONTENT,
-        "in-point %" GST_TIME_FORMAT " of %s lies beyond its content (%" GST_TIME_FORMAT ")",
-        GST_TIME_ARGS (inpoint), self->name, GST_TIME_ARGS (self->max_duration));
+        "in-point %" GST_TIME_FORMAT " of %s lies beyond its content (%" GST_TIME_FORMAT ")", GST_TIME_ARGS (inpoint),
+        self->name, GST_TIME_ARGS (self->max_duration));
     return FALSE;
   }
   vok_timeline_element_set_start (self, start);
@@ -1451,8 +1451,8 @@ vok_clip_move_to_layer_full (VOKClip *clip, VOKLayer *layer, GError **error)
    * along, by the same number of layers. */
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
   if (layer->timeline == self->timeline && _vok_edit_model_holds (clip))
-    return _vok_edit (self, vok_layer_get_priority (layer), VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, self->start,
-        FALSE, error);
+    return _vok_edit (self, vok_layer_get_priority (layer), VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, self->start, FALSE,
+        error);
   /* Elsewhere the clip leaves its layer for the other, and comes back when
    * the other refuses it. */
   gst_object_ref (clip);
@@ -1501,7 +1501,7 @@ child_matches (gpointer child, VOKTrack *track, VOKTrackType track_type, GType t
   if (!track && track_type == VOK_TRACK_TYPE_UNKNOWN)
     return TRUE;
   return (track && track_of (child) == track) ||
-         (track_type != VOK_TRACK_TYPE_UNKNOWN && (type_of (child) & track_type));
+      (track_type != VOK_TRACK_TYPE_UNKNOWN && (type_of (child) & track_type));
 }
 
 /**
@@ -1700,8 +1700,7 @@ vok_clip_add_top_effect (VOKClip *clip, VOKBaseEffect *effect, gint index, GErro
     }
   }
   guint last = count_effects (clip) - 1;
-  if (added && index >= 0 && (guint) index < last &&
-      !vok_clip_set_top_effect_index_full (clip, effect, index, error)) {
+  if (added && index >= 0 && (guint) index < last && !vok_clip_set_top_effect_index_full (clip, effect, index, error)) {
     vok_container_remove (VOK_CONTAINER (clip), child);
     added = FALSE;
   }

@@ -35,11 +35,10 @@ struct _VOKClipClass {
 VOKLayer *vok_clip_get_layer (VOKClip *clip);
 GstClockTime vok_clip_get_duration_limit (VOKClip *clip);
 GstClockTime vok_clip_get_internal_time_from_timeline_time (VOKClip *clip, VOKTrackElement *child,
-                                                            GstClockTime timeline_time, GError **error);
+    GstClockTime timeline_time, GError **error);
 GstClockTime vok_clip_get_timeline_time_from_internal_time (VOKClip *clip, VOKTrackElement *child,
-                                                            GstClockTime internal_time, GError **error);
-GstClockTime vok_clip_get_timeline_time_from_source_frame (VOKClip *clip, VOKFrameNumber frame_number,
-                                                           GError **error);
+    GstClockTime internal_time, GError **error);
+GstClockTime vok_clip_get_timeline_time_from_source_frame (VOKClip *clip, VOKFrameNumber frame_number, GError **error);
 gboolean vok_clip_move_to_layer (VOKClip *clip, VOKLayer *layer);
 gboolean vok_clip_move_to_layer_full (VOKClip *clip, VOKLayer *layer, GError **error);
 
@@ -47,8 +46,7 @@ VOKTrackType vok_clip_get_supported_formats (VOKClip *clip);
 void vok_clip_set_supported_formats (VOKClip *clip, VOKTrackType supported_formats);
 
 VOKTrackElement *vok_clip_find_track_element (VOKClip *clip, VOKTrack *track, GType type);
-VOKTrackElement *vok_clip_add_child_to_track (VOKClip *clip, VOKTrackElement *child, VOKTrack *track,
-                                              GError **error);
+VOKTrackElement *vok_clip_add_child_to_track (VOKClip *clip, VOKTrackElement *child, VOKTrack *track, GError **error);
 GList *vok_clip_find_track_elements (VOKClip *clip, VOKTrack *track, VOKTrackType track_type, GType type);
 
 GList *vok_clip_get_top_effects (VOKClip *clip);

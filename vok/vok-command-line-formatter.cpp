@@ -26,17 +26,16 @@ transition_help ()
 std::string
 profile_help ()
 {
-  return
-      "  Encoding profiles, for --format:\n"
-      "    <container caps>:<video caps>:<audio caps>, each part optional after the first, as in\n"
-      "      application/ogg:video/x-theora:audio/x-vorbis\n"
-      "      video/x-matroska:video/x-h264:audio/x-vorbis\n"
-      "    A caps part may start with <restriction caps>-> and end with |<presence>, as in\n"
-      "      video/x-raw,width=320,height=240->video/x-theora|1\n"
-      "    Without --format the output file's extension chooses the profile (ogg, mkv, webm...).\n";
+  return "  Encoding profiles, for --format:\n"
+         "    <container caps>:<video caps>:<audio caps>, each part optional after the first, as in\n"
+         "      application/ogg:video/x-theora:audio/x-vorbis\n"
+         "      video/x-matroska:video/x-h264:audio/x-vorbis\n"
+         "    A caps part may start with <restriction caps>-> and end with |<presence>, as in\n"
+         "      video/x-raw,width=320,height=240->video/x-theora|1\n"
+         "    Without --format the output file's extension chooses the profile (ogg, mkv, webm...).\n";
 }
 
-}  // namespace
+} // namespace
 
 /**
  * vok_command_line_formatter_get_help:

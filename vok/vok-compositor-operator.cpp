@@ -11,8 +11,8 @@ GST_DEBUG_CATEGORY_STATIC (vok_compositor_operator_debug);
 #define GST_CAT_DEFAULT vok_compositor_operator_debug
 
 struct CompositorOperator {
-  GType type;          /* the enumeration, G_TYPE_NONE without a compositor */
-  int default_value;   /* default of the pads' "operator" property */
+  GType type;        /* the enumeration, G_TYPE_NONE without a compositor */
+  int default_value; /* default of the pads' "operator" property */
 };
 
 static GParamSpec *
@@ -33,7 +33,7 @@ find_operator_pspec (GType element_type, GObjectClass **pad_class)
 static CompositorOperator
 read_compositor_operator (void)
 {
-  CompositorOperator op = { G_TYPE_NONE, 0 };
+  CompositorOperator op = {G_TYPE_NONE, 0};
   GstElementFactory *found = gst_element_factory_find ("compositor");
   GstPluginFeature *factory = found ? gst_plugin_feature_load (GST_PLUGIN_FEATURE (found)) : NULL;
 
@@ -45,8 +45,8 @@ read_compositor_operator (void)
   }
 
   GObjectClass *pad_class = NULL;
-  GParamSpec *pspec = find_operator_pspec (
-      gst_element_factory_get_element_type (GST_ELEMENT_FACTORY (factory)), &pad_class);
+  GParamSpec *pspec = find_operator_pspec (gst_element_factory_get_element_type (GST_ELEMENT_FACTORY (factory)),
+      &pad_class);
   if (pspec && G_IS_PARAM_SPEC_ENUM (pspec)) {
     op.type = pspec->value_type;
     op.default_value = G_PARAM_SPEC_ENUM (pspec)->default_value;

@@ -33,7 +33,7 @@ enum {
 static GParamSpec *properties[N_PROPERTIES];
 
 G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKContainer, vok_container, VOK_TYPE_TIMELINE_ELEMENT,
-    GST_DEBUG_CATEGORY_INIT (vok_container_debug, "vokcontainer", 0, "vok containers"))
+    GST_DEBUG_CATEGORY_INIT (vok_container_debug, "vokcontainer", 0, "vok containers"));
 
 static gint
 compare_priority (gconstpointer a, gconstpointer b)
@@ -168,8 +168,7 @@ vok_container_class_init (VOKContainerClass *klass)
    * Emitted once @element has become a child of @container.
    */
   signals[SIGNAL_CHILD_ADDED] = g_signal_new ("child-added", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST,
-      G_STRUCT_OFFSET (VOKContainerClass, child_added), NULL, NULL, NULL, G_TYPE_NONE, 1,
-      VOK_TYPE_TIMELINE_ELEMENT);
+      G_STRUCT_OFFSET (VOKContainerClass, child_added), NULL, NULL, NULL, G_TYPE_NONE, 1, VOK_TYPE_TIMELINE_ELEMENT);
   /**
    * VOKContainer::child-removed:
    * @container: the container
@@ -178,15 +177,14 @@ vok_container_class_init (VOKContainerClass *klass)
    * Emitted once @element is no longer a child of @container.
    */
   signals[SIGNAL_CHILD_REMOVED] = g_signal_new ("child-removed", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST,
-      G_STRUCT_OFFSET (VOKContainerClass, child_removed), NULL, NULL, NULL, G_TYPE_NONE, 1,
-      VOK_TYPE_TIMELINE_ELEMENT);
+      G_STRUCT_OFFSET (VOKContainerClass, child_removed), NULL, NULL, NULL, G_TYPE_NONE, 1, VOK_TYPE_TIMELINE_ELEMENT);
 
   /**
    * VOKContainer:height:
    * The number of priority levels the container's content spans.
    */
-  properties[PROP_HEIGHT] = g_param_spec_uint ("height", "Height", "Priority levels the content spans", 0,
-      G_MAXUINT32, 0, (GParamFlags) (G_PARAM_READABLE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  properties[PROP_HEIGHT] = g_param_spec_uint ("height", "Height", "Priority levels the content spans", 0, G_MAXUINT32,
+      0, (GParamFlags) (G_PARAM_READABLE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
   g_object_class_install_properties (object_class, N_PROPERTIES, properties);
 }
 
@@ -291,12 +289,11 @@ vok_container_get_children (VOKContainer *container, gboolean recursive)
  * Returns: TRUE when the edit is taken.
  */
 gboolean
-vok_container_edit (VOKContainer *container, GList *layers, gint new_layer_priority, VOKEditMode mode,
-                    VOKEdge edge, guint64 position)
+vok_container_edit (VOKContainer *container, GList *layers, gint new_layer_priority, VOKEditMode mode, VOKEdge edge,
+    guint64 position)
 {
   g_return_val_if_fail (VOK_IS_CONTAINER (container), FALSE);
-  return vok_timeline_element_edit (VOK_TIMELINE_ELEMENT (container), layers, new_layer_priority, mode, edge,
-      position);
+  return vok_timeline_element_edit (VOK_TIMELINE_ELEMENT (container), layers, new_layer_priority, mode, edge, position);
 }
 
 /**

@@ -23,8 +23,8 @@ struct _VOKContainer {
   VOKTimelineElement parent_instance;
 
   /*< public >*/
-  GList *children;              /* VOKTimelineElement, sorted by priority; owned */
-  guint32 height;               /* priority span the container's content takes */
+  GList *children; /* VOKTimelineElement, sorted by priority; owned */
+  guint32 height;  /* priority span the container's content takes */
 
   /*< private >*/
   VOKContainerPrivate *priv;
@@ -61,7 +61,7 @@ GList *vok_container_get_children (VOKContainer *container, gboolean recursive);
 VOKContainer *vok_container_group (GList *containers);
 GList *vok_container_ungroup (VOKContainer *container, gboolean recursive);
 gboolean vok_container_edit (VOKContainer *container, GList *layers, gint new_layer_priority, VOKEditMode mode,
-                             VOKEdge edge, guint64 position);
+    VOKEdge edge, guint64 position);
 
 G_DEFINE_AUTOPTR_CLEANUP_FUNC (VOKContainer, g_object_unref)
 

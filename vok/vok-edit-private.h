@@ -14,7 +14,7 @@
  * nothing, emits nothing, returns FALSE and sets @error when the refusal
  * has a VOKError code. */
 gboolean _vok_edit (VOKTimelineElement *element, gint64 new_layer_priority, VOKEditMode mode, VOKEdge edge,
-                    guint64 position, gboolean snap, GError **error);
+    guint64 position, gboolean snap, GError **error);
 
 /* Applies a plan of @element's timeline through its applier, or reports
  * the refusal (naming the clip it hit) and returns FALSE; the setters'

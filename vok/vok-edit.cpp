@@ -21,7 +21,6 @@
 #include "vok-meta-container.h"
 #include "core/edit-planner.h"
 
-
 GST_DEBUG_CATEGORY_STATIC (vok_edit_debug);
 #define GST_CAT_DEFAULT vok_edit_debug
 
@@ -144,8 +143,8 @@ _vok_edit_apply (VOKTimelineElement *element, const vok::core::PlanResult &resul
 }
 
 gboolean
-_vok_edit (VOKTimelineElement *element, gint64 new_layer_priority, VOKEditMode mode, VOKEdge edge,
-           guint64 position, gboolean snap, GError **error)
+_vok_edit (VOKTimelineElement *element, gint64 new_layer_priority, VOKEditMode mode, VOKEdge edge, guint64 position,
+    gboolean snap, GError **error)
 {
   _vok_edit_init_debug ();
   element = edited_element (element);

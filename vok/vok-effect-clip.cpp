@@ -36,7 +36,7 @@ static void vok_effect_clip_extractable_init (VOKExtractableInterface *iface);
 G_DEFINE_TYPE_WITH_CODE (VOKEffectClip, vok_effect_clip, VOK_TYPE_BASE_EFFECT_CLIP,
     G_ADD_PRIVATE (VOKEffectClip)
     G_IMPLEMENT_INTERFACE (VOK_TYPE_EXTRACTABLE, vok_effect_clip_extractable_init)
-    GST_DEBUG_CATEGORY_INIT (vok_effect_clip_debug, "vokeffectclip", 0, "vok effect clips"))
+    GST_DEBUG_CATEGORY_INIT (vok_effect_clip_debug, "vokeffectclip", 0, "vok effect clips"));
 
 static VOKEffectClipPrivate *
 get_priv (VOKEffectClip *self)
@@ -95,8 +95,9 @@ check_id (GType type, const gchar *id, GError **error)
 
   if (!parse_id (id, &video, &audio, &canonical)) {
     g_set_error (error, VOK_ERROR, VOK_ERROR_ASSET_WRONG_ID,
-        "invalid effect clip id \"%s\": wants a video and/or an audio bin description separated by \""
-        ID_SEPARATOR "\"", id ? id : "");
+        "invalid effect clip id \"%s\": wants a video and/or an audio bin description separated by \"" ID_SEPARATOR
+        "\"",
+        id ? id : "");
     return NULL;
   }
   g_free (video);
@@ -151,7 +152,8 @@ create_track_element (VOKClip *clip, VOKTrackType type)
 {
   VOKEffectClipPrivate *priv = get_priv (VOK_EFFECT_CLIP (clip));
   const gchar *description = type == VOK_TRACK_TYPE_VIDEO ? priv->video_bin_description
-      : type == VOK_TRACK_TYPE_AUDIO ? priv->audio_bin_description : NULL;
+      : type == VOK_TRACK_TYPE_AUDIO                      ? priv->audio_bin_description
+                                                          : NULL;
 
   if (!description)
     return NULL;
@@ -238,8 +240,8 @@ vok_effect_clip_class_init (VOKEffectClipClass *klass)
    * The bin description of the clip's video effect, NULL when the clip has
    * none.
    */
-  properties[PROP_VIDEO_BIN_DESCRIPTION] = g_param_spec_string ("video-bin-description",
-      "Video bin description", "The bin description of the video effect", NULL,
+  properties[PROP_VIDEO_BIN_DESCRIPTION] = g_param_spec_string ("video-bin-description", "Video bin description",
+      "The bin description of the video effect", NULL,
       (GParamFlags) (G_PARAM_READWRITE | G_PARAM_CONSTRUCT_ONLY | G_PARAM_STATIC_STRINGS));
 
   /**
@@ -247,8 +249,8 @@ vok_effect_clip_class_init (VOKEffectClipClass *klass)
    * The bin description of the clip's audio effect, NULL when the clip has
    * none.
    */
-  properties[PROP_AUDIO_BIN_DESCRIPTION] = g_param_spec_string ("audio-bin-description",
-      "Audio bin description", "The bin description of the audio effect", NULL,
+  properties[PROP_AUDIO_BIN_DESCRIPTION] = g_param_spec_string ("audio-bin-description", "Audio bin description",
+      "The bin description of the audio effect", NULL,
       (GParamFlags) (G_PARAM_READWRITE | G_PARAM_CONSTRUCT_ONLY | G_PARAM_STATIC_STRINGS));
   g_object_class_install_properties (object_class, N_PROPERTIES, properties);
 }

@@ -22,7 +22,7 @@ GST_DEBUG_CATEGORY_STATIC (vok_effect_debug);
 #define GST_CAT_DEFAULT vok_effect_debug
 
 typedef struct {
-  gchar *bin_description;       /* the description as given, prefix included */
+  gchar *bin_description; /* the description as given, prefix included */
 } VOKEffectPrivate;
 
 enum {
@@ -38,14 +38,14 @@ static void vok_effect_extractable_init (VOKExtractableInterface *iface);
 G_DEFINE_TYPE_WITH_CODE (VOKEffect, vok_effect, VOK_TYPE_BASE_EFFECT,
     G_ADD_PRIVATE (VOKEffect)
     G_IMPLEMENT_INTERFACE (VOK_TYPE_EXTRACTABLE, vok_effect_extractable_init)
-    GST_DEBUG_CATEGORY_INIT (vok_effect_debug, "vokeffect", 0, "vok effects"))
+    GST_DEBUG_CATEGORY_INIT (vok_effect_debug, "vokeffect", 0, "vok effects"));
 
 static const struct {
   const gchar *prefix;
   VOKTrackType type;
 } type_prefixes[] = {
-  {"audio ", VOK_TRACK_TYPE_AUDIO},
-  {"video ", VOK_TRACK_TYPE_VIDEO},
+    {"audio ", VOK_TRACK_TYPE_AUDIO},
+    {"video ", VOK_TRACK_TYPE_VIDEO},
 };
 
 /* The description without its media prefix. */
@@ -130,8 +130,8 @@ check_id (GType type, const gchar *id, GError **error)
     g_set_error (error, VOK_ERROR, VOK_ERROR_ASSET_WRONG_ID, "an effect needs a bin description");
     return NULL;
   }
-  GstElement *bin = gst_parse_bin_from_description_full (bare_description (id), TRUE, NULL,
-      GST_PARSE_FLAG_FATAL_ERRORS, error);
+  GstElement *bin = gst_parse_bin_from_description_full (bare_description (id), TRUE, NULL, GST_PARSE_FLAG_FATAL_ERRORS,
+      error);
   if (!bin)
     return NULL;
   gst_object_unref (gst_object_ref_sink (bin));
@@ -184,7 +184,7 @@ wrap_element (VOKTrackElement *self, GstElement *content)
 {
   VOKTrackType type = vok_track_element_get_track_type (self);
   const gchar *factory = type == VOK_TRACK_TYPE_VIDEO ? "videoconvert"
-                       : type == VOK_TRACK_TYPE_AUDIO ? "audioconvert"
+      : type == VOK_TRACK_TYPE_AUDIO                  ? "audioconvert"
                                                       : NULL;
   GstPad *sink = factory ? gst_element_get_static_pad (content, "sink") : NULL;
   if (!sink)

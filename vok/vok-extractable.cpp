@@ -13,7 +13,7 @@ GST_DEBUG_CATEGORY_STATIC (vok_extractable_debug);
 #define GST_CAT_DEFAULT vok_extractable_debug
 
 G_DEFINE_INTERFACE_WITH_CODE (VOKExtractable, vok_extractable, G_TYPE_OBJECT,
-    GST_DEBUG_CATEGORY_INIT (vok_extractable_debug, "vokextractable", 0, "vok extractables"))
+    GST_DEBUG_CATEGORY_INIT (vok_extractable_debug, "vokextractable", 0, "vok extractables"));
 
 static GQuark asset_quark;
 

@@ -17,7 +17,7 @@ static void vok_formatter_extractable_init (VOKExtractableInterface *iface);
 
 G_DEFINE_TYPE_WITH_CODE (VOKFormatter, vok_formatter, G_TYPE_INITIALLY_UNOWNED,
     G_IMPLEMENT_INTERFACE (VOK_TYPE_EXTRACTABLE, vok_formatter_extractable_init)
-    GST_DEBUG_CATEGORY_INIT (vok_formatter_debug, "vokformatter", 0, "vok project formatters"))
+    GST_DEBUG_CATEGORY_INIT (vok_formatter_debug, "vokformatter", 0, "vok project formatters"));
 
 static gchar *
 check_id (GType type, const gchar *id, GError **error)

@@ -17,7 +17,7 @@ GType
 vok_frame_composition_meta_api_get_type (void)
 {
   static GType api_type = 0;
-  static const gchar *tags[] = { "video", NULL };
+  static const gchar *tags[] = {"video", NULL};
 
   if (g_once_init_enter (&api_type)) {
     GType type = gst_meta_api_type_register ("VOKFrameCompositionMetaAPI", tags);
@@ -44,8 +44,7 @@ vok_frame_composition_meta_init (GstMeta *meta, gpointer params, GstBuffer *buff
 static const GstMetaInfo *vok_frame_composition_meta_get_info (void);
 
 static gboolean
-vok_frame_composition_meta_transform (GstBuffer *dest, GstMeta *meta, GstBuffer *buffer,
-    GQuark type, gpointer data)
+vok_frame_composition_meta_transform (GstBuffer *dest, GstMeta *meta, GstBuffer *buffer, GQuark type, gpointer data)
 {
   const VOKFrameCompositionMeta *source = (const VOKFrameCompositionMeta *) meta;
 
@@ -54,8 +53,8 @@ vok_frame_composition_meta_transform (GstBuffer *dest, GstMeta *meta, GstBuffer 
     return TRUE;
   }
 
-  VOKFrameCompositionMeta *copy = (VOKFrameCompositionMeta *)
-      gst_buffer_add_meta (dest, vok_frame_composition_meta_get_info (), NULL);
+  VOKFrameCompositionMeta *copy = (VOKFrameCompositionMeta *) gst_buffer_add_meta (dest,
+      vok_frame_composition_meta_get_info (), NULL);
   copy->value_1 = source->value_1;
   copy->value_2 = source->value_2;
   copy->value_3 = source->value_3;
@@ -72,9 +71,8 @@ vok_frame_composition_meta_get_info (void)
   static const GstMetaInfo *info = NULL;
 
   if (g_once_init_enter (&info)) {
-    const GstMetaInfo *registered = gst_meta_register (VOK_FRAME_COMPOSITION_META_API_TYPE,
-        "VOKFrameCompositionMeta", sizeof (VOKFrameCompositionMeta),
-        vok_frame_composition_meta_init, NULL, vok_frame_composition_meta_transform);
+    const GstMetaInfo *registered = gst_meta_register (VOK_FRAME_COMPOSITION_META_API_TYPE, "VOKFrameCompositionMeta",
+        sizeof (VOKFrameCompositionMeta), vok_frame_composition_meta_init, NULL, vok_frame_composition_meta_transform);
     g_once_init_leave (&info, registered);
   }
   return info;
@@ -89,6 +87,5 @@ vok_frame_composition_meta_get_info (void)
 VOKFrameCompositionMeta *
 vok_buffer_add_frame_composition_meta (GstBuffer *buffer)
 {
-  return (VOKFrameCompositionMeta *)
-      gst_buffer_add_meta (buffer, vok_frame_composition_meta_get_info (), NULL);
+  return (VOKFrameCompositionMeta *) gst_buffer_add_meta (buffer, vok_frame_composition_meta_get_info (), NULL);
 }

@@ -23,11 +23,11 @@ struct _VOKFramePositioner {
   GstBaseTransform parent;
 
   /* all guarded by the object lock */
-  gint posx;       /* left edge in the output, pixels */
-  gint posy;       /* top edge in the output, pixels */
-  gint width;      /* width in the output, 0 for the output's */
-  gint height;     /* height in the output, 0 for the output's */
-  gdouble alpha;   /* opacity, 0 to 1 */
+  gint posx;     /* left edge in the output, pixels */
+  gint posy;     /* top edge in the output, pixels */
+  gint width;    /* width in the output, 0 for the output's */
+  gint height;   /* height in the output, 0 for the output's */
+  gdouble alpha; /* opacity, 0 to 1 */
 };
 
 enum {
@@ -44,10 +44,10 @@ static GParamSpec *properties[N_PROPS];
 
 G_DEFINE_TYPE (VOKFramePositioner, vok_frame_positioner, GST_TYPE_BASE_TRANSFORM)
 
-static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink",
-    GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS ("video/x-raw(ANY)"));
-static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src",
-    GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS ("video/x-raw(ANY)"));
+static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink", GST_PAD_SINK, GST_PAD_ALWAYS,
+    GST_STATIC_CAPS ("video/x-raw(ANY)"));
+static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src", GST_PAD_SRC, GST_PAD_ALWAYS,
+    GST_STATIC_CAPS ("video/x-raw(ANY)"));
 
 /* A frame that starts before the segment, as the first one after a seek
  * between two frames does, has no stream time of its own and takes the
@@ -99,37 +99,59 @@ vok_frame_positioner_transform_ip (GstBaseTransform *trans, GstBuffer *buffer)
 }
 
 static void
-vok_frame_positioner_set_property (GObject *object, guint prop_id, const GValue *value,
-    GParamSpec *pspec)
+vok_frame_positioner_set_property (GObject *object, guint prop_id, const GValue *value, GParamSpec *pspec)
 {
   VOKFramePositioner *self = VOK_FRAME_POSITIONER (object);
 
   GST_OBJECT_LOCK (self);
   switch (prop_id) {
-    case PROP_POSX: self->posx = g_value_get_int (value); break;
-    case PROP_POSY: self->posy = g_value_get_int (value); break;
-    case PROP_WIDTH: self->width = g_value_get_int (value); break;
-    case PROP_HEIGHT: self->height = g_value_get_int (value); break;
-    case PROP_ALPHA: self->alpha = g_value_get_double (value); break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec); break;
+    case PROP_POSX:
+      self->posx = g_value_get_int (value);
+      break;
+    case PROP_POSY:
+      self->posy = g_value_get_int (value);
+      break;
+    case PROP_WIDTH:
+      self->width = g_value_get_int (value);
+      break;
+    case PROP_HEIGHT:
+      self->height = g_value_get_int (value);
+      break;
+    case PROP_ALPHA:
+      self->alpha = g_value_get_double (value);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec);
+      break;
   }
   GST_OBJECT_UNLOCK (self);
 }
 
 static void
-vok_frame_positioner_get_property (GObject *object, guint prop_id, GValue *value,
-    GParamSpec *pspec)
+vok_frame_positioner_get_property (GObject *object, guint prop_id, GValue *value, GParamSpec *pspec)
 {
   VOKFramePositioner *self = VOK_FRAME_POSITIONER (object);
 
   GST_OBJECT_LOCK (self);
   switch (prop_id) {
-    case PROP_POSX: g_value_set_int (value, self->posx); break;
-    case PROP_POSY: g_value_set_int (value, self->posy); break;
-    case PROP_WIDTH: g_value_set_int (value, self->width); break;
-    case PROP_HEIGHT: g_value_set_int (value, self->height); break;
-    case PROP_ALPHA: g_value_set_double (value, self->alpha); break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec); break;
+    case PROP_POSX:
+      g_value_set_int (value, self->posx);
+      break;
+    case PROP_POSY:
+      g_value_set_int (value, self->posy);
+      break;
+    case PROP_WIDTH:
+      g_value_set_int (value, self->width);
+      break;
+    case PROP_HEIGHT:
+      g_value_set_int (value, self->height);
+      break;
+    case PROP_ALPHA:
+      g_value_set_double (value, self->alpha);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec);
+      break;
   }
   GST_OBJECT_UNLOCK (self);
 }
@@ -140,11 +162,9 @@ vok_frame_positioner_class_init (VOKFramePositionerClass *klass)
   GObjectClass *object_class = G_OBJECT_CLASS (klass);
   GstElementClass *element_class = GST_ELEMENT_CLASS (klass);
   GstBaseTransformClass *trans_class = GST_BASE_TRANSFORM_CLASS (klass);
-  const GParamFlags flags = (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS |
-      GST_PARAM_CONTROLLABLE);
+  const GParamFlags flags = (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_CONTROLLABLE);
 
-  GST_DEBUG_CATEGORY_INIT (vok_frame_positioner_debug, "vokframepositioner", 0,
-      "vok frame positioner");
+  GST_DEBUG_CATEGORY_INIT (vok_frame_positioner_debug, "vokframepositioner", 0, "vok frame positioner");
 
   object_class->set_property = vok_frame_positioner_set_property;
   object_class->get_property = vok_frame_positioner_get_property;
@@ -160,8 +180,8 @@ vok_frame_positioner_class_init (VOKFramePositionerClass *klass)
    * VOKFramePositioner:posy:
    * Top edge of the frame in the composition, in pixels.
    */
-  properties[PROP_POSY] = g_param_spec_int ("posy", "Y position",
-      "Top edge of the frame in the composition, in pixels", G_MININT, G_MAXINT, 0, flags);
+  properties[PROP_POSY] = g_param_spec_int ("posy", "Y position", "Top edge of the frame in the composition, in pixels",
+      G_MININT, G_MAXINT, 0, flags);
   /**
    * VOKFramePositioner:width:
    * Width of the frame in the composition, in pixels; 0 fills the composition's width.
@@ -178,14 +198,13 @@ vok_frame_positioner_class_init (VOKFramePositionerClass *klass)
    * VOKFramePositioner:alpha:
    * Opacity of the frame, 0 (invisible) to 1 (opaque).
    */
-  properties[PROP_ALPHA] = g_param_spec_double ("alpha", "Alpha",
-      "Opacity of the frame", 0.0, 1.0, 1.0, flags);
+  properties[PROP_ALPHA] = g_param_spec_double ("alpha", "Alpha", "Opacity of the frame", 0.0, 1.0, 1.0, flags);
   g_object_class_install_properties (object_class, N_PROPS, properties);
 
   gst_element_class_add_static_pad_template (element_class, &sink_template);
   gst_element_class_add_static_pad_template (element_class, &src_template);
-  gst_element_class_set_static_metadata (element_class, "vok frame positioner",
-      "Filter/Video", "Stamps video frames with their place in the composition", "vok");
+  gst_element_class_set_static_metadata (element_class, "vok frame positioner", "Filter/Video",
+      "Stamps video frames with their place in the composition", "vok");
 }
 
 static void

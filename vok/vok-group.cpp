@@ -29,7 +29,7 @@ GST_DEBUG_CATEGORY_STATIC (vok_group_debug);
 #define GST_CAT_DEFAULT vok_group_debug
 
 G_DEFINE_TYPE_WITH_CODE (VOKGroup, vok_group, VOK_TYPE_CONTAINER,
-    GST_DEBUG_CATEGORY_INIT (vok_group_debug, "vokgroup", 0, "vok groups"))
+    GST_DEBUG_CATEGORY_INIT (vok_group_debug, "vokgroup", 0, "vok groups"));
 
 /* Membership in the edit model. */
 
@@ -91,8 +91,8 @@ _vok_group_write_extent (VOKGroup *group, const vok::core::GroupExtent &extent, 
 {
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (group);
   vok::core::TimeRange range = extent.range ();
-  const std::pair<VOKTimeField, GstClockTime> values[] = {
-      {VOK_TIME_START, range.start}, {VOK_TIME_INPOINT, 0}, {VOK_TIME_DURATION, range.duration}};
+  const std::pair<VOKTimeField, GstClockTime> values[] = {{VOK_TIME_START, range.start}, {VOK_TIME_INPOINT, 0},
+      {VOK_TIME_DURATION, range.duration}};
 
   for (const auto &[field, value] : values)
     if (_vok_timeline_element_store_time (self, field, value))

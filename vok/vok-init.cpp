@@ -33,7 +33,7 @@ GST_DEBUG_CATEGORY (_vok_debug);
 
 static struct {
   gboolean initialized;
-  GThread *init_thread;        /* thread vok_init first ran on; not owned */
+  GThread *init_thread;         /* thread vok_init first ran on; not owned */
   GEnumClass *transition_types; /* kept alive while initialised; owned */
 } init_state;
 

@@ -28,9 +28,9 @@ GST_DEBUG_CATEGORY_STATIC (vok_layer_debug);
 #define GST_CAT_DEFAULT vok_layer_debug
 
 struct _VOKLayerPrivate {
-  guint priority;               /* place of the layer in the timeline's stack */
-  vok::core::ClipStack *stack;  /* the clips, each holding a reference; owned */
-  gboolean auto_transition;     /* whether overlaps get transitions */
+  guint priority;              /* place of the layer in the timeline's stack */
+  vok::core::ClipStack *stack; /* the clips, each holding a reference; owned */
+  gboolean auto_transition;    /* whether overlaps get transitions */
 };
 
 enum {
@@ -53,7 +53,7 @@ static guint signals[N_SIGNALS];
 G_DEFINE_TYPE_WITH_CODE (VOKLayer, vok_layer, G_TYPE_INITIALLY_UNOWNED,
     G_ADD_PRIVATE (VOKLayer)
     G_IMPLEMENT_INTERFACE (VOK_TYPE_META_CONTAINER, NULL)
-    GST_DEBUG_CATEGORY_INIT (vok_layer_debug, "voklayer", 0, "vok layers"))
+    GST_DEBUG_CATEGORY_INIT (vok_layer_debug, "voklayer", 0, "vok layers"));
 
 static vok::core::ClipStack::Id
 id_of (VOKClip *clip)
@@ -276,7 +276,8 @@ vok_layer_class_init (VOKLayerClass *klass)
    * %VOK_TIMELINE_MAX_LAYERS.
    */
   properties[PROP_PRIORITY] = g_param_spec_uint ("priority", "Priority", "Place in the stack of layers", 0,
-      VOK_TIMELINE_MAX_LAYERS - 1, 0, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+      VOK_TIMELINE_MAX_LAYERS - 1, 0,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
   /**
    * VOKLayer:auto-transition:
    * Whether overlapping clips of the layer get transitions.
@@ -400,8 +401,8 @@ _vok_layer_add_piece (VOKLayer *layer, VOKClip *piece)
  * Returns: (transfer none) (nullable): the new clip, held by the layer.
  */
 VOKClip *
-vok_layer_add_asset (VOKLayer *layer, VOKAsset *asset, GstClockTime start, GstClockTime inpoint,
-                     GstClockTime duration, VOKTrackType track_types)
+vok_layer_add_asset (VOKLayer *layer, VOKAsset *asset, GstClockTime start, GstClockTime inpoint, GstClockTime duration,
+    VOKTrackType track_types)
 {
   return vok_layer_add_asset_full (layer, asset, start, inpoint, duration, track_types, NULL);
 }
@@ -414,8 +415,8 @@ has_times (VOKClip *clip, GstClockTime start, GstClockTime inpoint, GstClockTime
 {
   VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (clip);
 
-  if (element->start != start || element->inpoint != inpoint
-      || (GST_CLOCK_TIME_IS_VALID (duration) && element->duration != duration)) {
+  if (element->start != start || element->inpoint != inpoint ||
+      (GST_CLOCK_TIME_IS_VALID (duration) && element->duration != duration)) {
     g_set_error (error, VOK_ERROR, VOK_ERROR_INVALID_TIME, "%s would end after the latest time", element->name);
     return FALSE;
   }
@@ -446,7 +447,7 @@ has_times (VOKClip *clip, GstClockTime start, GstClockTime inpoint, GstClockTime
  */
 VOKClip *
 vok_layer_add_asset_full (VOKLayer *layer, VOKAsset *asset, GstClockTime start, GstClockTime inpoint,
-                          GstClockTime duration, VOKTrackType track_types, GError **error)
+    GstClockTime duration, VOKTrackType track_types, GError **error)
 {
   g_return_val_if_fail (VOK_IS_LAYER (layer), NULL);
   g_return_val_if_fail (VOK_IS_ASSET (asset), NULL);
@@ -457,8 +458,8 @@ vok_layer_add_asset_full (VOKLayer *layer, VOKAsset *asset, GstClockTime start, 
     return NULL;
   VOKClip *clip = VOK_CLIP (g_object_ref_sink (extracted));
 
-  if (!_vok_clip_set_initial_times (clip, start, inpoint, duration, error)
-      || !has_times (clip, start, inpoint, duration, error)) {
+  if (!_vok_clip_set_initial_times (clip, start, inpoint, duration, error) ||
+      !has_times (clip, start, inpoint, duration, error)) {
     gst_object_unref (clip);
     return NULL;
   }

@@ -21,7 +21,7 @@ struct _VOKLayer {
   GInitiallyUnowned parent_instance;
 
   /*< public >*/
-  VOKTimeline *timeline;        /* the timeline holding the layer; not owned */
+  VOKTimeline *timeline; /* the timeline holding the layer; not owned */
 
   /*< private >*/
   VOKLayerPrivate *priv;
@@ -48,9 +48,9 @@ VOKLayer *vok_layer_new (void);
 gboolean vok_layer_add_clip (VOKLayer *layer, VOKClip *clip);
 gboolean vok_layer_add_clip_full (VOKLayer *layer, VOKClip *clip, GError **error);
 VOKClip *vok_layer_add_asset (VOKLayer *layer, VOKAsset *asset, GstClockTime start, GstClockTime inpoint,
-                              GstClockTime duration, VOKTrackType track_types);
+    GstClockTime duration, VOKTrackType track_types);
 VOKClip *vok_layer_add_asset_full (VOKLayer *layer, VOKAsset *asset, GstClockTime start, GstClockTime inpoint,
-                                   GstClockTime duration, VOKTrackType track_types, GError **error);
+    GstClockTime duration, VOKTrackType track_types, GError **error);
 gboolean vok_layer_remove_clip (VOKLayer *layer, VOKClip *clip);
 GList *vok_layer_get_clips (VOKLayer *layer);
 GList *vok_layer_get_clips_in_interval (VOKLayer *layer, GstClockTime start, GstClockTime end);

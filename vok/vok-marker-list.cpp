@@ -28,14 +28,14 @@ GST_DEBUG_CATEGORY_STATIC (vok_marker_list_debug);
 
 G_DEFINE_FLAGS_TYPE (VOKMarkerFlags, vok_marker_flags,
     G_DEFINE_ENUM_VALUE (VOK_MARKER_FLAG_NONE, "none"),
-    G_DEFINE_ENUM_VALUE (VOK_MARKER_FLAG_SNAPPABLE, "snappable"))
+    G_DEFINE_ENUM_VALUE (VOK_MARKER_FLAG_SNAPPABLE, "snappable"));
 
 struct _VOKMarkerList {
   GObject parent_instance;
 
-  VOKMarkerFlags flags;         /* what the markers are used for */
-  GList *markers;               /* the markers in position order; a reference each */
-  GSList *holders;              /* VOKMetaContainer storing the list, once per key; not referenced */
+  VOKMarkerFlags flags; /* what the markers are used for */
+  GList *markers;       /* the markers in position order; a reference each */
+  GSList *holders;      /* VOKMetaContainer storing the list, once per key; not referenced */
 };
 
 enum {
@@ -57,7 +57,7 @@ static guint signals[LAST_SIGNAL];
 static void register_value_functions (GType type);
 
 G_DEFINE_TYPE_WITH_CODE (VOKMarkerList, vok_marker_list, G_TYPE_OBJECT,
-    register_value_functions (g_define_type_id))
+    register_value_functions (g_define_type_id));
 
 static void
 vok_marker_list_get_property (GObject *object, guint property_id, GValue *value, GParamSpec *pspec)
@@ -133,9 +133,8 @@ vok_marker_list_class_init (VOKMarkerListClass *klass)
    * What the markers are used for; with %VOK_MARKER_FLAG_SNAPPABLE, edits of
    * other elements snap to them.  A change counts from the next edit on.
    */
-  properties[PROP_FLAGS] = g_param_spec_flags ("flags", "Flags", "What the markers are used for",
-      VOK_TYPE_MARKER_FLAGS, VOK_MARKER_FLAG_NONE,
-      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_EXPLICIT_NOTIFY | G_PARAM_STATIC_STRINGS));
+  properties[PROP_FLAGS] = g_param_spec_flags ("flags", "Flags", "What the markers are used for", VOK_TYPE_MARKER_FLAGS,
+      VOK_MARKER_FLAG_NONE, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_EXPLICIT_NOTIFY | G_PARAM_STATIC_STRINGS));
 
   g_object_class_install_properties (object_class, N_PROPERTIES, properties);
 
@@ -145,8 +144,8 @@ vok_marker_list_class_init (VOKMarkerListClass *klass)
    * @position: where the marker was added.
    * @marker: the new marker.
    */
-  signals[MARKER_ADDED] = g_signal_new ("marker-added", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST,
-      0, NULL, NULL, NULL, G_TYPE_NONE, 2, G_TYPE_UINT64, VOK_TYPE_MARKER);
+  signals[MARKER_ADDED] = g_signal_new ("marker-added", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST, 0, NULL, NULL,
+      NULL, G_TYPE_NONE, 2, G_TYPE_UINT64, VOK_TYPE_MARKER);
 
   /**
    * VOKMarkerList::marker-removed:
@@ -154,8 +153,8 @@ vok_marker_list_class_init (VOKMarkerListClass *klass)
    * @marker: the marker, no longer in the list; the list drops its reference
    *   after the emission.
    */
-  signals[MARKER_REMOVED] = g_signal_new ("marker-removed", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST,
-      0, NULL, NULL, NULL, G_TYPE_NONE, 1, VOK_TYPE_MARKER);
+  signals[MARKER_REMOVED] = g_signal_new ("marker-removed", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST, 0, NULL,
+      NULL, NULL, G_TYPE_NONE, 1, VOK_TYPE_MARKER);
 
   /**
    * VOKMarkerList::marker-moved:
@@ -164,8 +163,8 @@ vok_marker_list_class_init (VOKMarkerListClass *klass)
    * @new_position: where it stands now.
    * @marker: the marker.
    */
-  signals[MARKER_MOVED] = g_signal_new ("marker-moved", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST,
-      0, NULL, NULL, NULL, G_TYPE_NONE, 3, G_TYPE_UINT64, G_TYPE_UINT64, VOK_TYPE_MARKER);
+  signals[MARKER_MOVED] = g_signal_new ("marker-moved", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST, 0, NULL, NULL,
+      NULL, G_TYPE_NONE, 3, G_TYPE_UINT64, G_TYPE_UINT64, VOK_TYPE_MARKER);
 }
 
 static void
@@ -433,9 +432,8 @@ compare_marker_lists (const GValue *a, const GValue *b)
 static void
 register_value_functions (GType type)
 {
-  static GstValueTable table = {
-    G_TYPE_INVALID, compare_marker_lists, serialize_marker_list, deserialize_marker_list, NULL, { NULL }
-  };
+  static GstValueTable table = {G_TYPE_INVALID, compare_marker_lists, serialize_marker_list, deserialize_marker_list,
+      NULL, {NULL}};
 
   GST_DEBUG_CATEGORY_INIT (vok_marker_list_debug, "vokmarkerlist", 0, "vok marker list");
   table.type = type;

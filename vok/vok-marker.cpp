@@ -18,7 +18,7 @@ GST_DEBUG_CATEGORY_STATIC (vok_marker_debug);
 struct _VOKMarker {
   GObject parent_instance;
 
-  GstClockTime position;        /* where the marker stands */
+  GstClockTime position; /* where the marker stands */
 };
 
 enum {
@@ -30,7 +30,7 @@ enum {
 static GParamSpec *properties[N_PROPERTIES];
 
 G_DEFINE_TYPE_WITH_CODE (VOKMarker, vok_marker, G_TYPE_OBJECT,
-    G_IMPLEMENT_INTERFACE (VOK_TYPE_META_CONTAINER, NULL))
+    G_IMPLEMENT_INTERFACE (VOK_TYPE_META_CONTAINER, NULL));
 
 static void
 vok_marker_get_property (GObject *object, guint property_id, GValue *value, GParamSpec *pspec)
@@ -52,8 +52,8 @@ vok_marker_constructed (GObject *object)
 {
   G_OBJECT_CLASS (vok_marker_parent_class)->constructed (object);
 
-  vok_meta_container_register_static_meta (VOK_META_CONTAINER (object), VOK_META_READ_WRITE,
-      VOK_META_MARKER_COLOR, G_TYPE_UINT);
+  vok_meta_container_register_static_meta (VOK_META_CONTAINER (object), VOK_META_READ_WRITE, VOK_META_MARKER_COLOR,
+      G_TYPE_UINT);
 }
 
 static void
@@ -71,8 +71,8 @@ vok_marker_class_init (VOKMarkerClass *klass)
    *
    * Where the marker stands, in nanoseconds; changed by vok_marker_list_move().
    */
-  properties[PROP_POSITION] = g_param_spec_uint64 ("position", "Position", "Where the marker stands",
-      0, G_MAXUINT64, 0, (GParamFlags) (G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
+  properties[PROP_POSITION] = g_param_spec_uint64 ("position", "Position", "Where the marker stands", 0, G_MAXUINT64, 0,
+      (GParamFlags) (G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
 
   g_object_class_install_properties (object_class, N_PROPERTIES, properties);
 }

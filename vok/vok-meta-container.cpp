@@ -33,13 +33,13 @@ GST_DEBUG_CATEGORY_STATIC (vok_meta_container_debug);
 G_DEFINE_FLAGS_TYPE (VOKMetaFlag, vok_meta_flag,
     G_DEFINE_ENUM_VALUE (VOK_META_READABLE, "readable"),
     G_DEFINE_ENUM_VALUE (VOK_META_WRITABLE, "writable"),
-    G_DEFINE_ENUM_VALUE (VOK_META_READ_WRITE, "readwrite"))
+    G_DEFINE_ENUM_VALUE (VOK_META_READ_WRITE, "readwrite"));
 
 namespace {
 
 struct Registration {
-  VOKMetaFlag flags;            /* what may be done with the key */
-  GType type;                   /* the only type the key takes */
+  VOKMetaFlag flags; /* what may be done with the key */
+  GType type;        /* the only type the key takes */
 };
 
 /* A stored marker list tells its holder of its changes, so the holder
@@ -62,9 +62,9 @@ release_marker_list (GQuark key, const GValue *value, gpointer holder)
 
 /* The metas of one container, kept in its qdata. */
 struct MetaStore {
-  VOKMetaContainer *holder;                                 /* the container, not referenced */
-  GstStructure *values = vok_meta_text_new_metas ();        /* the metas, in the order first set */
-  std::unordered_map<GQuark, Registration> registered;      /* the registered keys */
+  VOKMetaContainer *holder;                            /* the container, not referenced */
+  GstStructure *values = vok_meta_text_new_metas ();   /* the metas, in the order first set */
+  std::unordered_map<GQuark, Registration> registered; /* the registered keys */
 
   explicit MetaStore (VOKMetaContainer *container) : holder (container) {}
   MetaStore (const MetaStore &) = delete;
@@ -76,7 +76,7 @@ struct MetaStore {
   }
 };
 
-}  // namespace
+} // namespace
 
 enum {
   NOTIFY_META,
@@ -100,8 +100,8 @@ vok_meta_container_default_init (VOKMetaContainerInterface *iface)
    *   meta was removed.
    */
   signals[NOTIFY_META] = g_signal_new ("notify-meta", G_TYPE_FROM_INTERFACE (iface),
-      (GSignalFlags) (G_SIGNAL_RUN_FIRST | G_SIGNAL_DETAILED | G_SIGNAL_NO_HOOKS), 0, NULL, NULL, NULL,
-      G_TYPE_NONE, 2, G_TYPE_STRING, G_TYPE_VALUE | G_SIGNAL_TYPE_STATIC_SCOPE);
+      (GSignalFlags) (G_SIGNAL_RUN_FIRST | G_SIGNAL_DETAILED | G_SIGNAL_NO_HOOKS), 0, NULL, NULL, NULL, G_TYPE_NONE, 2,
+      G_TYPE_STRING, G_TYPE_VALUE | G_SIGNAL_TYPE_STATIC_SCOPE);
 }
 
 static GQuark
@@ -178,8 +178,7 @@ can_write (const MetaStore *store, GQuark key, GType type)
     return FALSE;
   }
   if (type != G_TYPE_INVALID && !g_type_is_a (type, registration.type)) {
-    GST_DEBUG ("\"%s\" takes %s, not %s", g_quark_to_string (key), g_type_name (registration.type),
-        g_type_name (type));
+    GST_DEBUG ("\"%s\" takes %s, not %s", g_quark_to_string (key), g_type_name (registration.type), g_type_name (type));
     return FALSE;
   }
   return TRUE;
@@ -697,7 +696,7 @@ register_type (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
     return FALSE;
   }
 
-  store->registered[quark] = Registration { flags, type };
+  store->registered[quark] = Registration{flags, type};
   return TRUE;
 }
 
@@ -715,8 +714,7 @@ register_value (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key
 
 template <typename T, typename Setter>
 static gboolean
-register_typed (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key, GType type, Setter setter,
-    T content)
+register_typed (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key, GType type, Setter setter, T content)
 {
   g_return_val_if_fail (VOK_IS_META_CONTAINER (container), FALSE);
   g_return_val_if_fail (key != NULL, FALSE);
@@ -738,8 +736,7 @@ register_typed (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key
  * already, or one holding a value of another type.
  */
 gboolean
-vok_meta_container_register_meta (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
-    const GValue *value)
+vok_meta_container_register_meta (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key, const GValue *value)
 {
   g_return_val_if_fail (G_IS_VALUE (value), FALSE);
 
@@ -761,8 +758,7 @@ vok_meta_container_register_meta (VOKMetaContainer *container, VOKMetaFlag flags
  * already, or one holding a value of another type.
  */
 gboolean
-vok_meta_container_register_static_meta (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
-    GType type)
+vok_meta_container_register_static_meta (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key, GType type)
 {
   g_return_val_if_fail (VOK_IS_META_CONTAINER (container), FALSE);
   g_return_val_if_fail (key != NULL, FALSE);
@@ -802,8 +798,7 @@ vok_meta_container_register_meta_boolean (VOKMetaContainer *container, VOKMetaFl
  * already, or one holding a value of another type.
  */
 gboolean
-vok_meta_container_register_meta_int (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
-    gint value)
+vok_meta_container_register_meta_int (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key, gint value)
 {
   return register_typed (container, flags, key, G_TYPE_INT, g_value_set_int, value);
 }
@@ -821,8 +816,7 @@ vok_meta_container_register_meta_int (VOKMetaContainer *container, VOKMetaFlag f
  * already, or one holding a value of another type.
  */
 gboolean
-vok_meta_container_register_meta_uint (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
-    guint value)
+vok_meta_container_register_meta_uint (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key, guint value)
 {
   return register_typed (container, flags, key, G_TYPE_UINT, g_value_set_uint, value);
 }
@@ -840,8 +834,7 @@ vok_meta_container_register_meta_uint (VOKMetaContainer *container, VOKMetaFlag 
  * already, or one holding a value of another type.
  */
 gboolean
-vok_meta_container_register_meta_int64 (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
-    gint64 value)
+vok_meta_container_register_meta_int64 (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key, gint64 value)
 {
   return register_typed (container, flags, key, G_TYPE_INT64, g_value_set_int64, value);
 }
@@ -878,8 +871,7 @@ vok_meta_container_register_meta_uint64 (VOKMetaContainer *container, VOKMetaFla
  * already, or one holding a value of another type.
  */
 gboolean
-vok_meta_container_register_meta_float (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
-    gfloat value)
+vok_meta_container_register_meta_float (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key, gfloat value)
 {
   return register_typed (container, flags, key, G_TYPE_FLOAT, g_value_set_float, value);
 }
@@ -971,8 +963,8 @@ vok_meta_container_register_meta_string (VOKMetaContainer *container, VOKMetaFla
  * Returns: TRUE when the key is registered.
  */
 gboolean
-vok_meta_container_check_meta_registered (const VOKMetaContainer *container, const gchar *key,
-    VOKMetaFlag *flags, GType *type)
+vok_meta_container_check_meta_registered (const VOKMetaContainer *container, const gchar *key, VOKMetaFlag *flags,
+    GType *type)
 {
   g_return_val_if_fail (VOK_IS_META_CONTAINER ((gpointer) container), FALSE);
   g_return_val_if_fail (key != NULL, FALSE);
@@ -999,14 +991,15 @@ struct ForeachData {
   gpointer user_data;
 };
 
-}  // namespace
+} // namespace
 
 static gboolean
 visit_meta (GQuark key, const GValue *value, gpointer data)
 {
   const ForeachData *foreach = (const ForeachData *) data;
 
-  foreach->func (foreach->container, g_quark_to_string (key), value, foreach->user_data);
+  foreach
+    ->func (foreach->container, g_quark_to_string (key), value, foreach->user_data);
   return TRUE;
 }
 
@@ -1028,7 +1021,7 @@ vok_meta_container_foreach (const VOKMetaContainer *container, VOKMetaForeachFun
   if (!store)
     return;
 
-  ForeachData data = { container, func, user_data };
+  ForeachData data = {container, func, user_data};
   gst_structure_foreach (store->values, visit_meta, &data);
 }
 
@@ -1094,8 +1087,8 @@ check_all_writable (VOKMetaContainer *container, const GstStructure *metas, GErr
     const GValue *value = gst_structure_get_value (metas, key);
 
     if (!can_write (store, g_quark_from_string (key), G_VALUE_TYPE (value))) {
-      g_set_error (error, VOK_ERROR, VOK_ERROR_FORMATTER_MALFORMED_INPUT_FILE,
-          "the meta \"%s\" cannot take a %s here", key, G_VALUE_TYPE_NAME (value));
+      g_set_error (error, VOK_ERROR, VOK_ERROR_FORMATTER_MALFORMED_INPUT_FILE, "the meta \"%s\" cannot take a %s here",
+          key, G_VALUE_TYPE_NAME (value));
       return FALSE;
     }
   }

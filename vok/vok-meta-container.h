@@ -61,8 +61,8 @@ struct _VOKMetaContainerInterface {
  * @value: the meta's value, owned by the container.
  * @user_data: the data given to vok_meta_container_foreach().
  */
-typedef void (*VOKMetaForeachFunc) (const VOKMetaContainer *container, const gchar *key,
-                                    const GValue *value, gpointer user_data);
+typedef void (
+    *VOKMetaForeachFunc) (const VOKMetaContainer *container, const gchar *key, const GValue *value, gpointer user_data);
 
 gboolean vok_meta_container_set_boolean (VOKMetaContainer *container, const gchar *key, gboolean value);
 gboolean vok_meta_container_set_int (VOKMetaContainer *container, const gchar *key, gint value);
@@ -72,11 +72,10 @@ gboolean vok_meta_container_set_uint64 (VOKMetaContainer *container, const gchar
 gboolean vok_meta_container_set_float (VOKMetaContainer *container, const gchar *key, gfloat value);
 gboolean vok_meta_container_set_double (VOKMetaContainer *container, const gchar *key, gdouble value);
 gboolean vok_meta_container_set_date (VOKMetaContainer *container, const gchar *key, const GDate *value);
-gboolean vok_meta_container_set_date_time (VOKMetaContainer *container, const gchar *key,
-                                           const GstDateTime *value);
+gboolean vok_meta_container_set_date_time (VOKMetaContainer *container, const gchar *key, const GstDateTime *value);
 gboolean vok_meta_container_set_string (VOKMetaContainer *container, const gchar *key, const gchar *value);
 gboolean vok_meta_container_set_marker_list (VOKMetaContainer *container, const gchar *key,
-                                             struct _VOKMarkerList *list);
+    struct _VOKMarkerList *list);
 gboolean vok_meta_container_set_meta (VOKMetaContainer *container, const gchar *key, const GValue *value);
 
 gboolean vok_meta_container_get_boolean (const VOKMetaContainer *container, const gchar *key, gboolean *dest);
@@ -87,42 +86,39 @@ gboolean vok_meta_container_get_uint64 (const VOKMetaContainer *container, const
 gboolean vok_meta_container_get_float (const VOKMetaContainer *container, const gchar *key, gfloat *dest);
 gboolean vok_meta_container_get_double (const VOKMetaContainer *container, const gchar *key, gdouble *dest);
 gboolean vok_meta_container_get_date (const VOKMetaContainer *container, const gchar *key, GDate **dest);
-gboolean vok_meta_container_get_date_time (const VOKMetaContainer *container, const gchar *key,
-                                           GstDateTime **dest);
+gboolean vok_meta_container_get_date_time (const VOKMetaContainer *container, const gchar *key, GstDateTime **dest);
 const gchar *vok_meta_container_get_string (const VOKMetaContainer *container, const gchar *key);
-struct _VOKMarkerList *vok_meta_container_get_marker_list (const VOKMetaContainer *container,
-                                                          const gchar *key);
+struct _VOKMarkerList *vok_meta_container_get_marker_list (const VOKMetaContainer *container, const gchar *key);
 const GValue *vok_meta_container_get_meta (const VOKMetaContainer *container, const gchar *key);
 
 gboolean vok_meta_container_register_meta (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
-                                           const GValue *value);
-gboolean vok_meta_container_register_static_meta (VOKMetaContainer *container, VOKMetaFlag flags,
-                                                  const gchar *key, GType type);
-gboolean vok_meta_container_register_meta_boolean (VOKMetaContainer *container, VOKMetaFlag flags,
-                                                   const gchar *key, gboolean value);
-gboolean vok_meta_container_register_meta_int (VOKMetaContainer *container, VOKMetaFlag flags,
-                                               const gchar *key, gint value);
-gboolean vok_meta_container_register_meta_uint (VOKMetaContainer *container, VOKMetaFlag flags,
-                                                const gchar *key, guint value);
-gboolean vok_meta_container_register_meta_int64 (VOKMetaContainer *container, VOKMetaFlag flags,
-                                                 const gchar *key, gint64 value);
-gboolean vok_meta_container_register_meta_uint64 (VOKMetaContainer *container, VOKMetaFlag flags,
-                                                  const gchar *key, guint64 value);
-gboolean vok_meta_container_register_meta_float (VOKMetaContainer *container, VOKMetaFlag flags,
-                                                 const gchar *key, gfloat value);
-gboolean vok_meta_container_register_meta_double (VOKMetaContainer *container, VOKMetaFlag flags,
-                                                  const gchar *key, gdouble value);
-gboolean vok_meta_container_register_meta_date (VOKMetaContainer *container, VOKMetaFlag flags,
-                                                const gchar *key, const GDate *value);
-gboolean vok_meta_container_register_meta_date_time (VOKMetaContainer *container, VOKMetaFlag flags,
-                                                     const gchar *key, const GstDateTime *value);
-gboolean vok_meta_container_register_meta_string (VOKMetaContainer *container, VOKMetaFlag flags,
-                                                  const gchar *key, const gchar *value);
+    const GValue *value);
+gboolean vok_meta_container_register_static_meta (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
+    GType type);
+gboolean vok_meta_container_register_meta_boolean (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
+    gboolean value);
+gboolean vok_meta_container_register_meta_int (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
+    gint value);
+gboolean vok_meta_container_register_meta_uint (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
+    guint value);
+gboolean vok_meta_container_register_meta_int64 (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
+    gint64 value);
+gboolean vok_meta_container_register_meta_uint64 (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
+    guint64 value);
+gboolean vok_meta_container_register_meta_float (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
+    gfloat value);
+gboolean vok_meta_container_register_meta_double (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
+    gdouble value);
+gboolean vok_meta_container_register_meta_date (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
+    const GDate *value);
+gboolean vok_meta_container_register_meta_date_time (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
+    const GstDateTime *value);
+gboolean vok_meta_container_register_meta_string (VOKMetaContainer *container, VOKMetaFlag flags, const gchar *key,
+    const gchar *value);
 gboolean vok_meta_container_check_meta_registered (const VOKMetaContainer *container, const gchar *key,
-                                                   VOKMetaFlag *flags, GType *type);
+    VOKMetaFlag *flags, GType *type);
 
-void vok_meta_container_foreach (const VOKMetaContainer *container, VOKMetaForeachFunc func,
-                                 gpointer user_data);
+void vok_meta_container_foreach (const VOKMetaContainer *container, VOKMetaForeachFunc func, gpointer user_data);
 gchar *vok_meta_container_metas_to_string (const VOKMetaContainer *container);
 gboolean vok_meta_container_add_metas_from_string (VOKMetaContainer *container, const gchar *str);
 

@@ -66,8 +66,8 @@ _vok_meta_text_init (void)
 
   if (g_once_init_enter (&initialized)) {
     GST_DEBUG_CATEGORY_INIT (vok_meta_text_debug, "vokmetatext", 0, "vok metadata text");
-    for (GType type : { VOK_TYPE_MARKER_LIST, VOK_TYPE_MARKER_FLAGS, VOK_TYPE_META_FLAG, VOK_TYPE_EDIT_MODE,
-             VOK_TYPE_EDGE, VOK_TYPE_TRACK_TYPE, VOK_TYPE_PIPELINE_FLAGS, VOK_TYPE_VIDEO_STANDARD_TRANSITION_TYPE })
+    for (GType type : {VOK_TYPE_MARKER_LIST, VOK_TYPE_MARKER_FLAGS, VOK_TYPE_META_FLAG, VOK_TYPE_EDIT_MODE,
+             VOK_TYPE_EDGE, VOK_TYPE_TRACK_TYPE, VOK_TYPE_PIPELINE_FLAGS, VOK_TYPE_VIDEO_STANDARD_TRANSITION_TYPE})
       g_type_ensure (type);
     g_once_init_leave (&initialized, 1);
   }
@@ -94,38 +94,44 @@ static const struct {
   const gchar *name;
   GType (*type) (void);
 } type_abbreviations[] = {
-  { "int", [] { return G_TYPE_INT; } },
-  { "i", [] { return G_TYPE_INT; } },
-  { "uint", [] { return G_TYPE_UINT; } },
-  { "u", [] { return G_TYPE_UINT; } },
-  { "float", [] { return G_TYPE_FLOAT; } },
-  { "f", [] { return G_TYPE_FLOAT; } },
-  { "double", [] { return G_TYPE_DOUBLE; } },
-  { "d", [] { return G_TYPE_DOUBLE; } },
-  { "boolean", [] { return G_TYPE_BOOLEAN; } },
-  { "bool", [] { return G_TYPE_BOOLEAN; } },
-  { "b", [] { return G_TYPE_BOOLEAN; } },
-  { "string", [] { return G_TYPE_STRING; } },
-  { "str", [] { return G_TYPE_STRING; } },
-  { "s", [] { return G_TYPE_STRING; } },
-  { "date", [] { return G_TYPE_DATE; } },
-  { "datetime", [] { return GST_TYPE_DATE_TIME; } },
+    {"int", [] { return G_TYPE_INT; }},
+    {"i", [] { return G_TYPE_INT; }},
+    {"uint", [] { return G_TYPE_UINT; }},
+    {"u", [] { return G_TYPE_UINT; }},
+    {"float", [] { return G_TYPE_FLOAT; }},
+    {"f", [] { return G_TYPE_FLOAT; }},
+    {"double", [] { return G_TYPE_DOUBLE; }},
+    {"d", [] { return G_TYPE_DOUBLE; }},
+    {"boolean", [] { return G_TYPE_BOOLEAN; }},
+    {"bool", [] { return G_TYPE_BOOLEAN; }},
+    {"b", [] { return G_TYPE_BOOLEAN; }},
+    {"string", [] { return G_TYPE_STRING; }},
+    {"str", [] { return G_TYPE_STRING; }},
+    {"s", [] { return G_TYPE_STRING; }},
+    {"date", [] { return G_TYPE_DATE; }},
+    {"datetime", [] { return GST_TYPE_DATE_TIME; }},
 };
 
 static gboolean
 is_meta_value_type (GType type)
 {
   static const GType plain[] = {
-    G_TYPE_BOOLEAN, G_TYPE_INT, G_TYPE_UINT, G_TYPE_INT64, G_TYPE_UINT64, G_TYPE_FLOAT, G_TYPE_DOUBLE,
-    G_TYPE_STRING,
+      G_TYPE_BOOLEAN,
+      G_TYPE_INT,
+      G_TYPE_UINT,
+      G_TYPE_INT64,
+      G_TYPE_UINT64,
+      G_TYPE_FLOAT,
+      G_TYPE_DOUBLE,
+      G_TYPE_STRING,
   };
 
   for (GType t : plain) {
     if (type == t)
       return TRUE;
   }
-  return type == G_TYPE_DATE || type == GST_TYPE_DATE_TIME || type == VOK_TYPE_MARKER_LIST
-      || G_TYPE_IS_ENUM (type) || G_TYPE_IS_FLAGS (type);
+  return type == G_TYPE_DATE || type == GST_TYPE_DATE_TIME || type == VOK_TYPE_MARKER_LIST || G_TYPE_IS_ENUM (type) ||
+      G_TYPE_IS_FLAGS (type);
 }
 
 /* The value type a type name of the text stands for, G_TYPE_INVALID for a
@@ -179,8 +185,8 @@ is_enum_text (GType type, const std::string &text)
 
   if (g_enum_get_value_by_name (klass, text.c_str ()) || g_enum_get_value_by_nick (klass, text.c_str ()))
     return TRUE;
-  return parse_number (text, &number) && number >= G_MININT && number <= G_MAXINT
-      && _vok_enum_has_value (type, (gint) number);
+  return parse_number (text, &number) && number >= G_MININT && number <= G_MAXINT &&
+      _vok_enum_has_value (type, (gint) number);
 }
 
 /* A number within the type's flags, or names and nicks of its flags joined
@@ -447,7 +453,7 @@ read_marker_list (const gchar *text, guint *flags, GError **error)
   g_array_set_clear_func (markers, clear_marker);
 
   while (*cursor != '\0') {
-    VOKMetaTextMarker marker = { 0, NULL };
+    VOKMetaTextMarker marker = {0, NULL};
 
     if (!read_position (&cursor, &marker.position, error))
       return NULL;

@@ -8,8 +8,8 @@ G_BEGIN_DECLS
 
 /* One marker read back from a marker list's text. */
 typedef struct {
-  guint64 position;             /* the marker's position, ns */
-  GstStructure *metas;          /* its metas; owned */
+  guint64 position;    /* the marker's position, ns */
+  GstStructure *metas; /* its metas; owned */
 } VOKMetaTextMarker;
 
 GstStructure *vok_meta_text_new_metas (void);

@@ -84,11 +84,8 @@ _vok_compositor_pad_place (GstElement *compositor, GstPad *pad, gdouble x, gdoub
 {
   const GstVideoInfo *output = &GST_VIDEO_AGGREGATOR (compositor)->info;
 
-  g_object_set (pad,
-      "xpos", (gint) std::lround (x),
-      "ypos", (gint) std::lround (y),
-      "width", pad_extent (width, GST_VIDEO_INFO_WIDTH (output)),
-      "height", pad_extent (height, GST_VIDEO_INFO_HEIGHT (output)),
+  g_object_set (pad, "xpos", (gint) std::lround (x), "ypos", (gint) std::lround (y), "width",
+      pad_extent (width, GST_VIDEO_INFO_WIDTH (output)), "height", pad_extent (height, GST_VIDEO_INFO_HEIGHT (output)),
       NULL);
 }
 

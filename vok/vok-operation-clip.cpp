@@ -8,12 +8,12 @@ GST_DEBUG_CATEGORY_STATIC (vok_operation_clip_debug);
 #define GST_CAT_DEFAULT vok_operation_clip_debug
 
 struct _VOKOperationClipPrivate {
-  gpointer reserved;            /* keeps the record non-empty for subclasses to come */
+  gpointer reserved; /* keeps the record non-empty for subclasses to come */
 };
 
 G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKOperationClip, vok_operation_clip, VOK_TYPE_CLIP,
     G_ADD_PRIVATE (VOKOperationClip)
-    GST_DEBUG_CATEGORY_INIT (vok_operation_clip_debug, "vokoperationclip", 0, "vok operation clips"))
+    GST_DEBUG_CATEGORY_INIT (vok_operation_clip_debug, "vokoperationclip", 0, "vok operation clips"));
 
 static void
 vok_operation_clip_class_init (VOKOperationClipClass *klass)

@@ -8,7 +8,7 @@ GST_DEBUG_CATEGORY_STATIC (vok_operation_debug);
 #define GST_CAT_DEFAULT vok_operation_debug
 
 G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKOperation, vok_operation, VOK_TYPE_TRACK_ELEMENT,
-    GST_DEBUG_CATEGORY_INIT (vok_operation_debug, "vokoperation", 0, "vok operations"))
+    GST_DEBUG_CATEGORY_INIT (vok_operation_debug, "vokoperation", 0, "vok operations"));
 
 static void
 vok_operation_class_init (VOKOperationClass *klass)

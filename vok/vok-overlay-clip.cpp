@@ -8,12 +8,12 @@ GST_DEBUG_CATEGORY_STATIC (vok_overlay_clip_debug);
 #define GST_CAT_DEFAULT vok_overlay_clip_debug
 
 struct _VOKOverlayClipPrivate {
-  gpointer reserved;            /* keeps the record non-empty for subclasses to come */
+  gpointer reserved; /* keeps the record non-empty for subclasses to come */
 };
 
 G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKOverlayClip, vok_overlay_clip, VOK_TYPE_OPERATION_CLIP,
     G_ADD_PRIVATE (VOKOverlayClip)
-    GST_DEBUG_CATEGORY_INIT (vok_overlay_clip_debug, "vokoverlayclip", 0, "vok overlay clips"))
+    GST_DEBUG_CATEGORY_INIT (vok_overlay_clip_debug, "vokoverlayclip", 0, "vok overlay clips"));
 
 static void
 vok_overlay_clip_class_init (VOKOverlayClipClass *klass)

@@ -8,12 +8,10 @@ G_BEGIN_DECLS
 
 #define VOK_TYPE_OVERLAY_CLIP (vok_overlay_clip_get_type ())
 #define VOK_OVERLAY_CLIP(obj) (G_TYPE_CHECK_INSTANCE_CAST ((obj), VOK_TYPE_OVERLAY_CLIP, VOKOverlayClip))
-#define VOK_OVERLAY_CLIP_CLASS(klass) \
-  (G_TYPE_CHECK_CLASS_CAST ((klass), VOK_TYPE_OVERLAY_CLIP, VOKOverlayClipClass))
+#define VOK_OVERLAY_CLIP_CLASS(klass) (G_TYPE_CHECK_CLASS_CAST ((klass), VOK_TYPE_OVERLAY_CLIP, VOKOverlayClipClass))
 #define VOK_IS_OVERLAY_CLIP(obj) (G_TYPE_CHECK_INSTANCE_TYPE ((obj), VOK_TYPE_OVERLAY_CLIP))
 #define VOK_IS_OVERLAY_CLIP_CLASS(klass) (G_TYPE_CHECK_CLASS_TYPE ((klass), VOK_TYPE_OVERLAY_CLIP))
-#define VOK_OVERLAY_CLIP_GET_CLASS(obj) \
-  (G_TYPE_INSTANCE_GET_CLASS ((obj), VOK_TYPE_OVERLAY_CLIP, VOKOverlayClipClass))
+#define VOK_OVERLAY_CLIP_GET_CLASS(obj) (G_TYPE_INSTANCE_GET_CLASS ((obj), VOK_TYPE_OVERLAY_CLIP, VOKOverlayClipClass))
 
 typedef struct _VOKOverlayClip VOKOverlayClip;
 typedef struct _VOKOverlayClipClass VOKOverlayClipClass;

@@ -33,27 +33,27 @@ static const guint PLAY_FLAGS = 0x1 | 0x2 | 0x10;
 
 /* The outputs of one track: a tee and, per output used, a queue into it. */
 typedef struct {
-  GstPad *track_pad;        /* the timeline's pad of the track; owned */
-  VOKTrackType type;        /* what the track carries */
-  GstElement *tee;          /* splits the stream; a child of the pipeline */
-  GList *tee_pads;          /* the tee's request pads of the current mode; owned */
-  GList *branch_elements;   /* queues and fakesinks of the current mode; children */
-  GList *taken_pads;        /* TakenPad: request pads taken from the outputs */
+  GstPad *track_pad;      /* the timeline's pad of the track; owned */
+  VOKTrackType type;      /* what the track carries */
+  GstElement *tee;        /* splits the stream; a child of the pipeline */
+  GList *tee_pads;        /* the tee's request pads of the current mode; owned */
+  GList *branch_elements; /* queues and fakesinks of the current mode; children */
+  GList *taken_pads;      /* TakenPad: request pads taken from the outputs */
 } TrackOutput;
 
 /* A request pad taken from an output element, to be handed back. */
 typedef struct {
-  GstElement *owner;        /* the playsink or encodebin; not owned */
-  GstPad *pad;              /* owned */
+  GstElement *owner; /* the playsink or encodebin; not owned */
+  GstPad *pad;       /* owned */
 } TakenPad;
 
 typedef struct {
-  VOKTimeline *timeline;         /* the timeline played; a child of the bin */
-  VOKPipelineFlags mode;         /* outputs in use */
-  GstElement *playsink;          /* preview output; owned, a child while previewing */
-  GstElement *encodebin;         /* render encoder; owned, a child while rendering */
-  GstElement *urisink;           /* render destination; owned, a child while rendering */
-  GList *outputs;                /* TrackOutput of each track pad */
+  VOKTimeline *timeline; /* the timeline played; a child of the bin */
+  VOKPipelineFlags mode; /* outputs in use */
+  GstElement *playsink;  /* preview output; owned, a child while previewing */
+  GstElement *encodebin; /* render encoder; owned, a child while rendering */
+  GstElement *urisink;   /* render destination; owned, a child while rendering */
+  GList *outputs;        /* TrackOutput of each track pad */
 } VOKPipelinePrivate;
 
 enum {
@@ -69,7 +69,7 @@ static GParamSpec *properties[N_PROPERTIES];
 
 G_DEFINE_TYPE_WITH_CODE (VOKPipeline, vok_pipeline, GST_TYPE_PIPELINE,
     G_ADD_PRIVATE (VOKPipeline)
-    GST_DEBUG_CATEGORY_INIT (vok_pipeline_debug, "vokpipeline", 0, "vok pipelines"))
+    GST_DEBUG_CATEGORY_INIT (vok_pipeline_debug, "vokpipeline", 0, "vok pipelines"));
 
 static VOKPipelinePrivate *
 get_priv (VOKPipeline *pipeline)
@@ -154,12 +154,10 @@ link_branch (VOKPipeline *self, TrackOutput *output, GstPad *sinkpad, gboolean q
     branch_sink = gst_element_get_static_pad (queue, "sink");
     gst_pad_add_probe (branch_sink, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, answer_allocation, NULL, NULL);
   }
-  gboolean linked = GST_PAD_LINK_SUCCESSFUL (gst_pad_link (tee_pad, branch_sink)) &&
-      gst_pad_is_linked (sinkpad);
+  gboolean linked = GST_PAD_LINK_SUCCESSFUL (gst_pad_link (tee_pad, branch_sink)) && gst_pad_is_linked (sinkpad);
   gst_object_unref (branch_sink);
   if (!linked)
-    GST_WARNING_OBJECT (self, "could not link %" GST_PTR_FORMAT " to %" GST_PTR_FORMAT,
-        output->track_pad, sinkpad);
+    GST_WARNING_OBJECT (self, "could not link %" GST_PTR_FORMAT " to %" GST_PTR_FORMAT, output->track_pad, sinkpad);
   return linked;
 }
 
@@ -230,7 +228,7 @@ render_pad (VOKPipeline *self, TrackOutput *output)
 static void
 link_output (VOKPipeline *self, TrackOutput *output)
 {
-  GstPad *pads[] = { preview_pad (self, output), render_pad (self, output) };
+  GstPad *pads[] = {preview_pad (self, output), render_pad (self, output)};
   gboolean queued = pads[0] && pads[1];
   gboolean used = FALSE;
 
@@ -280,8 +278,7 @@ relink_outputs (VOKPipeline *self)
   for (GList *l = priv->outputs; l; l = l->next)
     unlink_output (self, (TrackOutput *) l->data);
   keep_child (self, priv->playsink, (priv->mode & VOK_PIPELINE_FLAG_FULL_PREVIEW) != 0);
-  gboolean rendering = (priv->mode & (VOK_PIPELINE_FLAG_RENDER | VOK_PIPELINE_FLAG_SMART_RENDER)) &&
-      priv->encodebin;
+  gboolean rendering = (priv->mode & (VOK_PIPELINE_FLAG_RENDER | VOK_PIPELINE_FLAG_SMART_RENDER)) && priv->encodebin;
   if (priv->encodebin) {
     gboolean was_rendering = GST_OBJECT_PARENT (priv->encodebin) == GST_OBJECT (self);
     keep_child (self, priv->encodebin, rendering);
@@ -506,21 +503,20 @@ vok_pipeline_class_init (VOKPipelineClass *klass)
    * VOKPipeline:video-sink:
    * The element the preview shows video on; NULL for the default.
    */
-  properties[PROP_VIDEO_SINK] = g_param_spec_object ("video-sink", "Video sink",
-      "Element the preview shows video on", GST_TYPE_ELEMENT,
-      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+  properties[PROP_VIDEO_SINK] = g_param_spec_object ("video-sink", "Video sink", "Element the preview shows video on",
+      GST_TYPE_ELEMENT, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
   /**
    * VOKPipeline:timeline:
    * The timeline played; it can be set once.
    */
-  properties[PROP_TIMELINE] = g_param_spec_object ("timeline", "Timeline", "The timeline played",
-      VOK_TYPE_TIMELINE, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+  properties[PROP_TIMELINE] = g_param_spec_object ("timeline", "Timeline", "The timeline played", VOK_TYPE_TIMELINE,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
   /**
    * VOKPipeline:mode:
    * The outputs in use: preview of audio and video, render.
    */
-  properties[PROP_MODE] = g_param_spec_flags ("mode", "Mode", "Outputs in use",
-      VOK_TYPE_PIPELINE_FLAGS, VOK_PIPELINE_FLAG_FULL_PREVIEW,
+  properties[PROP_MODE] = g_param_spec_flags ("mode", "Mode", "Outputs in use", VOK_TYPE_PIPELINE_FLAGS,
+      VOK_PIPELINE_FLAG_FULL_PREVIEW,
       (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
   g_object_class_install_properties (object_class, N_PROPERTIES, properties);
 }
@@ -650,8 +646,7 @@ muxer_added_cb (GstBin *encodebin, GstElement *element, gpointer user_data)
  * handles.
  */
 gboolean
-vok_pipeline_set_render_settings (VOKPipeline *pipeline, const gchar *output_uri,
-    GstEncodingProfile *profile)
+vok_pipeline_set_render_settings (VOKPipeline *pipeline, const gchar *output_uri, GstEncodingProfile *profile)
 {
   g_return_val_if_fail (VOK_IS_PIPELINE (pipeline), FALSE);
   g_return_val_if_fail (output_uri != NULL && GST_IS_ENCODING_PROFILE (profile), FALSE);
@@ -724,8 +719,7 @@ vok_pipeline_get_thumbnail (VOKPipeline *pipeline, GstCaps *caps)
 GstSample *
 vok_pipeline_get_thumbnail_rgb24 (VOKPipeline *pipeline, gint width, gint height)
 {
-  GstCaps *caps = sized_caps (gst_caps_new_simple ("video/x-raw", "format", G_TYPE_STRING, "RGB",
-      NULL), width, height);
+  GstCaps *caps = sized_caps (gst_caps_new_simple ("video/x-raw", "format", G_TYPE_STRING, "RGB", NULL), width, height);
   GstSample *sample = vok_pipeline_get_thumbnail (pipeline, caps);
   gst_caps_unref (caps);
   return sample;
@@ -743,8 +737,8 @@ vok_pipeline_get_thumbnail_rgb24 (VOKPipeline *pipeline, gint width, gint height
  * Returns: TRUE when saved.
  */
 gboolean
-vok_pipeline_save_thumbnail (VOKPipeline *pipeline, gint width, gint height, const gchar *format,
-    const gchar *location, GError **error)
+vok_pipeline_save_thumbnail (VOKPipeline *pipeline, gint width, gint height, const gchar *format, const gchar *location,
+    GError **error)
 {
   g_return_val_if_fail (format != NULL && location != NULL, FALSE);
 

@@ -21,13 +21,12 @@ VOKPipeline *vok_pipeline_new (void);
 gboolean vok_pipeline_set_timeline (VOKPipeline *pipeline, VOKTimeline *timeline);
 gboolean vok_pipeline_set_mode (VOKPipeline *pipeline, VOKPipelineFlags mode);
 VOKPipelineFlags vok_pipeline_get_mode (VOKPipeline *pipeline);
-gboolean vok_pipeline_set_render_settings (VOKPipeline *pipeline, const gchar *output_uri,
-                                           GstEncodingProfile *profile);
+gboolean vok_pipeline_set_render_settings (VOKPipeline *pipeline, const gchar *output_uri, GstEncodingProfile *profile);
 
 GstSample *vok_pipeline_get_thumbnail (VOKPipeline *pipeline, GstCaps *caps);
 GstSample *vok_pipeline_get_thumbnail_rgb24 (VOKPipeline *pipeline, gint width, gint height);
 gboolean vok_pipeline_save_thumbnail (VOKPipeline *pipeline, gint width, gint height, const gchar *format,
-                                      const gchar *location, GError **error);
+    const gchar *location, GError **error);
 
 G_END_DECLS
 

@@ -15,8 +15,7 @@ void _vok_project_reset_ids (void);
 
 /* Builds into @timeline what @uri describes, or returns FALSE with @error
  * set; "loaded" or "error-loading" follows from the main loop. */
-typedef gboolean (*VOKProjectLoader) (VOKProject *project, VOKTimeline *timeline, const gchar *uri,
-                                      GError **error);
+typedef gboolean (*VOKProjectLoader) (VOKProject *project, VOKTimeline *timeline, const gchar *uri, GError **error);
 
 /* Projects whose URI has @scheme load through @loader instead of reading a
  * project file (timeline descriptions, for instance). */

@@ -39,12 +39,12 @@ GST_DEBUG_CATEGORY_STATIC (vok_project_debug);
 #define GST_CAT_DEFAULT vok_project_debug
 
 typedef struct {
-  gchar *uri;                   /* the project file's URI, NULL for none */
-  GList *assets;                /* VOKAsset held, in the order added; owned */
-  GList *loading_assets;        /* VOKAsset being made; owned */
-  GHashTable *creating;         /* "type::id" of the assets create_asset is making; owned */
-  GHashTable *failed;           /* "type::id" of the assets create_asset could not make; owned */
-  GList *encoding_profiles;     /* GstEncodingProfile; owned */
+  gchar *uri;               /* the project file's URI, NULL for none */
+  GList *assets;            /* VOKAsset held, in the order added; owned */
+  GList *loading_assets;    /* VOKAsset being made; owned */
+  GHashTable *creating;     /* "type::id" of the assets create_asset is making; owned */
+  GHashTable *failed;       /* "type::id" of the assets create_asset could not make; owned */
+  GList *encoding_profiles; /* GstEncodingProfile; owned */
 } VOKProjectPrivate;
 
 enum {
@@ -61,7 +61,7 @@ static guint signals[N_SIGNALS];
 
 G_DEFINE_TYPE_WITH_CODE (VOKProject, vok_project, VOK_TYPE_ASSET,
     G_ADD_PRIVATE (VOKProject)
-    GST_DEBUG_CATEGORY_INIT (vok_project_debug, "vokproject", 0, "vok projects"))
+    GST_DEBUG_CATEGORY_INIT (vok_project_debug, "vokproject", 0, "vok projects"));
 
 static VOKProjectPrivate *
 get_priv (VOKProject *self)
@@ -103,9 +103,9 @@ _vok_project_set_loader (const gchar *scheme, VOKProjectLoader loader)
 /* Emissions from the default main context. */
 
 typedef struct {
-  VOKProject *project;          /* owned */
-  VOKTimeline *timeline;        /* owned */
-  GError *error;                /* owned; NULL for "loaded" */
+  VOKProject *project;   /* owned */
+  VOKTimeline *timeline; /* owned */
+  GError *error;         /* owned; NULL for "loaded" */
 } LoadEnd;
 
 static gboolean
@@ -152,13 +152,13 @@ end_loading_later (VOKProject *self, VOKTimeline *timeline, GError *error)
  * effects and groups are built, and the load ends. */
 
 struct FileLoad {
-  VOKProject *project;          /* owned */
-  VOKTimeline *timeline;        /* owned */
+  VOKProject *project;   /* owned */
+  VOKTimeline *timeline; /* owned */
   std::string filename;
   vok::xvok::Document document;
   std::map<std::pair<GType, std::string>, VOKAsset *> assets; /* by the id the file names; owned */
-  unsigned pending = 0;         /* media still being discovered */
-  GError *error = NULL;         /* the first failure; owned */
+  unsigned pending = 0;                                       /* media still being discovered */
+  GError *error = NULL;                                       /* the first failure; owned */
 
   FileLoad (VOKProject *p, VOKTimeline *t, const gchar *name)
       : project (VOK_PROJECT (g_object_ref (p))), timeline (VOK_TIMELINE (gst_object_ref (t))), filename (name)
@@ -200,8 +200,7 @@ struct FileLoad {
 };
 
 static gboolean
-read_document (FileLoad &load, const guint8 *data, gsize size, std::vector<vok::xvok::AssetNeed> &needs,
-               GError **error)
+read_document (FileLoad &load, const guint8 *data, gsize size, std::vector<vok::xvok::AssetNeed> &needs, GError **error)
 {
   vok::xvok::ReadError read_error;
   if (!vok::xvok::read ((const char *) data, size, load.document, read_error)) {
@@ -214,8 +213,8 @@ read_document (FileLoad &load, const guint8 *data, gsize size, std::vector<vok::
 }
 
 gboolean
-_vok_xvok_load_bytes (VOKProject *project, VOKTimeline *timeline, const guint8 *data, gsize size,
-                      const gchar *filename, GError **error)
+_vok_xvok_load_bytes (VOKProject *project, VOKTimeline *timeline, const guint8 *data, gsize size, const gchar *filename,
+    GError **error)
 {
   FileLoad load (project, timeline, filename);
   std::vector<vok::xvok::AssetNeed> needs;
@@ -238,15 +237,14 @@ _vok_xvok_load_bytes (VOKProject *project, VOKTimeline *timeline, const guint8 *
 
 /* One medium being discovered for a load. */
 struct MediaRequest {
-  FileLoad *load;               /* shared by the load's requests */
-  vok::xvok::AssetNeed need;    /* as the file names it */
-  VOKAsset *stand_in;           /* owned by the project's loading assets */
+  FileLoad *load;            /* shared by the load's requests */
+  vok::xvok::AssetNeed need; /* as the file names it */
+  VOKAsset *stand_in;        /* owned by the project's loading assets */
 };
 
 static void finish_load (FileLoad *load);
 
-static void
-request_media (MediaRequest *request, const gchar *uri);
+static void request_media (MediaRequest *request, const gchar *uri);
 
 static void
 media_ready (GObject *source, GAsyncResult *result, gpointer data)
@@ -324,10 +322,10 @@ load_file (VOKProject *self, VOKTimeline *timeline, const gchar *uri, GError **e
   GError *failure = NULL;
   gboolean ok = read_document (*load, (const guint8 *) contents, size, needs, &failure);
   g_free (contents);
-  load->pending = 1;            /* until every request is out */
+  load->pending = 1; /* until every request is out */
   for (const vok::xvok::AssetNeed &need : ok ? needs : std::vector<vok::xvok::AssetNeed> ()) {
     if (g_type_is_a (need.type, VOK_TYPE_URI_CLIP)) {
-      MediaRequest *request = new MediaRequest {load, need, stand_in_for (need)};
+      MediaRequest *request = new MediaRequest{load, need, stand_in_for (need)};
       get_priv (self)->loading_assets = g_list_append (get_priv (self)->loading_assets, request->stand_in);
       load->pending++;
       request_media (request, need.id.c_str ());
@@ -493,8 +491,8 @@ vok_project_class_init (VOKProjectClass *klass)
    * Emitted, from the default main context and instead of "loaded", when
    * the project file cannot be read or built.
    */
-  signals[SIGNAL_ERROR_LOADING] = g_signal_new ("error-loading", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_LAST, 0,
-      NULL, NULL, NULL, G_TYPE_NONE, 2, VOK_TYPE_TIMELINE, G_TYPE_ERROR);
+  signals[SIGNAL_ERROR_LOADING] = g_signal_new ("error-loading", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_LAST, 0, NULL,
+      NULL, NULL, G_TYPE_NONE, 2, VOK_TYPE_TIMELINE, G_TYPE_ERROR);
   /**
    * VOKProject::error-loading-asset:
    * @project: the project
@@ -555,8 +553,8 @@ vok_project_new (const gchar *uri)
   if (uri)
     return VOK_PROJECT (vok_asset_request (VOK_TYPE_TIMELINE, uri, NULL));
   gchar *id = _vok_project_check_id (VOK_TYPE_TIMELINE, NULL, NULL);
-  VOKProject *project = VOK_PROJECT (g_object_new (VOK_TYPE_PROJECT, "id", id, "extractable-type",
-      VOK_TYPE_TIMELINE, NULL));
+  VOKProject *project = VOK_PROJECT (
+      g_object_new (VOK_TYPE_PROJECT, "id", id, "extractable-type", VOK_TYPE_TIMELINE, NULL));
   g_free (id);
   return project;
 }
@@ -676,9 +674,9 @@ find_asset (VOKProject *project, GType extractable_type, const gchar *id)
 
 /* One request of vok_project_create_asset. */
 typedef struct {
-  VOKProject *project;          /* owned */
-  gchar *key;                   /* owned */
-  gchar *id;                    /* the id requested; owned */
+  VOKProject *project; /* owned */
+  gchar *key;          /* owned */
+  gchar *id;           /* the id requested; owned */
   GType extractable_type;
 } CreateRequest;
 
@@ -816,8 +814,9 @@ vok_project_load (VOKProject *project, VOKTimeline *timeline, GError **error)
 static gboolean
 is_default_formatter (VOKAsset *formatter_asset, GError **error)
 {
-  if (!formatter_asset || (vok_asset_get_extractable_type (formatter_asset) == VOK_TYPE_FORMATTER &&
-                              g_strcmp0 (vok_asset_get_id (formatter_asset), VOK_FORMATTER_DEFAULT_ID) == 0))
+  if (!formatter_asset ||
+      (vok_asset_get_extractable_type (formatter_asset) == VOK_TYPE_FORMATTER &&
+          g_strcmp0 (vok_asset_get_id (formatter_asset), VOK_FORMATTER_DEFAULT_ID) == 0))
     return TRUE;
   g_set_error (error, VOK_ERROR, VOK_ERROR_ASSET_WRONG_ID, "\"%s\" is no project formatter",
       vok_asset_get_id (formatter_asset));
@@ -841,7 +840,7 @@ is_default_formatter (VOKAsset *formatter_asset, GError **error)
  */
 gboolean
 vok_project_save (VOKProject *project, VOKTimeline *timeline, const gchar *uri, VOKAsset *formatter_asset,
-                  gboolean overwrite, GError **error)
+    gboolean overwrite, GError **error)
 {
   g_return_val_if_fail (VOK_IS_PROJECT (project), FALSE);
   g_return_val_if_fail (VOK_IS_TIMELINE (timeline), FALSE);
@@ -856,11 +855,10 @@ vok_project_save (VOKProject *project, VOKTimeline *timeline, const gchar *uri, 
   if (!overwrite && g_file_test (path, G_FILE_TEST_EXISTS)) {
     g_set_error (error, G_IO_ERROR, G_IO_ERROR_EXISTS, "%s exists already", path);
   } else {
-    vok_meta_container_set_string (VOK_META_CONTAINER (project), VOK_META_FORMAT_VERSION,
-        vok::xvok::FORMAT_VERSION);
+    vok_meta_container_set_string (VOK_META_CONTAINER (project), VOK_META_FORMAT_VERSION, vok::xvok::FORMAT_VERSION);
     std::string text = vok::xvok::write (vok::xvok::capture (project, timeline));
-    saved = g_file_set_contents_full (path, text.data (), (gssize) text.size (), G_FILE_SET_CONTENTS_CONSISTENT,
-        0666, error);
+    saved = g_file_set_contents_full (path, text.data (), (gssize) text.size (), G_FILE_SET_CONTENTS_CONSISTENT, 0666,
+        error);
   }
   g_free (path);
   return saved;
@@ -881,7 +879,7 @@ vok_project_save (VOKProject *project, VOKTimeline *timeline, const gchar *uri, 
  */
 gboolean
 vok_timeline_save_to_uri (VOKTimeline *timeline, const gchar *uri, VOKAsset *formatter_asset, gboolean overwrite,
-                          GError **error)
+    GError **error)
 {
   g_return_val_if_fail (VOK_IS_TIMELINE (timeline), FALSE);
 

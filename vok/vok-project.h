@@ -38,7 +38,7 @@ gboolean vok_project_add_encoding_profile (VOKProject *project, GstEncodingProfi
 const GList *vok_project_list_encoding_profiles (VOKProject *project);
 gboolean vok_project_load (VOKProject *project, VOKTimeline *timeline, GError **error);
 gboolean vok_project_save (VOKProject *project, VOKTimeline *timeline, const gchar *uri, VOKAsset *formatter_asset,
-                           gboolean overwrite, GError **error);
+    gboolean overwrite, GError **error);
 
 G_END_DECLS
 

@@ -39,16 +39,16 @@ GST_DEBUG_CATEGORY_STATIC (vok_smart_adder_debug);
 #define GST_CAT_DEFAULT vok_smart_adder_debug
 
 typedef struct {
-  VOKTrack *track;   /* the track mixed for; not owned, it owns this bin */
-  gint rate;         /* offered to every input; 0 until one asks; object lock */
+  VOKTrack *track; /* the track mixed for; not owned, it owns this bin */
+  gint rate;       /* offered to every input; 0 until one asks; object lock */
 } VOKSmartAdderPrivate;
 
 G_DEFINE_TYPE_WITH_PRIVATE (VOKSmartAdder, vok_smart_adder, GST_TYPE_BIN)
 
-static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink_%u",
-    GST_PAD_SINK, GST_PAD_REQUEST, GST_STATIC_CAPS ("audio/x-raw"));
-static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src",
-    GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS ("audio/x-raw"));
+static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink_%u", GST_PAD_SINK, GST_PAD_REQUEST,
+    GST_STATIC_CAPS ("audio/x-raw"));
+static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src", GST_PAD_SRC, GST_PAD_ALWAYS,
+    GST_STATIC_CAPS ("audio/x-raw"));
 
 static const gfloat DEFAULT_VOLUME = 1.0f;
 
@@ -169,8 +169,7 @@ answer_caps_query (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
 }
 
 static GstPad *
-vok_smart_adder_request_new_pad (GstElement *element, GstPadTemplate *templ,
-    const gchar *name, const GstCaps *caps)
+vok_smart_adder_request_new_pad (GstElement *element, GstPadTemplate *templ, const gchar *name, const GstCaps *caps)
 {
   GstPad *pad = _vok_mixer_bin_request_pad (element, VOK_SMART_ADDER (element)->adder, templ);
 
@@ -226,8 +225,8 @@ vok_smart_adder_class_init (VOKSmartAdderClass *klass)
 
   gst_element_class_add_static_pad_template (element_class, &sink_template);
   gst_element_class_add_static_pad_template (element_class, &src_template);
-  gst_element_class_set_static_metadata (element_class, "vok smart adder",
-      "Generic/Audio", "Mixes the audio streams of a track", "vok");
+  gst_element_class_set_static_metadata (element_class, "vok smart adder", "Generic/Audio",
+      "Mixes the audio streams of a track", "vok");
 }
 
 static void

@@ -38,16 +38,16 @@ static const gint BACKGROUND_BLACK = 1;
 struct _VOKSmartMixer {
   GstBin parent;
 
-  GstElement *compositor;   /* the mixing element; a child, plus our own reference */
-  GstPad *srcpad;           /* the bin's "src"; owned by the bin */
+  GstElement *compositor; /* the mixing element; a child, plus our own reference */
+  GstPad *srcpad;         /* the bin's "src"; owned by the bin */
 };
 
 G_DEFINE_TYPE (VOKSmartMixer, vok_smart_mixer, GST_TYPE_BIN)
 
-static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink_%u",
-    GST_PAD_SINK, GST_PAD_REQUEST, GST_STATIC_CAPS ("video/x-raw"));
-static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src",
-    GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS ("video/x-raw"));
+static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink_%u", GST_PAD_SINK, GST_PAD_REQUEST,
+    GST_STATIC_CAPS ("video/x-raw"));
+static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src", GST_PAD_SRC, GST_PAD_ALWAYS,
+    GST_STATIC_CAPS ("video/x-raw"));
 
 static gboolean
 apply_frame_layout (GstElement *compositor, GstPad *pad, gpointer user_data)
@@ -57,18 +57,15 @@ apply_frame_layout (GstElement *compositor, GstPad *pad, gpointer user_data)
 
   if (meta) {
     _vok_compositor_pad_place (compositor, pad, meta->value_1, meta->value_2, meta->value_3, meta->value_4);
-    g_object_set (pad,
-        "alpha", CLAMP (meta->value_5, 0.0, 1.0),
-        "zorder", (guint) MAX (meta->int_value, 0),
-        "operator", meta->compositor_operator,
-        NULL);
+    g_object_set (pad, "alpha", CLAMP (meta->value_5, 0.0, 1.0), "zorder", (guint) MAX (meta->int_value, 0), "operator",
+        meta->compositor_operator, NULL);
   }
   return TRUE;
 }
 
 static void
-samples_selected_cb (GstElement *compositor, GstSegment *segment, GstClockTime pts,
-    GstClockTime dts, GstClockTime duration, GstStructure *info, gpointer user_data)
+samples_selected_cb (GstElement *compositor, GstSegment *segment, GstClockTime pts, GstClockTime dts,
+    GstClockTime duration, GstStructure *info, gpointer user_data)
 {
   gst_element_foreach_sink_pad (compositor, apply_frame_layout, NULL);
 }
@@ -138,8 +135,7 @@ drop_qos (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
 }
 
 static GstPad *
-vok_smart_mixer_request_new_pad (GstElement *element, GstPadTemplate *templ,
-    const gchar *name, const GstCaps *caps)
+vok_smart_mixer_request_new_pad (GstElement *element, GstPadTemplate *templ, const gchar *name, const GstCaps *caps)
 {
   GstPad *pad = _vok_mixer_bin_request_pad (element, VOK_SMART_MIXER (element)->compositor, templ);
 
@@ -180,8 +176,8 @@ vok_smart_mixer_class_init (VOKSmartMixerClass *klass)
 
   gst_element_class_add_static_pad_template (element_class, &sink_template);
   gst_element_class_add_static_pad_template (element_class, &src_template);
-  gst_element_class_set_static_metadata (element_class, "vok smart mixer",
-      "Generic/Video", "Composes the video streams of a track", "vok");
+  gst_element_class_set_static_metadata (element_class, "vok smart mixer", "Generic/Video",
+      "Composes the video streams of a track", "vok");
 }
 
 static void

@@ -34,9 +34,9 @@ vok_source_clip_asset_get_type (void)
   static gsize type_id = 0;
 
   if (g_once_init_enter (&type_id)) {
-    GType type = g_type_register_static_simple (VOK_TYPE_CLIP_ASSET,
-        g_intern_static_string ("VOKSourceClipAsset"), sizeof (VOKSourceClipAssetClass),
-        vok_source_clip_asset_class_init, sizeof (VOKSourceClipAsset), NULL, (GTypeFlags) 0);
+    GType type = g_type_register_static_simple (VOK_TYPE_CLIP_ASSET, g_intern_static_string ("VOKSourceClipAsset"),
+        sizeof (VOKSourceClipAssetClass), vok_source_clip_asset_class_init, sizeof (VOKSourceClipAsset), NULL,
+        (GTypeFlags) 0);
     GST_DEBUG_CATEGORY_INIT (vok_source_clip_asset_debug, "voksourceclipasset", 0, "vok source clip assets");
     g_once_init_leave (&type_id, type);
   }

@@ -7,8 +7,7 @@
 G_BEGIN_DECLS
 
 #define VOK_TYPE_SOURCE_CLIP_ASSET (vok_source_clip_asset_get_type ())
-#define VOK_SOURCE_CLIP_ASSET(obj) \
-  (G_TYPE_CHECK_INSTANCE_CAST ((obj), VOK_TYPE_SOURCE_CLIP_ASSET, VOKSourceClipAsset))
+#define VOK_SOURCE_CLIP_ASSET(obj) (G_TYPE_CHECK_INSTANCE_CAST ((obj), VOK_TYPE_SOURCE_CLIP_ASSET, VOKSourceClipAsset))
 #define VOK_IS_SOURCE_CLIP_ASSET(obj) (G_TYPE_CHECK_INSTANCE_TYPE ((obj), VOK_TYPE_SOURCE_CLIP_ASSET))
 
 typedef struct _VOKSourceClipAsset VOKSourceClipAsset;

@@ -17,7 +17,7 @@ static void vok_source_clip_extractable_init (VOKExtractableInterface *iface);
 
 G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKSourceClip, vok_source_clip, VOK_TYPE_CLIP,
     G_IMPLEMENT_INTERFACE (VOK_TYPE_EXTRACTABLE, vok_source_clip_extractable_init)
-    GST_DEBUG_CATEGORY_INIT (vok_source_clip_debug, "voksourceclip", 0, "vok source clips"))
+    GST_DEBUG_CATEGORY_INIT (vok_source_clip_debug, "voksourceclip", 0, "vok source clips"));
 
 /* The kind itself is abstract: its one asset, "time-overlay", gives test
  * clips that draw the running time.  Subclasses inherit these: their own

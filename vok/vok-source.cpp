@@ -10,7 +10,7 @@ GST_DEBUG_CATEGORY_STATIC (vok_source_debug);
 #define GST_CAT_DEFAULT vok_source_debug
 
 G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKSource, vok_source, VOK_TYPE_TRACK_ELEMENT,
-    GST_DEBUG_CATEGORY_INIT (vok_source_debug, "voksource", 0, "vok sources"))
+    GST_DEBUG_CATEGORY_INIT (vok_source_debug, "voksource", 0, "vok sources"));
 
 static void
 vok_source_class_init (VOKSourceClass *klass)
@@ -42,8 +42,7 @@ content_pad_added_cb (GstElement *content, GstPad *pad, GstElement *tail)
   GstPad *sinkpad = gst_element_get_static_pad (tail, "sink");
   GstElement *bin = GST_ELEMENT (gst_object_get_parent (GST_OBJECT (tail)));
 
-  if (bin && GST_PAD_IS_SRC (pad) && !gst_pad_is_linked (sinkpad)
-      && gst_pad_link (pad, sinkpad) == GST_PAD_LINK_OK)
+  if (bin && GST_PAD_IS_SRC (pad) && !gst_pad_is_linked (sinkpad) && gst_pad_link (pad, sinkpad) == GST_PAD_LINK_OK)
     expose_tail (bin, tail);
   gst_clear_object (&bin);
   gst_object_unref (sinkpad);
@@ -73,8 +72,8 @@ link_content (GstElement *content, GstElement *tail)
   if (!src)
     return gst_element_link (content, tail);
   GstPad *sink = gst_element_get_static_pad (tail, "sink");
-  GstPadLinkReturn linked =
-      gst_pad_link_full (src, sink, (GstPadLinkCheck) (GST_PAD_LINK_CHECK_HIERARCHY | GST_PAD_LINK_CHECK_TEMPLATE_CAPS));
+  GstPadLinkReturn linked = gst_pad_link_full (src, sink,
+      (GstPadLinkCheck) (GST_PAD_LINK_CHECK_HIERARCHY | GST_PAD_LINK_CHECK_TEMPLATE_CAPS));
   gst_object_unref (sink);
   gst_object_unref (src);
   return linked == GST_PAD_LINK_OK;

@@ -51,7 +51,7 @@ G_DEFINE_ENUM_TYPE (VOKVideoTestPattern, vok_video_test_pattern,
     G_DEFINE_ENUM_VALUE (VOK_VIDEO_TEST_PATTERN_SPOKES, "spokes"),
     G_DEFINE_ENUM_VALUE (VOK_VIDEO_TEST_PATTERN_GRADIENT, "gradient"),
     G_DEFINE_ENUM_VALUE (VOK_VIDEO_TEST_PATTERN_COLORS, "colors"),
-    G_DEFINE_ENUM_VALUE (VOK_VIDEO_TEST_PATTERN_SMPTE_RP_219, "smpte-rp-219"))
+    G_DEFINE_ENUM_VALUE (VOK_VIDEO_TEST_PATTERN_SMPTE_RP_219, "smpte-rp-219"));
 
 typedef struct {
   VOKVideoTestPattern vpattern; /* picture of the video children */
@@ -77,7 +77,7 @@ static void vok_test_clip_extractable_init (VOKExtractableInterface *iface);
 G_DEFINE_TYPE_WITH_CODE (VOKTestClip, vok_test_clip, VOK_TYPE_SOURCE_CLIP,
     G_ADD_PRIVATE (VOKTestClip)
     G_IMPLEMENT_INTERFACE (VOK_TYPE_EXTRACTABLE, vok_test_clip_extractable_init)
-    GST_DEBUG_CATEGORY_INIT (vok_test_clip_debug, "voktestclip", 0, "vok test clips"))
+    GST_DEBUG_CATEGORY_INIT (vok_test_clip_debug, "voktestclip", 0, "vok test clips"));
 
 static VOKTestClipPrivate *
 get_priv (VOKTestClip *self)
@@ -198,7 +198,7 @@ child_setting_changed (VOKTestClip *self, GObject *owner, GParamSpec *pspec)
     g_object_get (owner, "pattern", &pattern, NULL);
     vok_test_clip_set_vpattern (self, (VOKVideoTestPattern) pattern);
   } else if (g_str_equal (kind, "GstAudioTestSrc") &&
-             (g_str_equal (pspec->name, "freq") || g_str_equal (pspec->name, "volume"))) {
+      (g_str_equal (pspec->name, "freq") || g_str_equal (pspec->name, "volume"))) {
     gdouble value;
     g_object_get (owner, pspec->name, &value, NULL);
     if (g_str_equal (pspec->name, "freq"))
@@ -293,14 +293,14 @@ vok_test_clip_class_init (VOKTestClipClass *klass)
    * VOKTestClip:freq:
    * The frequency of the clip's tone, in hertz.
    */
-  properties[PROP_FREQ] = g_param_spec_double ("freq", "Frequency", "The frequency of the tone, in hertz", 0,
-      20000, DEFAULT_FREQUENCY, flags);
+  properties[PROP_FREQ] = g_param_spec_double ("freq", "Frequency", "The frequency of the tone, in hertz", 0, 20000,
+      DEFAULT_FREQUENCY, flags);
   /**
    * VOKTestClip:volume:
    * The volume of the clip's tone, from 0 to 1.
    */
-  properties[PROP_VOLUME] = g_param_spec_double ("volume", "Volume", "The volume of the tone", 0, 1,
-      DEFAULT_VOLUME, flags);
+  properties[PROP_VOLUME] = g_param_spec_double ("volume", "Volume", "The volume of the tone", 0, 1, DEFAULT_VOLUME,
+      flags);
   /**
    * VOKTestClip:mute:
    * Whether the clip's audio is left out.
@@ -345,8 +345,7 @@ vok_test_clip_new_for_nick (const gchar *nick)
 
   GEnumClass *patterns = G_ENUM_CLASS (g_type_class_ref (VOK_TYPE_VIDEO_TEST_PATTERN));
   GEnumValue *value = g_enum_get_value_by_nick (patterns, nick);
-  VOKTestClip *clip = value ? VOK_TEST_CLIP (g_object_new (VOK_TYPE_TEST_CLIP, "vpattern", value->value, NULL))
-                            : NULL;
+  VOKTestClip *clip = value ? VOK_TEST_CLIP (g_object_new (VOK_TYPE_TEST_CLIP, "vpattern", value->value, NULL)) : NULL;
   g_type_class_unref (patterns);
   return clip;
 }

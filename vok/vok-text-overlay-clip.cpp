@@ -16,7 +16,7 @@ GST_DEBUG_CATEGORY_STATIC (vok_text_overlay_clip_debug);
 struct _VOKTextOverlayClip {
   VOKOverlayClip parent_instance;
 
-  VOKTextSettings settings;     /* what the children draw */
+  VOKTextSettings settings; /* what the children draw */
 };
 
 enum {
@@ -28,7 +28,7 @@ enum {
 static GParamSpec *properties[VOK_TEXT_N_PROPS];
 
 G_DEFINE_TYPE_WITH_CODE (VOKTextOverlayClip, vok_text_overlay_clip, VOK_TYPE_OVERLAY_CLIP,
-    GST_DEBUG_CATEGORY_INIT (vok_text_overlay_clip_debug, "voktextoverlayclip", 0, "vok text-overlay clips"))
+    GST_DEBUG_CATEGORY_INIT (vok_text_overlay_clip_debug, "voktextoverlayclip", 0, "vok text-overlay clips"));
 
 static VOKTrackElement *
 create_track_element (VOKClip *clip, VOKTrackType type)

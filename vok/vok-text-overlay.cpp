@@ -14,13 +14,13 @@ GST_DEBUG_CATEGORY_STATIC (vok_text_overlay_debug);
 struct _VOKTextOverlay {
   VOKOperation parent_instance;
 
-  GstElement *overlay;          /* the textoverlay; owned by the content */
-  gchar *text;                  /* the last text handed out; owned */
-  gchar *font_desc;             /* the last font handed out; owned */
+  GstElement *overlay; /* the textoverlay; owned by the content */
+  gchar *text;         /* the last text handed out; owned */
+  gchar *font_desc;    /* the last font handed out; owned */
 };
 
 G_DEFINE_TYPE_WITH_CODE (VOKTextOverlay, vok_text_overlay, VOK_TYPE_OPERATION,
-    GST_DEBUG_CATEGORY_INIT (vok_text_overlay_debug, "voktextoverlay", 0, "vok text overlays"))
+    GST_DEBUG_CATEGORY_INIT (vok_text_overlay_debug, "voktextoverlay", 0, "vok text overlays"));
 
 /* The textoverlay's text input stays unlinked: the text is a property.
  * The plain caps after it make it draw into the frames itself rather than

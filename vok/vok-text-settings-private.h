@@ -13,11 +13,11 @@ G_BEGIN_DECLS
 #define VOK_TITLE_DEFAULT_BACKGROUND 0xff000000
 
 typedef struct {
-  gchar *text;                  /* the text, Pango markup or plain; owned, NULL for none */
-  gchar *font_desc;             /* a Pango font description; owned, NULL for the default font */
-  guint32 color;                /* the text's colour, big-endian ARGB */
-  gdouble xpos;                 /* 0 (left) to 1, used by the "position" alignment */
-  gdouble ypos;                 /* 0 (top) to 1, used by the "position" alignment */
+  gchar *text;      /* the text, Pango markup or plain; owned, NULL for none */
+  gchar *font_desc; /* a Pango font description; owned, NULL for the default font */
+  guint32 color;    /* the text's colour, big-endian ARGB */
+  gdouble xpos;     /* 0 (left) to 1, used by the "position" alignment */
+  gdouble ypos;     /* 0 (top) to 1, used by the "position" alignment */
   VOKTextHAlign halignment;
   VOKTextVAlign valignment;
 } VOKTextSettings;

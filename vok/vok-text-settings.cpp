@@ -43,11 +43,9 @@ _vok_text_settings_install_properties (GObjectClass *klass, guint first_id, GPar
   pspecs[VOK_TEXT_PROP_COLOR] = g_param_spec_uint ("color", "Color", "The text's colour, big-endian ARGB", 0,
       G_MAXUINT32, DEFAULT_COLOR, flags);
   pspecs[VOK_TEXT_PROP_XPOS] = g_param_spec_double ("xpos", "Horizontal position",
-      "Where the text sits across the picture with the \"position\" alignment, 0 to 1", 0, 1, DEFAULT_POSITION,
-      flags);
+      "Where the text sits across the picture with the \"position\" alignment, 0 to 1", 0, 1, DEFAULT_POSITION, flags);
   pspecs[VOK_TEXT_PROP_YPOS] = g_param_spec_double ("ypos", "Vertical position",
-      "Where the text sits down the picture with the \"position\" alignment, 0 to 1", 0, 1, DEFAULT_POSITION,
-      flags);
+      "Where the text sits down the picture with the \"position\" alignment, 0 to 1", 0, 1, DEFAULT_POSITION, flags);
   pspecs[VOK_TEXT_PROP_HALIGNMENT] = g_param_spec_enum ("halignment", "Horizontal alignment",
       "Where the text sits across the picture", VOK_TYPE_TEXT_HALIGN, VOK_TEXT_HALIGN_CENTER, flags);
   pspecs[VOK_TEXT_PROP_VALIGNMENT] = g_param_spec_enum ("valignment", "Vertical alignment",
@@ -130,12 +128,12 @@ _vok_text_settings_get (const VOKTextSettings *settings, VOKTextProperty prop, G
 }
 
 /* The elements of Pango's markup. */
-static const gchar *const pango_elements[] = {"markup", "span", "b", "big", "i", "s", "sub", "sup", "small", "tt",
-    "u", NULL};
+static const gchar *const pango_elements[] = {"markup", "span", "b", "big", "i", "s", "sub", "sup", "small", "tt", "u",
+    NULL};
 
 static void
 check_element (GMarkupParseContext *context, const gchar *name, const gchar **attribute_names,
-               const gchar **attribute_values, gpointer user_data, GError **error)
+    const gchar **attribute_values, gpointer user_data, GError **error)
 {
   if (!g_strv_contains (pango_elements, name))
     g_set_error (error, G_MARKUP_ERROR, G_MARKUP_ERROR_UNKNOWN_ELEMENT, "no Pango element %s", name);
@@ -149,9 +147,8 @@ is_pango_markup (const gchar *text)
   const GMarkupParser parser = {check_element, NULL, NULL, NULL, NULL};
   GMarkupParseContext *context = g_markup_parse_context_new (&parser, (GMarkupParseFlags) 0, NULL, NULL);
   gboolean ok = g_markup_parse_context_parse (context, "<markup>", -1, NULL) &&
-                g_markup_parse_context_parse (context, text, -1, NULL) &&
-                g_markup_parse_context_parse (context, "</markup>", -1, NULL) &&
-                g_markup_parse_context_end_parse (context, NULL);
+      g_markup_parse_context_parse (context, text, -1, NULL) &&
+      g_markup_parse_context_parse (context, "</markup>", -1, NULL) && g_markup_parse_context_end_parse (context, NULL);
   g_markup_parse_context_free (context);
   return ok;
 }
@@ -172,15 +169,10 @@ _vok_text_settings_apply (const VOKTextSettings *settings, VOKTimelineElement *c
 {
   gchar *text = drawable_text (settings->text);
 
-  vok_timeline_element_set_child_properties (child,
-      "GstTextOverlay::text", text,
-      "GstTextOverlay::font-desc", settings->font_desc ? settings->font_desc : "",
-      "GstTextOverlay::color", settings->color,
-      "GstTextOverlay::xpos", settings->xpos,
-      "GstTextOverlay::ypos", settings->ypos,
-      "GstTextOverlay::halignment", (gint) settings->halignment,
-      "GstTextOverlay::valignment", (gint) settings->valignment,
-      NULL);
+  vok_timeline_element_set_child_properties (child, "GstTextOverlay::text", text, "GstTextOverlay::font-desc",
+      settings->font_desc ? settings->font_desc : "", "GstTextOverlay::color", settings->color, "GstTextOverlay::xpos",
+      settings->xpos, "GstTextOverlay::ypos", settings->ypos, "GstTextOverlay::halignment", (gint) settings->halignment,
+      "GstTextOverlay::valignment", (gint) settings->valignment, NULL);
   g_free (text);
 }
 

@@ -12,9 +12,7 @@ G_BEGIN_DECLS
 
 /* The project loader of that scheme: builds the whole timeline at once. */
 G_GNUC_INTERNAL
-gboolean _vok_timeline_description_load (VOKProject *project, VOKTimeline *timeline, const gchar *uri,
-                                         GError **error);
-
+gboolean _vok_timeline_description_load (VOKProject *project, VOKTimeline *timeline, const gchar *uri, GError **error);
 
 G_END_DECLS
 

@@ -24,8 +24,7 @@ _vok_timeline_description_init_debug (void)
   static gsize initialised = 0;
 
   if (g_once_init_enter (&initialised)) {
-    GST_DEBUG_CATEGORY_INIT (vok_timeline_description_debug, "voktimelinedescription", 0,
-        "vok timeline descriptions");
+    GST_DEBUG_CATEGORY_INIT (vok_timeline_description_debug, "voktimelinedescription", 0, "vok timeline descriptions");
     g_once_init_leave (&initialised, 1);
   }
 }
@@ -49,7 +48,7 @@ struct Build {
 gboolean
 fail_at_subject (const DescriptionCommand &command, const std::string &message, GError **error)
 {
-  DescriptionError fault { command.subject_word, command.subject_offset, command.subject, message };
+  DescriptionError fault{command.subject_word, command.subject_offset, command.subject, message};
   g_set_error (error, VOK_ERROR, VOK_ERROR_FORMATTER_MALFORMED_INPUT_FILE, "%s",
       vok::core::describe_error (fault).c_str ());
   return FALSE;
@@ -98,12 +97,11 @@ test_pattern_of_nick (const std::string &nick, VOKVideoTestPattern *pattern)
   gst_object_unref (factory);
   if (!loaded)
     return FALSE;
-  GObjectClass *klass = G_OBJECT_CLASS (g_type_class_ref (
-      gst_element_factory_get_element_type (GST_ELEMENT_FACTORY (loaded))));
+  GObjectClass *klass = G_OBJECT_CLASS (
+      g_type_class_ref (gst_element_factory_get_element_type (GST_ELEMENT_FACTORY (loaded))));
   GParamSpec *pspec = g_object_class_find_property (klass, "pattern");
   gint value = 0;
-  gboolean found = pspec && G_IS_PARAM_SPEC_ENUM (pspec) &&
-      enum_value_of_nick (pspec->value_type, nick, &value);
+  gboolean found = pspec && G_IS_PARAM_SPEC_ENUM (pspec) && enum_value_of_nick (pspec->value_type, nick, &value);
   g_type_class_unref (klass);
   gst_object_unref (loaded);
   *pattern = (VOKVideoTestPattern) value;
@@ -175,8 +173,7 @@ set_transitions_before (VOKClip *clip, GstClockTime overlap, VOKVideoStandardTra
   GList *clips = vok_layer_get_clips_in_interval (vok_clip_get_layer (clip), start, start + overlap);
   gboolean found = FALSE;
   for (GList *l = clips; l; l = l->next) {
-    if (VOK_IS_TRANSITION_CLIP (l->data) &&
-        vok_timeline_element_get_start (VOK_TIMELINE_ELEMENT (l->data)) == start) {
+    if (VOK_IS_TRANSITION_CLIP (l->data) && vok_timeline_element_get_start (VOK_TIMELINE_ELEMENT (l->data)) == start) {
       g_object_set (l->data, "vtype", type, NULL);
       found = TRUE;
     }
@@ -283,7 +280,7 @@ apply (Build &build, const DescriptionCommand &command, GError **error)
   }
 }
 
-}  // namespace
+} // namespace
 
 /* Fills @timeline, which has no tracks yet, from @description. */
 static gboolean
@@ -303,7 +300,7 @@ build (VOKTimeline *timeline, const gchar *description, GError **error)
   GST_DEBUG ("building %zu commands", parsed.commands.size ());
 
   add_tracks (timeline, parsed.commands);
-  Build build { timeline };
+  Build build{timeline};
   for (const DescriptionCommand &command : parsed.commands)
     if (!apply (build, command, error))
       return FALSE;

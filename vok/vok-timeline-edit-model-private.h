@@ -59,7 +59,6 @@ gboolean _vok_edit_model_check_source (VOKClip *clip, VOKTrack *track, GError **
 /* Would @layer of @timeline take the clip with its sources in @tracks,
  * lasting @duration there? */
 gboolean _vok_edit_model_check_join (VOKTimeline *timeline, VOKClip *clip, VOKLayer *layer,
-                                     const std::vector<vok::core::TrackId> &tracks, GstClockTime duration,
-                                     GError **error);
+    const std::vector<vok::core::TrackId> &tracks, GstClockTime duration, GError **error);
 
 #endif /* VOK_TIMELINE_EDIT_MODEL_PRIVATE_H */

@@ -19,7 +19,6 @@
 #include "vok-group.h"
 #include "vok-types.h"
 
-
 GST_DEBUG_CATEGORY_STATIC (vok_edit_model_debug);
 #define GST_CAT_DEFAULT vok_edit_model_debug
 
@@ -56,8 +55,8 @@ void
 _vok_edit_model_update_layer (VOKLayer *layer)
 {
   if (layer->timeline)
-    _vok_timeline_get_edit_model (layer->timeline).set_layer_priority (_vok_edit_model_id (layer),
-        vok_layer_get_priority (layer));
+    _vok_timeline_get_edit_model (layer->timeline)
+        .set_layer_priority (_vok_edit_model_id (layer), vok_layer_get_priority (layer));
 }
 
 void
@@ -167,7 +166,8 @@ _vok_edit_model_check (VOKTimeline *timeline, const vok::core::Element &candidat
 gboolean
 _vok_edit_model_check_source (VOKClip *clip, VOKTrack *track, GError **error)
 {
-  const vok::core::Element *held = _vok_edit_model_holds (clip) ? model_of (clip).find (_vok_edit_model_id (clip)) : NULL;
+  const vok::core::Element *held = _vok_edit_model_holds (clip) ? model_of (clip).find (_vok_edit_model_id (clip))
+                                                                : NULL;
   if (!held)
     return TRUE;
   vok::core::Element candidate = *held;
@@ -177,7 +177,7 @@ _vok_edit_model_check_source (VOKClip *clip, VOKTrack *track, GError **error)
 
 gboolean
 _vok_edit_model_check_join (VOKTimeline *timeline, VOKClip *clip, VOKLayer *layer,
-                            const std::vector<vok::core::TrackId> &tracks, GstClockTime duration, GError **error)
+    const std::vector<vok::core::TrackId> &tracks, GstClockTime duration, GError **error)
 {
   vok::core::Element candidate = _vok_edit_model_describe (clip);
   candidate.duration = duration;
@@ -189,6 +189,7 @@ _vok_edit_model_check_join (VOKTimeline *timeline, VOKClip *clip, VOKLayer *laye
 std::vector<vok::core::TrackId>
 _vok_edit_model_source_tracks (VOKClip *clip)
 {
-  const vok::core::Element *held = _vok_edit_model_holds (clip) ? model_of (clip).find (_vok_edit_model_id (clip)) : NULL;
+  const vok::core::Element *held = _vok_edit_model_holds (clip) ? model_of (clip).find (_vok_edit_model_id (clip))
+                                                                : NULL;
   return held ? held->source_tracks : std::vector<vok::core::TrackId> ();
 }

@@ -23,7 +23,6 @@
 #include "core/limits.h"
 #include "core/naming.h"
 
-
 #include <mutex>
 #include <new>
 
@@ -54,7 +53,7 @@ typedef struct {
 G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKTimelineElement, vok_timeline_element, G_TYPE_INITIALLY_UNOWNED,
     G_ADD_PRIVATE (VOKTimelineElement)
     G_IMPLEMENT_INTERFACE (VOK_TYPE_META_CONTAINER, NULL)
-    GST_DEBUG_CATEGORY_INIT (vok_timeline_element_debug, "voktimelineelement", 0, "vok timeline elements"))
+    GST_DEBUG_CATEGORY_INIT (vok_timeline_element_debug, "voktimelineelement", 0, "vok timeline elements"));
 
 static VOKTimelineElementPrivate *
 get_priv (VOKTimelineElement *self)
@@ -376,27 +375,27 @@ vok_timeline_element_class_init (VOKTimelineElementClass *klass)
    * VOKTimelineElement:in-point:
    * Where in its content the element starts, in nanoseconds.
    */
-  properties[PROP_INPOINT] = g_param_spec_uint64 ("in-point", "In-point", "Start of the used content", 0,
-      G_MAXUINT64, 0, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  properties[PROP_INPOINT] = g_param_spec_uint64 ("in-point", "In-point", "Start of the used content", 0, G_MAXUINT64,
+      0, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
   /**
    * VOKTimelineElement:duration:
    * How long the element lasts on the timeline, in nanoseconds.
    */
-  properties[PROP_DURATION] = g_param_spec_uint64 ("duration", "Duration", "Length on the timeline", 0,
-      G_MAXUINT64, 0, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  properties[PROP_DURATION] = g_param_spec_uint64 ("duration", "Duration", "Length on the timeline", 0, G_MAXUINT64, 0,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
   /**
    * VOKTimelineElement:max-duration:
    * How much content the element has, GST_CLOCK_TIME_NONE when unbounded.
    */
-  properties[PROP_MAX_DURATION] = g_param_spec_uint64 ("max-duration", "Max duration", "Length of the content",
-      0, G_MAXUINT64, GST_CLOCK_TIME_NONE,
+  properties[PROP_MAX_DURATION] = g_param_spec_uint64 ("max-duration", "Max duration", "Length of the content", 0,
+      G_MAXUINT64, GST_CLOCK_TIME_NONE,
       (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
   /**
    * VOKTimelineElement:priority:
    * The element's place in the stacking, lower numbers on top.
    */
-  properties[PROP_PRIORITY] = g_param_spec_uint ("priority", "Priority", "Place in the stacking", 0, G_MAXUINT32,
-      0, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  properties[PROP_PRIORITY] = g_param_spec_uint ("priority", "Priority", "Place in the stacking", 0, G_MAXUINT32, 0,
+      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
   /**
    * VOKTimelineElement:timeline:
    * The timeline the element belongs to, or NULL.
@@ -714,8 +713,8 @@ vok_timeline_element_get_layer_priority (VOKTimelineElement *self)
  * refusal has a #VOKError code, otherwise.
  */
 gboolean
-vok_timeline_element_edit_full (VOKTimelineElement *self, gint64 new_layer_priority, VOKEditMode mode,
-                                VOKEdge edge, guint64 position, GError **error)
+vok_timeline_element_edit_full (VOKTimelineElement *self, gint64 new_layer_priority, VOKEditMode mode, VOKEdge edge,
+    guint64 position, GError **error)
 {
   g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
   g_return_val_if_fail (_vok_enum_has_value (VOK_TYPE_EDIT_MODE, mode), FALSE);
@@ -743,7 +742,7 @@ vok_timeline_element_edit_full (VOKTimelineElement *self, gint64 new_layer_prior
  */
 gboolean
 vok_timeline_element_edit (VOKTimelineElement *self, GList *layers, gint64 new_layer_priority, VOKEditMode mode,
-                           VOKEdge edge, guint64 position)
+    VOKEdge edge, guint64 position)
 {
   return vok_timeline_element_edit_full (self, new_layer_priority, mode, edge, position, NULL);
 }

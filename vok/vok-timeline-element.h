@@ -12,9 +12,11 @@ typedef struct _VOKTimeline VOKTimeline;
 
 #define VOK_TYPE_TIMELINE_ELEMENT (vok_timeline_element_get_type ())
 #define VOK_TIMELINE_ELEMENT(o) (G_TYPE_CHECK_INSTANCE_CAST ((o), VOK_TYPE_TIMELINE_ELEMENT, VOKTimelineElement))
-#define VOK_TIMELINE_ELEMENT_CLASS(k) (G_TYPE_CHECK_CLASS_CAST ((k), VOK_TYPE_TIMELINE_ELEMENT, VOKTimelineElementClass))
+#define VOK_TIMELINE_ELEMENT_CLASS(k) \
+  (G_TYPE_CHECK_CLASS_CAST ((k), VOK_TYPE_TIMELINE_ELEMENT, VOKTimelineElementClass))
 #define VOK_IS_TIMELINE_ELEMENT(o) (G_TYPE_CHECK_INSTANCE_TYPE ((o), VOK_TYPE_TIMELINE_ELEMENT))
-#define VOK_TIMELINE_ELEMENT_GET_CLASS(o) (G_TYPE_INSTANCE_GET_CLASS ((o), VOK_TYPE_TIMELINE_ELEMENT, VOKTimelineElementClass))
+#define VOK_TIMELINE_ELEMENT_GET_CLASS(o) \
+  (G_TYPE_INSTANCE_GET_CLASS ((o), VOK_TYPE_TIMELINE_ELEMENT, VOKTimelineElementClass))
 
 #define VOK_TIMELINE_ELEMENT_START(e) (((VOKTimelineElement *) (e))->start)
 #define VOK_TIMELINE_ELEMENT_INPOINT(e) (((VOKTimelineElement *) (e))->inpoint)
@@ -83,8 +85,7 @@ struct _VOKTimelineElementClass {
   gboolean (*set_duration) (VOKTimelineElement *self, GstClockTime duration);
   gboolean (*set_max_duration) (VOKTimelineElement *self, GstClockTime max_duration);
   gboolean (*set_priority) (VOKTimelineElement *self, guint32 priority);
-  gboolean (*lookup_child) (VOKTimelineElement *self, const gchar *prop_name,
-                            GObject **child, GParamSpec **pspec);
+  gboolean (*lookup_child) (VOKTimelineElement *self, const gchar *prop_name, GObject **child, GParamSpec **pspec);
   GParamSpec **(*list_children_properties) (VOKTimelineElement *self, guint *n_properties);
   guint32 (*get_layer_priority) (VOKTimelineElement *self);
   void (*placement_changed) (VOKTimelineElement *self);
@@ -113,9 +114,9 @@ VOKTimeline *vok_timeline_element_get_timeline (VOKTimelineElement *self);
 guint32 vok_timeline_element_get_layer_priority (VOKTimelineElement *self);
 
 gboolean vok_timeline_element_edit (VOKTimelineElement *self, GList *layers, gint64 new_layer_priority,
-                                    VOKEditMode mode, VOKEdge edge, guint64 position);
+    VOKEditMode mode, VOKEdge edge, guint64 position);
 gboolean vok_timeline_element_edit_full (VOKTimelineElement *self, gint64 new_layer_priority, VOKEditMode mode,
-                                         VOKEdge edge, guint64 position, GError **error);
+    VOKEdge edge, guint64 position, GError **error);
 gboolean vok_timeline_element_trim (VOKTimelineElement *self, GstClockTime start);
 gboolean vok_timeline_element_roll_start (VOKTimelineElement *self, GstClockTime start);
 gboolean vok_timeline_element_roll_end (VOKTimelineElement *self, GstClockTime end);
@@ -127,23 +128,22 @@ VOKTimelineElement *vok_timeline_element_copy (VOKTimelineElement *self, gboolea
 VOKTimelineElement *vok_timeline_element_paste (VOKTimelineElement *self, GstClockTime paste_position);
 
 GParamSpec **vok_timeline_element_list_children_properties (VOKTimelineElement *self, guint *n_properties);
-gboolean vok_timeline_element_lookup_child (VOKTimelineElement *self, const gchar *prop_name,
-                                            GObject **child, GParamSpec **pspec);
+gboolean vok_timeline_element_lookup_child (VOKTimelineElement *self, const gchar *prop_name, GObject **child,
+    GParamSpec **pspec);
 gboolean vok_timeline_element_set_child_property (VOKTimelineElement *self, const gchar *property_name,
-                                                  const GValue *value);
-gboolean vok_timeline_element_get_child_property (VOKTimelineElement *self, const gchar *property_name,
-                                                  GValue *value);
+    const GValue *value);
+gboolean vok_timeline_element_get_child_property (VOKTimelineElement *self, const gchar *property_name, GValue *value);
 gboolean vok_timeline_element_set_child_property_full (VOKTimelineElement *self, const gchar *property_name,
-                                                       const GValue *value, GError **error);
+    const GValue *value, GError **error);
 void vok_timeline_element_set_child_property_by_pspec (VOKTimelineElement *self, GParamSpec *pspec,
-                                                       const GValue *value);
+    const GValue *value);
 void vok_timeline_element_get_child_property_by_pspec (VOKTimelineElement *self, GParamSpec *pspec, GValue *value);
 gboolean vok_timeline_element_add_child_property (VOKTimelineElement *self, GParamSpec *pspec, GObject *child);
 gboolean vok_timeline_element_remove_child_property (VOKTimelineElement *self, GParamSpec *pspec);
-void vok_timeline_element_set_child_properties (VOKTimelineElement *self, const gchar *first_property_name, ...)
-    G_GNUC_NULL_TERMINATED;
-void vok_timeline_element_get_child_properties (VOKTimelineElement *self, const gchar *first_property_name, ...)
-    G_GNUC_NULL_TERMINATED;
+void vok_timeline_element_set_child_properties (VOKTimelineElement *self, const gchar *first_property_name,
+    ...) G_GNUC_NULL_TERMINATED;
+void vok_timeline_element_get_child_properties (VOKTimelineElement *self, const gchar *first_property_name,
+    ...) G_GNUC_NULL_TERMINATED;
 
 G_DEFINE_AUTOPTR_CLEANUP_FUNC (VOKTimelineElement, g_object_unref)
 

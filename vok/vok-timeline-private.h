@@ -18,8 +18,7 @@ void _vok_timeline_remove_element (VOKTimeline *timeline, VOKTimelineElement *el
 /* The tracks @object of @clip goes to: those a "select-tracks-for-object"
  * handler names, or @defaults when no handler is connected.  A new list
  * of borrowed tracks of the timeline. */
-GList *_vok_timeline_select_tracks (VOKTimeline *timeline, VOKClip *clip, VOKTrackElement *object,
-                                    GList *defaults);
+GList *_vok_timeline_select_tracks (VOKTimeline *timeline, VOKClip *clip, VOKTrackElement *object, GList *defaults);
 
 /* Whether a "select-tracks-for-object" handler chooses the tracks. */
 gboolean _vok_timeline_has_track_selector (VOKTimeline *timeline);

@@ -28,12 +28,12 @@ GST_DEBUG_CATEGORY_STATIC (vok_timeline_debug);
 #define GST_CAT_DEFAULT vok_timeline_debug
 
 struct _VOKTimelinePrivate {
-  GHashTable *elements;         /* set of VOKTimelineElement held; owned */
-  GList *groups;                /* VOKGroup of the timeline; owned */
-  vok::core::EditModel *edit_model; /* plain picture of layers, clips and sources; owned */
+  GHashTable *elements;                 /* set of VOKTimelineElement held; owned */
+  GList *groups;                        /* VOKGroup of the timeline; owned */
+  vok::core::EditModel *edit_model;     /* plain picture of layers, clips and sources; owned */
   VOKAutoTransitions *auto_transitions; /* the layers' automatic transition clips; owned */
-  gboolean auto_transition;     /* given to every layer added */
-  GstClockTime snapping_distance; /* how near an edited edge snaps; 0: never */
+  gboolean auto_transition;             /* given to every layer added */
+  GstClockTime snapping_distance;       /* how near an edited edge snaps; 0: never */
 };
 
 enum {
@@ -62,7 +62,7 @@ G_DEFINE_TYPE_WITH_CODE (VOKTimeline, vok_timeline, GST_TYPE_BIN,
     G_ADD_PRIVATE (VOKTimeline)
     G_IMPLEMENT_INTERFACE (VOK_TYPE_META_CONTAINER, NULL)
     G_IMPLEMENT_INTERFACE (VOK_TYPE_EXTRACTABLE, vok_timeline_extractable_init)
-    GST_DEBUG_CATEGORY_INIT (vok_timeline_debug, "voktimeline", 0, "vok timelines"))
+    GST_DEBUG_CATEGORY_INIT (vok_timeline_debug, "voktimeline", 0, "vok timelines"));
 
 static void
 vok_timeline_extractable_init (VOKExtractableInterface *iface)
@@ -334,8 +334,7 @@ vok_timeline_class_init (VOKTimelineClass *klass)
    * Returns: (transfer full): the tracks
    */
   signals[SIGNAL_SELECT_TRACKS_FOR_OBJECT] = g_signal_new ("select-tracks-for-object", G_TYPE_FROM_CLASS (klass),
-      G_SIGNAL_RUN_LAST, 0, first_answer, NULL, NULL, G_TYPE_PTR_ARRAY, 2, VOK_TYPE_CLIP,
-      VOK_TYPE_TRACK_ELEMENT);
+      G_SIGNAL_RUN_LAST, 0, first_answer, NULL, NULL, G_TYPE_PTR_ARRAY, 2, VOK_TYPE_CLIP, VOK_TYPE_TRACK_ELEMENT);
 }
 
 static void
@@ -421,8 +420,8 @@ vok_timeline_add_layer (VOKTimeline *timeline, VOKLayer *layer)
 void
 _vok_timeline_add_new_layers (VOKTimeline *timeline, const std::vector<std::uint32_t> &priorities)
 {
-  GList *next = timeline->layers;       /* the first layer after the new one */
-  GList *previous = NULL;               /* the last layer before it */
+  GList *next = timeline->layers; /* the first layer after the new one */
+  GList *previous = NULL;         /* the last layer before it */
 
   for (std::uint32_t priority : priorities) {
     while (next && vok_layer_get_priority (VOK_LAYER (next->data)) <= priority) {
@@ -522,8 +521,8 @@ vok_timeline_move_layer (VOKTimeline *timeline, VOKLayer *layer, guint new_layer
   GList *layers = g_list_copy (timeline->layers);
   for (GList *l = layers; l; l = l->next) {
     VOKLayer *other = VOK_LAYER (l->data);
-    vok_layer_set_priority (other, vok::core::moved_layer_priority (vok_layer_get_priority (other), from,
-        new_layer_priority));
+    vok_layer_set_priority (other,
+        vok::core::moved_layer_priority (vok_layer_get_priority (other), from, new_layer_priority));
   }
   g_list_free (layers);
   return TRUE;

@@ -21,8 +21,8 @@ struct _VOKTimeline {
   GstBin parent_instance;
 
   /*< public >*/
-  GList *layers;                /* VOKLayer, sorted by priority; owned */
-  GList *tracks;                /* VOKTrack in the order added; owned through the bin */
+  GList *layers; /* VOKLayer, sorted by priority; owned */
+  GList *tracks; /* VOKTrack in the order added; owned through the bin */
 
   /*< private >*/
   VOKTimelinePrivate *priv;
@@ -81,7 +81,7 @@ void vok_timeline_set_auto_transition (VOKTimeline *timeline, gboolean auto_tran
 
 gboolean vok_timeline_commit (VOKTimeline *timeline);
 gboolean vok_timeline_save_to_uri (VOKTimeline *timeline, const gchar *uri, VOKAsset *formatter_asset,
-                                   gboolean overwrite, GError **error);
+    gboolean overwrite, GError **error);
 
 G_DEFINE_AUTOPTR_CLEANUP_FUNC (VOKTimeline, gst_object_unref)
 

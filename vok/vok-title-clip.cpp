@@ -18,8 +18,8 @@ GST_DEBUG_CATEGORY_STATIC (vok_title_clip_debug);
 struct _VOKTitleClip {
   VOKSourceClip parent_instance;
 
-  VOKTextSettings settings;     /* what the children draw */
-  guint32 background;           /* the background's colour, big-endian ARGB */
+  VOKTextSettings settings; /* what the children draw */
+  guint32 background;       /* the background's colour, big-endian ARGB */
 };
 
 enum {
@@ -36,7 +36,7 @@ static void vok_title_clip_extractable_init (VOKExtractableInterface *iface);
 
 G_DEFINE_TYPE_WITH_CODE (VOKTitleClip, vok_title_clip, VOK_TYPE_SOURCE_CLIP,
     G_IMPLEMENT_INTERFACE (VOK_TYPE_EXTRACTABLE, vok_title_clip_extractable_init)
-    GST_DEBUG_CATEGORY_INIT (vok_title_clip_debug, "voktitleclip", 0, "vok title clips"))
+    GST_DEBUG_CATEGORY_INIT (vok_title_clip_debug, "voktitleclip", 0, "vok title clips"));
 
 static void
 vok_title_clip_extractable_init (VOKExtractableInterface *iface)
@@ -134,8 +134,8 @@ vok_title_clip_class_init (VOKTitleClipClass *klass)
    * The background's colour, big-endian ARGB; an alpha below 0xff lets the
    * layers below show through.
    */
-  background_property = g_param_spec_uint ("background", "Background", "The background's colour, big-endian ARGB",
-      0, G_MAXUINT32, VOK_TITLE_DEFAULT_BACKGROUND,
+  background_property = g_param_spec_uint ("background", "Background", "The background's colour, big-endian ARGB", 0,
+      G_MAXUINT32, VOK_TITLE_DEFAULT_BACKGROUND,
       (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
   g_object_class_install_property (object_class, PROP_BACKGROUND, background_property);
 

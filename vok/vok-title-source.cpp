@@ -20,14 +20,14 @@ GST_DEBUG_CATEGORY_STATIC (vok_title_source_debug);
 struct _VOKTitleSource {
   VOKVideoSource parent_instance;
 
-  GstElement *background;       /* the videotestsrc; owned by the content */
-  GstElement *overlay;          /* the textoverlay; owned by the content */
-  gchar *text;                  /* the last text handed out; owned */
-  gchar *font_desc;             /* the last font handed out; owned */
+  GstElement *background; /* the videotestsrc; owned by the content */
+  GstElement *overlay;    /* the textoverlay; owned by the content */
+  gchar *text;            /* the last text handed out; owned */
+  gchar *font_desc;       /* the last font handed out; owned */
 };
 
 G_DEFINE_TYPE_WITH_CODE (VOKTitleSource, vok_title_source, VOK_TYPE_VIDEO_SOURCE,
-    GST_DEBUG_CATEGORY_INIT (vok_title_source_debug, "voktitlesource", 0, "vok title sources"))
+    GST_DEBUG_CATEGORY_INIT (vok_title_source_debug, "voktitlesource", 0, "vok title sources"));
 
 static GstElement *
 create_element (VOKTrackElement *element)
@@ -37,7 +37,8 @@ create_element (VOKTrackElement *element)
   /* The last caps make the textoverlay draw into the frames itself rather
    * than attach its drawing for someone downstream to blend. */
   GstElement *bin = gst_parse_bin_from_description ("videotestsrc name=background ! " BACKGROUND_CAPS
-      " ! textoverlay name=overlay ! capsfilter caps=video/x-raw", FALSE, &error);
+                                                    " ! textoverlay name=overlay ! capsfilter caps=video/x-raw",
+      FALSE, &error);
 
   if (!bin) {
     GST_WARNING_OBJECT (self, "cannot make a title: %s", error->message);
@@ -54,8 +55,8 @@ create_element (VOKTrackElement *element)
   /* The bin holds both for as long as the element exists. */
   gst_object_unref (self->background);
   gst_object_unref (self->overlay);
-  g_object_set (self->background, "pattern", SOLID_COLOR_PATTERN, "foreground-color",
-      VOK_TITLE_DEFAULT_BACKGROUND, NULL);
+  g_object_set (self->background, "pattern", SOLID_COLOR_PATTERN, "foreground-color", VOK_TITLE_DEFAULT_BACKGROUND,
+      NULL);
   return bin;
 }
 

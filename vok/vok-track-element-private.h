@@ -38,7 +38,7 @@ void _vok_track_element_cut_bindings (VOKTrackElement *self, VOKTrackElement *co
  * project gives them: they count as kept to the content the element plays
  * now.  FALSE for an unknown property or one that cannot be controlled. */
 gboolean _vok_track_element_restore_binding (VOKTrackElement *self, GstControlSource *source,
-                                             const gchar *property_name, gboolean absolute);
+    const gchar *property_name, gboolean absolute);
 
 /* Cuts the bound curves to [@start, @end], the content the element plays,
  * when that stretch is another than the one they were last cut to. */

@@ -58,7 +58,7 @@ struct _VOKTrackElementPrivate {
     guint priority;
     gboolean active;
     gboolean written;
-    gboolean queued;            /* with the notices of a plan being applied */
+    gboolean queued; /* with the notices of a plan being applied */
   } engine;
 };
 
@@ -76,14 +76,14 @@ static GParamSpec *properties[N_PROPERTIES];
 
 G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKTrackElement, vok_track_element, VOK_TYPE_TIMELINE_ELEMENT,
     G_ADD_PRIVATE (VOKTrackElement)
-    GST_DEBUG_CATEGORY_INIT (vok_track_element_debug, "voktrackelement", 0, "vok track elements"))
+    GST_DEBUG_CATEGORY_INIT (vok_track_element_debug, "voktrackelement", 0, "vok track elements"));
 
 /* Queues @value for @name when it differs from what the engine object was
  * given last (@written), or when it never was given anything. */
 template <typename T>
 static void
 queue_engine_value (const gchar *name, T &written, T value, gboolean fresh, const gchar **names, GValue *values,
-                    guint &n, GType type)
+    guint &n, GType type)
 {
   if (!fresh && written == value)
     return;
@@ -534,8 +534,8 @@ vok_track_element_class_init (VOKTrackElementClass *klass)
    * VOKTrackElement:track:
    * The track holding the element, or NULL.
    */
-  properties[PROP_TRACK] = g_param_spec_object ("track", "Track", "The track holding the element",
-      VOK_TYPE_TRACK, (GParamFlags) (G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
+  properties[PROP_TRACK] = g_param_spec_object ("track", "Track", "The track holding the element", VOK_TYPE_TRACK,
+      (GParamFlags) (G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
   /**
    * VOKTrackElement:has-internal-source:
    * Whether the content has an in-point of its own, so that the clip's
@@ -570,8 +570,8 @@ vok_track_element_init (VOKTrackElement *self)
   self->priv->bindings = g_hash_table_new_full (g_str_hash, g_str_equal, g_free, gst_object_unref);
 }
 
-static GstControlBinding *bind_property (VOKTrackElement *self, GstControlSource *source,
-                                        const gchar *property_name, gboolean absolute);
+static GstControlBinding *bind_property (VOKTrackElement *self, GstControlSource *source, const gchar *property_name,
+    gboolean absolute);
 
 /* The copy's bindings read the same control sources. */
 /* A source of its own for a copy: a timed-value source with the same
@@ -667,8 +667,8 @@ _vok_track_element_cut_bindings (VOKTrackElement *self, VOKTrackElement *copy, G
     gdouble at_cut;
     g_object_get (binding, "control-source", &source, "absolute", &absolute, NULL);
     if (GST_IS_TIMED_VALUE_CONTROL_SOURCE (source) && gst_control_source_get_value (source, cut, &at_cut)) {
-      vok::core::CutCurve curve =
-          vok::core::cut_curve (points_of (GST_TIMED_VALUE_CONTROL_SOURCE (source)), cut, at_cut);
+      vok::core::CutCurve curve = vok::core::cut_curve (points_of (GST_TIMED_VALUE_CONTROL_SOURCE (source)), cut,
+          at_cut);
       GstControlSource *own = copy_control_source (source);
       set_points (GST_TIMED_VALUE_CONTROL_SOURCE (source), curve.before);
       set_points (GST_TIMED_VALUE_CONTROL_SOURCE (own), curve.after);
@@ -951,7 +951,7 @@ bind_property (VOKTrackElement *self, GstControlSource *source, const gchar *pro
 
 gboolean
 _vok_track_element_restore_binding (VOKTrackElement *self, GstControlSource *source, const gchar *property_name,
-                                    gboolean absolute)
+    gboolean absolute)
 {
   if (!bind_property (self, source, property_name, absolute))
     return FALSE;
@@ -974,8 +974,8 @@ _vok_track_element_restore_binding (VOKTrackElement *self, GstControlSource *sou
  * a property that cannot be controlled.
  */
 gboolean
-vok_track_element_set_control_source (VOKTrackElement *object, GstControlSource *source,
-                                      const gchar *property_name, const gchar *binding_type)
+vok_track_element_set_control_source (VOKTrackElement *object, GstControlSource *source, const gchar *property_name,
+    const gchar *binding_type)
 {
   g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), FALSE);
   g_return_val_if_fail (GST_IS_CONTROL_SOURCE (source), FALSE);

@@ -23,7 +23,7 @@ struct _VOKTrackElement {
   VOKTimelineElement parent_instance;
 
   /*< public >*/
-  gboolean active;              /* whether the engine uses the element */
+  gboolean active; /* whether the engine uses the element */
 
   /*< private >*/
   VOKTrackElementPrivate *priv;
@@ -61,7 +61,7 @@ gboolean vok_track_element_set_has_internal_source (VOKTrackElement *object, gbo
 gboolean vok_track_element_is_core (VOKTrackElement *object);
 
 gboolean vok_track_element_set_control_source (VOKTrackElement *object, GstControlSource *source,
-                                               const gchar *property_name, const gchar *binding_type);
+    const gchar *property_name, const gchar *binding_type);
 GstControlBinding *vok_track_element_get_control_binding (VOKTrackElement *object, const gchar *property_name);
 gboolean vok_track_element_remove_control_binding (VOKTrackElement *object, const gchar *property_name);
 gboolean vok_track_element_get_auto_clamp_control_sources (VOKTrackElement *object);

@@ -44,27 +44,27 @@ GST_DEBUG_CATEGORY_STATIC (vok_output_timing_debug);
 struct _VOKOutputTiming {
   GstElement parent;
 
-  GstPad *sinkpad, *srcpad;   /* owned by the element */
-  GstSegment segment;         /* of the stack now streaming, laid on the timeline */
-  gint64 shift;               /* from the stack's buffer times to the timeline's: its stream time less its start */
-  GstSegment output;          /* the segment given downstream */
-  gboolean output_given;      /* @output went out since the last flush */
-  gboolean timed;             /* the caps are known */
-  gboolean is_video;          /* from the caps */
-  gint fps_n, fps_d;          /* video frame rate */
-  GstAudioInfo audio;         /* audio format */
-  guint64 next;               /* grid index of the next frame or sample to give; G_MAXUINT64 before the first */
-  gboolean started;           /* a buffer went out since the last flush */
-  GstBuffer *held;            /* the video frame waiting for its grid points; owned */
+  GstPad *sinkpad, *srcpad; /* owned by the element */
+  GstSegment segment;       /* of the stack now streaming, laid on the timeline */
+  gint64 shift;             /* from the stack's buffer times to the timeline's: its stream time less its start */
+  GstSegment output;        /* the segment given downstream */
+  gboolean output_given;    /* @output went out since the last flush */
+  gboolean timed;           /* the caps are known */
+  gboolean is_video;        /* from the caps */
+  gint fps_n, fps_d;        /* video frame rate */
+  GstAudioInfo audio;       /* audio format */
+  guint64 next;             /* grid index of the next frame or sample to give; G_MAXUINT64 before the first */
+  gboolean started;         /* a buffer went out since the last flush */
+  GstBuffer *held;          /* the video frame waiting for its grid points; owned */
 };
 
 G_DEFINE_TYPE_WITH_CODE (VOKOutputTiming, vok_output_timing, GST_TYPE_ELEMENT,
-    GST_DEBUG_CATEGORY_INIT (vok_output_timing_debug, "vokoutputtiming", 0, "vok track output timing"))
+    GST_DEBUG_CATEGORY_INIT (vok_output_timing_debug, "vokoutputtiming", 0, "vok track output timing"));
 
-static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink",
-    GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS ("video/x-raw; audio/x-raw"));
-static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src",
-    GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS ("video/x-raw; audio/x-raw"));
+static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink", GST_PAD_SINK, GST_PAD_ALWAYS,
+    GST_STATIC_CAPS ("video/x-raw; audio/x-raw"));
+static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src", GST_PAD_SRC, GST_PAD_ALWAYS,
+    GST_STATIC_CAPS ("video/x-raw; audio/x-raw"));
 
 static const guint64 NONE = G_MAXUINT64;
 
@@ -193,8 +193,7 @@ give_silence (VOKOutputTiming *self, guint64 samples)
   gst_buffer_map (silence, &map, GST_MAP_WRITE);
   gst_audio_format_info_fill_silence (self->audio.finfo, map.data, size);
   gst_buffer_unmap (silence, &map);
-  GST_DEBUG_OBJECT (self, "%" G_GUINT64_FORMAT " samples of silence at sample %" G_GUINT64_FORMAT, samples,
-      self->next);
+  GST_DEBUG_OBJECT (self, "%" G_GUINT64_FORMAT " samples of silence at sample %" G_GUINT64_FORMAT, samples, self->next);
   GST_BUFFER_PTS (silence) = sample_time (self, self->next);
   GST_BUFFER_DURATION (silence) = sample_time (self, self->next + samples) - GST_BUFFER_PTS (silence);
   GST_BUFFER_OFFSET (silence) = self->next;

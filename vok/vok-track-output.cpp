@@ -217,8 +217,8 @@ next_after_composition (VOKTrack *track, GstElement *composition)
 static GstElement *
 make_adapter (VOKTrack *track)
 {
-  const gchar *description = vok_track_get_track_type (track) == VOK_TRACK_TYPE_AUDIO ?
-      "audioconvert ! audioresample" : "videoscale ! videorate";
+  const gchar *description = vok_track_get_track_type (track) == VOK_TRACK_TYPE_AUDIO ? "audioconvert ! audioresample"
+                                                                                      : "videoscale ! videorate";
   GError *error = NULL;
   GstElement *adapter = gst_parse_bin_from_description (description, TRUE, &error);
 

@@ -33,18 +33,18 @@ GST_DEBUG_CATEGORY_STATIC (vok_track_debug);
 #define GST_CAT_DEFAULT vok_track_debug
 
 typedef struct {
-  VOKTrackType type;            /* kind of media the track carries */
-  GstCaps *caps;                /* caps of its output; owned */
-  GstCaps *restriction;         /* what the output must be within @caps; owned, never NULL */
-  GstElement *composition;      /* engine composition; owned by the bin, may be NULL */
-  GstElement *output_filter;    /* fixes the output's format; a child, may be NULL */
-  GstElement *mixer;            /* the mixing operation; owned, may be NULL */
-  gboolean mixer_placed;        /* whether @mixer is in @composition */
-  gboolean mixing;              /* whether overlapping layers are mixed */
-  GMutex lock;                  /* guards @elements and @links */
-  GQueue elements;              /* VOKTrackElement in the order added; owned */
-  GHashTable *links;            /* each element to its link in @elements */
-  VOKTimeline *timeline;        /* the timeline holding the track; not owned */
+  VOKTrackType type;         /* kind of media the track carries */
+  GstCaps *caps;             /* caps of its output; owned */
+  GstCaps *restriction;      /* what the output must be within @caps; owned, never NULL */
+  GstElement *composition;   /* engine composition; owned by the bin, may be NULL */
+  GstElement *output_filter; /* fixes the output's format; a child, may be NULL */
+  GstElement *mixer;         /* the mixing operation; owned, may be NULL */
+  gboolean mixer_placed;     /* whether @mixer is in @composition */
+  gboolean mixing;           /* whether overlapping layers are mixed */
+  GMutex lock;               /* guards @elements and @links */
+  GQueue elements;           /* VOKTrackElement in the order added; owned */
+  GHashTable *links;         /* each element to its link in @elements */
+  VOKTimeline *timeline;     /* the timeline holding the track; not owned */
 } VOKTrackPrivate;
 
 enum {
@@ -68,7 +68,7 @@ static guint signals[N_SIGNALS];
 
 G_DEFINE_TYPE_WITH_CODE (VOKTrack, vok_track, GST_TYPE_BIN,
     G_ADD_PRIVATE (VOKTrack)
-    GST_DEBUG_CATEGORY_INIT (vok_track_debug, "voktrack", 0, "vok tracks"))
+    GST_DEBUG_CATEGORY_INIT (vok_track_debug, "voktrack", 0, "vok tracks"));
 
 static VOKTrackPrivate *
 get_priv (VOKTrack *track)
@@ -344,8 +344,7 @@ vok_track_constructed (GObject *object)
   priv->composition = gst_element_factory_make ("ruzcomposition", NULL);
   if (priv->composition) {
     gst_bin_add (GST_BIN (object), priv->composition);
-    priv->output_filter = _vok_track_output_build (VOK_TRACK (object), priv->composition, priv->mixing,
-        &priv->mixer);
+    priv->output_filter = _vok_track_output_build (VOK_TRACK (object), priv->composition, priv->mixing, &priv->mixer);
     priv->mixer_placed = priv->mixer && priv->mixing;
     restrict_output (VOK_TRACK (object));
   } else {

@@ -25,7 +25,7 @@ GST_DEBUG_CATEGORY_STATIC (vok_transition_clip_debug);
 #define GST_CAT_DEFAULT vok_transition_clip_debug
 
 struct _VOKTransitionClipPrivate {
-  gboolean automatic;           /* made and kept by its layer */
+  gboolean automatic; /* made and kept by its layer */
 };
 
 enum {
@@ -41,7 +41,7 @@ static void vok_transition_clip_extractable_init (VOKExtractableInterface *iface
 G_DEFINE_TYPE_WITH_CODE (VOKTransitionClip, vok_transition_clip, VOK_TYPE_CLIP,
     G_ADD_PRIVATE (VOKTransitionClip)
     G_IMPLEMENT_INTERFACE (VOK_TYPE_EXTRACTABLE, vok_transition_clip_extractable_init)
-    GST_DEBUG_CATEGORY_INIT (vok_transition_clip_debug, "voktransitionclip", 0, "vok transition clips"))
+    GST_DEBUG_CATEGORY_INIT (vok_transition_clip_debug, "voktransitionclip", 0, "vok transition clips"));
 
 /* The type a nick names; NONE for an unknown nick. */
 static VOKVideoStandardTransitionType
@@ -49,8 +49,8 @@ type_of_nick (const gchar *nick)
 {
   GEnumClass *types = G_ENUM_CLASS (g_type_class_ref (VOK_TYPE_VIDEO_STANDARD_TRANSITION_TYPE));
   GEnumValue *value = g_enum_get_value_by_nick (types, nick && *nick ? nick : "crossfade");
-  VOKVideoStandardTransitionType type =
-      value ? (VOKVideoStandardTransitionType) value->value : VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE;
+  VOKVideoStandardTransitionType type = value ? (VOKVideoStandardTransitionType) value->value
+                                              : VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE;
   g_type_class_unref (types);
   return type;
 }
@@ -134,8 +134,8 @@ get_id (VOKExtractable *self)
   if (asset)
     return g_strdup (vok_asset_get_id (asset));
   VOKVideoStandardTransitionType vtype = VOK_TRANSITION_CLIP (self)->vtype;
-  return check_id (VOK_TYPE_TRANSITION_CLIP, vtype == VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE ? NULL
-      : nick_of_type (vtype), NULL);
+  return check_id (VOK_TYPE_TRANSITION_CLIP,
+      vtype == VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE ? NULL : nick_of_type (vtype), NULL);
 }
 
 static void

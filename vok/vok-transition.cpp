@@ -8,7 +8,7 @@ GST_DEBUG_CATEGORY_STATIC (vok_transition_debug);
 #define GST_CAT_DEFAULT vok_transition_debug
 
 G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKTransition, vok_transition, VOK_TYPE_OPERATION,
-    GST_DEBUG_CATEGORY_INIT (vok_transition_debug, "voktransition", 0, "vok transitions"))
+    GST_DEBUG_CATEGORY_INIT (vok_transition_debug, "voktransition", 0, "vok transitions"));
 
 static void
 vok_transition_class_init (VOKTransitionClass *klass)

@@ -7,32 +7,32 @@
  *
  * Returns: the quark of the VOK_ERROR domain, whose codes are #VOKError.
  */
-G_DEFINE_QUARK (vok-error-quark, vok_error)
+G_DEFINE_QUARK (vok-error-quark, vok_error);
 
 G_DEFINE_ENUM_TYPE (VOKEditMode, vok_edit_mode,
     G_DEFINE_ENUM_VALUE (VOK_EDIT_MODE_NORMAL, "normal"),
     G_DEFINE_ENUM_VALUE (VOK_EDIT_MODE_RIPPLE, "ripple"),
     G_DEFINE_ENUM_VALUE (VOK_EDIT_MODE_ROLL, "roll"),
-    G_DEFINE_ENUM_VALUE (VOK_EDIT_MODE_TRIM, "trim"))
+    G_DEFINE_ENUM_VALUE (VOK_EDIT_MODE_TRIM, "trim"));
 
 G_DEFINE_ENUM_TYPE (VOKEdge, vok_edge,
     G_DEFINE_ENUM_VALUE (VOK_EDGE_START, "start"),
     G_DEFINE_ENUM_VALUE (VOK_EDGE_END, "end"),
-    G_DEFINE_ENUM_VALUE (VOK_EDGE_NONE, "none"))
+    G_DEFINE_ENUM_VALUE (VOK_EDGE_NONE, "none"));
 
 G_DEFINE_FLAGS_TYPE (VOKTrackType, vok_track_type,
     G_DEFINE_ENUM_VALUE (VOK_TRACK_TYPE_UNKNOWN, "unknown"),
     G_DEFINE_ENUM_VALUE (VOK_TRACK_TYPE_AUDIO, "audio"),
     G_DEFINE_ENUM_VALUE (VOK_TRACK_TYPE_VIDEO, "video"),
     G_DEFINE_ENUM_VALUE (VOK_TRACK_TYPE_TEXT, "text"),
-    G_DEFINE_ENUM_VALUE (VOK_TRACK_TYPE_CUSTOM, "custom"))
+    G_DEFINE_ENUM_VALUE (VOK_TRACK_TYPE_CUSTOM, "custom"));
 
 G_DEFINE_FLAGS_TYPE (VOKPipelineFlags, vok_pipeline_flags,
     G_DEFINE_ENUM_VALUE (VOK_PIPELINE_FLAG_AUDIO_PREVIEW, "audio-preview"),
     G_DEFINE_ENUM_VALUE (VOK_PIPELINE_FLAG_VIDEO_PREVIEW, "video-preview"),
     G_DEFINE_ENUM_VALUE (VOK_PIPELINE_FLAG_FULL_PREVIEW, "full-preview"),
     G_DEFINE_ENUM_VALUE (VOK_PIPELINE_FLAG_RENDER, "render"),
-    G_DEFINE_ENUM_VALUE (VOK_PIPELINE_FLAG_SMART_RENDER, "smart-render"))
+    G_DEFINE_ENUM_VALUE (VOK_PIPELINE_FLAG_SMART_RENDER, "smart-render"));
 
 G_DEFINE_ENUM_TYPE (VOKError, vok_error,
     G_DEFINE_ENUM_VALUE (VOK_ERROR_ASSET_WRONG_ID, "asset-wrong-id"),
@@ -45,7 +45,7 @@ G_DEFINE_ENUM_TYPE (VOKError, vok_error,
     G_DEFINE_ENUM_VALUE (VOK_ERROR_INVALID_OVERLAP_IN_TRACK, "invalid-overlap-in-track"),
     G_DEFINE_ENUM_VALUE (VOK_ERROR_INVALID_EFFECT_BIN_DESCRIPTION, "invalid-effect-bin-description"),
     G_DEFINE_ENUM_VALUE (VOK_ERROR_LAYER_LIMIT, "layer-limit"),
-    G_DEFINE_ENUM_VALUE (VOK_ERROR_INVALID_TIME, "invalid-time"))
+    G_DEFINE_ENUM_VALUE (VOK_ERROR_INVALID_TIME, "invalid-time"));
 
 G_DEFINE_ENUM_TYPE (VOKVideoStandardTransitionType, vok_video_standard_transition_type,
     G_DEFINE_ENUM_VALUE (VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE, "none"),
@@ -120,14 +120,14 @@ G_DEFINE_ENUM_TYPE (VOKVideoStandardTransitionType, vok_video_standard_transitio
     G_DEFINE_ENUM_VALUE (VOK_VIDEO_STANDARD_TRANSITION_TYPE_WINDSHIELD_V, "windshield-v"),
     G_DEFINE_ENUM_VALUE (VOK_VIDEO_STANDARD_TRANSITION_TYPE_WINDSHIELD_H, "windshield-h"),
     G_DEFINE_ENUM_VALUE (VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE, "crossfade"),
-    G_DEFINE_ENUM_VALUE (VOK_VIDEO_STANDARD_TRANSITION_TYPE_FADE_IN, "fade-in"))
+    G_DEFINE_ENUM_VALUE (VOK_VIDEO_STANDARD_TRANSITION_TYPE_FADE_IN, "fade-in"));
 
 G_DEFINE_ENUM_TYPE (VOKTextHAlign, vok_text_halign,
     G_DEFINE_ENUM_VALUE (VOK_TEXT_HALIGN_LEFT, "left"),
     G_DEFINE_ENUM_VALUE (VOK_TEXT_HALIGN_CENTER, "center"),
     G_DEFINE_ENUM_VALUE (VOK_TEXT_HALIGN_RIGHT, "right"),
     G_DEFINE_ENUM_VALUE (VOK_TEXT_HALIGN_POSITION, "position"),
-    G_DEFINE_ENUM_VALUE (VOK_TEXT_HALIGN_ABSOLUTE, "absolute"))
+    G_DEFINE_ENUM_VALUE (VOK_TEXT_HALIGN_ABSOLUTE, "absolute"));
 
 G_DEFINE_ENUM_TYPE (VOKTextVAlign, vok_text_valign,
     G_DEFINE_ENUM_VALUE (VOK_TEXT_VALIGN_BASELINE, "baseline"),
@@ -135,7 +135,7 @@ G_DEFINE_ENUM_TYPE (VOKTextVAlign, vok_text_valign,
     G_DEFINE_ENUM_VALUE (VOK_TEXT_VALIGN_TOP, "top"),
     G_DEFINE_ENUM_VALUE (VOK_TEXT_VALIGN_POSITION, "position"),
     G_DEFINE_ENUM_VALUE (VOK_TEXT_VALIGN_CENTER, "center"),
-    G_DEFINE_ENUM_VALUE (VOK_TEXT_VALIGN_ABSOLUTE, "absolute"))
+    G_DEFINE_ENUM_VALUE (VOK_TEXT_VALIGN_ABSOLUTE, "absolute"));
 
 static const gchar *
 enum_nick (GType type, gint value)
@@ -143,7 +143,7 @@ enum_nick (GType type, gint value)
   GEnumClass *klass = G_ENUM_CLASS (g_type_class_ref (type));
   GEnumValue *v = g_enum_get_value (klass, value);
   const gchar *nick = v ? v->value_nick : "invalid";
-  g_type_class_unref (klass);   /* static types keep their class alive */
+  g_type_class_unref (klass); /* static types keep their class alive */
   return nick;
 }
 

@@ -22,10 +22,10 @@ GST_DEBUG_CATEGORY_STATIC (vok_uri_clip_asset_debug);
 #define DISCOVERY_TIMEOUT (30 * GST_SECOND)
 
 typedef struct {
-  GstDiscovererInfo *info;      /* what discovery found; owned */
-  GstClockTime duration;        /* length of the media */
-  gboolean is_image;            /* a still image: video only, no length */
-  gboolean is_nested_timeline;  /* a project file, whose timeline plays */
+  GstDiscovererInfo *info;     /* what discovery found; owned */
+  GstClockTime duration;       /* length of the media */
+  gboolean is_image;           /* a still image: video only, no length */
+  gboolean is_nested_timeline; /* a project file, whose timeline plays */
 } VOKUriClipAssetPrivate;
 
 enum {
@@ -40,7 +40,7 @@ static GParamSpec *properties[N_PROPERTIES];
 
 G_DEFINE_TYPE_WITH_CODE (VOKUriClipAsset, vok_uri_clip_asset, VOK_TYPE_CLIP_ASSET,
     G_ADD_PRIVATE (VOKUriClipAsset)
-    GST_DEBUG_CATEGORY_INIT (vok_uri_clip_asset_debug, "vokuriclipasset", 0, "vok URI clip assets"))
+    GST_DEBUG_CATEGORY_INIT (vok_uri_clip_asset_debug, "vokuriclipasset", 0, "vok URI clip assets"));
 
 static VOKUriClipAssetPrivate *
 get_priv (const VOKUriClipAsset *self)
@@ -160,8 +160,7 @@ take_info (VOKUriClipAsset *self, GstDiscovererInfo *info, GError **error)
   priv->is_nested_timeline = is_project (info);
   priv->duration = is_image ? GST_CLOCK_TIME_NONE : duration;
   vok_clip_asset_set_supported_formats (VOK_CLIP_ASSET (self), types);
-  GST_DEBUG_OBJECT (self, "%s: duration %" GST_TIME_FORMAT ", image %d", uri, GST_TIME_ARGS (priv->duration),
-      is_image);
+  GST_DEBUG_OBJECT (self, "%s: duration %" GST_TIME_FORMAT ", image %d", uri, GST_TIME_ARGS (priv->duration), is_image);
   return TRUE;
 }
 
@@ -258,14 +257,14 @@ vok_uri_clip_asset_class_init (VOKUriClipAssetClass *klass)
    * VOKUriClipAsset:duration:
    * The length of the media; NONE for a still image.
    */
-  properties[PROP_DURATION] = g_param_spec_uint64 ("duration", "Duration", "Length of the media", 0,
-      G_MAXUINT64, GST_CLOCK_TIME_NONE, (GParamFlags) (G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
+  properties[PROP_DURATION] = g_param_spec_uint64 ("duration", "Duration", "Length of the media", 0, G_MAXUINT64,
+      GST_CLOCK_TIME_NONE, (GParamFlags) (G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
   /**
    * VOKUriClipAsset:is-image:
    * Whether the media is a still image.
    */
-  properties[PROP_IS_IMAGE] = g_param_spec_boolean ("is-image", "Is image", "Whether the media is a still image",
-      FALSE, (GParamFlags) (G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
+  properties[PROP_IS_IMAGE] = g_param_spec_boolean ("is-image", "Is image", "Whether the media is a still image", FALSE,
+      (GParamFlags) (G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
   /**
    * VOKUriClipAsset:is-nested-timeline:
    * Whether the file is a project, whose timeline the clip plays (through

@@ -22,10 +22,10 @@ GST_DEBUG_CATEGORY_STATIC (vok_uri_clip_debug);
 struct _VOKUriClip {
   VOKSourceClip parent_instance;
 
-  gchar *uri;                   /* the media file, from the asset; owned */
-  gboolean is_image;            /* the media is a still image */
-  gboolean mute;                /* the audio children are inactive */
-  gchar *text;                  /* free text the application keeps on the clip; owned */
+  gchar *uri;        /* the media file, from the asset; owned */
+  gboolean is_image; /* the media is a still image */
+  gboolean mute;     /* the audio children are inactive */
+  gchar *text;       /* free text the application keeps on the clip; owned */
 };
 
 enum {
@@ -43,7 +43,7 @@ static void vok_uri_clip_extractable_init (VOKExtractableInterface *iface);
 
 G_DEFINE_TYPE_WITH_CODE (VOKUriClip, vok_uri_clip, VOK_TYPE_SOURCE_CLIP,
     G_IMPLEMENT_INTERFACE (VOK_TYPE_EXTRACTABLE, vok_uri_clip_extractable_init)
-    GST_DEBUG_CATEGORY_INIT (vok_uri_clip_debug, "vokuriclip", 0, "vok URI clips"))
+    GST_DEBUG_CATEGORY_INIT (vok_uri_clip_debug, "vokuriclip", 0, "vok URI clips"));
 
 static gchar *
 check_id (GType type, const gchar *id, GError **error)
@@ -223,8 +223,8 @@ vok_uri_clip_class_init (VOKUriClipClass *klass)
    * VOKUriClip:is-image:
    * Whether the media is a still image.
    */
-  properties[PROP_IS_IMAGE] = g_param_spec_boolean ("is-image", "Is image", "Whether the media is a still image",
-      FALSE, (GParamFlags) (G_PARAM_READABLE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+  properties[PROP_IS_IMAGE] = g_param_spec_boolean ("is-image", "Is image", "Whether the media is a still image", FALSE,
+      (GParamFlags) (G_PARAM_READABLE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
   /**
    * VOKUriClip:text:
    * A text the application keeps with the clip; the clip does not show it.

@@ -10,7 +10,7 @@ GST_DEBUG_CATEGORY_STATIC (vok_video_source_debug);
 #define GST_CAT_DEFAULT vok_video_source_debug
 
 G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKVideoSource, vok_video_source, VOK_TYPE_SOURCE,
-    GST_DEBUG_CATEGORY_INIT (vok_video_source_debug, "vokvideosource", 0, "vok video sources"))
+    GST_DEBUG_CATEGORY_INIT (vok_video_source_debug, "vokvideosource", 0, "vok video sources"));
 
 /* Video goes through a positioner, which places it in the frame. */
 static GstElement *

@@ -22,7 +22,7 @@ static GParamSpec *properties[N_PROPERTIES];
 
 G_DEFINE_TYPE_WITH_CODE (VOKVideoTestSource, vok_video_test_source, VOK_TYPE_VIDEO_SOURCE,
     G_ADD_PRIVATE (VOKVideoTestSource)
-    GST_DEBUG_CATEGORY_INIT (vok_video_test_source_debug, "vokvideotestsource", 0, "vok video test sources"))
+    GST_DEBUG_CATEGORY_INIT (vok_video_test_source_debug, "vokvideotestsource", 0, "vok video test sources"));
 
 static VOKVideoTestSourcePrivate *
 get_priv (VOKVideoTestSource *self)

@@ -44,13 +44,13 @@ enum {
 static GParamSpec *properties[N_PROPERTIES];
 
 G_DEFINE_TYPE_WITH_CODE (VOKVideoTransition, vok_video_transition, VOK_TYPE_TRANSITION,
-    GST_DEBUG_CATEGORY_INIT (vok_video_transition_debug, "vokvideotransition", 0, "vok video transitions"))
+    GST_DEBUG_CATEGORY_INIT (vok_video_transition_debug, "vokvideotransition", 0, "vok video transitions"));
 
 static gboolean
 is_wipe (VOKVideoStandardTransitionType type)
 {
   return type != VOK_VIDEO_STANDARD_TRANSITION_TYPE_NONE && type != VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE &&
-         type != VOK_VIDEO_STANDARD_TRANSITION_TYPE_FADE_IN;
+      type != VOK_VIDEO_STANDARD_TRANSITION_TYPE_FADE_IN;
 }
 
 /* smptealpha syncs its position to a frame's stream time, which a frame
@@ -91,8 +91,8 @@ place_frame (GstElement *mixer, GstPad *pad, gpointer user_data)
 }
 
 static void
-samples_selected_cb (GstElement *mixer, GstSegment *segment, GstClockTime pts, GstClockTime dts,
-    GstClockTime duration, GstStructure *info, gpointer user_data)
+samples_selected_cb (GstElement *mixer, GstSegment *segment, GstClockTime pts, GstClockTime dts, GstClockTime duration,
+    GstStructure *info, gpointer user_data)
 {
   gst_element_foreach_sink_pad (mixer, place_frame, NULL);
 }

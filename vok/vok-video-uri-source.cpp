@@ -14,7 +14,7 @@ GST_DEBUG_CATEGORY_STATIC (vok_video_uri_source_debug);
 struct _VOKVideoUriSource {
   VOKVideoSource parent_instance;
 
-  gchar *uri;                   /* the media file; owned */
+  gchar *uri; /* the media file; owned */
 };
 
 enum {
@@ -24,7 +24,7 @@ enum {
 };
 
 G_DEFINE_TYPE_WITH_CODE (VOKVideoUriSource, vok_video_uri_source, VOK_TYPE_VIDEO_SOURCE,
-    GST_DEBUG_CATEGORY_INIT (vok_video_uri_source_debug, "vokvideourisource", 0, "vok video URI sources"))
+    GST_DEBUG_CATEGORY_INIT (vok_video_uri_source_debug, "vokvideourisource", 0, "vok video URI sources"));
 
 static void
 vok_video_uri_source_set_property (GObject *object, guint property_id, const GValue *value, GParamSpec *pspec)

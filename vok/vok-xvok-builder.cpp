@@ -134,8 +134,8 @@ build_profile (const Profile &p, const Place &at)
   const char *preset = p.preset.empty () ? NULL : p.preset.c_str ();
   GstEncodingProfile *profile;
   if (p.kind == "container")
-    profile = GST_ENCODING_PROFILE (gst_encoding_container_profile_new (p.name.c_str (), p.description.c_str (),
-        format, preset));
+    profile = GST_ENCODING_PROFILE (
+        gst_encoding_container_profile_new (p.name.c_str (), p.description.c_str (), format, preset));
   else if (p.kind == "video")
     profile = GST_ENCODING_PROFILE (gst_encoding_video_profile_new (format, preset, restriction, p.presence));
   else
@@ -281,7 +281,7 @@ bind_child (VOKTrackElement *element, const Child &c, const Place &at)
 }
 
 class ContentBuilder {
-public:
+ public:
   ContentBuilder (VOKTimeline *timeline, const AssetLookup &lookup, const char *filename, GError **error)
       : timeline_ (timeline), lookup_ (lookup), filename_ (filename), error_ (error)
   {
@@ -304,7 +304,7 @@ public:
     return true;
   }
 
-private:
+ private:
   Place at (int line) const { return {filename_, line, error_}; }
 
   bool build_clip (const Clip &c, VOKLayer *layer)
@@ -401,17 +401,17 @@ private:
   const char *filename_;
   GError **error_;
   std::vector<VOKTrack *> tracks_;
-  std::unordered_map<std::string, VOKTimelineElement *> elements_;  /* borrowed: the timeline holds them */
+  std::unordered_map<std::string, VOKTimelineElement *> elements_; /* borrowed: the timeline holds them */
 };
 
-}  // namespace
+} // namespace
 
 bool
 apply_structure (const Document &document, VOKProject *project, VOKTimeline *timeline, const char *filename,
-                 GError **error)
+    GError **error)
 {
   _vok_xvok_builder_init_debug ();
-  Place project_place {filename, document.project_line, error};
+  Place project_place{filename, document.project_line, error};
   if (!add_metas (project, document.project_metas, project_place))
     return false;
   vok_meta_container_set_string (VOK_META_CONTAINER (project), VOK_META_FORMAT_VERSION, document.version.c_str ());
@@ -463,10 +463,10 @@ list_assets (const Document &document, const char *filename, std::vector<AssetNe
 
 bool
 apply_content (const Document &document, VOKTimeline *timeline, const AssetLookup &lookup, const char *filename,
-               GError **error)
+    GError **error)
 {
   _vok_xvok_builder_init_debug ();
   return ContentBuilder (timeline, lookup, filename, error).build (document);
 }
 
-}  // namespace vok::xvok
+} // namespace vok::xvok

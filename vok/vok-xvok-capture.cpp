@@ -73,8 +73,8 @@ capture_profile (GstEncodingProfile *profile)
 {
   Profile p;
   p.kind = GST_IS_ENCODING_CONTAINER_PROFILE (profile) ? "container"
-      : GST_IS_ENCODING_VIDEO_PROFILE (profile)         ? "video"
-                                                        : "audio";
+      : GST_IS_ENCODING_VIDEO_PROFILE (profile)        ? "video"
+                                                       : "audio";
   const gchar *name = gst_encoding_profile_get_name (profile);
   const gchar *description = gst_encoding_profile_get_description (profile);
   const gchar *preset = gst_encoding_profile_get_preset (profile);
@@ -171,7 +171,7 @@ capture_properties (VOKTrackElement *element, Child &child)
 }
 
 class Capture {
-public:
+ public:
   Capture (VOKProject *project, VOKTimeline *timeline) : timeline_ (timeline)
   {
     document_.project_metas = metas_of (project);
@@ -189,7 +189,7 @@ public:
 
   Document document_;
 
-private:
+ private:
   void capture_track (VOKTrack *track)
   {
     Track t;
@@ -296,7 +296,7 @@ private:
   std::unordered_map<VOKTimelineElement *, std::string> ids_;
 };
 
-}  // namespace
+} // namespace
 
 Document
 capture (VOKProject *project, VOKTimeline *timeline)
@@ -305,4 +305,4 @@ capture (VOKProject *project, VOKTimeline *timeline)
   return Capture (project, timeline).document_;
 }
 
-}  // namespace vok::xvok
+} // namespace vok::xvok

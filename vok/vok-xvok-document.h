@@ -47,8 +47,8 @@ struct TimedValue {
 struct Binding {
   int line = 0;
   std::string property;
-  bool absolute = false;        /* "direct-absolute" rather than "direct" */
-  std::string mode;             /* interpolation mode nick */
+  bool absolute = false; /* "direct-absolute" rather than "direct" */
+  std::string mode;      /* interpolation mode nick */
   std::vector<TimedValue> values;
 };
 
@@ -57,10 +57,10 @@ struct Binding {
 struct Child {
   int line = 0;
   bool effect = false;
-  std::string type;             /* GType name of a core child */
-  std::string asset_id;         /* an effect's bin description */
-  unsigned track = 0;           /* index in the document's tracks */
-  unsigned index = 0;           /* a top effect's index */
+  std::string type;     /* GType name of a core child */
+  std::string asset_id; /* an effect's bin description */
+  unsigned track = 0;   /* index in the document's tracks */
+  unsigned index = 0;   /* a top effect's index */
   bool active = true;
   std::string metas;
   std::vector<Property> properties;
@@ -69,8 +69,8 @@ struct Child {
 
 struct Clip {
   int line = 0;
-  std::string id;               /* the document's own id, for groups */
-  std::string type;             /* GType name */
+  std::string id;   /* the document's own id, for groups */
+  std::string type; /* GType name */
   std::string asset_id;
   uint64_t start = 0;
   uint64_t inpoint = 0;
@@ -98,7 +98,7 @@ struct Group {
 
 struct Track {
   int line = 0;
-  std::string type;             /* "audio" or "video" */
+  std::string type; /* "audio" or "video" */
   std::string caps;
   std::string restriction_caps;
 };
@@ -107,7 +107,7 @@ struct Track {
  * lone stream profile.  Caps are kept as their text. */
 struct Profile {
   int line = 0;
-  std::string kind;             /* "container", "audio" or "video" */
+  std::string kind; /* "container", "audio" or "video" */
   std::string name;
   std::string description;
   std::string format;
@@ -146,6 +146,6 @@ bool read (const char *data, size_t size, Document &document, ReadError &error);
 /* The text of @document; reading it back gives the same document. */
 std::string write (const Document &document);
 
-}  // namespace vok::xvok
+} // namespace vok::xvok
 
 #endif /* VOK_XVOK_DOCUMENT_H */

@@ -30,17 +30,16 @@ using AssetLookup = std::function<VOKAsset *(GType type, const std::string &id)>
 
 Document capture (VOKProject *project, VOKTimeline *timeline);
 
-bool apply_structure (const Document &document, VOKProject *project, VOKTimeline *timeline,
-                      const char *filename, GError **error);
+bool apply_structure (const Document &document, VOKProject *project, VOKTimeline *timeline, const char *filename,
+    GError **error);
 
 /* The distinct assets of the document's clips, in the order first named. */
-bool list_assets (const Document &document, const char *filename, std::vector<AssetNeed> &needs,
-                  GError **error);
+bool list_assets (const Document &document, const char *filename, std::vector<AssetNeed> &needs, GError **error);
 
-bool apply_content (const Document &document, VOKTimeline *timeline, const AssetLookup &lookup,
-                    const char *filename, GError **error);
+bool apply_content (const Document &document, VOKTimeline *timeline, const AssetLookup &lookup, const char *filename,
+    GError **error);
 
-}  // namespace vok::xvok
+} // namespace vok::xvok
 
 G_BEGIN_DECLS
 
@@ -49,7 +48,7 @@ G_BEGIN_DECLS
  * of loading a file short of reading it and of the main loop, for fuzzing:
  * any bytes give TRUE or FALSE with @error set, never a crash. */
 gboolean _vok_xvok_load_bytes (VOKProject *project, VOKTimeline *timeline, const guint8 *data, gsize size,
-                               const gchar *filename, GError **error);
+    const gchar *filename, GError **error);
 
 G_END_DECLS
 

@@ -25,7 +25,22 @@ namespace vok::xvok {
 
 namespace {
 
-enum class Kind { None, Root, Project, Profile, Timeline, Track, Layer, Clip, Source, Effect, Property, Binding, Point, Group };
+enum class Kind {
+  None,
+  Root,
+  Project,
+  Profile,
+  Timeline,
+  Track,
+  Layer,
+  Clip,
+  Source,
+  Effect,
+  Property,
+  Binding,
+  Point,
+  Group
+};
 
 struct ElementName {
   const char *name;
@@ -36,22 +51,22 @@ struct ElementName {
 /* Where each element may stand; an encoding profile also inside another
  * one (checked further when it opens). */
 const ElementName element_names[] = {
-  {"xvok", Kind::Root, Kind::None},
-  {"project", Kind::Project, Kind::Root},
-  {"encoding-profile", Kind::Profile, Kind::Project},
-  {"encoding-profile", Kind::Profile, Kind::Profile},
-  {"timeline", Kind::Timeline, Kind::Project},
-  {"track", Kind::Track, Kind::Timeline},
-  {"layer", Kind::Layer, Kind::Timeline},
-  {"group", Kind::Group, Kind::Timeline},
-  {"clip", Kind::Clip, Kind::Layer},
-  {"source", Kind::Source, Kind::Clip},
-  {"effect", Kind::Effect, Kind::Clip},
-  {"property", Kind::Property, Kind::Source},
-  {"property", Kind::Property, Kind::Effect},
-  {"binding", Kind::Binding, Kind::Source},
-  {"binding", Kind::Binding, Kind::Effect},
-  {"point", Kind::Point, Kind::Binding},
+    {"xvok", Kind::Root, Kind::None},
+    {"project", Kind::Project, Kind::Root},
+    {"encoding-profile", Kind::Profile, Kind::Project},
+    {"encoding-profile", Kind::Profile, Kind::Profile},
+    {"timeline", Kind::Timeline, Kind::Project},
+    {"track", Kind::Track, Kind::Timeline},
+    {"layer", Kind::Layer, Kind::Timeline},
+    {"group", Kind::Group, Kind::Timeline},
+    {"clip", Kind::Clip, Kind::Layer},
+    {"source", Kind::Source, Kind::Clip},
+    {"effect", Kind::Effect, Kind::Clip},
+    {"property", Kind::Property, Kind::Source},
+    {"property", Kind::Property, Kind::Effect},
+    {"binding", Kind::Binding, Kind::Source},
+    {"binding", Kind::Binding, Kind::Effect},
+    {"point", Kind::Point, Kind::Binding},
 };
 
 /* A reading failure carrying its message; caught in read (). */
@@ -68,14 +83,14 @@ refuse (const char *format, ...)
   va_start (args, format);
   char *message = g_strdup_vprintf (format, args);
   va_end (args);
-  Refusal refusal {message};
+  Refusal refusal{message};
   g_free (message);
   throw refusal;
 }
 
 /* The attributes of one element, taken one by one; any left over is unknown. */
 class Attributes {
-public:
+ public:
   Attributes (const char *element, const char **names, const char **values)
       : element_ (element), names_ (names), values_ (values)
   {
@@ -148,7 +163,7 @@ public:
         refuse ("<%s> has an unknown attribute \"%s\"", element_, names_[i]);
   }
 
-private:
+ private:
   uint64_t number_of (const char *name, const char *value, uint64_t max)
   {
     if (!*value || strspn (value, "0123456789") != strlen (value))
@@ -156,8 +171,7 @@ private:
     errno = 0;
     guint64 result = g_ascii_strtoull (value, nullptr, 10);
     if (errno == ERANGE || result > max)
-      refuse ("<%s> %s=\"%s\" is out of range (at most %" G_GUINT64_FORMAT ")", element_, name, value,
-          (guint64) max);
+      refuse ("<%s> %s=\"%s\" is out of range (at most %" G_GUINT64_FORMAT ")", element_, name, value, (guint64) max);
     return result;
   }
 
@@ -170,17 +184,17 @@ private:
 /* What a document id names, for the checks of the groups that use it. */
 struct IdInfo {
   bool group;
-  unsigned depth;               /* groups nested in it, itself included */
-  std::string parent;           /* the group holding it, when there is one */
+  unsigned depth;     /* groups nested in it, itself included */
+  std::string parent; /* the group holding it, when there is one */
 };
 
 struct Frame {
   Kind kind;
-  void *item;                   /* what the element fills */
+  void *item; /* what the element fills */
 };
 
 class Reader {
-public:
+ public:
   explicit Reader (Document &document) : document_ (document) {}
 
   void start (GMarkupParseContext *context, const char *name, const char **names, const char **values)
@@ -218,7 +232,7 @@ public:
         refuse ("unexpected text \"%.*s\"", (int) MIN (size - i, (size_t) 20), text + i);
   }
 
-private:
+ private:
   Kind kind_of (const char *name, Kind parent)
   {
     bool known = false;
@@ -237,20 +251,34 @@ private:
   void *open (Kind kind, Kind parent, Attributes &a)
   {
     switch (kind) {
-      case Kind::Root: return open_root (a);
-      case Kind::Project: return open_project (a);
-      case Kind::Profile: return open_profile (parent, a);
-      case Kind::Timeline: return open_timeline (a);
-      case Kind::Track: return open_track (a);
-      case Kind::Layer: return open_layer (a);
-      case Kind::Clip: return open_clip (a);
-      case Kind::Source: return open_child (false, a);
-      case Kind::Effect: return open_child (true, a);
-      case Kind::Property: return open_property (a);
-      case Kind::Binding: return open_binding (a);
-      case Kind::Point: return open_point (a);
-      case Kind::Group: return open_group (a);
-      case Kind::None: break;
+      case Kind::Root:
+        return open_root (a);
+      case Kind::Project:
+        return open_project (a);
+      case Kind::Profile:
+        return open_profile (parent, a);
+      case Kind::Timeline:
+        return open_timeline (a);
+      case Kind::Track:
+        return open_track (a);
+      case Kind::Layer:
+        return open_layer (a);
+      case Kind::Clip:
+        return open_clip (a);
+      case Kind::Source:
+        return open_child (false, a);
+      case Kind::Effect:
+        return open_child (true, a);
+      case Kind::Property:
+        return open_property (a);
+      case Kind::Binding:
+        return open_binding (a);
+      case Kind::Point:
+        return open_point (a);
+      case Kind::Group:
+        return open_group (a);
+      case Kind::None:
+        break;
     }
     g_assert_not_reached ();
   }
@@ -269,8 +297,8 @@ private:
         strspn (version + major + 1, "0123456789") == strlen (version + major + 1);
     std::string ours (FORMAT_VERSION);
     if (!well_formed || document_.version.compare (0, major + 1, ours, 0, ours.find ('.') + 1) != 0)
-      refuse ("format version \"%s\" is not supported (this library reads %.*s.x)", version,
-          (int) ours.find ('.'), FORMAT_VERSION);
+      refuse ("format version \"%s\" is not supported (this library reads %.*s.x)", version, (int) ours.find ('.'),
+          FORMAT_VERSION);
     return &document_;
   }
 
@@ -355,7 +383,7 @@ private:
   {
     if (id.empty ())
       refuse ("an empty id");
-    if (!ids_.emplace (id, IdInfo {group, group ? 1u : 0u, ""}).second)
+    if (!ids_.emplace (id, IdInfo{group, group ? 1u : 0u, ""}).second)
       refuse ("the id \"%s\" is used twice", id.c_str ());
   }
 
@@ -509,8 +537,8 @@ guarded (GError **error, F &&body)
 }
 
 void
-on_start (GMarkupParseContext *context, const gchar *name, const gchar **names, const gchar **values,
-    gpointer reader, GError **error)
+on_start (GMarkupParseContext *context, const gchar *name, const gchar **names, const gchar **values, gpointer reader,
+    GError **error)
 {
   guarded (error, [&] { static_cast<Reader *> (reader)->start (context, name, names, values); });
 }
@@ -537,7 +565,7 @@ without_position (const char *message)
   return rest ? rest + 2 : message;
 }
 
-}  // namespace
+} // namespace
 
 bool
 read (const char *data, size_t size, Document &document, ReadError &error)
@@ -561,4 +589,4 @@ read (const char *data, size_t size, Document &document, ReadError &error)
   return ok;
 }
 
-}  // namespace vok::xvok
+} // namespace vok::xvok

@@ -31,7 +31,7 @@ const char *const FORMAT_VERSION = "1.0";
 namespace {
 
 class Writer {
-public:
+ public:
   std::string text;
 
   void open (int depth, const char *name)
@@ -82,22 +82,39 @@ public:
     attr (name, std::string (g_ascii_dtostr (buffer, sizeof buffer, value)));
   }
 
-private:
+ private:
   /* Markup characters, and the blanks an attribute value would otherwise
    * lose, as character references. */
   void escape (const std::string &value)
   {
     for (char c : value) {
       switch (c) {
-        case '&': text += "&amp;"; break;
-        case '<': text += "&lt;"; break;
-        case '>': text += "&gt;"; break;
-        case '"': text += "&quot;"; break;
-        case '\'': text += "&apos;"; break;
-        case '\t': text += "&#9;"; break;
-        case '\n': text += "&#10;"; break;
-        case '\r': text += "&#13;"; break;
-        default: text += c;
+        case '&':
+          text += "&amp;";
+          break;
+        case '<':
+          text += "&lt;";
+          break;
+        case '>':
+          text += "&gt;";
+          break;
+        case '"':
+          text += "&quot;";
+          break;
+        case '\'':
+          text += "&apos;";
+          break;
+        case '\t':
+          text += "&#9;";
+          break;
+        case '\n':
+          text += "&#10;";
+          break;
+        case '\r':
+          text += "&#13;";
+          break;
+        default:
+          text += c;
       }
     }
   }
@@ -232,7 +249,7 @@ write_timeline (Writer &w, int depth, const Document &document)
   w.end (depth, "timeline");
 }
 
-}  // namespace
+} // namespace
 
 std::string
 write (const Document &document)
@@ -253,4 +270,4 @@ write (const Document &document)
   return w.text;
 }
 
-}  // namespace vok::xvok
+} // namespace vok::xvok

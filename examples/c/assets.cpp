@@ -4,10 +4,9 @@
 #include <gst/pbutils/pbutils.h>
 
 static void
-asset_loaded_cb (GObject * source, GAsyncResult * res, GMainLoop * mainloop)
+asset_loaded_cb (GObject *source, GAsyncResult *res, GMainLoop *mainloop)
 {
-  VOKUriClipAsset *mfs =
-      VOK_URI_CLIP_ASSET (vok_asset_request_finish (res, NULL));
+  VOKUriClipAsset *mfs = VOK_URI_CLIP_ASSET (vok_asset_request_finish (res, NULL));
   GstDiscovererInfo *discoverer_info = NULL;
 
   if (mfs) {
@@ -15,8 +14,7 @@ asset_loaded_cb (GObject * source, GAsyncResult * res, GMainLoop * mainloop)
 
     GST_DEBUG ("Result is %d", gst_discoverer_info_get_result (discoverer_info));
     GST_DEBUG ("Info type is %s", G_OBJECT_TYPE_NAME (mfs));
-    GST_DEBUG ("Duration is %" GST_TIME_FORMAT,
-        GST_TIME_ARGS (vok_uri_clip_asset_get_duration (mfs)));
+    GST_DEBUG ("Duration is %" GST_TIME_FORMAT, GST_TIME_ARGS (vok_uri_clip_asset_get_duration (mfs)));
 
     gst_object_unref (mfs);
   }
@@ -25,7 +23,7 @@ asset_loaded_cb (GObject * source, GAsyncResult * res, GMainLoop * mainloop)
 }
 
 int
-main (int argc, gchar ** argv)
+main (int argc, gchar **argv)
 {
   if (argc != 2)
     return 1;
@@ -34,8 +32,7 @@ main (int argc, gchar ** argv)
   vok_init ();
 
   GMainLoop *mainloop = g_main_loop_new (NULL, FALSE);
-  vok_asset_request_async (VOK_TYPE_URI_CLIP, argv[1], NULL,
-      (GAsyncReadyCallback) asset_loaded_cb, mainloop);
+  vok_asset_request_async (VOK_TYPE_URI_CLIP, argv[1], NULL, (GAsyncReadyCallback) asset_loaded_cb, mainloop);
 
   g_main_loop_run (mainloop);
   g_main_loop_unref (mainloop);

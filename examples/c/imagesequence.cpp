@@ -4,14 +4,14 @@
 #include <stdlib.h>
 
 static gboolean
-quit_cb (GMainLoop * mainloop)
+quit_cb (GMainLoop *mainloop)
 {
   g_main_loop_quit (mainloop);
   return G_SOURCE_REMOVE;
 }
 
 int
-main (int argc, gchar ** argv)
+main (int argc, gchar **argv)
 {
   GError *err = NULL;
   GOptionContext *ctx;
@@ -19,12 +19,11 @@ main (int argc, gchar ** argv)
   gchar *pattern_url = NULL;
 
   GOptionEntry options[] = {
-    {"duration", 'd', 0, G_OPTION_ARG_INT, &duration,
-        "duration to use from the file (in seconds, default:10s)", "seconds"},
-    {"pattern-url", 'u', 0, G_OPTION_ARG_FILENAME, &pattern_url,
-          "Pattern of the files. i.e. multifile:///foo/%04d.jpg",
-        "pattern-url"},
-    {NULL}
+      {"duration", 'd', 0, G_OPTION_ARG_INT, &duration, "duration to use from the file (in seconds, default:10s)",
+          "seconds"},
+      {"pattern-url", 'u', 0, G_OPTION_ARG_FILENAME, &pattern_url,
+          "Pattern of the files. i.e. multifile:///foo/%04d.jpg", "pattern-url"},
+      {NULL},
   };
 
   ctx = g_option_context_new ("- Plays an image sequence");
@@ -60,8 +59,7 @@ main (int argc, gchar ** argv)
     return -1;
 
   VOKUriClipAsset *asset = vok_uri_clip_asset_request_sync (pattern_url, &err);
-  vok_layer_add_asset (layer, VOK_ASSET (asset), 0, 0, 5 * GST_SECOND,
-      VOK_TRACK_TYPE_VIDEO);
+  vok_layer_add_asset (layer, VOK_ASSET (asset), 0, 0, 5 * GST_SECOND, VOK_TRACK_TYPE_VIDEO);
 
   VOKPipeline *pipeline = vok_pipeline_new ();
   if (!vok_pipeline_set_timeline (pipeline, timeline))

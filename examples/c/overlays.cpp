@@ -4,40 +4,38 @@
 #include <stdlib.h>
 
 static gboolean
-quit_cb (GMainLoop * mainloop)
+quit_cb (GMainLoop *mainloop)
 {
   g_main_loop_quit (mainloop);
   return G_SOURCE_REMOVE;
 }
 
 static VOKClip *
-make_source (const gchar * path, guint64 start, guint64 duration, gint priority)
+make_source (const gchar *path, guint64 start, guint64 duration, gint priority)
 {
   gchar *uri = gst_filename_to_uri (path, NULL);
   VOKClip *ret = VOK_CLIP (vok_uri_clip_new (uri));
 
-  g_object_set (ret, "start", (guint64) start, "duration", (guint64) duration,
-      "priority", priority, "in-point", (guint64) 0, NULL);
+  g_object_set (ret, "start", (guint64) start, "duration", (guint64) duration, "priority", priority, "in-point",
+      (guint64) 0, NULL);
   g_free (uri);
   return ret;
 }
 
 static VOKClip *
-make_overlay (const gchar * text, guint64 start, guint64 duration,
-    gint priority, guint32 color, gdouble xpos, gdouble ypos)
+make_overlay (const gchar *text, guint64 start, guint64 duration, gint priority, guint32 color, gdouble xpos,
+    gdouble ypos)
 {
   VOKClip *ret = VOK_CLIP (vok_text_overlay_clip_new ());
 
-  g_object_set (ret, "text", text, "start", (guint64) start,
-      "duration", (guint64) duration, "priority", priority,
-      "in-point", (guint64) 0, "color", color, "valignment", (gint) 3,
-      "halignment", (gint) 4, "xpos", xpos, "ypos", ypos, NULL);
+  g_object_set (ret, "text", text, "start", (guint64) start, "duration", (guint64) duration, "priority", priority,
+      "in-point", (guint64) 0, "color", color, "valignment", (gint) 3, "halignment", (gint) 4, "xpos", xpos, "ypos",
+      ypos, NULL);
   return ret;
 }
 
 static VOKPipeline *
-make_timeline (const gchar * path, const gchar * text, guint32 color,
-    gdouble xpos, gdouble ypos, gfloat duration)
+make_timeline (const gchar *path, const gchar *text, guint32 color, gdouble xpos, gdouble ypos, gfloat duration)
 {
   VOKPipeline *pipeline = vok_pipeline_new ();
   vok_pipeline_set_mode (pipeline, VOK_PIPELINE_FLAG_VIDEO_PREVIEW);
@@ -75,16 +73,13 @@ main (int argc, char **argv)
   gdouble xpos = 0.5, ypos = 0.5;
 
   GOptionEntry options[] = {
-    {"duration", 'd', 0, G_OPTION_ARG_DOUBLE, &duration,
-        "duration of segment", "seconds"},
-    {"path", 'p', 0, G_OPTION_ARG_STRING, &path, "path to file", "path"},
-    {"text", 't', 0, G_OPTION_ARG_STRING, &text, "text to render", "text"},
-    {"color", 'c', 0, G_OPTION_ARG_INT64, &color, "color of the text", "color"},
-    {"xpos", 'x', 0, G_OPTION_ARG_DOUBLE, &xpos,
-        "horizontal position of the text", "xpos"},
-    {"ypos", 'y', 0, G_OPTION_ARG_DOUBLE, &ypos,
-        "vertical position of the text", "ypos"},
-    {NULL}
+      {"duration", 'd', 0, G_OPTION_ARG_DOUBLE, &duration, "duration of segment", "seconds"},
+      {"path", 'p', 0, G_OPTION_ARG_STRING, &path, "path to file", "path"},
+      {"text", 't', 0, G_OPTION_ARG_STRING, &text, "text to render", "text"},
+      {"color", 'c', 0, G_OPTION_ARG_INT64, &color, "color of the text", "color"},
+      {"xpos", 'x', 0, G_OPTION_ARG_DOUBLE, &xpos, "horizontal position of the text", "xpos"},
+      {"ypos", 'y', 0, G_OPTION_ARG_DOUBLE, &ypos, "vertical position of the text", "ypos"},
+      {NULL},
   };
 
   ctx = g_option_context_new ("- file segment playback with text overlay");
@@ -113,12 +108,10 @@ main (int argc, char **argv)
   if (!path)
     g_error ("Must specify --path=/path/to/media/file option\n");
 
-  VOKPipeline *pipeline = make_timeline (path, text ? text : "Hello",
-      (guint32) color, xpos, ypos, (gfloat) duration);
+  VOKPipeline *pipeline = make_timeline (path, text ? text : "Hello", (guint32) color, xpos, ypos, (gfloat) duration);
 
   GMainLoop *mainloop = g_main_loop_new (NULL, FALSE);
-  g_timeout_add_seconds ((guint) (duration + 1.0), (GSourceFunc) quit_cb,
-      mainloop);
+  g_timeout_add_seconds ((guint) (duration + 1.0), (GSourceFunc) quit_cb, mainloop);
   gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING);
   g_main_loop_run (mainloop);
 

@@ -4,14 +4,14 @@
 #include <stdlib.h>
 
 static gboolean
-quit_cb (GMainLoop * mainloop)
+quit_cb (GMainLoop *mainloop)
 {
   g_main_loop_quit (mainloop);
   return G_SOURCE_REMOVE;
 }
 
 int
-main (int argc, gchar ** argv)
+main (int argc, gchar **argv)
 {
   GError *err = NULL;
   GOptionContext *ctx;
@@ -20,20 +20,16 @@ main (int argc, gchar ** argv)
   gchar *audiofile = NULL;
 
   GOptionEntry options[] = {
-    {"inpoint", 'i', 0, G_OPTION_ARG_INT, &inpoint,
-        "in-point in the file (in seconds, default:0s)", "seconds"},
-    {"duration", 'd', 0, G_OPTION_ARG_INT, &duration,
-        "duration to use from the file (in seconds, default:10s)", "seconds"},
-    {"mute", 'm', 0, G_OPTION_ARG_NONE, &mute,
-        "Whether to mute the audio from the file",},
-    {"audiofile", 'a', 0, G_OPTION_ARG_FILENAME, &audiofile,
-          "Use this audiofile instead of the original audio from the file",
-        "audiofile"},
-    {NULL}
+      {"inpoint", 'i', 0, G_OPTION_ARG_INT, &inpoint, "in-point in the file (in seconds, default:0s)", "seconds"},
+      {"duration", 'd', 0, G_OPTION_ARG_INT, &duration, "duration to use from the file (in seconds, default:10s)",
+          "seconds"},
+      {"mute", 'm', 0, G_OPTION_ARG_NONE, &mute, "Whether to mute the audio from the file"},
+      {"audiofile", 'a', 0, G_OPTION_ARG_FILENAME, &audiofile,
+          "Use this audiofile instead of the original audio from the file", "audiofile"},
+      {NULL},
   };
 
-  ctx = g_option_context_new
-      ("- Plays an video file with sound (origin/muted/replaced)");
+  ctx = g_option_context_new ("- Plays an video file with sound (origin/muted/replaced)");
   g_option_context_add_main_entries (ctx, options, NULL);
   g_option_context_add_group (ctx, gst_init_get_option_group ());
 
@@ -68,8 +64,7 @@ main (int argc, gchar ** argv)
   vok_layer_add_clip (layer, clip);
   g_free (uri);
 
-  g_object_set (clip, "start", (guint64) 0, "in-point",
-      (guint64) inpoint * GST_SECOND, "duration",
+  g_object_set (clip, "start", (guint64) 0, "in-point", (guint64) inpoint * GST_SECOND, "duration",
       (guint64) duration * GST_SECOND, "mute", mute, NULL);
 
   gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING);

@@ -17,13 +17,11 @@ main (int argc, char **argv)
 
   VOKClip *clip = VOK_CLIP (vok_uri_clip_new (argv[1]));
   if (!clip) {
-    gst_printerr ("%s can not be used, make sure it is a supported media file",
-        argv[1]);
+    gst_printerr ("%s can not be used, make sure it is a supported media file", argv[1]);
     return 1;
   }
 
-  g_object_set (clip, "duration", (guint64) 5 * GST_SECOND, "start",
-      (guint64) 0, NULL);
+  g_object_set (clip, "duration", (guint64) 5 * GST_SECOND, "start", (guint64) 0, NULL);
   vok_layer_add_clip (layer, clip);
   vok_timeline_commit (timeline);
 

@@ -4,27 +4,26 @@
 #include <stdlib.h>
 
 static gboolean
-quit_cb (GMainLoop * mainloop)
+quit_cb (GMainLoop *mainloop)
 {
   g_main_loop_quit (mainloop);
   return G_SOURCE_REMOVE;
 }
 
 static VOKClip *
-make_source (const gchar * path, guint64 start, guint64 duration,
-    gint priority, const gchar * text)
+make_source (const gchar *path, guint64 start, guint64 duration, gint priority, const gchar *text)
 {
   gchar *uri = gst_filename_to_uri (path, NULL);
   VOKClip *ret = VOK_CLIP (vok_uri_clip_new (uri));
 
-  g_object_set (ret, "start", (guint64) start, "duration", (guint64) duration,
-      "priority", priority, "in-point", (guint64) 0, "text", text, NULL);
+  g_object_set (ret, "start", (guint64) start, "duration", (guint64) duration, "priority", priority, "in-point",
+      (guint64) 0, "text", text, NULL);
   g_free (uri);
   return ret;
 }
 
 static VOKPipeline *
-make_timeline (const gchar * path, gfloat duration, const gchar * text)
+make_timeline (const gchar *path, gfloat duration, const gchar *text)
 {
   VOKPipeline *pipeline = vok_pipeline_new ();
   vok_pipeline_set_mode (pipeline, VOK_PIPELINE_FLAG_VIDEO_PREVIEW);
@@ -58,11 +57,10 @@ main (int argc, char **argv)
   gchar *path = NULL, *text = NULL;
 
   GOptionEntry options[] = {
-    {"duration", 'd', 0, G_OPTION_ARG_DOUBLE, &duration,
-        "duration of transition", "seconds"},
-    {"path", 'p', 0, G_OPTION_ARG_STRING, &path, "path to file", "path"},
-    {"text", 't', 0, G_OPTION_ARG_STRING, &text, "text to render", "text"},
-    {NULL}
+      {"duration", 'd', 0, G_OPTION_ARG_DOUBLE, &duration, "duration of transition", "seconds"},
+      {"path", 'p', 0, G_OPTION_ARG_STRING, &path, "path to file", "path"},
+      {"text", 't', 0, G_OPTION_ARG_STRING, &text, "text to render", "text"},
+      {NULL},
   };
 
   ctx = g_option_context_new ("- transition between two media files");
@@ -97,8 +95,7 @@ main (int argc, char **argv)
   VOKPipeline *pipeline = make_timeline (path, (gfloat) duration, text);
 
   GMainLoop *mainloop = g_main_loop_new (NULL, FALSE);
-  g_timeout_add_seconds ((guint) (duration + 1.0), (GSourceFunc) quit_cb,
-      mainloop);
+  g_timeout_add_seconds ((guint) (duration + 1.0), (GSourceFunc) quit_cb, mainloop);
   gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING);
   g_main_loop_run (mainloop);
 

@@ -41,14 +41,12 @@ create_timeline (void)
   VOKTrack *trackv = VOK_TRACK (vok_video_track_new ());
   VOKLayer *layer = vok_layer_new ();
 
-  if (!vok_timeline_add_layer (timeline, layer) ||
-      !vok_timeline_add_track (timeline, tracka) ||
+  if (!vok_timeline_add_layer (timeline, layer) || !vok_timeline_add_track (timeline, tracka) ||
       !vok_timeline_add_track (timeline, trackv))
     return NULL;
 
   VOKClip *src = VOK_CLIP (vok_test_clip_new ());
-  g_object_set (src, "vpattern", 1, "start", (guint64) 0, "duration",
-      (guint64) 10 * GST_SECOND, NULL);
+  g_object_set (src, "vpattern", 1, "start", (guint64) 0, "duration", (guint64) 10 * GST_SECOND, NULL);
   vok_layer_add_clip (layer, src);
 
   VOKPipeline *pipe = vok_pipeline_new ();
@@ -58,7 +56,7 @@ create_timeline (void)
 }
 
 static void
-bus_message_cb (GstBus * bus, GstMessage * message, GMainLoop * mainloop)
+bus_message_cb (GstBus *bus, GstMessage *message, GMainLoop *mainloop)
 {
   switch (GST_MESSAGE_TYPE (message)) {
     case GST_MESSAGE_ERROR:
@@ -75,11 +73,11 @@ bus_message_cb (GstBus * bus, GstMessage * message, GMainLoop * mainloop)
 }
 
 int
-main (int argc, gchar ** argv)
+main (int argc, gchar **argv)
 {
   GError *err = NULL;
   GOptionEntry options[] = {
-    {NULL}
+      {NULL},
   };
   GOptionContext *ctx;
 
@@ -113,8 +111,7 @@ main (int argc, gchar ** argv)
   gst_bus_add_signal_watch (bus);
   g_signal_connect (bus, "message", G_CALLBACK (bus_message_cb), mainloop);
 
-  if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING)
-      == GST_STATE_CHANGE_FAILURE) {
+  if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     gst_print ("Failed to start the encoding\n");
     return 1;
   }

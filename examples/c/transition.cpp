@@ -5,14 +5,14 @@
 #include <stdlib.h>
 
 static gboolean
-quit_cb (GMainLoop * mainloop)
+quit_cb (GMainLoop *mainloop)
 {
   g_main_loop_quit (mainloop);
   return G_SOURCE_REMOVE;
 }
 
 static gboolean
-print_transition_data (VOKClip * clip)
+print_transition_data (VOKClip *clip)
 {
   if (!clip)
     return FALSE;
@@ -21,18 +21,15 @@ print_transition_data (VOKClip * clip)
   if (!children || !children->data)
     return FALSE;
 
-  GstElement *ruzobj =
-      vok_track_element_get_ruzobject (VOK_TRACK_ELEMENT (children->data));
+  GstElement *ruzobj = vok_track_element_get_ruzobject (VOK_TRACK_ELEMENT (children->data));
   if (!ruzobj)
     return FALSE;
 
   guint64 start, duration;
   guint priority;
   gchar *name;
-  g_object_get (ruzobj, "start", &start, "duration", &duration, "priority",
-      &priority, "name", &name, NULL);
-  gst_print ("ruzobject for %s: %f %f %d\n", name,
-      ((gfloat) start) / (gfloat) GST_SECOND,
+  g_object_get (ruzobj, "start", &start, "duration", &duration, "priority", &priority, "name", &name, NULL);
+  gst_print ("ruzobject for %s: %f %f %d\n", name, ((gfloat) start) / (gfloat) GST_SECOND,
       ((gfloat) duration) / (gfloat) GST_SECOND, priority);
   g_free (name);
 
@@ -40,21 +37,19 @@ print_transition_data (VOKClip * clip)
 }
 
 static VOKClip *
-make_source (const gchar * path, guint64 start, guint64 duration,
-    guint64 inpoint, gint priority)
+make_source (const gchar *path, guint64 start, guint64 duration, guint64 inpoint, gint priority)
 {
   gchar *uri = gst_filename_to_uri (path, NULL);
   VOKClip *ret = VOK_CLIP (vok_uri_clip_new (uri));
 
-  g_object_set (ret, "start", start, "duration", duration, "priority",
-      priority, "in-point", inpoint, NULL);
+  g_object_set (ret, "start", start, "duration", duration, "priority", priority, "in-point", inpoint, NULL);
   g_free (uri);
   return ret;
 }
 
 static VOKPipeline *
-make_timeline (const gchar * nick, gdouble tdur, const gchar * patha,
-    gfloat adur, gdouble ainp, const gchar * pathb, gfloat bdur, gdouble binp)
+make_timeline (const gchar *nick, gdouble tdur, const gchar *patha, gfloat adur, gdouble ainp, const gchar *pathb,
+    gfloat bdur, gdouble binp)
 {
   VOKPipeline *pipeline = vok_pipeline_new ();
   vok_pipeline_set_mode (pipeline, VOK_PIPELINE_FLAG_VIDEO_PREVIEW);
@@ -87,15 +82,13 @@ make_timeline (const gchar * nick, gdouble tdur, const gchar * patha,
   g_timeout_add_seconds (1, (GSourceFunc) print_transition_data, srcb);
 
   if (tduration != 0) {
-    gst_print ("creating transition at %" GST_TIME_FORMAT " of %f duration (%"
-        GST_TIME_FORMAT ")\n", GST_TIME_ARGS (tstart), tdur,
-        GST_TIME_ARGS (tduration));
+    gst_print ("creating transition at %" GST_TIME_FORMAT " of %f duration (%" GST_TIME_FORMAT ")\n",
+        GST_TIME_ARGS (tstart), tdur, GST_TIME_ARGS (tduration));
     VOKClip *tr = VOK_CLIP (vok_transition_clip_new_for_nick (nick));
     if (!tr)
       g_error ("invalid transition type %s\n", nick);
 
-    g_object_set (tr, "start", (guint64) tstart, "duration",
-        (guint64) tduration, "in-point", (guint64) 0, NULL);
+    g_object_set (tr, "start", (guint64) tstart, "duration", (guint64) tduration, "in-point", (guint64) 0, NULL);
     vok_layer_add_clip (layer1, tr);
     g_timeout_add_seconds (1, (GSourceFunc) print_transition_data, tr);
   }
@@ -112,18 +105,17 @@ main (int argc, char **argv)
   gdouble tdur = 1.0;
 
   GOptionEntry options[] = {
-    {"type", 't', 0, G_OPTION_ARG_STRING, &type,
-        "type of transition to create", "<smpte-transition>"},
-    {"duration", 'd', 0, G_OPTION_ARG_DOUBLE, &tdur,
-        "duration of transition", "seconds"},
-    {NULL}
+      {"type", 't', 0, G_OPTION_ARG_STRING, &type, "type of transition to create", "<smpte-transition>"},
+      {"duration", 'd', 0, G_OPTION_ARG_DOUBLE, &tdur, "duration of transition", "seconds"},
+      {NULL},
   };
 
   ctx = g_option_context_new ("- transition between two media files");
   g_option_context_set_summary (ctx,
       "Select two files, and optionally a transition duration and type.\n"
       "A file is a triplet of filename, inpoint (in seconds) and duration (in seconds).\n"
-      "Example:\n" "transition file1.avi 0 5 file2.avi 25 5 -d 2 -t crossfade");
+      "Example:\n"
+      "transition file1.avi 0 5 file2.avi 25 5 -d 2 -t crossfade");
   g_option_context_add_main_entries (ctx, options, NULL);
   g_option_context_add_group (ctx, gst_init_get_option_group ());
 
@@ -153,12 +145,11 @@ main (int argc, char **argv)
   gfloat bduration = (gfloat) atof (argv[6]);
   gdouble binpoint = atof (argv[5]);
 
-  VOKPipeline *pipeline = make_timeline (type ? type : "crossfade", tdur, file1, aduration,
-      ainpoint, file2, bduration, binpoint);
+  VOKPipeline *pipeline = make_timeline (type ? type : "crossfade", tdur, file1, aduration, ainpoint, file2, bduration,
+      binpoint);
 
   GMainLoop *mainloop = g_main_loop_new (NULL, FALSE);
-  g_timeout_add_seconds ((guint) (aduration + bduration + 1.0),
-      (GSourceFunc) quit_cb, mainloop);
+  g_timeout_add_seconds ((guint) (aduration + bduration + 1.0), (GSourceFunc) quit_cb, mainloop);
   gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING);
   g_main_loop_run (mainloop);
 

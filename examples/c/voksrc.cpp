@@ -2,14 +2,13 @@
 #include <vok/vok.h>
 
 static void
-source_setup_cb (GstElement * playbin, GstElement * source,
-    VOKTimeline * timeline)
+source_setup_cb (GstElement *playbin, GstElement *source, VOKTimeline *timeline)
 {
   g_object_set (source, "timeline", timeline, NULL);
 }
 
 static void
-bus_message_cb (GstBus * bus, GstMessage * message, GMainLoop * mainloop)
+bus_message_cb (GstBus *bus, GstMessage *message, GMainLoop *mainloop)
 {
   switch (GST_MESSAGE_TYPE (message)) {
     case GST_MESSAGE_ERROR:
@@ -68,8 +67,7 @@ main (int argc, char **argv)
 
   pipeline = gst_element_factory_make ("playbin", NULL);
   g_object_set (pipeline, "uri", "vok://", NULL);
-  g_signal_connect (pipeline, "source-setup", G_CALLBACK (source_setup_cb),
-      timeline);
+  g_signal_connect (pipeline, "source-setup", G_CALLBACK (source_setup_cb), timeline);
 
   mainloop = g_main_loop_new (NULL, FALSE);
   bus = gst_pipeline_get_bus (GST_PIPELINE (pipeline));

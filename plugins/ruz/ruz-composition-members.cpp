@@ -6,31 +6,29 @@
 #include "ruz-operation.h"
 #include "ruz-operation-private.h"
 
-
 /* ---- the objects as the stack builder sees them ---- */
 
 static ruz::Placement
-placement_of (RuzObject * object)
+placement_of (RuzObject *object)
 {
   RuzTimes times;
   ruz::Placement placement;
 
   ruz_object_get_committed (object, &times);
-  placement.span = { times.start, times.duration };
+  placement.span = {times.start, times.duration};
   placement.priority = times.priority;
   placement.active = times.active;
   placement.expandable = ruz_object_is_expandable (object);
-  placement.inputs = RUZ_IS_OPERATION (object) ?
-      ruz_operation_n_inputs (RUZ_OPERATION (object)) : 0;
+  placement.inputs = RUZ_IS_OPERATION (object) ? ruz_operation_n_inputs (RUZ_OPERATION (object)) : 0;
   return placement;
 }
 
 std::vector<ruz::Placement>
-placements (RuzCompositionPrivate * priv, std::vector<RuzObject *> &objects)
+placements (RuzCompositionPrivate *priv, std::vector<RuzObject *> &objects)
 {
   std::vector<ruz::Placement> result;
 
-  for (GList * l = priv->objects; l; l = l->next) {
+  for (GList *l = priv->objects; l; l = l->next) {
     objects.push_back (RUZ_OBJECT (l->data));
     result.push_back (placement_of (RUZ_OBJECT (l->data)));
   }
@@ -38,7 +36,7 @@ placements (RuzCompositionPrivate * priv, std::vector<RuzObject *> &objects)
 }
 
 void
-update_extent (RuzComposition * comp)
+update_extent (RuzComposition *comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   std::vector<RuzObject *> objects;
@@ -52,21 +50,20 @@ update_extent (RuzComposition * comp)
   priv->extent = extent;
   GST_OBJECT_UNLOCK (comp);
   ruz_object_set_extent (RUZ_OBJECT (comp), extent.start, extent.duration);
-  GST_DEBUG_OBJECT (comp, "extent %" GST_TIME_FORMAT " - %" GST_TIME_FORMAT,
-      GST_TIME_ARGS (extent.start), GST_TIME_ARGS (extent.end ()));
+  GST_DEBUG_OBJECT (comp, "extent %" GST_TIME_FORMAT " - %" GST_TIME_FORMAT, GST_TIME_ARGS (extent.start),
+      GST_TIME_ARGS (extent.end ()));
 }
 
 /* ---- children ---- */
 
 gboolean
-ruz_composition_add_element (GstBin * bin, GstElement * element)
+ruz_composition_add_element (GstBin *bin, GstElement *element)
 {
   RuzCompositionPrivate *priv = PRIV (bin);
   gboolean added = FALSE;
 
   if (!RUZ_IS_OBJECT (element) || RUZ_IS_COMPOSITION (element)) {
-    GST_WARNING_OBJECT (bin, "only ruz sources and operations, not %"
-        GST_PTR_FORMAT, element);
+    GST_WARNING_OBJECT (bin, "only ruz sources and operations, not %" GST_PTR_FORMAT, element);
     return FALSE;
   }
 
@@ -74,8 +71,7 @@ ruz_composition_add_element (GstBin * bin, GstElement * element)
   if (!g_hash_table_contains (priv->membership, element)) {
     g_queue_push_tail (&priv->pending_adds, gst_object_ref_sink (element));
     g_hash_table_insert (priv->pending_links, element, priv->pending_adds.tail);
-    g_hash_table_insert (priv->membership, element,
-        GINT_TO_POINTER (MEMBER_PENDING_ADD));
+    g_hash_table_insert (priv->membership, element, GINT_TO_POINTER (MEMBER_PENDING_ADD));
     priv->touched = added = TRUE;
   }
   g_rec_mutex_unlock (&priv->stack_lock);
@@ -84,24 +80,21 @@ ruz_composition_add_element (GstBin * bin, GstElement * element)
 
 /* Removing what is no child is refused without a word. */
 gboolean
-ruz_composition_remove_element (GstBin * bin, GstElement * element)
+ruz_composition_remove_element (GstBin *bin, GstElement *element)
 {
   RuzCompositionPrivate *priv = PRIV (bin);
   gboolean removed = TRUE;
 
   g_rec_mutex_lock (&priv->stack_lock);
-  Membership membership = (Membership)
-      GPOINTER_TO_INT (g_hash_table_lookup (priv->membership, element));
+  Membership membership = (Membership) GPOINTER_TO_INT (g_hash_table_lookup (priv->membership, element));
   if (membership == MEMBER_PENDING_ADD) {
-    g_queue_delete_link (&priv->pending_adds,
-        (GList *) g_hash_table_lookup (priv->pending_links, element));
+    g_queue_delete_link (&priv->pending_adds, (GList *) g_hash_table_lookup (priv->pending_links, element));
     g_hash_table_remove (priv->pending_links, element);
     g_hash_table_remove (priv->membership, element);
     gst_object_unref (element);
   } else if (membership == MEMBER_COMMITTED) {
     priv->pending_removals = g_list_prepend (priv->pending_removals, element);
-    g_hash_table_insert (priv->membership, element,
-        GINT_TO_POINTER (MEMBER_PENDING_REMOVAL));
+    g_hash_table_insert (priv->membership, element, GINT_TO_POINTER (MEMBER_PENDING_REMOVAL));
   } else {
     removed = FALSE;
   }
@@ -113,14 +106,12 @@ ruz_composition_remove_element (GstBin * bin, GstElement * element)
 /* Commits every child; returns whether anything changed and, in @moved,
  * the committed children whose own times changed. */
 gboolean
-commit_children (RuzCompositionPrivate * priv, gboolean recurse,
-    GList ** moved)
+commit_children (RuzCompositionPrivate *priv, gboolean recurse, GList **moved)
 {
   gboolean changed = priv->pending_adds.head || priv->pending_removals;
-  GList *all = g_list_concat (g_list_copy (priv->objects),
-      g_list_copy (priv->pending_adds.head));
+  GList *all = g_list_concat (g_list_copy (priv->objects), g_list_copy (priv->pending_adds.head));
 
-  for (GList * l = all; l; l = l->next) {
+  for (GList *l = all; l; l = l->next) {
     gboolean child_changed = FALSE;
 
     g_signal_emit_by_name (l->data, "commit", recurse, &child_changed);
@@ -133,9 +124,9 @@ commit_children (RuzCompositionPrivate * priv, gboolean recurse,
 }
 
 gboolean
-touches_stack (RuzCompositionPrivate * priv, GList * objects)
+touches_stack (RuzCompositionPrivate *priv, GList *objects)
 {
-  for (GList * l = objects; l; l = l->next)
+  for (GList *l = objects; l; l = l->next)
     if (g_list_find (priv->stack_members, l->data))
       return TRUE;
   return FALSE;
@@ -144,7 +135,7 @@ touches_stack (RuzCompositionPrivate * priv, GList * objects)
 /* After a commit that left the playing stack's own objects alone: whether
  * the stack at the playhead is still the one that plays. */
 gboolean
-stack_still_plays (RuzComposition * comp, GstClockTime position)
+stack_still_plays (RuzComposition *comp, GstClockTime position)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   std::vector<RuzObject *> objects;
@@ -152,18 +143,16 @@ stack_still_plays (RuzComposition * comp, GstClockTime position)
 
   if (!priv->extent.contains (position))
     return FALSE;
-  return identify (stack_from (priv, placed, position), objects,
-      forward (priv)) == *priv->stack_identity;
+  return identify (stack_from (priv, placed, position), objects, forward (priv)) == *priv->stack_identity;
 }
 
 /* One walk of the committed children drops every pending removal. */
 void
-apply_membership (RuzCompositionPrivate * priv)
+apply_membership (RuzCompositionPrivate *priv)
 {
-  for (GList * l = priv->objects, *next; l; l = next) {
+  for (GList *l = priv->objects, *next; l; l = next) {
     next = l->next;
-    if (GPOINTER_TO_INT (g_hash_table_lookup (priv->membership,
-                l->data)) != MEMBER_PENDING_REMOVAL)
+    if (GPOINTER_TO_INT (g_hash_table_lookup (priv->membership, l->data)) != MEMBER_PENDING_REMOVAL)
       continue;
     g_hash_table_remove (priv->membership, l->data);
     gst_object_unref (l->data);
@@ -171,9 +160,8 @@ apply_membership (RuzCompositionPrivate * priv)
   }
   g_list_free (priv->pending_removals);
   priv->pending_removals = NULL;
-  for (GList * l = priv->pending_adds.head; l; l = l->next)
-    g_hash_table_insert (priv->membership, l->data,
-        GINT_TO_POINTER (MEMBER_COMMITTED));
+  for (GList *l = priv->pending_adds.head; l; l = l->next)
+    g_hash_table_insert (priv->membership, l->data, GINT_TO_POINTER (MEMBER_COMMITTED));
   priv->objects = g_list_concat (priv->objects, priv->pending_adds.head);
   g_queue_init (&priv->pending_adds);
   g_hash_table_remove_all (priv->pending_links);

@@ -3,32 +3,30 @@
  * (ruz-gate.h) lets through, holds, rebases or ends. */
 #include "ruz-composition-private.h"
 
-
 gboolean
 positioning (GateState output)
 {
-  return output == GateState::Prerolling || output == GateState::AwaitingFlush
-      || output == GateState::Flushing || output == GateState::AwaitingSegment;
+  return output == GateState::Prerolling || output == GateState::AwaitingFlush || output == GateState::Flushing ||
+      output == GateState::AwaitingSegment;
 }
 
 /* With the object lock held.  A worker waiting for the stack to stream
  * hears when it never will; streaming is told once the segment went. */
 void
-set_output (RuzComposition * comp, GateState output)
+set_output (RuzComposition *comp, GateState output)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
 
   priv->output = output;
   g_cond_broadcast (&priv->output_cond);
-  if (priv->commits_parked && (output == GateState::Idle
-          || output == GateState::Done))
+  if (priv->commits_parked && (output == GateState::Idle || output == GateState::Done))
     queue_action (comp, ACTION_WAKE, 0, FALSE, FALSE);
 }
 
 /* Downstream running time counts the stacks played before, the stack's own
  * does not: quality reports must not make the content think it is late. */
 static GstEvent *
-qos_in_stack_time (RuzComposition * comp, GstEvent * event)
+qos_in_stack_time (RuzComposition *comp, GstEvent *event)
 {
   GstQOSType type;
   gdouble proportion;
@@ -41,8 +39,8 @@ qos_in_stack_time (RuzComposition * comp, GstEvent * event)
   base = PRIV (comp)->base;
   GST_OBJECT_UNLOCK (comp);
   /* A report from before this stack, or one its own time cannot carry. */
-  if (!GST_CLOCK_TIME_IS_VALID (timestamp) || timestamp < base
-      || (diff < 0 && (GstClockTime) - diff > timestamp - base)) {
+  if (!GST_CLOCK_TIME_IS_VALID (timestamp) || timestamp < base ||
+      (diff < 0 && (GstClockTime) -diff > timestamp - base)) {
     gst_event_unref (event);
     return NULL;
   }
@@ -53,7 +51,7 @@ qos_in_stack_time (RuzComposition * comp, GstEvent * event)
 }
 
 gboolean
-src_event (GstPad * pad, GstObject * parent, GstEvent * event)
+src_event (GstPad *pad, GstObject *parent, GstEvent *event)
 {
   RuzComposition *comp = RUZ_COMPOSITION (parent);
   RuzCompositionPrivate *priv = PRIV (comp);
@@ -75,7 +73,7 @@ src_event (GstPad * pad, GstObject * parent, GstEvent * event)
 }
 
 gboolean
-src_query (GstPad * pad, GstObject * parent, GstQuery * query)
+src_query (GstPad *pad, GstObject *parent, GstQuery *query)
 {
   RuzComposition *comp = RUZ_COMPOSITION (parent);
   RuzCompositionPrivate *priv = PRIV (comp);
@@ -93,8 +91,7 @@ src_query (GstPad * pad, GstObject * parent, GstQuery * query)
       if (format != GST_FORMAT_TIME)
         return FALSE;
       GST_OBJECT_LOCK (comp);
-      gst_query_set_duration (query, format,
-          priv->extent.duration);
+      gst_query_set_duration (query, format, priv->extent.duration);
       GST_OBJECT_UNLOCK (comp);
       return TRUE;
     case GST_QUERY_SEEKING:
@@ -102,8 +99,7 @@ src_query (GstPad * pad, GstObject * parent, GstQuery * query)
       if (format != GST_FORMAT_TIME)
         return FALSE;
       GST_OBJECT_LOCK (comp);
-      gst_query_set_seeking (query, format, TRUE, priv->extent.start,
-          priv->extent.end ());
+      gst_query_set_seeking (query, format, TRUE, priv->extent.start, priv->extent.end ());
       GST_OBJECT_UNLOCK (comp);
       return TRUE;
     default:
@@ -126,8 +122,7 @@ src_query (GstPad * pad, GstObject * parent, GstQuery * query)
 /* ---- the stacks' output, reaching the src pad's internal pad ---- */
 
 /* What the gate did with one event or buffer of the stack. */
-typedef struct
-{
+typedef struct {
   GateState before;
   GateAction action;
   guint stack_id;
@@ -135,10 +130,10 @@ typedef struct
 
 /* With the object lock held. */
 static Passage
-step_gate (RuzComposition * comp, GateEvent event)
+step_gate (RuzComposition *comp, GateEvent event)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
-  Passage passage = { priv->output, GateAction::Drop, priv->stack_id };
+  Passage passage = {priv->output, GateAction::Drop, priv->stack_id};
   ruz::GateStep step = ruz::gate_step (priv->output, event);
 
   if (step.state != priv->output)
@@ -152,19 +147,17 @@ step_gate (RuzComposition * comp, GateEvent event)
 /* The stack is over: the composition ends with the last one, unless a
  * non-flushing seek waits to switch. */
 static void
-finish_stack (RuzComposition * comp, GateState before, guint stack_id)
+finish_stack (RuzComposition *comp, GateState before, guint stack_id)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   gboolean last;
 
   GST_OBJECT_LOCK (comp);
-  last = stack_id == priv->stack_id && priv->stack_is_last
-      && !GST_CLOCK_TIME_IS_VALID (priv->switch_to);
+  last = stack_id == priv->stack_id && priv->stack_is_last && !GST_CLOCK_TIME_IS_VALID (priv->switch_to);
   GST_OBJECT_UNLOCK (comp);
   GST_LOG_OBJECT (comp, "stack %u ended", stack_id);
   if (last)
-    push_end (comp, before == GateState::AwaitingSegment
-        || before == GateState::Unseeked);
+    push_end (comp, before == GateState::AwaitingSegment || before == GateState::Unseeked);
   else
     queue_action (comp, ACTION_NEXT_STACK, stack_id, FALSE, FALSE);
 }
@@ -172,7 +165,7 @@ finish_stack (RuzComposition * comp, GateState before, guint stack_id)
 /* The stack's first segment: in composition time from the stack's start,
  * after the running time of the stacks before it. */
 static GstEvent *
-stack_segment (RuzCompositionPrivate * priv, GstEvent * event)
+stack_segment (RuzCompositionPrivate *priv, GstEvent *event)
 {
   GstSegment segment;
   GstEvent *outgoing;
@@ -196,15 +189,13 @@ stack_segment (RuzCompositionPrivate * priv, GstEvent * event)
  * restacking) goes on from the running time reached; a repeated one
  * changes nothing. */
 static GstEvent *
-content_segment (RuzCompositionPrivate * priv, GstEvent * event,
-    gboolean after_flush)
+content_segment (RuzCompositionPrivate *priv, GstEvent *event, gboolean after_flush)
 {
   GstSegment segment;
   GstEvent *outgoing;
 
   gst_event_copy_segment (event, &segment);
-  if (segment.format != GST_FORMAT_TIME || (!after_flush
-          && gst_segment_is_equal (&segment, &priv->content_segment))) {
+  if (segment.format != GST_FORMAT_TIME || (!after_flush && gst_segment_is_equal (&segment, &priv->content_segment))) {
     gst_event_unref (event);
     return NULL;
   }
@@ -218,7 +209,7 @@ content_segment (RuzCompositionPrivate * priv, GstEvent * event,
 }
 
 static GateEvent
-gate_event (RuzCompositionPrivate * priv, GstEvent * event)
+gate_event (RuzCompositionPrivate *priv, GstEvent *event)
 {
   switch (GST_EVENT_TYPE (event)) {
     case GST_EVENT_FLUSH_START:
@@ -226,8 +217,7 @@ gate_event (RuzCompositionPrivate * priv, GstEvent * event)
     case GST_EVENT_FLUSH_STOP:
       return GateEvent::FlushStop;
     case GST_EVENT_SEGMENT:
-      return gst_event_get_seqnum (event) == priv->seek_seqnum ?
-          GateEvent::OwnSegment : GateEvent::Segment;
+      return gst_event_get_seqnum (event) == priv->seek_seqnum ? GateEvent::OwnSegment : GateEvent::Segment;
     case GST_EVENT_CAPS:
       return GateEvent::Caps;
     case GST_EVENT_EOS:
@@ -239,8 +229,7 @@ gate_event (RuzCompositionPrivate * priv, GstEvent * event)
 
 /* Decides, under the object lock, what becomes of an event of the stack. */
 static GstEvent *
-filter_stack_event (RuzComposition * comp, GstEvent * event,
-    Passage * passage)
+filter_stack_event (RuzComposition *comp, GstEvent *event, Passage *passage)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   GstEventType type = GST_EVENT_TYPE (event);
@@ -254,8 +243,7 @@ filter_stack_event (RuzComposition * comp, GstEvent * event,
     priv->stream_started = TRUE;
   } else if (type == GST_EVENT_TAG) {
     pass = !priv->drop_tags && priv->output == GateState::Streaming;
-  } else if (!GST_EVENT_IS_SERIALIZED (event) && type != GST_EVENT_FLUSH_START
-      && type != GST_EVENT_FLUSH_STOP) {
+  } else if (!GST_EVENT_IS_SERIALIZED (event) && type != GST_EVENT_FLUSH_START && type != GST_EVENT_FLUSH_STOP) {
     pass = TRUE;
   } else {
     GateState before = priv->output;
@@ -271,8 +259,7 @@ filter_stack_event (RuzComposition * comp, GstEvent * event,
       case GateAction::PassStackSegment:
         return stack_segment (priv, event);
       case GateAction::PassContentSegment:
-        return content_segment (priv, event,
-            before == GateState::AwaitingContentSegment);
+        return content_segment (priv, event, before == GateState::AwaitingContentSegment);
       case GateAction::Pass:
       case GateAction::SeekStack:
         pass = type == GST_EVENT_CAPS || passage->action == GateAction::Pass;
@@ -289,7 +276,7 @@ filter_stack_event (RuzComposition * comp, GstEvent * event,
 }
 
 gboolean
-internal_event (GstPad * pad, GstObject * parent, GstEvent * event)
+internal_event (GstPad *pad, GstObject *parent, GstEvent *event)
 {
   RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
   RuzCompositionPrivate *priv = PRIV (comp);
@@ -318,28 +305,25 @@ internal_event (GstPad * pad, GstObject * parent, GstEvent * event)
 /* Data past the stack's end in the playing direction, which content
  * ignoring its seek's stop may send. */
 static gboolean
-outside_stack (RuzCompositionPrivate * priv, GstBuffer * buffer)
+outside_stack (RuzCompositionPrivate *priv, GstBuffer *buffer)
 {
   GstClockTime at, duration;
 
-  if (!buffer || !GST_BUFFER_PTS_IS_VALID (buffer)
-      || (priv->output != GateState::Streaming
-          && priv->output != GateState::SwitchPending))
+  if (!buffer || !GST_BUFFER_PTS_IS_VALID (buffer) ||
+      (priv->output != GateState::Streaming && priv->output != GateState::SwitchPending))
     return FALSE;
-  at = gst_segment_to_stream_time (&priv->segment, GST_FORMAT_TIME,
-      GST_BUFFER_PTS (buffer));
+  at = gst_segment_to_stream_time (&priv->segment, GST_FORMAT_TIME, GST_BUFFER_PTS (buffer));
   if (!GST_CLOCK_TIME_IS_VALID (at))
     return FALSE;
   if (forward (priv))
     return at >= priv->stack_stop;
   duration = GST_BUFFER_DURATION (buffer);
-  return at + (GST_CLOCK_TIME_IS_VALID (duration) ? duration : 1) <=
-      priv->stack_start;
+  return at + (GST_CLOCK_TIME_IS_VALID (duration) ? duration : 1) <= priv->stack_start;
 }
 
 /* With the object lock held: where the data sent reached. */
 static void
-note_sent (RuzCompositionPrivate * priv, GstBuffer * buffer)
+note_sent (RuzCompositionPrivate *priv, GstBuffer *buffer)
 {
   GstClockTime pts, duration, at, from, to;
 
@@ -351,9 +335,9 @@ note_sent (RuzCompositionPrivate * priv, GstBuffer * buffer)
   if (GST_CLOCK_TIME_IS_VALID (at))
     priv->position = at;
   from = gst_segment_to_running_time (&priv->segment, GST_FORMAT_TIME, pts);
-  to = GST_CLOCK_TIME_IS_VALID (duration) ?
-      gst_segment_to_running_time (&priv->segment, GST_FORMAT_TIME,
-      pts + duration) : GST_CLOCK_TIME_NONE;
+  to = GST_CLOCK_TIME_IS_VALID (duration)
+      ? gst_segment_to_running_time (&priv->segment, GST_FORMAT_TIME, pts + duration)
+      : GST_CLOCK_TIME_NONE;
   for (GstClockTime reached : {from, to})
     if (GST_CLOCK_TIME_IS_VALID (reached) && reached > priv->running_end)
       priv->running_end = reached;
@@ -363,7 +347,7 @@ note_sent (RuzCompositionPrivate * priv, GstBuffer * buffer)
  * flushed, its streaming thread waits here: content running ahead on its
  * own (a demuxer to its end) would not seek back as well. */
 static GstFlowReturn
-admit (RuzComposition * comp, GstBuffer * buffer, GstEvent ** segment)
+admit (RuzComposition *comp, GstBuffer *buffer, GstEvent **segment)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   GstFlowReturn ret;
@@ -371,11 +355,10 @@ admit (RuzComposition * comp, GstBuffer * buffer, GstEvent ** segment)
 
   GST_OBJECT_LOCK (comp);
   for (;;) {
-    GateEvent event = outside_stack (priv, buffer) ?
-        GateEvent::BufferOutside : GateEvent::Buffer;
+    GateEvent event = outside_stack (priv, buffer) ? GateEvent::BufferOutside : GateEvent::Buffer;
 
     if (priv->downstream_flushing) {
-      passage = { priv->output, GateAction::Refuse, priv->stack_id };
+      passage = {priv->output, GateAction::Refuse, priv->stack_id};
       break;
     }
 
@@ -389,8 +372,7 @@ admit (RuzComposition * comp, GstBuffer * buffer, GstEvent ** segment)
   }
   switch (passage.action) {
     case GateAction::PassStackSegment:
-      *segment = stack_segment (priv,
-          gst_event_new_segment (&priv->content_segment));
+      *segment = stack_segment (priv, gst_event_new_segment (&priv->content_segment));
       /* fall through */
     case GateAction::Pass:
       note_sent (priv, buffer);
@@ -410,7 +392,7 @@ admit (RuzComposition * comp, GstBuffer * buffer, GstEvent ** segment)
 }
 
 GstFlowReturn
-internal_chain (GstPad * pad, GstObject * parent, GstBuffer * buffer)
+internal_chain (GstPad *pad, GstObject *parent, GstBuffer *buffer)
 {
   RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
   GstEvent *segment = NULL;
@@ -426,7 +408,7 @@ internal_chain (GstPad * pad, GstObject * parent, GstBuffer * buffer)
 }
 
 GstFlowReturn
-internal_chain_list (GstPad * pad, GstObject * parent, GstBufferList * list)
+internal_chain_list (GstPad *pad, GstObject *parent, GstBufferList *list)
 {
   RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
   GstEvent *segment = NULL;

@@ -19,8 +19,7 @@ using ruz::GateAction;
 using ruz::GateEvent;
 using ruz::GateState;
 
-typedef enum
-{
+typedef enum {
   ACTION_QUIT,
   ACTION_NEXT_STACK,
   ACTION_SEEK_STACK,
@@ -28,151 +27,137 @@ typedef enum
   ACTION_WAKE
 } ActionType;
 
-typedef struct
-{
+typedef struct {
   ActionType type;
-  guint stack_id;               /* the stack concerned; for ACTION_COMMITED the one it restarted */
-  gboolean changed;             /* the commit's result, for ACTION_COMMITED */
-  gboolean restacked;           /* the commit restarted the stacks, for ACTION_COMMITED */
+  guint stack_id;     /* the stack concerned; for ACTION_COMMITED the one it restarted */
+  gboolean changed;   /* the commit's result, for ACTION_COMMITED */
+  gboolean restacked; /* the commit restarted the stacks, for ACTION_COMMITED */
 } Action;
 
 /* A stack as a value: its objects in tree order with their input counts,
  * and the end it plays to, so that two stacks compare equal when they
  * would play the same. */
-struct StackIdentity
-{
+struct StackIdentity {
   std::vector<std::pair<RuzObject *, size_t>> tree;
   ruz::Time start = 0;
   ruz::Time stop = 0;
 
-  bool operator== (const StackIdentity & o) const
-  {
-    return tree == o.tree && start == o.start && stop == o.stop;
-  }
+  bool operator== (const StackIdentity &o) const { return tree == o.tree && start == o.start && stop == o.stop; }
 };
 
 /* The composition's thread and what it shares with it.  Both hold a
  * reference: a "commited" emission holds the composition, so the last
  * reference may go with it and finalize the composition on this thread,
  * which then must find its queue still there. */
-typedef struct _RuzWorker
-{
-  gint refcount;                /* the composition's and the thread's */
-  RuzComposition *comp;         /* not owned; gone once QUIT is queued */
+typedef struct _RuzWorker {
+  gint refcount;        /* the composition's and the thread's */
+  RuzComposition *comp; /* not owned; gone once QUIT is queued */
   GThread *thread;
-  GAsyncQueue *actions;         /* Action queue */
+  GAsyncQueue *actions; /* Action queue */
   GMutex lock;
-  GCond idle;                   /* signalled when an emission ends */
-  gboolean emitting;            /* under lock: a "commited" emission runs, holding the composition */
-  GQueue parked;                /* the thread's own: "commited" actions waiting for their stack to stream */
+  GCond idle;        /* signalled when an emission ends */
+  gboolean emitting; /* under lock: a "commited" emission runs, holding the composition */
+  GQueue parked;     /* the thread's own: "commited" actions waiting for their stack to stream */
 } RuzWorker;
 
-typedef enum
-{
+typedef enum {
   MEMBER_PENDING_ADD = 1,
   MEMBER_COMMITTED,
   MEMBER_PENDING_REMOVAL
 } Membership;
 
-typedef struct
-{
+typedef struct {
   /* Under the stack lock. */
-  GList *objects;               /* committed children; one reference each, lent to the bin while in the stack */
-  GQueue pending_adds;          /* added, not committed, in the order added; one reference each */
-  GList *pending_removals;      /* committed children to drop at the next commit; references in objects */
-  GHashTable *membership;       /* each child above to its Membership, so that adds cost O(1) */
-  GHashTable *pending_links;    /* each pending add to its link in pending_adds, so that taking it back costs O(1) */
+  GList *objects;            /* committed children; one reference each, lent to the bin while in the stack */
+  GQueue pending_adds;       /* added, not committed, in the order added; one reference each */
+  GList *pending_removals;   /* committed children to drop at the next commit; references in objects */
+  GHashTable *membership;    /* each child above to its Membership, so that adds cost O(1) */
+  GHashTable *pending_links; /* each pending add to its link in pending_adds, so that taking it back costs O(1) */
   GRecMutex stack_lock;
-  gboolean running;             /* between READY->PAUSED and PAUSED->READY */
-  GList *stack_members;         /* objects of the current stack, bin children; not owned */
-  StackIdentity *stack_identity;        /* the current stack, to tell whether a commit changes it; owned */
-  GList *source_watches;        /* SourceWatch each, on the sources of a stack under an operation; owned */
-  gboolean stack_live;          /* a member of the current stack plays live: it sends nothing before PLAYING */
-  gboolean touched;             /* children were added or removed since the last commit */
+  gboolean running;              /* between READY->PAUSED and PAUSED->READY */
+  GList *stack_members;          /* objects of the current stack, bin children; not owned */
+  StackIdentity *stack_identity; /* the current stack, to tell whether a commit changes it; owned */
+  GList *source_watches;         /* SourceWatch each, on the sources of a stack under an operation; owned */
+  gboolean stack_live;           /* a member of the current stack plays live: it sends nothing before PLAYING */
+  gboolean touched;              /* children were added or removed since the last commit */
 
   /* Set at init and left alone until dispose: no lock. */
-  GstPad *srcpad;               /* the always "src" ghost pad; owned by the element */
-  RuzWorker *worker;            /* switches stacks and emits "commited"; stopped on dispose */
+  GstPad *srcpad;    /* the always "src" ghost pad; owned by the element */
+  RuzWorker *worker; /* switches stacks and emits "commited"; stopped on dispose */
 
   /* Under the object lock; the streaming threads use them. */
-  ruz::TimeRange extent;        /* the extent of the last commit; written under both locks */
-  gboolean drop_tags;           /* keep tag events inside */
-  gdouble rate;                 /* the application's seek: rate, span and segment flag; written under both locks */
-  GstClockTime play_start;      /* NONE: from the extent's start */
-  GstClockTime play_stop;       /* NONE: to the extent's stop */
+  ruz::TimeRange extent;   /* the extent of the last commit; written under both locks */
+  gboolean drop_tags;      /* keep tag events inside */
+  gdouble rate;            /* the application's seek: rate, span and segment flag; written under both locks */
+  GstClockTime play_start; /* NONE: from the extent's start */
+  GstClockTime play_stop;  /* NONE: to the extent's stop */
   gboolean segment_seek;
   GateState output;
-  guint stack_id;               /* counts stacks, so stale ends are ignored */
-  guint32 seek_seqnum;          /* the current stack's seek */
-  GstClockTime stack_start;     /* the current stack's span in composition time */
+  guint stack_id;           /* counts stacks, so stale ends are ignored */
+  guint32 seek_seqnum;      /* the current stack's seek */
+  GstClockTime stack_start; /* the current stack's span in composition time */
   GstClockTime stack_stop;
-  gboolean stack_is_last;       /* the current stack ends the composition */
-  gboolean stream_started;      /* a stream-start went out since READY */
-  gboolean content_ended;       /* the stack's content ended before its seek took */
-  guint sources_silent;         /* sources of a stack under an operation yet to send data or end */
-  GstClockTime switch_to;       /* a non-flushing seek's position, NONE if none */
-  GCond output_cond;            /* signalled with the object lock on output changes */
-  GstClockTime base;            /* running time of the stacks played since the last flush */
-  GstClockTime running_end;     /* running time the data sent reached */
-  GstClockTime position;        /* stream time of the last buffer sent */
-  GstSegment segment;           /* the last segment sent */
-  GstSegment content_segment;   /* the last segment the stack sent, as it came */
-  gboolean commits_parked;      /* the worker waits for a stack to stream */
-  gboolean downstream_flushing; /* between the composition's own flush-start and flush-stop: nothing of the stacks goes out */
+  gboolean stack_is_last;     /* the current stack ends the composition */
+  gboolean stream_started;    /* a stream-start went out since READY */
+  gboolean content_ended;     /* the stack's content ended before its seek took */
+  guint sources_silent;       /* sources of a stack under an operation yet to send data or end */
+  GstClockTime switch_to;     /* a non-flushing seek's position, NONE if none */
+  GCond output_cond;          /* signalled with the object lock on output changes */
+  GstClockTime base;          /* running time of the stacks played since the last flush */
+  GstClockTime running_end;   /* running time the data sent reached */
+  GstClockTime position;      /* stream time of the last buffer sent */
+  GstSegment segment;         /* the last segment sent */
+  GstSegment content_segment; /* the last segment the stack sent, as it came */
+  gboolean commits_parked;    /* the worker waits for a stack to stream */
+  gboolean
+      downstream_flushing; /* between the composition's own flush-start and flush-stop: nothing of the stacks goes out */
 } RuzCompositionPrivate;
 
 #define PRIV(o) (ruz_composition_priv (o))
 
 /* Membership (ruz-composition-members.cpp): the children and the extent. */
-std::vector<ruz::Placement> placements (RuzCompositionPrivate * priv,
-    std::vector<RuzObject *> &objects);
-void update_extent (RuzComposition * comp);
-gboolean ruz_composition_add_element (GstBin * bin, GstElement * element);
-gboolean ruz_composition_remove_element (GstBin * bin, GstElement * element);
-gboolean commit_children (RuzCompositionPrivate * priv, gboolean recurse,
-    GList ** moved);
-gboolean touches_stack (RuzCompositionPrivate * priv, GList * objects);
-gboolean stack_still_plays (RuzComposition * comp, GstClockTime position);
-void apply_membership (RuzCompositionPrivate * priv);
+std::vector<ruz::Placement> placements (RuzCompositionPrivate *priv, std::vector<RuzObject *> &objects);
+void update_extent (RuzComposition *comp);
+gboolean ruz_composition_add_element (GstBin *bin, GstElement *element);
+gboolean ruz_composition_remove_element (GstBin *bin, GstElement *element);
+gboolean commit_children (RuzCompositionPrivate *priv, gboolean recurse, GList **moved);
+gboolean touches_stack (RuzCompositionPrivate *priv, GList *objects);
+gboolean stack_still_plays (RuzComposition *comp, GstClockTime position);
+void apply_membership (RuzCompositionPrivate *priv);
 
 /* Stack switching (ruz-composition-stacks.cpp): the stack that plays, its
  * seek, restarts and the application's seeks. */
-gboolean forward (RuzCompositionPrivate * priv);
-void teardown_stack (RuzComposition * comp);
-void push_end (RuzComposition * comp, gboolean with_segment);
-void seek_stack_when_current (RuzComposition * comp, guint stack_id);
-StackIdentity identify (const ruz::Stack & stack,
-    const std::vector<RuzObject *> &objects, gboolean forwards);
-ruz::Stack stack_from (RuzCompositionPrivate * priv,
-    const std::vector<ruz::Placement> &placed, GstClockTime position);
-void setup_stack (RuzComposition * comp, GstClockTime position);
-void stop_for_restart (RuzComposition * comp, guint32 seqnum);
-void restart_at (RuzComposition * comp, GstClockTime position, guint32 seqnum);
-GstClockTime current_position (RuzComposition * comp);
-void next_stack (RuzComposition * comp, guint ended);
-gboolean handle_application_seek (RuzComposition * comp, GstEvent * event);
+gboolean forward (RuzCompositionPrivate *priv);
+void teardown_stack (RuzComposition *comp);
+void push_end (RuzComposition *comp, gboolean with_segment);
+void seek_stack_when_current (RuzComposition *comp, guint stack_id);
+StackIdentity identify (const ruz::Stack &stack, const std::vector<RuzObject *> &objects, gboolean forwards);
+ruz::Stack stack_from (RuzCompositionPrivate *priv, const std::vector<ruz::Placement> &placed, GstClockTime position);
+void setup_stack (RuzComposition *comp, GstClockTime position);
+void stop_for_restart (RuzComposition *comp, guint32 seqnum);
+void restart_at (RuzComposition *comp, GstClockTime position, guint32 seqnum);
+GstClockTime current_position (RuzComposition *comp);
+void next_stack (RuzComposition *comp, guint ended);
+gboolean handle_application_seek (RuzComposition *comp, GstEvent *event);
 
 /* The output gate (ruz-composition-output.cpp): what the src pad lets through. */
 gboolean positioning (GateState output);
-void set_output (RuzComposition * comp, GateState output);
-gboolean src_event (GstPad * pad, GstObject * parent, GstEvent * event);
-gboolean src_query (GstPad * pad, GstObject * parent, GstQuery * query);
-gboolean internal_event (GstPad * pad, GstObject * parent, GstEvent * event);
-GstFlowReturn internal_chain (GstPad * pad, GstObject * parent,
-    GstBuffer * buffer);
-GstFlowReturn internal_chain_list (GstPad * pad, GstObject * parent,
-    GstBufferList * list);
+void set_output (RuzComposition *comp, GateState output);
+gboolean src_event (GstPad *pad, GstObject *parent, GstEvent *event);
+gboolean src_query (GstPad *pad, GstObject *parent, GstQuery *query);
+gboolean internal_event (GstPad *pad, GstObject *parent, GstEvent *event);
+GstFlowReturn internal_chain (GstPad *pad, GstObject *parent, GstBuffer *buffer);
+GstFlowReturn internal_chain_list (GstPad *pad, GstObject *parent, GstBufferList *list);
 
 /* The worker thread (ruz-composition-worker.cpp). */
-void queue_action (RuzComposition * comp, ActionType type, guint stack_id,
-    gboolean changed, gboolean restacked);
-RuzWorker * start_worker (RuzComposition * comp);
-void wait_emission_done (RuzComposition * comp);
-void stop_worker (RuzComposition * comp);
+void queue_action (RuzComposition *comp, ActionType type, guint stack_id, gboolean changed, gboolean restacked);
+RuzWorker *start_worker (RuzComposition *comp);
+void wait_emission_done (RuzComposition *comp);
+void stop_worker (RuzComposition *comp);
 
 /* The element (ruz-composition.cpp). */
 RuzCompositionPrivate *ruz_composition_priv (gpointer comp);
 GstBinClass *ruz_composition_bin_class (void);
-void ruz_composition_emit_commited (RuzComposition * comp, gboolean changed);
+void ruz_composition_emit_commited (RuzComposition *comp, gboolean changed);
 
 #endif /* RUZ_COMPOSITION_PRIVATE_H */

@@ -6,16 +6,15 @@
 #include "ruz-operation.h"
 #include "ruz-operation-private.h"
 
-
 gboolean
-forward (RuzCompositionPrivate * priv)
+forward (RuzCompositionPrivate *priv)
 {
   return priv->rate > 0;
 }
 
 /* The span the application's seek leaves to play, within the extent. */
 static GstClockTime
-play_begin (RuzCompositionPrivate * priv)
+play_begin (RuzCompositionPrivate *priv)
 {
   if (GST_CLOCK_TIME_IS_VALID (priv->play_start))
     return CLAMP (priv->play_start, priv->extent.start, priv->extent.end ());
@@ -23,7 +22,7 @@ play_begin (RuzCompositionPrivate * priv)
 }
 
 static GstClockTime
-play_end (RuzCompositionPrivate * priv)
+play_end (RuzCompositionPrivate *priv)
 {
   if (GST_CLOCK_TIME_IS_VALID (priv->play_stop))
     return CLAMP (priv->play_stop, play_begin (priv), priv->extent.end ());
@@ -39,12 +38,12 @@ own_name_quark (void)
 }
 
 static gboolean
-name_taken (GstBin * bin, const gchar * name)
+name_taken (GstBin *bin, const gchar *name)
 {
   gboolean taken = FALSE;
 
   GST_OBJECT_LOCK (bin);
-  for (GList * l = bin->children; l && !taken; l = l->next)
+  for (GList *l = bin->children; l && !taken; l = l->next)
     taken = !g_strcmp0 (GST_OBJECT_NAME (l->data), name);
   GST_OBJECT_UNLOCK (bin);
   return taken;
@@ -54,7 +53,7 @@ name_taken (GstBin * bin, const gchar * name)
  * loses a reference): an object meeting its namesake in a stack plays
  * under a unique name until it leaves. */
 static gboolean
-add_to_bin (RuzComposition * comp, RuzObject * object)
+add_to_bin (RuzComposition *comp, RuzObject *object)
 {
   gchar *name = gst_object_get_name (GST_OBJECT (object));
 
@@ -63,17 +62,15 @@ add_to_bin (RuzComposition * comp, RuzObject * object)
 
     gst_object_set_name (GST_OBJECT (object), unique);
     g_free (unique);
-    g_object_set_qdata_full (G_OBJECT (object), own_name_quark (), name,
-        g_free);
+    g_object_set_qdata_full (G_OBJECT (object), own_name_quark (), name, g_free);
   } else {
     g_free (name);
   }
-  return ruz_composition_bin_class ()->add_element (GST_BIN
-      (comp), GST_ELEMENT (object));
+  return ruz_composition_bin_class ()->add_element (GST_BIN (comp), GST_ELEMENT (object));
 }
 
 static void
-enter_stack (RuzComposition * comp, RuzObject * object)
+enter_stack (RuzComposition *comp, RuzObject *object)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
 
@@ -86,10 +83,9 @@ enter_stack (RuzComposition * comp, RuzObject * object)
 }
 
 static void
-restore_own_name (RuzObject * object)
+restore_own_name (RuzObject *object)
 {
-  gchar *name = (gchar *) g_object_steal_qdata (G_OBJECT (object),
-      own_name_quark ());
+  gchar *name = (gchar *) g_object_steal_qdata (G_OBJECT (object), own_name_quark ());
 
   if (name) {
     gst_object_set_name (GST_OBJECT (object), name);
@@ -98,7 +94,7 @@ restore_own_name (RuzObject * object)
 }
 
 static void
-unlink_output (GstElement * object)
+unlink_output (GstElement *object)
 {
   GstPad *src = gst_element_get_static_pad (object, "src");
   GstPad *peer = gst_pad_get_peer (src);
@@ -113,51 +109,47 @@ unlink_output (GstElement * object)
 /* Stops an object while its links still stand, so it never pushes into
  * nothing; a state change of the bin running meanwhile must not revive it. */
 static void
-stop_member (RuzObject * object)
+stop_member (RuzObject *object)
 {
   gst_element_set_locked_state (GST_ELEMENT (object), TRUE);
   gst_element_set_state (GST_ELEMENT (object), GST_STATE_NULL);
 }
 
 static void
-leave_stack (RuzComposition * comp, RuzObject * object)
+leave_stack (RuzComposition *comp, RuzObject *object)
 {
   unlink_output (GST_ELEMENT (object));
   if (RUZ_IS_OPERATION (object))
     ruz_operation_release_inputs (RUZ_OPERATION (object));
   gst_object_ref (object);
-  ruz_composition_bin_class ()->remove_element (GST_BIN
-      (comp), GST_ELEMENT (object));
+  ruz_composition_bin_class ()->remove_element (GST_BIN (comp), GST_ELEMENT (object));
   restore_own_name (object);
 }
 
 /* ---- the sources of a stack under an operation ---- */
 
 /* A probe waiting for one source's first data or end. */
-typedef struct
-{
+typedef struct {
   RuzComposition *comp;
-  GstPad *pad;                  /* where the source's data shows; owned */
-  gulong probe;                 /* 0 once it fired */
+  GstPad *pad;  /* where the source's data shows; owned */
+  gulong probe; /* 0 once it fired */
   guint stack_id;
 } SourceWatch;
 
 static GstPadProbeReturn
-source_spoke (GstPad * pad, GstPadProbeInfo * info, SourceWatch * watch)
+source_spoke (GstPad *pad, GstPadProbeInfo *info, SourceWatch *watch)
 {
   RuzCompositionPrivate *priv = PRIV (watch->comp);
   gboolean all;
 
-  if ((info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM)
-      && GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) != GST_EVENT_EOS)
+  if ((info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) &&
+      GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) != GST_EVENT_EOS)
     return GST_PAD_PROBE_OK;
   GST_OBJECT_LOCK (watch->comp);
   watch->probe = 0;
-  all = watch->stack_id == priv->stack_id && priv->sources_silent > 0
-      && --priv->sources_silent == 0;
+  all = watch->stack_id == priv->stack_id && priv->sources_silent > 0 && --priv->sources_silent == 0;
   if (all)
-    queue_action (watch->comp, ACTION_SEEK_STACK, priv->stack_id, FALSE,
-        FALSE);
+    queue_action (watch->comp, ACTION_SEEK_STACK, priv->stack_id, FALSE, FALSE);
   GST_OBJECT_UNLOCK (watch->comp);
   return GST_PAD_PROBE_REMOVE;
 }
@@ -168,10 +160,9 @@ source_spoke (GstPad * pad, GstPadProbeInfo * info, SourceWatch * watch)
  * unscaled until then), below any mixer, which need not deliver anything
  * before its seek. */
 static void
-find_source_outputs (const ruz::StackNode & node,
-    const std::vector<RuzObject *> &objects, std::vector<GstPad *> &pads)
+find_source_outputs (const ruz::StackNode &node, const std::vector<RuzObject *> &objects, std::vector<GstPad *> &pads)
 {
-  for (const ruz::StackNode & input : node.inputs) {
+  for (const ruz::StackNode &input : node.inputs) {
     const ruz::StackNode *below = &input;
 
     while (below->inputs.size () == 1)
@@ -179,26 +170,24 @@ find_source_outputs (const ruz::StackNode & node,
     if (!below->inputs.empty ())
       find_source_outputs (*below, objects, pads);
     else if (!RUZ_IS_OPERATION (objects[below->object]))
-      pads.push_back (gst_element_get_static_pad (GST_ELEMENT
-              (objects[input.object]), "src"));
+      pads.push_back (gst_element_get_static_pad (GST_ELEMENT (objects[input.object]), "src"));
   }
 }
 
 /* Before the members start, so that no first data goes unseen; takes
  * @pads. */
 static void
-watch_sources (RuzComposition * comp, const std::vector<GstPad *> &pads)
+watch_sources (RuzComposition *comp, const std::vector<GstPad *> &pads)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
 
-  for (GstPad * pad : pads) {
+  for (GstPad *pad : pads) {
     SourceWatch *watch = g_new0 (SourceWatch, 1);
 
     watch->comp = comp;
     watch->pad = pad;
     watch->stack_id = priv->stack_id;
-    watch->probe = gst_pad_add_probe (watch->pad,
-        GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM,
+    watch->probe = gst_pad_add_probe (watch->pad, GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM,
         (GstPadProbeCallback) source_spoke, watch, NULL);
     priv->source_watches = g_list_prepend (priv->source_watches, watch);
   }
@@ -206,11 +195,11 @@ watch_sources (RuzComposition * comp, const std::vector<GstPad *> &pads)
 
 /* Once the stack's members stopped, no probe fires any more. */
 static void
-unwatch_sources (RuzComposition * comp)
+unwatch_sources (RuzComposition *comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
 
-  for (GList * l = priv->source_watches; l; l = l->next) {
+  for (GList *l = priv->source_watches; l; l = l->next) {
     SourceWatch *watch = (SourceWatch *) l->data;
 
     if (watch->probe)
@@ -223,7 +212,7 @@ unwatch_sources (RuzComposition * comp)
 }
 
 void
-teardown_stack (RuzComposition * comp)
+teardown_stack (RuzComposition *comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
 
@@ -232,11 +221,11 @@ teardown_stack (RuzComposition * comp)
   GST_OBJECT_UNLOCK (comp);
 
   gst_pad_stop_task (priv->srcpad);
-  for (GList * l = priv->stack_members; l; l = l->next)
+  for (GList *l = priv->stack_members; l; l = l->next)
     stop_member (RUZ_OBJECT (l->data));
   unwatch_sources (comp);
   gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), NULL);
-  for (GList * l = priv->stack_members; l; l = l->next)
+  for (GList *l = priv->stack_members; l; l = l->next)
     leave_stack (comp, RUZ_OBJECT (l->data));
   g_list_free (priv->stack_members);
   priv->stack_members = NULL;
@@ -244,7 +233,7 @@ teardown_stack (RuzComposition * comp)
 }
 
 static void
-link_tree (const ruz::StackNode & node, const std::vector<RuzObject *> &objects)
+link_tree (const ruz::StackNode &node, const std::vector<RuzObject *> &objects)
 {
   RuzObject *object = objects[node.object];
 
@@ -263,7 +252,7 @@ link_tree (const ruz::StackNode & node, const std::vector<RuzObject *> &objects)
 /* ---- what goes downstream outside the stacks ---- */
 
 static void
-ensure_stream_start (RuzComposition * comp)
+ensure_stream_start (RuzComposition *comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   gboolean needed;
@@ -274,8 +263,7 @@ ensure_stream_start (RuzComposition * comp)
   GST_OBJECT_UNLOCK (comp);
 
   if (needed) {
-    gchar *id = gst_pad_create_stream_id (priv->srcpad, GST_ELEMENT (comp),
-        NULL);
+    gchar *id = gst_pad_create_stream_id (priv->srcpad, GST_ELEMENT (comp), NULL);
     gst_pad_push_event (priv->srcpad, gst_event_new_stream_start (id));
     g_free (id);
   }
@@ -285,7 +273,7 @@ ensure_stream_start (RuzComposition * comp)
  * seek, at the end of the span in the playing direction; downstream that
  * saw no segment of the stack gets one first. */
 void
-push_end (RuzComposition * comp, gboolean with_segment)
+push_end (RuzComposition *comp, gboolean with_segment)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   GstSegment segment;
@@ -308,10 +296,8 @@ push_end (RuzComposition * comp, gboolean with_segment)
     gst_pad_push_event (priv->srcpad, gst_event_new_eos ());
     return;
   }
-  gst_pad_push_event (priv->srcpad,
-      gst_event_new_segment_done (GST_FORMAT_TIME, at));
-  gst_element_post_message (GST_ELEMENT (comp),
-      gst_message_new_segment_done (GST_OBJECT (comp), GST_FORMAT_TIME, at));
+  gst_pad_push_event (priv->srcpad, gst_event_new_segment_done (GST_FORMAT_TIME, at));
+  gst_element_post_message (GST_ELEMENT (comp), gst_message_new_segment_done (GST_OBJECT (comp), GST_FORMAT_TIME, at));
 }
 
 /* Nothing left to play: the src pad's own task ends the stream where the
@@ -326,7 +312,7 @@ push_end_of_stream (gpointer data)
 }
 
 static void
-end_stream (RuzComposition * comp)
+end_stream (RuzComposition *comp)
 {
   GST_OBJECT_LOCK (comp);
   set_output (comp, GateState::Done);
@@ -336,7 +322,7 @@ end_stream (RuzComposition * comp)
 
 /* Sends the stack's seek into its content; returns whether it was taken. */
 static gboolean
-push_own_seek (RuzComposition * comp)
+push_own_seek (RuzComposition *comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   GstPad *peer = gst_pad_get_peer (priv->srcpad);
@@ -344,10 +330,8 @@ push_own_seek (RuzComposition * comp)
   gboolean taken;
 
   GST_OBJECT_LOCK (comp);
-  seek = gst_event_new_seek (priv->rate, GST_FORMAT_TIME,
-      (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-      GST_SEEK_TYPE_SET, priv->stack_start, GST_SEEK_TYPE_SET,
-      priv->stack_stop);
+  seek = gst_event_new_seek (priv->rate, GST_FORMAT_TIME, (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+      GST_SEEK_TYPE_SET, priv->stack_start, GST_SEEK_TYPE_SET, priv->stack_stop);
   gst_event_set_seqnum (seek, priv->seek_seqnum);
   GST_OBJECT_UNLOCK (comp);
   GST_DEBUG_OBJECT (comp, "seeking stack: %" GST_PTR_FORMAT, seek);
@@ -360,22 +344,20 @@ push_own_seek (RuzComposition * comp)
   return taken;
 }
 
-
 /* A source refusing a seek to where its content starts anyway (fakesrc
  * refuses every seek) plays as it is. */
 static gboolean
-seek_needless (RuzComposition * comp, RuzObject * root)
+seek_needless (RuzComposition *comp, RuzObject *root)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
 
-  return !RUZ_IS_OPERATION (root) && priv->rate == 1.0
-      && ruz_object_to_internal (root, priv->stack_start) == 0;
+  return !RUZ_IS_OPERATION (root) && priv->rate == 1.0 && ruz_object_to_internal (root, priv->stack_start) == 0;
 }
 
 /* Content that cannot seek to its stack's span would play the wrong
  * times or nothing at all. */
 static void
-report_refused_seek (RuzComposition * comp)
+report_refused_seek (RuzComposition *comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   RuzObject *root = RUZ_OBJECT (priv->stack_members->data);
@@ -384,8 +366,7 @@ report_refused_seek (RuzComposition * comp)
   guint stack_id;
 
   GST_OBJECT_LOCK (comp);
-  set_output (comp, ruz::gate_step (priv->output, needless ?
-          GateEvent::SeekSkipped : GateEvent::SeekRefused).state);
+  set_output (comp, ruz::gate_step (priv->output, needless ? GateEvent::SeekSkipped : GateEvent::SeekRefused).state);
   ended = needless && priv->content_ended;
   last = priv->stack_is_last && !GST_CLOCK_TIME_IS_VALID (priv->switch_to);
   start = priv->stack_start;
@@ -401,27 +382,26 @@ report_refused_seek (RuzComposition * comp)
   if (needless)
     return;
   GST_ELEMENT_ERROR (comp, STREAM, FAILED,
-      ("\"%s\" refused to seek to %" GST_TIME_FORMAT " - %" GST_TIME_FORMAT,
-          GST_OBJECT_NAME (root), GST_TIME_ARGS (start), GST_TIME_ARGS (stop)),
+      ("\"%s\" refused to seek to %" GST_TIME_FORMAT " - %" GST_TIME_FORMAT, GST_OBJECT_NAME (root),
+          GST_TIME_ARGS (start), GST_TIME_ARGS (stop)),
       (NULL));
 }
 
 /* An application's flush on its way stops the stack's seek at the src
  * pad: that is no refusal of the content. */
 static gboolean
-flushed_meanwhile (RuzComposition * comp)
+flushed_meanwhile (RuzComposition *comp)
 {
   gboolean flushed;
 
   GST_OBJECT_LOCK (comp);
-  flushed = PRIV (comp)->output == GateState::Idle
-      || PRIV (comp)->downstream_flushing;
+  flushed = PRIV (comp)->output == GateState::Idle || PRIV (comp)->downstream_flushing;
   GST_OBJECT_UNLOCK (comp);
   return flushed;
 }
 
 static void
-seek_stack (RuzComposition * comp)
+seek_stack (RuzComposition *comp)
 {
   if (!push_own_seek (comp) && !flushed_meanwhile (comp))
     report_refused_seek (comp);
@@ -429,15 +409,15 @@ seek_stack (RuzComposition * comp)
 
 /* The worker, once the content of a stack of one source showed itself. */
 void
-seek_stack_when_current (RuzComposition * comp, guint stack_id)
+seek_stack_when_current (RuzComposition *comp, guint stack_id)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   gboolean current;
 
   g_rec_mutex_lock (&priv->stack_lock);
   GST_OBJECT_LOCK (comp);
-  current = priv->running && priv->stack_id == stack_id
-      && priv->output == GateState::AwaitingFlush && !priv->downstream_flushing;
+  current = priv->running && priv->stack_id == stack_id && priv->output == GateState::AwaitingFlush &&
+      !priv->downstream_flushing;
   GST_OBJECT_UNLOCK (comp);
   if (current)
     seek_stack (comp);
@@ -447,35 +427,30 @@ seek_stack_when_current (RuzComposition * comp, guint stack_id)
 /* ---- stacks ---- */
 
 static void
-identify_tree (StackIdentity & identity, const ruz::StackNode & node,
-    const std::vector<RuzObject *> &objects)
+identify_tree (StackIdentity &identity, const ruz::StackNode &node, const std::vector<RuzObject *> &objects)
 {
   identity.tree.emplace_back (objects[node.object], node.inputs.size ());
-  for (const ruz::StackNode & input : node.inputs)
+  for (const ruz::StackNode &input : node.inputs)
     identify_tree (identity, input, objects);
 }
 
 /* A stack is known by its tree and by where it ends in the playing
  * direction. */
 StackIdentity
-identify (const ruz::Stack & stack, const std::vector<RuzObject *> &objects,
-    gboolean forwards)
+identify (const ruz::Stack &stack, const std::vector<RuzObject *> &objects, gboolean forwards)
 {
   StackIdentity identity;
 
   if (!stack.empty ())
     identify_tree (identity, stack.tree.front (), objects);
-  (forwards ? identity.stop : identity.start) =
-      forwards ? stack.stop : stack.start;
+  (forwards ? identity.stop : identity.start) = forwards ? stack.stop : stack.start;
   return identity;
 }
 
 ruz::Stack
-stack_from (RuzCompositionPrivate * priv,
-    const std::vector<ruz::Placement> &placed, GstClockTime position)
+stack_from (RuzCompositionPrivate *priv, const std::vector<ruz::Placement> &placed, GstClockTime position)
 {
-  return forward (priv) ? ruz::stack_at (placed, position) :
-      ruz::stack_before (placed, position);
+  return forward (priv) ? ruz::stack_at (placed, position) : ruz::stack_before (placed, position);
 }
 
 /* Makes the stack's objects bin children, wires them and starts them.
@@ -489,8 +464,7 @@ stack_from (RuzCompositionPrivate * priv,
  * sent data through the effects over it or ended, its output held
  * meanwhile. */
 static void
-play_stack (RuzComposition * comp, const ruz::Stack & stack,
-    const std::vector<RuzObject *> &objects)
+play_stack (RuzComposition *comp, const ruz::Stack &stack, const std::vector<RuzObject *> &objects)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   GstElement *root = GST_ELEMENT (objects[stack.tree.front ().object]);
@@ -498,8 +472,7 @@ play_stack (RuzComposition * comp, const ruz::Stack & stack,
   gboolean mixed = RUZ_IS_OPERATION (root), seek_now;
 
   GST_OBJECT_LOCK (comp);
-  set_output (comp, mixed ? GateState::AwaitingFlush :
-      GateState::Prerolling);
+  set_output (comp, mixed ? GateState::AwaitingFlush : GateState::Prerolling);
   GST_OBJECT_UNLOCK (comp);
 
   for (size_t member : stack.members)
@@ -518,31 +491,28 @@ play_stack (RuzComposition * comp, const ruz::Stack & stack,
   watch_sources (comp, outputs);
 
   priv->stack_live = FALSE;
-  for (GList * l = priv->stack_members; l; l = l->next) {
+  for (GList *l = priv->stack_members; l; l = l->next) {
     gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
     GST_OBJECT_LOCK (l->data);
-    priv->stack_live |=
-        GST_STATE_RETURN (l->data) == GST_STATE_CHANGE_NO_PREROLL;
+    priv->stack_live |= GST_STATE_RETURN (l->data) == GST_STATE_CHANGE_NO_PREROLL;
     GST_OBJECT_UNLOCK (l->data);
   }
-  GST_LOG_OBJECT (comp, "stack %u playing%s", priv->stack_id,
-      priv->stack_live ? " live" : "");
+  GST_LOG_OBJECT (comp, "stack %u playing%s", priv->stack_id, priv->stack_live ? " live" : "");
   if (seek_now)
     seek_stack (comp);
 }
 
 /* Whether @position lies at or beyond the end of the span to play. */
 static gboolean
-at_end (RuzCompositionPrivate * priv, GstClockTime position)
+at_end (RuzCompositionPrivate *priv, GstClockTime position)
 {
-  return forward (priv) ? position >= play_end (priv) :
-      position <= play_begin (priv);
+  return forward (priv) ? position >= play_end (priv) : position <= play_begin (priv);
 }
 
 /* With the stack lock held, under which the extent and the seek's span
  * may be read without the object lock. */
 void
-setup_stack (RuzComposition * comp, GstClockTime position)
+setup_stack (RuzComposition *comp, GstClockTime position)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   std::vector<RuzObject *> objects;
@@ -579,14 +549,13 @@ setup_stack (RuzComposition * comp, GstClockTime position)
     play_stack (comp, stack, objects);
   else
     GST_ELEMENT_ERROR (comp, STREAM, FAILED, (NULL),
-        ("Nothing to play at %" GST_TIME_FORMAT " and no default source",
-            GST_TIME_ARGS (position)));
+        ("Nothing to play at %" GST_TIME_FORMAT " and no default source", GST_TIME_ARGS (position)));
 }
 
 /* Where a restart plays from, within the span to play.  Past its end, the
  * very last instant in the playing direction plays. */
 static GstClockTime
-clamp_position (RuzCompositionPrivate * priv, GstClockTime position)
+clamp_position (RuzCompositionPrivate *priv, GstClockTime position)
 {
   GstClockTime begin = play_begin (priv), end = play_end (priv);
 
@@ -608,7 +577,7 @@ clamp_position (RuzCompositionPrivate * priv, GstClockTime position)
  * on the stack's output is dropped: a flushing src pad would refuse its
  * caps and make the content fail negotiation. */
 static void
-flush_downstream (RuzComposition * comp, gboolean start, guint32 seqnum)
+flush_downstream (RuzComposition *comp, gboolean start, guint32 seqnum)
 {
   GST_OBJECT_LOCK (comp);
   if (start)
@@ -618,8 +587,7 @@ flush_downstream (RuzComposition * comp, gboolean start, guint32 seqnum)
   PRIV (comp)->downstream_flushing = start;
   GST_OBJECT_UNLOCK (comp);
 
-  GstEvent *event = start ? gst_event_new_flush_start () :
-      gst_event_new_flush_stop (TRUE);
+  GstEvent *event = start ? gst_event_new_flush_start () : gst_event_new_flush_stop (TRUE);
 
   gst_event_set_seqnum (event, seqnum);
   gst_pad_push_event (PRIV (comp)->srcpad, event);
@@ -628,14 +596,14 @@ flush_downstream (RuzComposition * comp, gboolean start, guint32 seqnum)
 /* A restart, in two halves so that a commit can apply its changes while
  * no stack stands: downstream sees one flush around it. */
 void
-stop_for_restart (RuzComposition * comp, guint32 seqnum)
+stop_for_restart (RuzComposition *comp, guint32 seqnum)
 {
   flush_downstream (comp, TRUE, seqnum);
   teardown_stack (comp);
 }
 
 void
-restart_at (RuzComposition * comp, GstClockTime position, guint32 seqnum)
+restart_at (RuzComposition *comp, GstClockTime position, guint32 seqnum)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
 
@@ -649,7 +617,7 @@ restart_at (RuzComposition * comp, GstClockTime position, guint32 seqnum)
 
 /* Without a flush, the next stack goes on from the running time reached. */
 static void
-switch_at (RuzComposition * comp, GstClockTime position)
+switch_at (RuzComposition *comp, GstClockTime position)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
 
@@ -662,7 +630,7 @@ switch_at (RuzComposition * comp, GstClockTime position)
 }
 
 GstClockTime
-current_position (RuzComposition * comp)
+current_position (RuzComposition *comp)
 {
   GstClockTime position;
 
@@ -676,25 +644,22 @@ current_position (RuzComposition * comp)
  * a segment that does not reach it (content ending early) counts the
  * span's length at the rate instead. */
 static GstClockTime
-running_time_at (RuzCompositionPrivate * priv, GstClockTime position)
+running_time_at (RuzCompositionPrivate *priv, GstClockTime position)
 {
-  guint64 in_segment = gst_segment_position_from_stream_time (&priv->segment,
-      GST_FORMAT_TIME, position);
+  guint64 in_segment = gst_segment_position_from_stream_time (&priv->segment, GST_FORMAT_TIME, position);
   guint64 running;
 
-  if (GST_CLOCK_TIME_IS_VALID (in_segment)
-      && gst_segment_to_running_time_full (&priv->segment, GST_FORMAT_TIME,
-          in_segment, &running) == 1)
+  if (GST_CLOCK_TIME_IS_VALID (in_segment) &&
+      gst_segment_to_running_time_full (&priv->segment, GST_FORMAT_TIME, in_segment, &running) == 1)
     return running;
-  return priv->base + (GstClockTime) ((priv->stack_stop -
-          priv->stack_start) / ABS (priv->rate));
+  return priv->base + (GstClockTime) ((priv->stack_stop - priv->stack_start) / ABS (priv->rate));
 }
 
 /* The worker, after a stack's end.  It holds the state lock so that no
  * state change of the bin, running through its children, catches a member
  * between leaving and entering and revives it. */
 void
-next_stack (RuzComposition * comp, guint ended)
+next_stack (RuzComposition *comp, guint ended)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   GstClockTime position = GST_CLOCK_TIME_NONE;
@@ -724,16 +689,14 @@ next_stack (RuzComposition * comp, guint ended)
 /* ---- the src pad ---- */
 
 static GstClockTime
-seek_target (RuzCompositionPrivate * priv, GstSeekType type, gint64 value,
-    GstClockTime kept)
+seek_target (RuzCompositionPrivate *priv, GstSeekType type, gint64 value, GstClockTime kept)
 {
   if (type == GST_SEEK_TYPE_SET)
     return value >= 0 ? (GstClockTime) value : GST_CLOCK_TIME_NONE;
   if (type == GST_SEEK_TYPE_END) {
     if (value >= 0)
       return priv->extent.end ();
-    return (GstClockTime) - value > priv->extent.end () ? 0 :
-        priv->extent.end () - (GstClockTime) - value;
+    return (GstClockTime) -value > priv->extent.end () ? 0 : priv->extent.end () - (GstClockTime) -value;
   }
   return kept;
 }
@@ -745,7 +708,7 @@ seek_target (RuzCompositionPrivate * priv, GstSeekType type, gint64 value,
  * queue holds its caps or allocation query), which only a flush frees: it
  * cannot be replaced without one. */
 static gboolean
-must_flush (RuzCompositionPrivate * priv, GstSeekFlags flags)
+must_flush (RuzCompositionPrivate *priv, GstSeekFlags flags)
 {
   if (flags & GST_SEEK_FLAG_FLUSH)
     return TRUE;
@@ -765,15 +728,14 @@ must_flush (RuzCompositionPrivate * priv, GstSeekFlags flags)
  * downstream, and so does one that ended before the last; after the end
  * of a segment seek, nothing streams and the span plays again at once. */
 static void
-switch_without_flush (RuzComposition * comp, GstClockTime position)
+switch_without_flush (RuzComposition *comp, GstClockTime position)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   gboolean later;
 
   GST_OBJECT_LOCK (comp);
   if (priv->output == GateState::Streaming)
-    set_output (comp, ruz::gate_step (priv->output,
-            GateEvent::SwitchRequested).state);
+    set_output (comp, ruz::gate_step (priv->output, GateEvent::SwitchRequested).state);
   later = priv->output != GateState::Done || !priv->stack_is_last;
   if (later)
     priv->switch_to = position;
@@ -786,22 +748,20 @@ switch_without_flush (RuzComposition * comp, GstClockTime position)
  * from the last data sent, without a flush from the end of the data sent,
  * so that nothing plays twice. */
 static GstClockTime
-position_reached (RuzCompositionPrivate * priv, gboolean flush)
+position_reached (RuzCompositionPrivate *priv, gboolean flush)
 {
   guint64 in_segment;
 
   if (flush || priv->segment.rate <= 0)
     return priv->position;
-  in_segment = gst_segment_position_from_running_time (&priv->segment,
-      GST_FORMAT_TIME, priv->running_end);
+  in_segment = gst_segment_position_from_running_time (&priv->segment, GST_FORMAT_TIME, priv->running_end);
   if (!GST_CLOCK_TIME_IS_VALID (in_segment))
     return priv->position;
-  return gst_segment_to_stream_time (&priv->segment, GST_FORMAT_TIME,
-      in_segment);
+  return gst_segment_to_stream_time (&priv->segment, GST_FORMAT_TIME, in_segment);
 }
 
 gboolean
-handle_application_seek (RuzComposition * comp, GstEvent * event)
+handle_application_seek (RuzComposition *comp, GstEvent *event)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   gdouble rate;
@@ -813,13 +773,11 @@ handle_application_seek (RuzComposition * comp, GstEvent * event)
   GstClockTime position;
   gboolean flushed, flush;
 
-  gst_event_parse_seek (event, &rate, &format, &flags, &start_type, &start,
-      &stop_type, &stop);
+  gst_event_parse_seek (event, &rate, &format, &flags, &start_type, &start, &stop_type, &stop);
   gst_event_unref (event);
   /* A new rate takes the stacks' seeks again, never an instant: the caller
    * seeks once more, flushing. */
-  if (format != GST_FORMAT_TIME || rate == 0.0
-      || (flags & GST_SEEK_FLAG_INSTANT_RATE_CHANGE))
+  if (format != GST_FORMAT_TIME || rate == 0.0 || (flags & GST_SEEK_FLAG_INSTANT_RATE_CHANGE))
     return FALSE;
 
   /* A stack switch may hold the stack lock while a thread of its new stack
@@ -851,13 +809,11 @@ handle_application_seek (RuzComposition * comp, GstEvent * event)
    * it, and a restart then plays what is left. */
   (rate > 0 ? priv->play_start : priv->play_stop) = GST_CLOCK_TIME_NONE;
   GST_OBJECT_UNLOCK (comp);
-  GST_DEBUG_OBJECT (comp, "seek at rate %f from %" GST_TIME_FORMAT, rate,
-      GST_TIME_ARGS (position));
+  GST_DEBUG_OBJECT (comp, "seek at rate %f from %" GST_TIME_FORMAT, rate, GST_TIME_ARGS (position));
 
   if (flags & GST_SEEK_FLAG_SEGMENT)
     gst_element_post_message (GST_ELEMENT (comp),
-        gst_message_new_segment_start (GST_OBJECT (comp), GST_FORMAT_TIME,
-            position));
+        gst_message_new_segment_start (GST_OBJECT (comp), GST_FORMAT_TIME, position));
   if (flush) {
     if (flushed)
       teardown_stack (comp);

@@ -2,10 +2,8 @@
  * sends the seeks that wait for the content, and emits "commited". */
 #include "ruz-composition-private.h"
 
-
 void
-queue_action (RuzComposition * comp, ActionType type, guint stack_id,
-    gboolean changed, gboolean restacked)
+queue_action (RuzComposition *comp, ActionType type, guint stack_id, gboolean changed, gboolean restacked)
 {
   Action *action = g_new0 (Action, 1);
 
@@ -19,11 +17,11 @@ queue_action (RuzComposition * comp, ActionType type, guint stack_id,
 /* ---- the worker ---- */
 
 static void
-worker_unref (RuzWorker * worker)
+worker_unref (RuzWorker *worker)
 {
   if (!g_atomic_int_dec_and_test (&worker->refcount))
     return;
-  while (Action * action = (Action *) g_async_queue_try_pop (worker->actions))
+  while (Action *action = (Action *) g_async_queue_try_pop (worker->actions))
     g_free (action);
   g_queue_clear_full (&worker->parked, g_free);
   g_async_queue_unref (worker->actions);
@@ -33,7 +31,7 @@ worker_unref (RuzWorker * worker)
 }
 
 static void
-set_emitting (RuzWorker * worker, gboolean emitting)
+set_emitting (RuzWorker *worker, gboolean emitting)
 {
   g_mutex_lock (&worker->lock);
   worker->emitting = emitting;
@@ -44,7 +42,7 @@ set_emitting (RuzWorker * worker, gboolean emitting)
 /* Whether downstream knows where the stack a commit restarted plays, or
  * never will. */
 static gboolean
-positioned (RuzComposition * comp, const Action * action)
+positioned (RuzComposition *comp, const Action *action)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   gboolean done;
@@ -62,13 +60,12 @@ positioned (RuzComposition * comp, const Action * action)
  * keep the commits' order.  Returns whether one may have finalized the
  * composition. */
 static gboolean
-emit_commits (RuzWorker * worker)
+emit_commits (RuzWorker *worker)
 {
   RuzComposition *comp = worker->comp;
   gboolean emitted = FALSE;
 
-  while (!g_queue_is_empty (&worker->parked)
-      && positioned (comp, (Action *) g_queue_peek_head (&worker->parked))) {
+  while (!g_queue_is_empty (&worker->parked) && positioned (comp, (Action *) g_queue_peek_head (&worker->parked))) {
     Action *action = (Action *) g_queue_pop_head (&worker->parked);
 
     GST_OBJECT_LOCK (comp);
@@ -86,7 +83,7 @@ emit_commits (RuzWorker * worker)
 }
 
 static void
-park_commit (RuzWorker * worker, Action * action)
+park_commit (RuzWorker *worker, Action *action)
 {
   g_queue_push_tail (&worker->parked, action);
   GST_OBJECT_LOCK (worker->comp);
@@ -124,14 +121,15 @@ worker_loop (gpointer data)
     /* Each emission may be the composition's last reference; the next
      * action, a QUIT then, tells. */
     if (!quit)
-      while (emit_commits (worker) && g_async_queue_length (worker->actions) == 0);
+      while (emit_commits (worker) && g_async_queue_length (worker->actions) == 0)
+        ;
   }
   worker_unref (worker);
   return NULL;
 }
 
 RuzWorker *
-start_worker (RuzComposition * comp)
+start_worker (RuzComposition *comp)
 {
   RuzWorker *worker = g_new0 (RuzWorker, 1);
 
@@ -145,7 +143,7 @@ start_worker (RuzComposition * comp)
 }
 
 static gboolean
-on_worker (RuzWorker * worker)
+on_worker (RuzWorker *worker)
 {
   return worker->thread == g_thread_self ();
 }
@@ -153,7 +151,7 @@ on_worker (RuzWorker * worker)
 /* A caller that goes on to check references waits for an emission still
  * holding the composition. */
 void
-wait_emission_done (RuzComposition * comp)
+wait_emission_done (RuzComposition *comp)
 {
   RuzWorker *worker = PRIV (comp)->worker;
 
@@ -166,7 +164,7 @@ wait_emission_done (RuzComposition * comp)
 }
 
 void
-stop_worker (RuzComposition * comp)
+stop_worker (RuzComposition *comp)
 {
   RuzWorker *worker = PRIV (comp)->worker;
   Action *quit = g_new0 (Action, 1);

@@ -58,8 +58,7 @@ G_DEFINE_TYPE_WITH_CODE (RuzComposition, ruz_composition, RUZ_TYPE_OBJECT,
     GST_DEBUG_CATEGORY_INIT (ruz_composition_debug, "ruzcomposition", 0,
         "ruz composition"));
 
-enum
-{
+enum {
   PROP_0,
   PROP_DROP_TAGS,
   N_PROPS
@@ -67,22 +66,20 @@ enum
 
 static GParamSpec *properties[N_PROPS];
 
-enum
-{
+enum {
   SIGNAL_COMMITED,
   N_SIGNALS
 };
 
 static guint signals[N_SIGNALS];
 
-static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src",
-    GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS_ANY);
+static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src", GST_PAD_SRC, GST_PAD_ALWAYS,
+    GST_STATIC_CAPS_ANY);
 
 RuzCompositionPrivate *
 ruz_composition_priv (gpointer comp)
 {
-  return (RuzCompositionPrivate *)
-      ruz_composition_get_instance_private (RUZ_COMPOSITION (comp));
+  return (RuzCompositionPrivate *) ruz_composition_get_instance_private (RUZ_COMPOSITION (comp));
 }
 
 GstBinClass *
@@ -92,20 +89,21 @@ ruz_composition_bin_class (void)
 }
 
 void
-ruz_composition_emit_commited (RuzComposition * comp, gboolean changed)
+ruz_composition_emit_commited (RuzComposition *comp, gboolean changed)
 {
   g_signal_emit (comp, signals[SIGNAL_COMMITED], 0, changed);
 }
 
 static GstClockTime
-replay_position (RuzComposition * comp)
+replay_position (RuzComposition *comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   GstClockTime position;
 
   GST_OBJECT_LOCK (comp);
-  position = positioning (priv->output) || priv->output == GateState::Idle ?
-      (forward (priv) ? priv->stack_start : priv->stack_stop) : priv->position;
+  position = positioning (priv->output) || priv->output == GateState::Idle
+      ? (forward (priv) ? priv->stack_start : priv->stack_stop)
+      : priv->position;
   GST_OBJECT_UNLOCK (comp);
   return position;
 }
@@ -115,7 +113,7 @@ replay_position (RuzComposition * comp)
  * holds the state lock, as a stack switch does, so that no state change
  * catches the members mid-restack. */
 static gboolean
-ruz_composition_commit (RuzObject * object, gboolean recurse)
+ruz_composition_commit (RuzObject *object, gboolean recurse)
 {
   RuzComposition *comp = RUZ_COMPOSITION (object);
   RuzCompositionPrivate *priv = PRIV (comp);
@@ -134,8 +132,7 @@ ruz_composition_commit (RuzObject * object, gboolean recurse)
     GstClockTime position = replay_position (comp);
     guint32 seqnum = gst_util_seqnum_next ();
 
-    restacked = touches_stack (priv, moved)
-        || touches_stack (priv, priv->pending_removals);
+    restacked = touches_stack (priv, moved) || touches_stack (priv, priv->pending_removals);
     if (restacked)
       stop_for_restart (comp, seqnum);
     apply_membership (priv);
@@ -163,10 +160,9 @@ ruz_composition_commit (RuzObject * object, gboolean recurse)
 
 /* ---- states ---- */
 
-
 /* Returns whether the first stack plays live. */
 static gboolean
-start_running (RuzComposition * comp)
+start_running (RuzComposition *comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   gboolean live;
@@ -190,7 +186,7 @@ start_running (RuzComposition * comp)
 /* Stopping also releases a streaming thread held before its stack's seek,
  * which the children's deactivation would otherwise wait for. */
 static void
-stop_accepting (RuzComposition * comp)
+stop_accepting (RuzComposition *comp)
 {
   g_rec_mutex_lock (&PRIV (comp)->stack_lock);
   PRIV (comp)->running = FALSE;
@@ -201,7 +197,7 @@ stop_accepting (RuzComposition * comp)
 }
 
 static void
-stop_running (RuzComposition * comp)
+stop_running (RuzComposition *comp)
 {
   g_rec_mutex_lock (&PRIV (comp)->stack_lock);
   teardown_stack (comp);
@@ -209,7 +205,7 @@ stop_running (RuzComposition * comp)
 }
 
 static GstStateChangeReturn
-ruz_composition_change_state (GstElement * element, GstStateChange transition)
+ruz_composition_change_state (GstElement *element, GstStateChange transition)
 {
   RuzComposition *comp = RUZ_COMPOSITION (element);
   GstStateChangeReturn ret;
@@ -217,8 +213,7 @@ ruz_composition_change_state (GstElement * element, GstStateChange transition)
   if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
     stop_accepting (comp);
 
-  ret = GST_ELEMENT_CLASS (ruz_composition_parent_class)->change_state
-      (element, transition);
+  ret = GST_ELEMENT_CLASS (ruz_composition_parent_class)->change_state (element, transition);
   if (ret == GST_STATE_CHANGE_FAILURE)
     return ret;
 
@@ -230,8 +225,7 @@ ruz_composition_change_state (GstElement * element, GstStateChange transition)
       ret = GST_STATE_CHANGE_NO_PREROLL;
   } else if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
     stop_running (comp);
-  if (transition == GST_STATE_CHANGE_PAUSED_TO_READY
-      || transition == GST_STATE_CHANGE_READY_TO_NULL)
+  if (transition == GST_STATE_CHANGE_PAUSED_TO_READY || transition == GST_STATE_CHANGE_READY_TO_NULL)
     wait_emission_done (comp);
   return ret;
 }
@@ -239,7 +233,7 @@ ruz_composition_change_state (GstElement * element, GstStateChange transition)
 /* ---- GObject ---- */
 
 static void
-ruz_composition_dispose (GObject * object)
+ruz_composition_dispose (GObject *object)
 {
   RuzComposition *comp = RUZ_COMPOSITION (object);
   RuzCompositionPrivate *priv = PRIV (comp);
@@ -261,7 +255,7 @@ ruz_composition_dispose (GObject * object)
 }
 
 static void
-ruz_composition_finalize (GObject * object)
+ruz_composition_finalize (GObject *object)
 {
   RuzCompositionPrivate *priv = PRIV (object);
 
@@ -274,8 +268,7 @@ ruz_composition_finalize (GObject * object)
 }
 
 static void
-ruz_composition_set_property (GObject * object, guint prop_id,
-    const GValue * value, GParamSpec * pspec)
+ruz_composition_set_property (GObject *object, guint prop_id, const GValue *value, GParamSpec *pspec)
 {
   switch (prop_id) {
     case PROP_DROP_TAGS:
@@ -290,8 +283,7 @@ ruz_composition_set_property (GObject * object, guint prop_id,
 }
 
 static void
-ruz_composition_get_property (GObject * object, guint prop_id, GValue * value,
-    GParamSpec * pspec)
+ruz_composition_get_property (GObject *object, guint prop_id, GValue *value, GParamSpec *pspec)
 {
   switch (prop_id) {
     case PROP_DROP_TAGS:
@@ -311,7 +303,7 @@ ruz_composition_get_property (GObject * object, guint prop_id, GValue * value,
  * downstream prerolls on the stack's data anyway.  Segment seeks are the
  * composition's own, and so are their messages. */
 static void
-ruz_composition_handle_message (GstBin * bin, GstMessage * message)
+ruz_composition_handle_message (GstBin *bin, GstMessage *message)
 {
   switch (GST_MESSAGE_TYPE (message)) {
     case GST_MESSAGE_ASYNC_START:
@@ -321,14 +313,13 @@ ruz_composition_handle_message (GstBin * bin, GstMessage * message)
       gst_message_unref (message);
       break;
     default:
-      GST_BIN_CLASS (ruz_composition_parent_class)->handle_message (bin,
-          message);
+      GST_BIN_CLASS (ruz_composition_parent_class)->handle_message (bin, message);
       break;
   }
 }
 
 static void
-ruz_composition_class_init (RuzCompositionClass * klass)
+ruz_composition_class_init (RuzCompositionClass *klass)
 {
   GObjectClass *gobject_class = G_OBJECT_CLASS (klass);
   GstElementClass *element_class = GST_ELEMENT_CLASS (klass);
@@ -350,9 +341,8 @@ ruz_composition_class_init (RuzCompositionClass * klass)
    *
    * Whether tag events of the content stay inside the composition.
    */
-  properties[PROP_DROP_TAGS] = g_param_spec_boolean ("drop-tags", "Drop tags",
-      "Keep the content's tag events inside", TRUE,
-      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+  properties[PROP_DROP_TAGS] = g_param_spec_boolean ("drop-tags", "Drop tags", "Keep the content's tag events inside",
+      TRUE, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
   g_object_class_install_properties (gobject_class, N_PROPS, properties);
 
   /**
@@ -362,19 +352,16 @@ ruz_composition_class_init (RuzCompositionClass * klass)
    *
    * Emitted from the composition's own thread once a commit is applied.
    */
-  signals[SIGNAL_COMMITED] = g_signal_new ("commited",
-      G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST,
-      G_STRUCT_OFFSET (RuzCompositionClass, commited), NULL, NULL, NULL,
-      G_TYPE_NONE, 1, G_TYPE_BOOLEAN);
+  signals[SIGNAL_COMMITED] = g_signal_new ("commited", G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_FIRST,
+      G_STRUCT_OFFSET (RuzCompositionClass, commited), NULL, NULL, NULL, G_TYPE_NONE, 1, G_TYPE_BOOLEAN);
 
   gst_element_class_add_static_pad_template (element_class, &src_template);
-  gst_element_class_set_static_metadata (element_class, "Ruz Composition",
-      "Filter/Editor", "Plays ruz sources and operations arranged in time",
-      "vok developers");
+  gst_element_class_set_static_metadata (element_class, "Ruz Composition", "Filter/Editor",
+      "Plays ruz sources and operations arranged in time", "vok developers");
 }
 
 static void
-ruz_composition_init (RuzComposition * comp)
+ruz_composition_init (RuzComposition *comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   GstPad *internal;

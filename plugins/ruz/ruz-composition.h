@@ -7,15 +7,13 @@
 G_BEGIN_DECLS
 
 #define RUZ_TYPE_COMPOSITION (ruz_composition_get_type ())
-G_DECLARE_DERIVABLE_TYPE (RuzComposition, ruz_composition, RUZ, COMPOSITION,
-    RuzObject)
+G_DECLARE_DERIVABLE_TYPE (RuzComposition, ruz_composition, RUZ, COMPOSITION, RuzObject)
 
-struct _RuzCompositionClass
-{
+struct _RuzCompositionClass {
   RuzObjectClass parent_class;
 
   /* Signal class handler slot for "commited". */
-  void (*commited) (RuzComposition * composition, gboolean changed);
+  void (*commited) (RuzComposition *composition, gboolean changed);
 
   gpointer _ruz_reserved[4];
 };

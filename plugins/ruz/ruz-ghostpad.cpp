@@ -18,14 +18,13 @@ static GQuark caps_filter_quark;
 void
 ruz_init_ghostpad_category (void)
 {
-  GST_DEBUG_CATEGORY_INIT (ruz_ghostpad_debug, "ruzghostpad", 0,
-      "ruz time-translating ghost pads");
+  GST_DEBUG_CATEGORY_INIT (ruz_ghostpad_debug, "ruzghostpad", 0, "ruz time-translating ghost pads");
 }
 
-typedef GstClockTime (*Translate) (RuzObject * object, GstClockTime time);
+typedef GstClockTime (*Translate) (RuzObject *object, GstClockTime time);
 
 static RuzObject *
-owner_of (GstPad * ghost)
+owner_of (GstPad *ghost)
 {
   GstObject *parent = GST_OBJECT_PARENT (ghost);
 
@@ -33,7 +32,7 @@ owner_of (GstPad * ghost)
 }
 
 static GstEvent *
-translate_segment (GstEvent * event, RuzObject * owner, Translate translate)
+translate_segment (GstEvent *event, RuzObject *owner, Translate translate)
 {
   GstSegment segment;
   GstEvent *translated;
@@ -50,7 +49,7 @@ translate_segment (GstEvent * event, RuzObject * owner, Translate translate)
 }
 
 static GstEvent *
-translate_seek (GstEvent * event, RuzObject * owner, Translate translate)
+translate_seek (GstEvent *event, RuzObject *owner, Translate translate)
 {
   gdouble rate;
   GstFormat format;
@@ -59,8 +58,7 @@ translate_seek (GstEvent * event, RuzObject * owner, Translate translate)
   gint64 start, stop;
   GstEvent *translated;
 
-  gst_event_parse_seek (event, &rate, &format, &flags, &start_type, &start,
-      &stop_type, &stop);
+  gst_event_parse_seek (event, &rate, &format, &flags, &start_type, &start, &stop_type, &stop);
   if (format != GST_FORMAT_TIME)
     return event;
 
@@ -68,15 +66,14 @@ translate_seek (GstEvent * event, RuzObject * owner, Translate translate)
     start = translate (owner, start);
   if (stop_type == GST_SEEK_TYPE_SET)
     stop = translate (owner, stop);
-  translated = gst_event_new_seek (rate, format, flags, start_type, start,
-      stop_type, stop);
+  translated = gst_event_new_seek (rate, format, flags, start_type, start, stop_type, stop);
   gst_event_set_seqnum (translated, gst_event_get_seqnum (event));
   gst_event_unref (event);
   return translated;
 }
 
 static GstEvent *
-translate_event (GstEvent * event, RuzObject * owner, Translate translate)
+translate_event (GstEvent *event, RuzObject *owner, Translate translate)
 {
   if (!owner)
     return event;
@@ -93,7 +90,7 @@ translate_event (GstEvent * event, RuzObject * owner, Translate translate)
 
 /* Events reaching the ghost pad from outside go in. */
 static gboolean
-ghost_event (GstPad * ghost, GstObject * parent, GstEvent * event)
+ghost_event (GstPad *ghost, GstObject *parent, GstEvent *event)
 {
   event = translate_event (event, owner_of (ghost), ruz_object_to_internal);
   return gst_pad_event_default (ghost, parent, event);
@@ -101,7 +98,7 @@ ghost_event (GstPad * ghost, GstObject * parent, GstEvent * event)
 
 /* Events reaching the internal pad from the content go out. */
 static gboolean
-internal_event (GstPad * internal, GstObject * parent, GstEvent * event)
+internal_event (GstPad *internal, GstObject *parent, GstEvent *event)
 {
   GstPad *ghost = GST_PAD (parent);
 
@@ -110,7 +107,7 @@ internal_event (GstPad * internal, GstObject * parent, GstEvent * event)
 }
 
 static gboolean
-ghost_query (GstPad * ghost, GstObject * parent, GstQuery * query)
+ghost_query (GstPad *ghost, GstObject *parent, GstQuery *query)
 {
   RuzObject *owner = owner_of (ghost);
   GstFormat format;
@@ -122,14 +119,13 @@ ghost_query (GstPad * ghost, GstObject * parent, GstQuery * query)
   if (owner && GST_QUERY_TYPE (query) == GST_QUERY_POSITION) {
     gst_query_parse_position (query, &format, &position);
     if (format == GST_FORMAT_TIME && position >= 0)
-      gst_query_set_position (query, format,
-          ruz_object_to_composition (owner, position));
+      gst_query_set_position (query, format, ruz_object_to_composition (owner, position));
   }
   return TRUE;
 }
 
 static void
-filter_caps_answer (GstPad * ghost, GstQuery * query)
+filter_caps_answer (GstPad *ghost, GstQuery *query)
 {
   GstCaps *filter = ruz_ghost_pad_get_caps_filter (ghost);
   GstCaps *answer, *restricted;
@@ -137,14 +133,13 @@ filter_caps_answer (GstPad * ghost, GstQuery * query)
   if (!filter)
     return;
   gst_query_parse_caps_result (query, &answer);
-  restricted = gst_caps_intersect_full (filter, answer,
-      GST_CAPS_INTERSECT_FIRST);
+  restricted = gst_caps_intersect_full (filter, answer, GST_CAPS_INTERSECT_FIRST);
   gst_query_set_caps_result (query, restricted);
   gst_caps_unref (restricted);
 }
 
 static gboolean
-internal_query (GstPad * internal, GstObject * parent, GstQuery * query)
+internal_query (GstPad *internal, GstObject *parent, GstQuery *query)
 {
   GstPad *ghost = GST_PAD (parent);
 
@@ -156,7 +151,7 @@ internal_query (GstPad * internal, GstObject * parent, GstQuery * query)
 }
 
 GstPad *
-ruz_ghost_pad_new (const gchar * name, GstPadDirection direction)
+ruz_ghost_pad_new (const gchar *name, GstPadDirection direction)
 {
   GstPad *ghost = gst_ghost_pad_new_no_target (name, direction);
   GstPad *internal = GST_PAD (gst_proxy_pad_get_internal (GST_PROXY_PAD (ghost)));
@@ -173,14 +168,14 @@ ruz_ghost_pad_new (const gchar * name, GstPadDirection direction)
 }
 
 void
-ruz_ghost_pad_set_caps_filter (GstPad * ghost, GstCaps * caps)
+ruz_ghost_pad_set_caps_filter (GstPad *ghost, GstCaps *caps)
 {
-  g_object_set_qdata_full (G_OBJECT (ghost), caps_filter_quark,
-      caps ? gst_caps_ref (caps) : NULL, (GDestroyNotify) gst_caps_unref);
+  g_object_set_qdata_full (G_OBJECT (ghost), caps_filter_quark, caps ? gst_caps_ref (caps) : NULL,
+      (GDestroyNotify) gst_caps_unref);
 }
 
 GstCaps *
-ruz_ghost_pad_get_caps_filter (GstPad * ghost)
+ruz_ghost_pad_get_caps_filter (GstPad *ghost)
 {
   return (GstCaps *) g_object_get_qdata (G_OBJECT (ghost), caps_filter_quark);
 }

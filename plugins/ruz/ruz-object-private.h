@@ -7,8 +7,7 @@
 G_BEGIN_DECLS
 
 /* The times the composition plays by: those of the last commit. */
-typedef struct
-{
+typedef struct {
   GstClockTime start;
   GstClockTime duration;
   GstClockTime inpoint;
@@ -16,22 +15,21 @@ typedef struct
   gboolean active;
 } RuzTimes;
 
-void ruz_object_get_committed (RuzObject * object, RuzTimes * times);
-gboolean ruz_object_is_expandable (RuzObject * object);
+void ruz_object_get_committed (RuzObject *object, RuzTimes *times);
+gboolean ruz_object_is_expandable (RuzObject *object);
 
 /* Gives the object a start and a duration at once, pending and committed
  * alike: a composition's extent, an expandable child's stretch. */
-void ruz_object_set_extent (RuzObject * object, GstClockTime start,
-    GstClockTime duration);
+void ruz_object_set_extent (RuzObject *object, GstClockTime start, GstClockTime duration);
 
 /* Composition time <-> the object's own time (start maps to inpoint),
  * saturating at 0 and keeping GST_CLOCK_TIME_NONE. */
-GstClockTime ruz_object_to_internal (RuzObject * object, GstClockTime time);
-GstClockTime ruz_object_to_composition (RuzObject * object, GstClockTime time);
+GstClockTime ruz_object_to_internal (RuzObject *object, GstClockTime time);
+GstClockTime ruz_object_to_composition (RuzObject *object, GstClockTime time);
 
 /* Commits the outermost ruz objects nested anywhere inside @bin, each with
  * what it holds. */
-void ruz_object_commit_nested (GstBin * bin);
+void ruz_object_commit_nested (GstBin *bin);
 
 G_END_DECLS
 

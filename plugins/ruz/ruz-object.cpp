@@ -13,19 +13,17 @@
 GST_DEBUG_CATEGORY_STATIC (ruz_object_debug);
 #define GST_CAT_DEFAULT ruz_object_debug
 
-typedef struct
-{
-  RuzTimes pending;             /* values set, not yet committed */
-  RuzTimes committed;           /* values of the last commit; read from streaming threads */
-  gboolean expandable;          /* stretches over the composition's whole extent */
+typedef struct {
+  RuzTimes pending;    /* values set, not yet committed */
+  RuzTimes committed;  /* values of the last commit; read from streaming threads */
+  gboolean expandable; /* stretches over the composition's whole extent */
 } RuzObjectPrivate;
 
 G_DEFINE_TYPE_WITH_CODE (RuzObject, ruz_object, GST_TYPE_BIN,
     G_ADD_PRIVATE (RuzObject)
     GST_DEBUG_CATEGORY_INIT (ruz_object_debug, "ruzobject", 0, "ruz object"));
 
-enum
-{
+enum {
   PROP_0,
   PROP_START,
   PROP_DURATION,
@@ -39,8 +37,7 @@ enum
 
 static GParamSpec *properties[N_PROPS];
 
-enum
-{
+enum {
   SIGNAL_COMMIT,
   N_SIGNALS
 };
@@ -50,15 +47,14 @@ static guint signals[N_SIGNALS];
 #define PRIV(o) ((RuzObjectPrivate *) ruz_object_get_instance_private (RUZ_OBJECT (o)))
 
 static gboolean
-times_equal (const RuzTimes * a, const RuzTimes * b)
+times_equal (const RuzTimes *a, const RuzTimes *b)
 {
-  return a->start == b->start && a->duration == b->duration
-      && a->inpoint == b->inpoint && a->priority == b->priority
-      && a->active == b->active;
+  return a->start == b->start && a->duration == b->duration && a->inpoint == b->inpoint && a->priority == b->priority &&
+      a->active == b->active;
 }
 
 static gboolean
-ruz_object_commit_default (RuzObject * object, gboolean recurse)
+ruz_object_commit_default (RuzObject *object, gboolean recurse)
 {
   RuzObjectPrivate *priv = PRIV (object);
   gboolean changed;
@@ -76,8 +72,7 @@ ruz_object_commit_default (RuzObject * object, gboolean recurse)
 }
 
 static void
-set_time (RuzObject * object, GstClockTime * field, GstClockTime value,
-    gboolean moves_stop)
+set_time (RuzObject *object, GstClockTime *field, GstClockTime value, gboolean moves_stop)
 {
   GST_OBJECT_LOCK (object);
   *field = value;
@@ -87,8 +82,7 @@ set_time (RuzObject * object, GstClockTime * field, GstClockTime value,
 }
 
 static void
-ruz_object_set_property (GObject * gobject, guint prop_id,
-    const GValue * value, GParamSpec * pspec)
+ruz_object_set_property (GObject *gobject, guint prop_id, const GValue *value, GParamSpec *pspec)
 {
   RuzObject *object = RUZ_OBJECT (gobject);
   RuzObjectPrivate *priv = PRIV (object);
@@ -98,12 +92,10 @@ ruz_object_set_property (GObject * gobject, guint prop_id,
       set_time (object, &priv->pending.start, g_value_get_uint64 (value), TRUE);
       break;
     case PROP_DURATION:
-      set_time (object, &priv->pending.duration, g_value_get_uint64 (value),
-          TRUE);
+      set_time (object, &priv->pending.duration, g_value_get_uint64 (value), TRUE);
       break;
     case PROP_INPOINT:
-      set_time (object, &priv->pending.inpoint, g_value_get_uint64 (value),
-          FALSE);
+      set_time (object, &priv->pending.inpoint, g_value_get_uint64 (value), FALSE);
       break;
     case PROP_PRIORITY:
       GST_OBJECT_LOCK (object);
@@ -127,8 +119,7 @@ ruz_object_set_property (GObject * gobject, guint prop_id,
 }
 
 static void
-ruz_object_get_property (GObject * gobject, guint prop_id, GValue * value,
-    GParamSpec * pspec)
+ruz_object_get_property (GObject *gobject, guint prop_id, GValue *value, GParamSpec *pspec)
 {
   RuzObject *object = RUZ_OBJECT (gobject);
   RuzObjectPrivate *priv = PRIV (object);
@@ -164,7 +155,7 @@ ruz_object_get_property (GObject * gobject, guint prop_id, GValue * value,
 }
 
 static void
-ruz_object_class_init (RuzObjectClass * klass)
+ruz_object_class_init (RuzObjectClass *klass)
 {
   GObjectClass *gobject_class = G_OBJECT_CLASS (klass);
 
@@ -177,57 +168,50 @@ ruz_object_class_init (RuzObjectClass * klass)
    *
    * Composition time at which the object begins, in nanoseconds.
    */
-  properties[PROP_START] = g_param_spec_uint64 ("start", "Start",
-      "Composition time at which the object begins", 0, G_MAXUINT64, 0,
-      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+  properties[PROP_START] = g_param_spec_uint64 ("start", "Start", "Composition time at which the object begins", 0,
+      G_MAXUINT64, 0, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
   /**
    * RuzObject:duration:
    *
    * How long the object plays, in nanoseconds.
    */
-  properties[PROP_DURATION] = g_param_spec_uint64 ("duration", "Duration",
-      "How long the object plays", 0, G_MAXUINT64, 0,
-      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+  properties[PROP_DURATION] = g_param_spec_uint64 ("duration", "Duration", "How long the object plays", 0, G_MAXUINT64,
+      0, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
   /**
    * RuzObject:stop:
    *
    * Composition time at which the object ends: start plus duration.
    */
-  properties[PROP_STOP] = g_param_spec_uint64 ("stop", "Stop",
-      "Composition time at which the object ends", 0, G_MAXUINT64, 0,
-      (GParamFlags) (G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
+  properties[PROP_STOP] = g_param_spec_uint64 ("stop", "Stop", "Composition time at which the object ends", 0,
+      G_MAXUINT64, 0, (GParamFlags) (G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
   /**
    * RuzObject:inpoint:
    *
    * Time of the object's content played at its start, in nanoseconds.
    */
-  properties[PROP_INPOINT] = g_param_spec_uint64 ("inpoint", "In-point",
-      "Time of the content played at the start", 0, G_MAXUINT64, 0,
-      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+  properties[PROP_INPOINT] = g_param_spec_uint64 ("inpoint", "In-point", "Time of the content played at the start", 0,
+      G_MAXUINT64, 0, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
   /**
    * RuzObject:priority:
    *
    * Stacking order: a smaller number lies above a larger one.
    */
-  properties[PROP_PRIORITY] = g_param_spec_uint ("priority", "Priority",
-      "Stacking order, smaller numbers above", 0, G_MAXUINT, 0,
-      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+  properties[PROP_PRIORITY] = g_param_spec_uint ("priority", "Priority", "Stacking order, smaller numbers above", 0,
+      G_MAXUINT, 0, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
   /**
    * RuzObject:active:
    *
    * Whether the composition plays the object at all.
    */
-  properties[PROP_ACTIVE] = g_param_spec_boolean ("active", "Active",
-      "Whether the object is played", TRUE,
+  properties[PROP_ACTIVE] = g_param_spec_boolean ("active", "Active", "Whether the object is played", TRUE,
       (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
   /**
    * RuzObject:expandable:
    *
    * Whether the object stretches over its composition's whole extent.
    */
-  properties[PROP_EXPANDABLE] = g_param_spec_boolean ("expandable",
-      "Expandable", "Stretch over the composition's whole extent", FALSE,
-      (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+  properties[PROP_EXPANDABLE] = g_param_spec_boolean ("expandable", "Expandable",
+      "Stretch over the composition's whole extent", FALSE, (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
   g_object_class_install_properties (gobject_class, N_PROPS, properties);
 
   /**
@@ -238,13 +222,12 @@ ruz_object_class_init (RuzObjectClass * klass)
    * Applies the pending property values.  Returns whether anything changed.
    */
   signals[SIGNAL_COMMIT] = g_signal_new ("commit", G_TYPE_FROM_CLASS (klass),
-      (GSignalFlags) (G_SIGNAL_RUN_LAST | G_SIGNAL_ACTION),
-      G_STRUCT_OFFSET (RuzObjectClass, commit), NULL, NULL, NULL,
+      (GSignalFlags) (G_SIGNAL_RUN_LAST | G_SIGNAL_ACTION), G_STRUCT_OFFSET (RuzObjectClass, commit), NULL, NULL, NULL,
       G_TYPE_BOOLEAN, 1, G_TYPE_BOOLEAN);
 }
 
 static void
-ruz_object_init (RuzObject * object)
+ruz_object_init (RuzObject *object)
 {
   RuzObjectPrivate *priv = PRIV (object);
 
@@ -253,7 +236,7 @@ ruz_object_init (RuzObject * object)
 }
 
 void
-ruz_object_get_committed (RuzObject * object, RuzTimes * times)
+ruz_object_get_committed (RuzObject *object, RuzTimes *times)
 {
   GST_OBJECT_LOCK (object);
   *times = PRIV (object)->committed;
@@ -261,7 +244,7 @@ ruz_object_get_committed (RuzObject * object, RuzTimes * times)
 }
 
 gboolean
-ruz_object_is_expandable (RuzObject * object)
+ruz_object_is_expandable (RuzObject *object)
 {
   gboolean expandable;
 
@@ -272,8 +255,7 @@ ruz_object_is_expandable (RuzObject * object)
 }
 
 void
-ruz_object_set_extent (RuzObject * object, GstClockTime start,
-    GstClockTime duration)
+ruz_object_set_extent (RuzObject *object, GstClockTime start, GstClockTime duration)
 {
   RuzObjectPrivate *priv = PRIV (object);
   gboolean start_changed, duration_changed;
@@ -304,7 +286,7 @@ shift (GstClockTime time, GstClockTime from, GstClockTime to)
 }
 
 GstClockTime
-ruz_object_to_internal (RuzObject * object, GstClockTime time)
+ruz_object_to_internal (RuzObject *object, GstClockTime time)
 {
   RuzTimes times;
 
@@ -313,7 +295,7 @@ ruz_object_to_internal (RuzObject * object, GstClockTime time)
 }
 
 GstClockTime
-ruz_object_to_composition (RuzObject * object, GstClockTime time)
+ruz_object_to_composition (RuzObject *object, GstClockTime time)
 {
   RuzTimes times;
 
@@ -324,7 +306,7 @@ ruz_object_to_composition (RuzObject * object, GstClockTime time)
 /* A nested ruz object (a composition inside a source's content) commits
  * what it holds itself, so the walk stops there. */
 void
-ruz_object_commit_nested (GstBin * bin)
+ruz_object_commit_nested (GstBin *bin)
 {
   GList *children, *l;
 

@@ -9,12 +9,11 @@ G_BEGIN_DECLS
 #define RUZ_TYPE_OBJECT (ruz_object_get_type ())
 G_DECLARE_DERIVABLE_TYPE (RuzObject, ruz_object, RUZ, OBJECT, GstBin)
 
-struct _RuzObjectClass
-{
+struct _RuzObjectClass {
   GstBinClass parent_class;
 
   /* Applies the pending times; with @recurse also those of nested content. */
-  gboolean (*commit) (RuzObject * object, gboolean recurse);
+  gboolean (*commit) (RuzObject *object, gboolean recurse);
 
   gpointer _ruz_reserved[4];
 };

@@ -8,13 +8,13 @@ G_BEGIN_DECLS
 
 /* How many inputs the operation takes: its static sinks, or -1 for a mixer
  * that takes any number through request pads. */
-gint ruz_operation_n_inputs (RuzOperation * operation);
+gint ruz_operation_n_inputs (RuzOperation *operation);
 
 /* The sink pad for input @index (transfer none); a mixer gets a new one. */
-GstPad *ruz_operation_get_input (RuzOperation * operation, guint index);
+GstPad *ruz_operation_get_input (RuzOperation *operation, guint index);
 
 /* Gives the mixer's request pads back. */
-void ruz_operation_release_inputs (RuzOperation * operation);
+void ruz_operation_release_inputs (RuzOperation *operation);
 
 G_END_DECLS
 

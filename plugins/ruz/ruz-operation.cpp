@@ -14,13 +14,12 @@
 GST_DEBUG_CATEGORY_STATIC (ruz_operation_debug);
 #define GST_CAT_DEFAULT ruz_operation_debug
 
-typedef struct
-{
-  GstPad *srcpad;               /* the ghost "src"; owned by the element */
-  GstElement *content;          /* the one child; owned by the bin */
-  GList *static_sinks;          /* ghosts of the content's static sinks; owned by the element */
-  GList *requested;             /* ghosts of requested mixer inputs; owned by the element */
-  GstPadTemplate *request_template;     /* the content's request sink template, not owned */
+typedef struct {
+  GstPad *srcpad;                   /* the ghost "src"; owned by the element */
+  GstElement *content;              /* the one child; owned by the bin */
+  GList *static_sinks;              /* ghosts of the content's static sinks; owned by the element */
+  GList *requested;                 /* ghosts of requested mixer inputs; owned by the element */
+  GstPadTemplate *request_template; /* the content's request sink template, not owned */
 } RuzOperationPrivate;
 
 G_DEFINE_TYPE_WITH_CODE (RuzOperation, ruz_operation, RUZ_TYPE_OBJECT,
@@ -28,18 +27,17 @@ G_DEFINE_TYPE_WITH_CODE (RuzOperation, ruz_operation, RUZ_TYPE_OBJECT,
     GST_DEBUG_CATEGORY_INIT (ruz_operation_debug, "ruzoperation", 0,
         "ruz operation"));
 
-static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src",
-    GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS_ANY);
-static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink",
-    GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS_ANY);
-static GstStaticPadTemplate request_template =
-GST_STATIC_PAD_TEMPLATE ("sink_%u", GST_PAD_SINK, GST_PAD_REQUEST,
+static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src", GST_PAD_SRC, GST_PAD_ALWAYS,
+    GST_STATIC_CAPS_ANY);
+static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink", GST_PAD_SINK, GST_PAD_ALWAYS,
+    GST_STATIC_CAPS_ANY);
+static GstStaticPadTemplate request_template = GST_STATIC_PAD_TEMPLATE ("sink_%u", GST_PAD_SINK, GST_PAD_REQUEST,
     GST_STATIC_CAPS_ANY);
 
 #define PRIV(o) ((RuzOperationPrivate *) ruz_operation_get_instance_private (RUZ_OPERATION (o)))
 
 static GstPad *
-add_ghost (RuzOperation * operation, const gchar * name, GstPad * target)
+add_ghost (RuzOperation *operation, const gchar *name, GstPad *target)
 {
   GstPad *ghost = ruz_ghost_pad_new (name, GST_PAD_DIRECTION (target));
 
@@ -50,7 +48,7 @@ add_ghost (RuzOperation * operation, const gchar * name, GstPad * target)
 }
 
 static void
-ghost_static_sinks (RuzOperation * operation, GstElement * content)
+ghost_static_sinks (RuzOperation *operation, GstElement *content)
 {
   RuzOperationPrivate *priv = PRIV (operation);
   GList *l;
@@ -65,30 +63,27 @@ ghost_static_sinks (RuzOperation * operation, GstElement * content)
 
     if (templ && GST_PAD_TEMPLATE_PRESENCE (templ) == GST_PAD_REQUEST)
       continue;
-    priv->static_sinks = g_list_append (priv->static_sinks,
-        add_ghost (operation, GST_PAD_NAME (pad), pad));
+    priv->static_sinks = g_list_append (priv->static_sinks, add_ghost (operation, GST_PAD_NAME (pad), pad));
   }
   g_list_free_full (sinks, gst_object_unref);
 }
 
 static GstPadTemplate *
-find_request_sink_template (GstElement * content)
+find_request_sink_template (GstElement *content)
 {
   GList *l;
 
-  for (l = gst_element_class_get_pad_template_list (GST_ELEMENT_GET_CLASS (content));
-      l; l = l->next) {
+  for (l = gst_element_class_get_pad_template_list (GST_ELEMENT_GET_CLASS (content)); l; l = l->next) {
     GstPadTemplate *templ = GST_PAD_TEMPLATE (l->data);
 
-    if (GST_PAD_TEMPLATE_DIRECTION (templ) == GST_PAD_SINK
-        && GST_PAD_TEMPLATE_PRESENCE (templ) == GST_PAD_REQUEST)
+    if (GST_PAD_TEMPLATE_DIRECTION (templ) == GST_PAD_SINK && GST_PAD_TEMPLATE_PRESENCE (templ) == GST_PAD_REQUEST)
       return templ;
   }
   return NULL;
 }
 
 static gboolean
-ruz_operation_add_element (GstBin * bin, GstElement * element)
+ruz_operation_add_element (GstBin *bin, GstElement *element)
 {
   RuzOperation *operation = RUZ_OPERATION (bin);
   RuzOperationPrivate *priv = PRIV (bin);
@@ -113,7 +108,7 @@ ruz_operation_add_element (GstBin * bin, GstElement * element)
 }
 
 static void
-remove_ghosts (RuzOperation * operation, GList ** ghosts)
+remove_ghosts (RuzOperation *operation, GList **ghosts)
 {
   GList *l;
 
@@ -126,7 +121,7 @@ remove_ghosts (RuzOperation * operation, GList ** ghosts)
 }
 
 static gboolean
-ruz_operation_remove_element (GstBin * bin, GstElement * element)
+ruz_operation_remove_element (GstBin *bin, GstElement *element)
 {
   RuzOperation *operation = RUZ_OPERATION (bin);
   RuzOperationPrivate *priv = PRIV (bin);
@@ -138,12 +133,11 @@ ruz_operation_remove_element (GstBin * bin, GstElement * element)
   gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), NULL);
   priv->content = NULL;
   priv->request_template = NULL;
-  return GST_BIN_CLASS (ruz_operation_parent_class)->remove_element (bin,
-      element);
+  return GST_BIN_CLASS (ruz_operation_parent_class)->remove_element (bin, element);
 }
 
 gint
-ruz_operation_n_inputs (RuzOperation * operation)
+ruz_operation_n_inputs (RuzOperation *operation)
 {
   RuzOperationPrivate *priv = PRIV (operation);
 
@@ -153,7 +147,7 @@ ruz_operation_n_inputs (RuzOperation * operation)
 }
 
 GstPad *
-ruz_operation_get_input (RuzOperation * operation, guint index)
+ruz_operation_get_input (RuzOperation *operation, guint index)
 {
   RuzOperationPrivate *priv = PRIV (operation);
   GstPad *target, *ghost;
@@ -162,8 +156,7 @@ ruz_operation_get_input (RuzOperation * operation, guint index)
   if (!priv->request_template)
     return GST_PAD (g_list_nth_data (priv->static_sinks, index));
 
-  target = gst_element_request_pad (priv->content, priv->request_template,
-      NULL, NULL);
+  target = gst_element_request_pad (priv->content, priv->request_template, NULL, NULL);
   if (!target)
     return NULL;
   name = g_strdup_printf ("sink_%u", g_list_length (priv->requested));
@@ -175,14 +168,13 @@ ruz_operation_get_input (RuzOperation * operation, guint index)
 }
 
 void
-ruz_operation_release_inputs (RuzOperation * operation)
+ruz_operation_release_inputs (RuzOperation *operation)
 {
   RuzOperationPrivate *priv = PRIV (operation);
   GList *l;
 
   for (l = priv->requested; l; l = l->next) {
-    GstPad *target = GST_PAD (g_object_get_data (G_OBJECT (l->data),
-            "ruz-requested"));
+    GstPad *target = GST_PAD (g_object_get_data (G_OBJECT (l->data), "ruz-requested"));
 
     gst_ghost_pad_set_target (GST_GHOST_PAD (l->data), NULL);
     gst_element_release_request_pad (priv->content, target);
@@ -192,7 +184,7 @@ ruz_operation_release_inputs (RuzOperation * operation)
 }
 
 static void
-ruz_operation_class_init (RuzOperationClass * klass)
+ruz_operation_class_init (RuzOperationClass *klass)
 {
   GstElementClass *element_class = GST_ELEMENT_CLASS (klass);
   GstBinClass *bin_class = GST_BIN_CLASS (klass);
@@ -203,13 +195,12 @@ ruz_operation_class_init (RuzOperationClass * klass)
   gst_element_class_add_static_pad_template (element_class, &src_template);
   gst_element_class_add_static_pad_template (element_class, &sink_template);
   gst_element_class_add_static_pad_template (element_class, &request_template);
-  gst_element_class_set_static_metadata (element_class, "Ruz Operation",
-      "Filter/Editor", "Processes the objects below it in a ruz composition",
-      "vok developers");
+  gst_element_class_set_static_metadata (element_class, "Ruz Operation", "Filter/Editor",
+      "Processes the objects below it in a ruz composition", "vok developers");
 }
 
 static void
-ruz_operation_init (RuzOperation * operation)
+ruz_operation_init (RuzOperation *operation)
 {
   RuzOperationPrivate *priv = PRIV (operation);
 

@@ -9,8 +9,7 @@ G_BEGIN_DECLS
 #define RUZ_TYPE_OPERATION (ruz_operation_get_type ())
 G_DECLARE_DERIVABLE_TYPE (RuzOperation, ruz_operation, RUZ, OPERATION, RuzObject)
 
-struct _RuzOperationClass
-{
+struct _RuzOperationClass {
   RuzObjectClass parent_class;
 
   gpointer _ruz_reserved[4];

@@ -16,21 +16,19 @@
 GST_DEBUG_CATEGORY_STATIC (ruz_source_debug);
 #define GST_CAT_DEFAULT ruz_source_debug
 
-typedef struct
-{
-  GstPad *srcpad;               /* the ghost "src"; owned by the element */
-  GstElement *content;          /* the one child; owned by the bin */
-  gulong pad_added_id;          /* handler waiting for the content's pad */
-  GMutex seek_lock;             /* guards held_seek against the target's arrival */
-  GstEvent *held_seek;          /* seek that came before the target; owned */
+typedef struct {
+  GstPad *srcpad;      /* the ghost "src"; owned by the element */
+  GstElement *content; /* the one child; owned by the bin */
+  gulong pad_added_id; /* handler waiting for the content's pad */
+  GMutex seek_lock;    /* guards held_seek against the target's arrival */
+  GstEvent *held_seek; /* seek that came before the target; owned */
 } RuzSourcePrivate;
 
 G_DEFINE_TYPE_WITH_CODE (RuzSource, ruz_source, RUZ_TYPE_OBJECT,
     G_ADD_PRIVATE (RuzSource)
     GST_DEBUG_CATEGORY_INIT (ruz_source_debug, "ruzsource", 0, "ruz source"));
 
-enum
-{
+enum {
   PROP_0,
   PROP_CAPS,
   N_PROPS
@@ -38,13 +36,13 @@ enum
 
 static GParamSpec *properties[N_PROPS];
 
-static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src",
-    GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS_ANY);
+static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src", GST_PAD_SRC, GST_PAD_ALWAYS,
+    GST_STATIC_CAPS_ANY);
 
 #define PRIV(o) ((RuzSourcePrivate *) ruz_source_get_instance_private (RUZ_SOURCE (o)))
 
 static gboolean
-has_target (GstPad * ghost)
+has_target (GstPad *ghost)
 {
   GstPad *target = gst_ghost_pad_get_target (GST_GHOST_PAD (ghost));
 
@@ -55,7 +53,7 @@ has_target (GstPad * ghost)
 }
 
 static GstEvent *
-take_held_seek (RuzSource * source)
+take_held_seek (RuzSource *source)
 {
   GstEvent *seek;
 
@@ -67,7 +65,7 @@ take_held_seek (RuzSource * source)
 }
 
 static void
-forget_held_seek (RuzSource * source)
+forget_held_seek (RuzSource *source)
 {
   GstEvent *seek = take_held_seek (source);
 
@@ -76,7 +74,7 @@ forget_held_seek (RuzSource * source)
 }
 
 static void
-send_held_seek (GstElement * element, gpointer user_data)
+send_held_seek (GstElement *element, gpointer user_data)
 {
   GstEvent *seek = take_held_seek (RUZ_SOURCE (element));
 
@@ -87,7 +85,7 @@ send_held_seek (GstElement * element, gpointer user_data)
 }
 
 static GstPadProbeReturn
-hold_early_seek (GstPad * ghost, GstPadProbeInfo * info, RuzSource * source)
+hold_early_seek (GstPad *ghost, GstPadProbeInfo *info, RuzSource *source)
 {
   GstEvent *event = GST_PAD_PROBE_INFO_EVENT (info);
   GstPadProbeReturn ret = GST_PAD_PROBE_OK;
@@ -105,7 +103,7 @@ hold_early_seek (GstPad * ghost, GstPadProbeInfo * info, RuzSource * source)
 }
 
 static void
-target_pad (RuzSource * source, GstPad * pad)
+target_pad (RuzSource *source, GstPad *pad)
 {
   RuzSourcePrivate *priv = PRIV (source);
   gboolean seek_held;
@@ -124,7 +122,7 @@ target_pad (RuzSource * source, GstPad * pad)
 
 /* A content with several outputs (a decoder) plays the one its caps allow. */
 static gboolean
-pad_fits (RuzSource * source, GstPad * pad)
+pad_fits (RuzSource *source, GstPad *pad)
 {
   GstCaps *filter = ruz_ghost_pad_get_caps_filter (PRIV (source)->srcpad);
   GstCaps *caps;
@@ -139,14 +137,14 @@ pad_fits (RuzSource * source, GstPad * pad)
 }
 
 static void
-content_pad_added (GstElement * content, GstPad * pad, RuzSource * source)
+content_pad_added (GstElement *content, GstPad *pad, RuzSource *source)
 {
   if (GST_PAD_IS_SRC (pad) && pad_fits (source, pad))
     target_pad (source, pad);
 }
 
 static gboolean
-ruz_source_add_element (GstBin * bin, GstElement * element)
+ruz_source_add_element (GstBin *bin, GstElement *element)
 {
   RuzSourcePrivate *priv = PRIV (bin);
   GstPad *pad;
@@ -164,14 +162,13 @@ ruz_source_add_element (GstBin * bin, GstElement * element)
     target_pad (RUZ_SOURCE (bin), pad);
     gst_object_unref (pad);
   } else {
-    priv->pad_added_id = g_signal_connect (element, "pad-added",
-        G_CALLBACK (content_pad_added), bin);
+    priv->pad_added_id = g_signal_connect (element, "pad-added", G_CALLBACK (content_pad_added), bin);
   }
   return TRUE;
 }
 
 static gboolean
-ruz_source_remove_element (GstBin * bin, GstElement * element)
+ruz_source_remove_element (GstBin *bin, GstElement *element)
 {
   RuzSourcePrivate *priv = PRIV (bin);
 
@@ -187,13 +184,11 @@ ruz_source_remove_element (GstBin * bin, GstElement * element)
 }
 
 static void
-ruz_source_set_property (GObject * object, guint prop_id,
-    const GValue * value, GParamSpec * pspec)
+ruz_source_set_property (GObject *object, guint prop_id, const GValue *value, GParamSpec *pspec)
 {
   switch (prop_id) {
     case PROP_CAPS:
-      ruz_ghost_pad_set_caps_filter (PRIV (object)->srcpad,
-          (GstCaps *) gst_value_get_caps (value));
+      ruz_ghost_pad_set_caps_filter (PRIV (object)->srcpad, (GstCaps *) gst_value_get_caps (value));
       break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec);
@@ -202,13 +197,11 @@ ruz_source_set_property (GObject * object, guint prop_id,
 }
 
 static void
-ruz_source_get_property (GObject * object, guint prop_id, GValue * value,
-    GParamSpec * pspec)
+ruz_source_get_property (GObject *object, guint prop_id, GValue *value, GParamSpec *pspec)
 {
   switch (prop_id) {
     case PROP_CAPS:
-      gst_value_set_caps (value,
-          ruz_ghost_pad_get_caps_filter (PRIV (object)->srcpad));
+      gst_value_set_caps (value, ruz_ghost_pad_get_caps_filter (PRIV (object)->srcpad));
       break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec);
@@ -217,11 +210,9 @@ ruz_source_get_property (GObject * object, guint prop_id, GValue * value,
 }
 
 static GstStateChangeReturn
-ruz_source_change_state (GstElement * element, GstStateChange transition)
+ruz_source_change_state (GstElement *element, GstStateChange transition)
 {
-  GstStateChangeReturn ret =
-      GST_ELEMENT_CLASS (ruz_source_parent_class)->change_state (element,
-      transition);
+  GstStateChangeReturn ret = GST_ELEMENT_CLASS (ruz_source_parent_class)->change_state (element, transition);
 
   if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
     forget_held_seek (RUZ_SOURCE (element));
@@ -229,7 +220,7 @@ ruz_source_change_state (GstElement * element, GstStateChange transition)
 }
 
 static void
-ruz_source_finalize (GObject * object)
+ruz_source_finalize (GObject *object)
 {
   gst_clear_event (&PRIV (object)->held_seek);
   g_mutex_clear (&PRIV (object)->seek_lock);
@@ -237,7 +228,7 @@ ruz_source_finalize (GObject * object)
 }
 
 static void
-ruz_source_class_init (RuzSourceClass * klass)
+ruz_source_class_init (RuzSourceClass *klass)
 {
   GObjectClass *gobject_class = G_OBJECT_CLASS (klass);
   GstElementClass *element_class = GST_ELEMENT_CLASS (klass);
@@ -255,25 +246,23 @@ ruz_source_class_init (RuzSourceClass * klass)
    *
    * Caps the content may produce; NULL leaves it free.
    */
-  properties[PROP_CAPS] = g_param_spec_boxed ("caps", "Caps",
-      "Caps the content may produce", GST_TYPE_CAPS,
+  properties[PROP_CAPS] = g_param_spec_boxed ("caps", "Caps", "Caps the content may produce", GST_TYPE_CAPS,
       (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
   g_object_class_install_properties (gobject_class, N_PROPS, properties);
 
   gst_element_class_add_static_pad_template (element_class, &src_template);
-  gst_element_class_set_static_metadata (element_class, "Ruz Source",
-      "Filter/Editor", "Plays one element's output in a ruz composition",
-      "vok developers");
+  gst_element_class_set_static_metadata (element_class, "Ruz Source", "Filter/Editor",
+      "Plays one element's output in a ruz composition", "vok developers");
 }
 
 static void
-ruz_source_init (RuzSource * source)
+ruz_source_init (RuzSource *source)
 {
   RuzSourcePrivate *priv = PRIV (source);
 
   g_mutex_init (&priv->seek_lock);
   priv->srcpad = ruz_ghost_pad_new ("src", GST_PAD_SRC);
   gst_element_add_pad (GST_ELEMENT (source), priv->srcpad);
-  gst_pad_add_probe (priv->srcpad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
-      (GstPadProbeCallback) hold_early_seek, source, NULL);
+  gst_pad_add_probe (priv->srcpad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, (GstPadProbeCallback) hold_early_seek, source,
+      NULL);
 }

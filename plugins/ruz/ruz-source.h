@@ -9,8 +9,7 @@ G_BEGIN_DECLS
 #define RUZ_TYPE_SOURCE (ruz_source_get_type ())
 G_DECLARE_DERIVABLE_TYPE (RuzSource, ruz_source, RUZ, SOURCE, RuzObject)
 
-struct _RuzSourceClass
-{
+struct _RuzSourceClass {
   RuzObjectClass parent_class;
 
   gpointer _ruz_reserved[4];

@@ -17,15 +17,15 @@ using common::TimeRange;
 // One object as the builder sees it.
 struct Placement {
   TimeRange span;
-  uint32_t priority = 0;  // smaller lies above
+  uint32_t priority = 0; // smaller lies above
   bool active = true;
   bool expandable = false;
-  int inputs = 0;  // 0: a source; n: an operation with n inputs; -1: any number
+  int inputs = 0; // 0: a source; n: an operation with n inputs; -1: any number
 };
 
 // An object of a stack and the subtrees feeding its inputs, in input order.
 struct StackNode {
-  size_t object = 0;  // index into the placements
+  size_t object = 0; // index into the placements
   std::vector<StackNode> inputs;
 };
 
@@ -33,29 +33,29 @@ struct StackNode {
 struct Stack {
   Time start = 0;
   Time stop = 0;
-  std::vector<StackNode> tree;  // zero or one root
-  std::vector<size_t> members;  // every object of the tree, root first
+  std::vector<StackNode> tree; // zero or one root
+  std::vector<size_t> members; // every object of the tree, root first
 
-  bool empty() const { return tree.empty(); }
+  bool empty () const { return tree.empty (); }
 };
 
 // The span a composition covers: from the earliest start of the active
 // objects to the latest stop of the active non-expandable ones; inactive
 // objects count for nothing.  Nothing at all: 0 / 0.
-TimeRange composition_extent(const std::vector<Placement>& objects);
+TimeRange composition_extent (const std::vector<Placement> &objects);
 
 // The stack at `position`: the active objects covering it in ascending
 // priority, each operation taking the next ones as its inputs, a source
 // hiding whatever lies under it.  It lasts until the earliest stop among
 // its members or the next start of any active object after `position`.
-Stack stack_at(const std::vector<Placement>& objects, Time position);
+Stack stack_at (const std::vector<Placement> &objects, Time position);
 
 // The stack that plays backwards from `position`: the one covering the
 // instant before it.  It lasts from the latest start among its members or
 // the latest stop of any active object before `position`, until `position`.
 // Nothing before 0: an empty stack [0, 0).
-Stack stack_before(const std::vector<Placement>& objects, Time position);
+Stack stack_before (const std::vector<Placement> &objects, Time position);
 
-}  // namespace ruz
+} // namespace ruz
 
-#endif  // RUZ_STACK_H
+#endif // RUZ_STACK_H

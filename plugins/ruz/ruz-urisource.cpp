@@ -11,19 +11,17 @@
 GST_DEBUG_CATEGORY_STATIC (ruz_urisource_debug);
 #define GST_CAT_DEFAULT ruz_urisource_debug
 
-struct _RuzUriSource
-{
+struct _RuzUriSource {
   RuzSource parent;
 
-  GstElement *decoder;          /* the uridecodebin; owned by the bin */
+  GstElement *decoder; /* the uridecodebin; owned by the bin */
 };
 
 G_DEFINE_TYPE_WITH_CODE (RuzUriSource, ruz_urisource, RUZ_TYPE_SOURCE,
     GST_DEBUG_CATEGORY_INIT (ruz_urisource_debug, "ruzurisource", 0,
         "ruz URI source"));
 
-enum
-{
+enum {
   PROP_0,
   PROP_URI,
   N_PROPS
@@ -32,8 +30,7 @@ enum
 static GParamSpec *properties[N_PROPS];
 
 static void
-ruz_urisource_set_property (GObject * object, guint prop_id,
-    const GValue * value, GParamSpec * pspec)
+ruz_urisource_set_property (GObject *object, guint prop_id, const GValue *value, GParamSpec *pspec)
 {
   RuzUriSource *self = RUZ_URISOURCE (object);
 
@@ -49,8 +46,7 @@ ruz_urisource_set_property (GObject * object, guint prop_id,
 }
 
 static void
-ruz_urisource_get_property (GObject * object, guint prop_id, GValue * value,
-    GParamSpec * pspec)
+ruz_urisource_get_property (GObject *object, guint prop_id, GValue *value, GParamSpec *pspec)
 {
   RuzUriSource *self = RUZ_URISOURCE (object);
 
@@ -66,19 +62,18 @@ ruz_urisource_get_property (GObject * object, guint prop_id, GValue * value,
 }
 
 static void
-caps_changed (RuzUriSource * self, GParamSpec * pspec, gpointer user_data)
+caps_changed (RuzUriSource *self, GParamSpec *pspec, gpointer user_data)
 {
   GstCaps *caps = NULL;
 
   g_object_get (self, "caps", &caps, NULL);
-  g_object_set (self->decoder, "caps", caps, "expose-all-streams", caps == NULL,
-      NULL);
+  g_object_set (self->decoder, "caps", caps, "expose-all-streams", caps == NULL, NULL);
   if (caps)
     gst_caps_unref (caps);
 }
 
 static void
-ruz_urisource_class_init (RuzUriSourceClass * klass)
+ruz_urisource_class_init (RuzUriSourceClass *klass)
 {
   GObjectClass *gobject_class = G_OBJECT_CLASS (klass);
   GstElementClass *element_class = GST_ELEMENT_CLASS (klass);
@@ -91,17 +86,16 @@ ruz_urisource_class_init (RuzUriSourceClass * klass)
    *
    * The URI of the media to play.
    */
-  properties[PROP_URI] = g_param_spec_string ("uri", "URI",
-      "URI of the media to play", NULL,
+  properties[PROP_URI] = g_param_spec_string ("uri", "URI", "URI of the media to play", NULL,
       (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
   g_object_class_install_properties (gobject_class, N_PROPS, properties);
 
-  gst_element_class_set_static_metadata (element_class, "Ruz URI Source",
-      "Filter/Editor", "Plays a URI in a ruz composition", "vok developers");
+  gst_element_class_set_static_metadata (element_class, "Ruz URI Source", "Filter/Editor",
+      "Plays a URI in a ruz composition", "vok developers");
 }
 
 static void
-ruz_urisource_init (RuzUriSource * self)
+ruz_urisource_init (RuzUriSource *self)
 {
   self->decoder = gst_element_factory_make ("uridecodebin", NULL);
   if (!self->decoder) {

@@ -13,7 +13,7 @@
 
 /* A project file: XML whose root element is "xvok". */
 static void
-xvok_type_find (GstTypeFind * find, gpointer user_data)
+xvok_type_find (GstTypeFind *find, gpointer user_data)
 {
   guint64 length = gst_type_find_get_length (find);
   guint size = length && length < XVOK_PROBE_BYTES ? (guint) length : XVOK_PROBE_BYTES;
@@ -29,36 +29,34 @@ xvok_type_find (GstTypeFind * find, gpointer user_data)
 }
 
 static gboolean
-plugin_init (GstPlugin * plugin)
+plugin_init (GstPlugin *plugin)
 {
   /* Either element is useful without the other: a failed registration
    * leaves only that one missing. */
   gst_element_register (plugin, "voksrc", GST_RANK_NONE, vok_src_get_type ());
-  gst_element_register (plugin, "vokdemux", GST_RANK_PRIMARY,
-      vok_demux_get_type ());
-  gst_type_find_register (plugin, "application/xvok", GST_RANK_PRIMARY,
-      xvok_type_find, "xvok", NULL, NULL, NULL);
+  gst_element_register (plugin, "vokdemux", GST_RANK_PRIMARY, vok_demux_get_type ());
+  gst_type_find_register (plugin, "application/xvok", GST_RANK_PRIMARY, xvok_type_find, "xvok", NULL, NULL, NULL);
   return TRUE;
 }
 
 /* The major and minor version are those of the GStreamer we build against:
  * the loader refuses a module that claims a newer one. */
 static const GstPluginDesc vok_plugin_desc = {
-  GST_VERSION_MAJOR,
-  GST_VERSION_MINOR,
-  "vok",
-  "Vok Plugin",
-  plugin_init,
-  "1.26.8",
-  "LGPL",
-  "vok",
-  "Vok",
-  "Unknown package origin",
-  "2025-11-10",
-  {NULL},
+    GST_VERSION_MAJOR,
+    GST_VERSION_MINOR,
+    "vok",
+    "Vok Plugin",
+    plugin_init,
+    "1.26.8",
+    "LGPL",
+    "vok",
+    "Vok",
+    "Unknown package origin",
+    "2025-11-10",
+    {NULL},
 };
 
-extern "C" GST_PLUGIN_EXPORT const GstPluginDesc * gst_plugin_vok_get_desc (void);
+extern "C" GST_PLUGIN_EXPORT const GstPluginDesc *gst_plugin_vok_get_desc (void);
 extern "C" GST_PLUGIN_EXPORT gboolean gst_plugin_vok_register (void);
 
 /**
@@ -82,7 +80,6 @@ gst_plugin_vok_get_desc (void)
 gboolean
 gst_plugin_vok_register (void)
 {
-  return gst_plugin_register_static (GST_VERSION_MAJOR, GST_VERSION_MINOR,
-      "vok", "Vok Plugin", plugin_init, "1.26.8", "LGPL", "vok", "Vok",
-      "Unknown package origin");
+  return gst_plugin_register_static (GST_VERSION_MAJOR, GST_VERSION_MINOR, "vok", "Vok Plugin", plugin_init, "1.26.8",
+      "LGPL", "vok", "Vok", "Unknown package origin");
 }

@@ -18,30 +18,28 @@ GST_DEBUG_CATEGORY_STATIC (vok_demux_debug);
 /* Far above any project an editor writes, far below what hurts. */
 #define MAX_PROJECT_BYTES (256 * 1024 * 1024)
 
-struct _VOKDemux
-{
+struct _VOKDemux {
   GstBin parent_instance;
 
-  GstPad *sinkpad;              /* the project's bytes; owned by the element */
-  GByteArray *data;             /* the bytes collected so far; owned */
-  VOKTimeline *timeline;        /* the loaded timeline; held by the bin */
+  GstPad *sinkpad;       /* the project's bytes; owned by the element */
+  GByteArray *data;      /* the bytes collected so far; owned */
+  VOKTimeline *timeline; /* the loaded timeline; held by the bin */
 };
 
-static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink",
-    GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS ("application/xvok"));
+static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink", GST_PAD_SINK, GST_PAD_ALWAYS,
+    GST_STATIC_CAPS ("application/xvok"));
 
-static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src_%s",
-    GST_PAD_SRC, GST_PAD_SOMETIMES,
+static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src_%s", GST_PAD_SRC, GST_PAD_SOMETIMES,
     GST_STATIC_CAPS ("video/x-raw(ANY); audio/x-raw(ANY)"));
 
 G_DEFINE_TYPE_WITH_CODE (VOKDemux, vok_demux, GST_TYPE_BIN,
     GST_DEBUG_CATEGORY_INIT (vok_demux_debug, "vokdemux", 0,
-        "vok project demuxer"))
+        "vok project demuxer"));
 
 /* Loads @data as a project through a private copy on disk, which is what
  * the project loader reads. */
 static VOKTimeline *
-load_timeline (GByteArray * data, GError ** error)
+load_timeline (GByteArray *data, GError **error)
 {
   gchar *path = NULL;
   gint fd = g_file_open_tmp ("vokdemux-XXXXXX.xvok", &path, error);
@@ -69,7 +67,7 @@ load_timeline (GByteArray * data, GError ** error)
 /* Project files open with their root element, after at most an XML
  * declaration and comments: anything else is some other stream. */
 static gboolean
-looks_like_project (GByteArray * data)
+looks_like_project (GByteArray *data)
 {
   static const gchar root[] = "<xvok";
   guint window = MIN (data->len, 4096);
@@ -78,7 +76,7 @@ looks_like_project (GByteArray * data)
 }
 
 static gboolean
-play_project (VOKDemux * self)
+play_project (VOKDemux *self)
 {
   GError *error = NULL;
 
@@ -115,7 +113,7 @@ play_project (VOKDemux * self)
 }
 
 static GstFlowReturn
-vok_demux_chain (GstPad * pad, GstObject * parent, GstBuffer * buffer)
+vok_demux_chain (GstPad *pad, GstObject *parent, GstBuffer *buffer)
 {
   VOKDemux *self = VOK_DEMUX (parent);
   GstMapInfo map;
@@ -135,15 +133,14 @@ vok_demux_chain (GstPad * pad, GstObject * parent, GstBuffer * buffer)
   gst_buffer_unref (buffer);
 
   if (too_large) {
-    GST_ELEMENT_ERROR (self, STREAM, TOO_LAZY, ("The project is too large"),
-        ("more than %d bytes", MAX_PROJECT_BYTES));
+    GST_ELEMENT_ERROR (self, STREAM, TOO_LAZY, ("The project is too large"), ("more than %d bytes", MAX_PROJECT_BYTES));
     return GST_FLOW_ERROR;
   }
   return GST_FLOW_OK;
 }
 
 static gboolean
-vok_demux_sink_event (GstPad * pad, GstObject * parent, GstEvent * event)
+vok_demux_sink_event (GstPad *pad, GstObject *parent, GstEvent *event)
 {
   VOKDemux *self = VOK_DEMUX (parent);
 
@@ -165,7 +162,7 @@ vok_demux_sink_event (GstPad * pad, GstObject * parent, GstEvent * event)
 }
 
 static void
-drop_timeline (VOKDemux * self)
+drop_timeline (VOKDemux *self)
 {
   if (!self->timeline)
     return;
@@ -176,12 +173,10 @@ drop_timeline (VOKDemux * self)
 }
 
 static GstStateChangeReturn
-vok_demux_change_state (GstElement * element, GstStateChange transition)
+vok_demux_change_state (GstElement *element, GstStateChange transition)
 {
   VOKDemux *self = VOK_DEMUX (element);
-  GstStateChangeReturn ret =
-      GST_ELEMENT_CLASS (vok_demux_parent_class)->change_state (element,
-      transition);
+  GstStateChangeReturn ret = GST_ELEMENT_CLASS (vok_demux_parent_class)->change_state (element, transition);
 
   if (transition == GST_STATE_CHANGE_PAUSED_TO_READY) {
     drop_timeline (self);
@@ -191,14 +186,14 @@ vok_demux_change_state (GstElement * element, GstStateChange transition)
 }
 
 static void
-vok_demux_finalize (GObject * object)
+vok_demux_finalize (GObject *object)
 {
   g_byte_array_unref (VOK_DEMUX (object)->data);
   G_OBJECT_CLASS (vok_demux_parent_class)->finalize (object);
 }
 
 static void
-vok_demux_class_init (VOKDemuxClass * klass)
+vok_demux_class_init (VOKDemuxClass *klass)
 {
   GObjectClass *object_class = G_OBJECT_CLASS (klass);
   GstElementClass *element_class = GST_ELEMENT_CLASS (klass);
@@ -208,13 +203,12 @@ vok_demux_class_init (VOKDemuxClass * klass)
 
   gst_element_class_add_static_pad_template (element_class, &sink_template);
   gst_element_class_add_static_pad_template (element_class, &src_template);
-  gst_element_class_set_static_metadata (element_class, "vok project demuxer",
-      "Codec/Demuxer/Editor", "Plays the timeline of a vok project file",
-      "vok developers");
+  gst_element_class_set_static_metadata (element_class, "vok project demuxer", "Codec/Demuxer/Editor",
+      "Plays the timeline of a vok project file", "vok developers");
 }
 
 static void
-vok_demux_init (VOKDemux * self)
+vok_demux_init (VOKDemux *self)
 {
   self->data = g_byte_array_new ();
   self->sinkpad = gst_pad_new_from_static_template (&sink_template, "sink");

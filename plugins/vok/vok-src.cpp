@@ -16,16 +16,14 @@
 GST_DEBUG_CATEGORY_STATIC (vok_src_debug);
 #define GST_CAT_DEFAULT vok_src_debug
 
-struct _VOKSrc
-{
+struct _VOKSrc {
   GstBin parent_instance;
 
-  VOKTimeline *timeline;        /* the timeline played; held by the bin */
-  gchar *uri;                   /* the last URI set, or NULL */
+  VOKTimeline *timeline; /* the timeline played; held by the bin */
+  gchar *uri;            /* the last URI set, or NULL */
 };
 
-enum
-{
+enum {
   PROP_0,
   PROP_TIMELINE,
   N_PROPERTIES
@@ -33,26 +31,25 @@ enum
 
 static GParamSpec *properties[N_PROPERTIES];
 
-static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src_%s",
-    GST_PAD_SRC, GST_PAD_SOMETIMES,
+static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src_%s", GST_PAD_SRC, GST_PAD_SOMETIMES,
     GST_STATIC_CAPS ("video/x-raw(ANY); audio/x-raw(ANY)"));
 
 static void vok_src_uri_handler_init (gpointer g_iface, gpointer iface_data);
 
 G_DEFINE_TYPE_WITH_CODE (VOKSrc, vok_src, GST_TYPE_BIN,
     G_IMPLEMENT_INTERFACE (GST_TYPE_URI_HANDLER, vok_src_uri_handler_init)
-    GST_DEBUG_CATEGORY_INIT (vok_src_debug, "voksrc", 0, "vok timeline source"))
+    GST_DEBUG_CATEGORY_INIT (vok_src_debug, "voksrc", 0, "vok timeline source"));
 
 /* Only in NULL, where the pads are already gone. */
 static void
-drop_timeline (VOKSrc * self)
+drop_timeline (VOKSrc *self)
 {
   gst_bin_remove (GST_BIN (self), GST_ELEMENT (self->timeline));
   self->timeline = NULL;
 }
 
 static void
-set_timeline (VOKSrc * self, VOKTimeline * timeline)
+set_timeline (VOKSrc *self, VOKTimeline *timeline)
 {
   if (timeline == self->timeline)
     return;
@@ -72,7 +69,7 @@ set_timeline (VOKSrc * self, VOKTimeline * timeline)
 }
 
 static GstStateChangeReturn
-vok_src_change_state (GstElement * element, GstStateChange transition)
+vok_src_change_state (GstElement *element, GstStateChange transition)
 {
   VOKSrc *self = VOK_SRC (element);
 
@@ -91,17 +88,14 @@ vok_src_change_state (GstElement * element, GstStateChange transition)
     default:
       break;
   }
-  GstStateChangeReturn ret =
-      GST_ELEMENT_CLASS (vok_src_parent_class)->change_state (element,
-      transition);
+  GstStateChangeReturn ret = GST_ELEMENT_CLASS (vok_src_parent_class)->change_state (element, transition);
   if (transition == GST_STATE_CHANGE_READY_TO_NULL)
     vok_timeline_pads_hide (GST_BIN (self), self->timeline);
   return ret;
 }
 
 static void
-vok_src_set_property (GObject * object, guint property_id,
-    const GValue * value, GParamSpec * pspec)
+vok_src_set_property (GObject *object, guint property_id, const GValue *value, GParamSpec *pspec)
 {
   switch (property_id) {
     case PROP_TIMELINE:
@@ -113,8 +107,7 @@ vok_src_set_property (GObject * object, guint property_id,
 }
 
 static void
-vok_src_get_property (GObject * object, guint property_id, GValue * value,
-    GParamSpec * pspec)
+vok_src_get_property (GObject *object, guint property_id, GValue *value, GParamSpec *pspec)
 {
   switch (property_id) {
     case PROP_TIMELINE:
@@ -126,14 +119,14 @@ vok_src_get_property (GObject * object, guint property_id, GValue * value,
 }
 
 static void
-vok_src_finalize (GObject * object)
+vok_src_finalize (GObject *object)
 {
   g_free (VOK_SRC (object)->uri);
   G_OBJECT_CLASS (vok_src_parent_class)->finalize (object);
 }
 
 static void
-vok_src_class_init (VOKSrcClass * klass)
+vok_src_class_init (VOKSrcClass *klass)
 {
   GObjectClass *object_class = G_OBJECT_CLASS (klass);
   GstElementClass *element_class = GST_ELEMENT_CLASS (klass);
@@ -149,19 +142,17 @@ vok_src_class_init (VOKSrcClass * klass)
    * The timeline to play.  The element takes it as its child (sinking a
    * floating reference); it can be replaced only in the NULL state.
    */
-  properties[PROP_TIMELINE] = g_param_spec_object ("timeline", "Timeline",
-      "The timeline to play", VOK_TYPE_TIMELINE,
+  properties[PROP_TIMELINE] = g_param_spec_object ("timeline", "Timeline", "The timeline to play", VOK_TYPE_TIMELINE,
       (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
   g_object_class_install_properties (object_class, N_PROPERTIES, properties);
 
   gst_element_class_add_static_pad_template (element_class, &src_template);
-  gst_element_class_set_static_metadata (element_class, "vok timeline source",
-      "Source/Audio/Video", "Plays a vok timeline, one pad per track",
-      "vok developers");
+  gst_element_class_set_static_metadata (element_class, "vok timeline source", "Source/Audio/Video",
+      "Plays a vok timeline, one pad per track", "vok developers");
 }
 
 static void
-vok_src_init (VOKSrc * self)
+vok_src_init (VOKSrc *self)
 {
 }
 
@@ -176,26 +167,25 @@ vok_src_uri_get_type (GType type)
 static const gchar *const *
 vok_src_uri_get_protocols (GType type)
 {
-  static const gchar *protocols[] = { "vok", NULL };
+  static const gchar *protocols[] = {"vok", NULL};
   return protocols;
 }
 
 static gchar *
-vok_src_uri_get_uri (GstURIHandler * handler)
+vok_src_uri_get_uri (GstURIHandler *handler)
 {
   VOKSrc *self = VOK_SRC (handler);
   return g_strdup (self->uri ? self->uri : "vok://");
 }
 
 static gboolean
-vok_src_uri_set_uri (GstURIHandler * handler, const gchar * uri,
-    GError ** error)
+vok_src_uri_set_uri (GstURIHandler *handler, const gchar *uri, GError **error)
 {
   VOKSrc *self = VOK_SRC (handler);
 
   if (!gst_uri_has_protocol (uri, "vok")) {
-    g_set_error (error, GST_URI_ERROR, GST_URI_ERROR_UNSUPPORTED_PROTOCOL,
-        "voksrc takes only vok:// URIs, not '%s'", uri);
+    g_set_error (error, GST_URI_ERROR, GST_URI_ERROR_UNSUPPORTED_PROTOCOL, "voksrc takes only vok:// URIs, not '%s'",
+        uri);
     return FALSE;
   }
   g_free (self->uri);

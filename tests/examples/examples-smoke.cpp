@@ -11,8 +11,8 @@
 namespace {
 
 struct Outcome {
-  int status = -1;       /* exit status, or -1 when a signal ended it */
-  int signal = 0;        /* the signal that ended it, or 0 */
+  int status = -1; /* exit status, or -1 when a signal ended it */
+  int signal = 0;  /* the signal that ended it, or 0 */
   std::string out, err;
 };
 
@@ -48,8 +48,8 @@ media_uri (const char *name)
 /* Runs example @name with @args in @cwd (a scratch directory when empty),
  * optionally with extra environment entries. */
 Outcome
-run_example (const std::string &name, const std::vector<std::string> &args,
-    const std::string &cwd = "", const std::vector<std::string> &extra_env = {})
+run_example (const std::string &name, const std::vector<std::string> &args, const std::string &cwd = "",
+    const std::vector<std::string> &extra_env = {})
 {
   std::string program = env_or_die ("VOK_EXAMPLES_DIR") + "/" + name;
   std::vector<gchar *> argv;
@@ -70,8 +70,8 @@ run_example (const std::string &name, const std::vector<std::string> &args,
   gchar *out = nullptr, *err = nullptr;
   gint wait_status = 0;
   GError *error = nullptr;
-  gboolean spawned = g_spawn_sync (cwd.empty () ? g_get_tmp_dir () : cwd.c_str (), argv.data (), envp,
-      G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &wait_status, &error);
+  gboolean spawned = g_spawn_sync (cwd.empty () ? g_get_tmp_dir () : cwd.c_str (), argv.data (), envp, G_SPAWN_DEFAULT,
+      nullptr, nullptr, &out, &err, &wait_status, &error);
   g_strfreev (envp);
   EXPECT_TRUE (spawned) << (error ? error->message : "");
   g_clear_error (&error);
@@ -105,9 +105,9 @@ expect_clean (const Outcome &run)
  * text with status 0, a malformed option value with status 1. */
 struct OptionCase {
   const char *example;
-  std::vector<std::string> help_args;    /* arguments that give the help */
-  const char *help_line;                 /* a line the help must hold */
-  std::vector<std::string> bad_args;     /* arguments that fail to parse */
+  std::vector<std::string> help_args; /* arguments that give the help */
+  const char *help_line;              /* a line the help must hold */
+  std::vector<std::string> bad_args;  /* arguments that fail to parse */
 };
 
 class ExampleOptions : public ::testing::TestWithParam<OptionCase> {};
@@ -125,12 +125,12 @@ TEST_P (ExampleOptions, HelpAndBadOptions)
   EXPECT_TRUE (contains (bad.out, "Error initializing")) << bad.out;
 }
 
-INSTANTIATE_TEST_SUITE_P (Examples, ExampleOptions, ::testing::Values (
-    OptionCase {"transition", {}, "- transition between two media files", {"--duration=abc"}},
-    OptionCase {"overlays", {"stray"}, "- file segment playback with text overlay", {"--xpos=left"}},
-    OptionCase {"textclip", {"stray"}, "duration of transition", {"--duration=x"}},
-    OptionCase {"playfile", {}, "- Plays an video file with sound (origin/muted/replaced)", {"--inpoint=soon", "f"}},
-    OptionCase {"imagesequence", {}, "- Plays an image sequence", {"--duration=long"}}));
+INSTANTIATE_TEST_SUITE_P (Examples, ExampleOptions,
+    ::testing::Values (OptionCase{"transition", {}, "- transition between two media files", {"--duration=abc"}},
+        OptionCase{"overlays", {"stray"}, "- file segment playback with text overlay", {"--xpos=left"}},
+        OptionCase{"textclip", {"stray"}, "duration of transition", {"--duration=x"}},
+        OptionCase{"playfile", {}, "- Plays an video file with sound (origin/muted/replaced)", {"--inpoint=soon", "f"}},
+        OptionCase{"imagesequence", {}, "- Plays an image sequence", {"--duration=long"}}));
 
 TEST (Transition, PlaysTwoClipsWithACrossfade)
 {
@@ -139,11 +139,13 @@ TEST (Transition, PlaysTwoClipsWithACrossfade)
 
   EXPECT_EQ (run.status, 0) << run.err;
   expect_clean (run);
-  EXPECT_TRUE (contains (run.out,
-      "creating transition at 0:00:00.500000000 of 0.500000 duration (0:00:00.500000000)\n")) << run.out;
+  EXPECT_TRUE (
+      contains (run.out, "creating transition at 0:00:00.500000000 of 0.500000 duration (0:00:00.500000000)\n"))
+      << run.out;
   /* One report for each clip and one for the transition. */
   size_t reports = 0;
-  for (size_t at = run.out.find ("ruzobject for "); at != std::string::npos; at = run.out.find ("ruzobject for ", at + 1))
+  for (size_t at = run.out.find ("ruzobject for "); at != std::string::npos;
+       at = run.out.find ("ruzobject for ", at + 1))
     reports++;
   EXPECT_EQ (reports, 3u) << run.out;
 }
@@ -159,7 +161,8 @@ TEST (Transition, UnknownKindAborts)
 
 TEST (Overlays, PlaysWithText)
 {
-  Outcome run = run_example ("overlays", {"-p", media ("audio_video.ogg"), "-d", "1", "-t", "Hello", "-c", "4294901760"});
+  Outcome run = run_example ("overlays",
+      {"-p", media ("audio_video.ogg"), "-d", "1", "-t", "Hello", "-c", "4294901760"});
   EXPECT_EQ (run.status, 0) << run.err;
   expect_clean (run);
 }
@@ -235,7 +238,8 @@ TEST (Assets, LogsTheDiscoveryOnly)
   expect_clean (quiet);
   EXPECT_EQ (quiet.out + quiet.err, "");
 
-  Outcome logged = run_example ("assets", {media_uri ("audio_video.ogg")}, "", {"GST_DEBUG=default:6", "GST_DEBUG_NO_COLOR=1"});
+  Outcome logged = run_example ("assets", {media_uri ("audio_video.ogg")}, "",
+      {"GST_DEBUG=default:6", "GST_DEBUG_NO_COLOR=1"});
   EXPECT_EQ (logged.status, 0);
   EXPECT_TRUE (contains (logged.err, "Result is 0")) << logged.err;
   EXPECT_TRUE (contains (logged.err, "Info type is VOKUriClipAsset")) << logged.err;
@@ -269,4 +273,4 @@ TEST (VokSrc, PlaysFilesBackToBack)
   EXPECT_TRUE (contains (missing.err, "Could not create clip for file: /no/such/file.ogg\n")) << missing.err;
 }
 
-}  // namespace
+} // namespace

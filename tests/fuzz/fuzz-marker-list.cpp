@@ -24,7 +24,7 @@ read_and_write (const std::string &text, std::string *written)
   return read;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int
 LLVMFuzzerInitialize (int *argc, char ***argv)

@@ -23,7 +23,7 @@ take_string (gchar *text)
   return copy;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int
 LLVMFuzzerInitialize (int *argc, char ***argv)

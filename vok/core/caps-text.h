@@ -21,6 +21,6 @@
 namespace vok::core {
 
 // nullopt when `text` may go to GStreamer, else why not.
-std::optional<std::string> check_caps_text(std::string_view text);
+std::optional<std::string> check_caps_text (std::string_view text);
 
-}  // namespace vok::core
+} // namespace vok::core

@@ -38,31 +38,31 @@ struct SplitPlan {
   // The clip's transition spans that the piece takes over, per track.
   std::vector<std::pair<TrackId, TransitionSpan>> handed_over;
 
-  bool accepted() const { return cut.accepted(); }
+  bool accepted () const { return cut.accepted (); }
 };
 
 // Plans the split of `clip` at `position`; `piece` is the id the new clip
 // will have.  The model is left as it was found.
-SplitPlan plan_split(EditModel& model, ElementId clip, ElementId piece, Time position);
+SplitPlan plan_split (EditModel &model, ElementId clip, ElementId piece, Time position);
 
 // The piece of a clip that no timeline holds, where no overlap rule binds:
 // none unless the position lies strictly inside the clip.
-std::optional<Element> split_piece(const Element& clip, ElementId piece, Time position);
+std::optional<Element> split_piece (const Element &clip, ElementId piece, Time position);
 
 struct ControlPoint {
   Time time = 0;
   double value = 0.0;
 
-  bool operator==(const ControlPoint& other) const { return time == other.time && value == other.value; }
+  bool operator== (const ControlPoint &other) const { return time == other.time && value == other.value; }
 };
 
 struct CutCurve {
-  std::vector<ControlPoint> before;  // the clip's: up to and at the cut
-  std::vector<ControlPoint> after;   // the piece's: from the cut on
+  std::vector<ControlPoint> before; // the clip's: up to and at the cut
+  std::vector<ControlPoint> after;  // the piece's: from the cut on
 };
 
 // Cuts a curve (points in time order) at `cut`, where it is worth
 // `value_at_cut`.  A point at the cut itself is replaced on both sides.
-CutCurve cut_curve(const std::vector<ControlPoint>& points, Time cut, double value_at_cut);
+CutCurve cut_curve (const std::vector<ControlPoint> &points, Time cut, double value_at_cut);
 
-}  // namespace vok::core
+} // namespace vok::core

@@ -15,14 +15,12 @@ namespace vok::core {
 struct CurvePoint {
   Time time = 0;
   double value = 0.0;
-  bool operator==(const CurvePoint& other) const {
-    return time == other.time && value == other.value;
-  }
+  bool operator== (const CurvePoint &other) const { return time == other.time && value == other.value; }
 };
 
 // `points` in ascending time order, `start` <= `end`; a lone value moves
 // to the nearer edge when outside.
-std::vector<CurvePoint> clamped_curve(std::vector<CurvePoint> points, Time start, Time end);
+std::vector<CurvePoint> clamped_curve (std::vector<CurvePoint> points, Time start, Time end);
 
 // What turns the curve `before` into `after` (both in ascending time
 // order), one step per value that changes: the times whose values go, and
@@ -31,6 +29,6 @@ struct CurveChanges {
   std::vector<Time> removed;
   std::vector<CurvePoint> set;
 };
-CurveChanges curve_changes(const std::vector<CurvePoint>& before, const std::vector<CurvePoint>& after);
+CurveChanges curve_changes (const std::vector<CurvePoint> &before, const std::vector<CurvePoint> &after);
 
-}  // namespace vok::core
+} // namespace vok::core

@@ -6,116 +6,142 @@
 
 namespace vok::core {
 
-void EditModel::add_layer(LayerId layer, std::uint32_t priority) {
+void
+EditModel::add_layer (LayerId layer, std::uint32_t priority)
+{
   layers_[layer] = priority;
-  layers_by_priority_.emplace(priority, layer);
+  layers_by_priority_.emplace (priority, layer);
 }
 
-void EditModel::set_layer_priority(LayerId layer, std::uint32_t priority) {
-  remove_layer(layer);
-  add_layer(layer, priority);
+void
+EditModel::set_layer_priority (LayerId layer, std::uint32_t priority)
+{
+  remove_layer (layer);
+  add_layer (layer, priority);
 }
 
-void EditModel::remove_layer(LayerId layer) {
-  auto found = layers_.find(layer);
-  if (found == layers_.end())
+void
+EditModel::remove_layer (LayerId layer)
+{
+  auto found = layers_.find (layer);
+  if (found == layers_.end ())
     return;
-  auto [first, last] = layers_by_priority_.equal_range(found->second);
+  auto [first, last] = layers_by_priority_.equal_range (found->second);
   for (auto it = first; it != last; ++it) {
     if (it->second == layer) {
-      layers_by_priority_.erase(it);
+      layers_by_priority_.erase (it);
       break;
     }
   }
-  layers_.erase(found);
+  layers_.erase (found);
 }
 
-std::optional<std::uint32_t> EditModel::layer_priority(LayerId layer) const {
-  auto found = layers_.find(layer);
-  if (found == layers_.end())
+std::optional<std::uint32_t>
+EditModel::layer_priority (LayerId layer) const
+{
+  auto found = layers_.find (layer);
+  if (found == layers_.end ())
     return std::nullopt;
   return found->second;
 }
 
-std::optional<LayerId> EditModel::layer_at(std::uint32_t priority) const {
-  auto found = layers_by_priority_.find(priority);
-  if (found == layers_by_priority_.end())
+std::optional<LayerId>
+EditModel::layer_at (std::uint32_t priority) const
+{
+  auto found = layers_by_priority_.find (priority);
+  if (found == layers_by_priority_.end ())
     return std::nullopt;
   return found->second;
 }
 
-std::optional<std::uint32_t> EditModel::highest_layer_priority() const {
-  if (layers_by_priority_.empty())
+std::optional<std::uint32_t>
+EditModel::highest_layer_priority () const
+{
+  if (layers_by_priority_.empty ())
     return std::nullopt;
-  return layers_by_priority_.rbegin()->first;
+  return layers_by_priority_.rbegin ()->first;
 }
 
-std::optional<Conflict> EditModel::check_placement(const Element& clip) const {
+std::optional<Conflict>
+EditModel::check_placement (const Element &clip) const
+{
   for (TrackId track : clip.source_tracks) {
-    const TrackIndex* index = track_index(clip.layer, track);
+    const TrackIndex *index = track_index (clip.layer, track);
     if (!index)
       continue;
-    if (auto conflict = index->check({clip.id, clip.start, clip.end()}))
+    if (auto conflict = index->check ({clip.id, clip.start, clip.end ()}))
       return conflict;
   }
   return std::nullopt;
 }
 
-const Element* EditModel::find(ElementId id) const {
-  auto found = elements_.find(id);
-  return found == elements_.end() ? nullptr : &found->second;
+const Element *
+EditModel::find (ElementId id) const
+{
+  auto found = elements_.find (id);
+  return found == elements_.end () ? nullptr : &found->second;
 }
 
-const std::vector<ElementId>& EditModel::children(ElementId group) const {
+const std::vector<ElementId> &
+EditModel::children (ElementId group) const
+{
   static const std::vector<ElementId> none;
-  auto found = children_.find(group);
-  return found == children_.end() ? none : found->second;
+  auto found = children_.find (group);
+  return found == children_.end () ? none : found->second;
 }
 
-ElementId EditModel::toplevel(ElementId id) const {
-  const Element* element = find(id);
+ElementId
+EditModel::toplevel (ElementId id) const
+{
+  const Element *element = find (id);
   while (element && element->parent != kNoElement) {
     id = element->parent;
-    element = find(id);
+    element = find (id);
   }
   return id;
 }
 
-std::vector<ElementId> EditModel::leaves(ElementId id) const {
+std::vector<ElementId>
+EditModel::leaves (ElementId id) const
+{
   std::vector<ElementId> found;
   std::vector<ElementId> pending{id};
-  while (!pending.empty()) {
-    ElementId current = pending.back();
-    pending.pop_back();
-    const Element* element = find(current);
+  while (!pending.empty ()) {
+    ElementId current = pending.back ();
+    pending.pop_back ();
+    const Element *element = find (current);
     if (!element)
       continue;
     if (element->kind == ElementKind::Clip) {
-      found.push_back(current);
+      found.push_back (current);
       continue;
     }
-    const auto& members = children(current);
-    pending.insert(pending.end(), members.rbegin(), members.rend());
+    const auto &members = children (current);
+    pending.insert (pending.end (), members.rbegin (), members.rend ());
   }
   return found;
 }
 
-GroupExtent EditModel::extent_of(ElementId id) const {
+GroupExtent
+EditModel::extent_of (ElementId id) const
+{
   GroupExtent extent;
-  for (ElementId leaf : leaves(id)) {
-    const Element& clip = elements_.at(leaf);
-    extent.widen(clip.range(), layer_priority(clip.layer));
+  for (ElementId leaf : leaves (id)) {
+    const Element &clip = elements_.at (leaf);
+    extent.widen (clip.range (), layer_priority (clip.layer));
   }
   return extent;
 }
 
-std::optional<Element> EditModel::current(ElementId id) const {
-  const Element* element = find(id);
+std::optional<Element>
+EditModel::current (ElementId id) const
+{
+  const Element *element = find (id);
   if (!element)
     return std::nullopt;
   Element copy = *element;
   if (copy.kind == ElementKind::Group) {
-    TimeRange range = extent_of(id).range();
+    TimeRange range = extent_of (id).range ();
     copy.start = range.start;
     copy.inpoint = 0;
     copy.duration = range.duration;
@@ -123,247 +149,287 @@ std::optional<Element> EditModel::current(ElementId id) const {
   return copy;
 }
 
-std::optional<std::uint32_t> EditModel::layer_priority_of(ElementId id) const {
-  const Element* element = find(id);
+std::optional<std::uint32_t>
+EditModel::layer_priority_of (ElementId id) const
+{
+  const Element *element = find (id);
   if (!element)
     return std::nullopt;
   if (element->kind == ElementKind::Clip)
-    return layer_priority(element->layer);
-  return extent_of(id).layer();
+    return layer_priority (element->layer);
+  return extent_of (id).layer ();
 }
 
-std::vector<ElementId> EditModel::toplevels_from(Time time) const {
+std::vector<ElementId>
+EditModel::toplevels_from (Time time) const
+{
   std::vector<ElementId> found;
-  for (auto it = toplevels_.lower_bound({time, kNoElement}); it != toplevels_.end(); ++it)
-    found.push_back(it->second);
+  for (auto it = toplevels_.lower_bound ({time, kNoElement}); it != toplevels_.end (); ++it)
+    found.push_back (it->second);
   return found;
 }
 
-std::vector<std::pair<TrackId, TransitionSpan>> EditModel::spans_of(ElementId clip) const {
+std::vector<std::pair<TrackId, TransitionSpan>>
+EditModel::spans_of (ElementId clip) const
+{
   std::vector<std::pair<TrackId, TransitionSpan>> spans;
-  const Element* element = find(clip);
+  const Element *element = find (clip);
   if (!element)
     return spans;
   for (TrackId track : element->source_tracks) {
-    if (const TrackIndex* index = track_index(element->layer, track)) {
-      for (const TransitionSpan& span : index->spans_of(clip))
-        spans.emplace_back(track, span);
+    if (const TrackIndex *index = track_index (element->layer, track)) {
+      for (const TransitionSpan &span : index->spans_of (clip))
+        spans.emplace_back (track, span);
     }
   }
   return spans;
 }
 
-const TrackIndex* EditModel::track_index(LayerId layer, TrackId track) const {
-  auto found = tracks_.find({layer, track});
-  return found == tracks_.end() ? nullptr : &found->second;
+const TrackIndex *
+EditModel::track_index (LayerId layer, TrackId track) const
+{
+  auto found = tracks_.find ({layer, track});
+  return found == tracks_.end () ? nullptr : &found->second;
 }
 
-TrackIndex* EditModel::track_index(LayerId layer, TrackId track) {
-  auto found = tracks_.find({layer, track});
-  return found == tracks_.end() ? nullptr : &found->second;
+TrackIndex *
+EditModel::track_index (LayerId layer, TrackId track)
+{
+  auto found = tracks_.find ({layer, track});
+  return found == tracks_.end () ? nullptr : &found->second;
 }
 
-TrackIndex& EditModel::index_at(LayerId layer, TrackId track) {
-  return tracks_.try_emplace({layer, track}, pool_.get()).first->second;
+TrackIndex &
+EditModel::index_at (LayerId layer, TrackId track)
+{
+  return tracks_.try_emplace ({layer, track}, pool_.get ()).first->second;
 }
 
-void EditModel::index_clip(const Element& clip) {
+void
+EditModel::index_clip (const Element &clip)
+{
   for (TrackId track : clip.source_tracks)
-    index_at(clip.layer, track).insert({clip.id, clip.start, clip.end()});
-  snap_targets_.set_edges(clip.id, clip.start, clip.end());
-  reindex_snap_points(clip);
+    index_at (clip.layer, track).insert ({clip.id, clip.start, clip.end ()});
+  snap_targets_.set_edges (clip.id, clip.start, clip.end ());
+  reindex_snap_points (clip);
 }
 
-void EditModel::reindex_clip(const Element& clip) {
+void
+EditModel::reindex_clip (const Element &clip)
+{
   for (TrackId track : clip.source_tracks)
-    index_at(clip.layer, track).move({clip.id, clip.start, clip.end()});
-  snap_targets_.set_edges(clip.id, clip.start, clip.end());
-  reindex_snap_points(clip);
+    index_at (clip.layer, track).move ({clip.id, clip.start, clip.end ()});
+  snap_targets_.set_edges (clip.id, clip.start, clip.end ());
+  reindex_snap_points (clip);
 }
 
-void EditModel::unindex_clip(const Element& clip) {
+void
+EditModel::unindex_clip (const Element &clip)
+{
   for (TrackId track : clip.source_tracks) {
-    auto found = tracks_.find({clip.layer, track});
-    if (found == tracks_.end())
+    auto found = tracks_.find ({clip.layer, track});
+    if (found == tracks_.end ())
       continue;
-    found->second.erase(clip.id);
-    if (found->second.empty())
-      tracks_.erase(found);
+    found->second.erase (clip.id);
+    if (found->second.empty ())
+      tracks_.erase (found);
   }
-  snap_targets_.remove(clip.id);
+  snap_targets_.remove (clip.id);
 }
 
-void EditModel::reindex_snap_points(const Element& clip) {
-  auto found = snap_positions_.find(clip.id);
-  if (found == snap_positions_.end())
+void
+EditModel::reindex_snap_points (const Element &clip)
+{
+  auto found = snap_positions_.find (clip.id);
+  if (found == snap_positions_.end ())
     return;
   std::vector<Time> times;
   for (Time position : found->second) {
     if (clip.start + position >= clip.inpoint)
-      times.push_back(clip.start + position - clip.inpoint);
+      times.push_back (clip.start + position - clip.inpoint);
   }
-  snap_targets_.set_points(clip.id, times);
+  snap_targets_.set_points (clip.id, times);
 }
 
-void EditModel::index_toplevel(ElementId id) {
-  const Element* element = find(id);
+void
+EditModel::index_toplevel (ElementId id)
+{
+  const Element *element = find (id);
   if (!element || element->parent != kNoElement)
     return;
-  Time start = element->kind == ElementKind::Clip ? element->start : extent_of(id).range().start;
-  toplevels_.insert({start, id});
+  Time start = element->kind == ElementKind::Clip ? element->start : extent_of (id).range ().start;
+  toplevels_.insert ({start, id});
   toplevel_start_[id] = start;
 }
 
-void EditModel::reindex_toplevel(ElementId id) {
-  auto found = toplevel_start_.find(id);
-  const Element* element = find(id);
-  if (found == toplevel_start_.end() || !element) {
-    index_toplevel(id);
+void
+EditModel::reindex_toplevel (ElementId id)
+{
+  auto found = toplevel_start_.find (id);
+  const Element *element = find (id);
+  if (found == toplevel_start_.end () || !element) {
+    index_toplevel (id);
     return;
   }
-  Time start = element->kind == ElementKind::Clip ? element->start : extent_of(id).range().start;
+  Time start = element->kind == ElementKind::Clip ? element->start : extent_of (id).range ().start;
   if (start == found->second)
     return;
-  auto place = toplevels_.find({found->second, id});
-  auto hint = std::next(place);
-  auto node = toplevels_.extract(place);
-  node.value() = {start, id};
-  toplevels_.insert(hint, std::move(node));
+  auto place = toplevels_.find ({found->second, id});
+  auto hint = std::next (place);
+  auto node = toplevels_.extract (place);
+  node.value () = {start, id};
+  toplevels_.insert (hint, std::move (node));
   found->second = start;
 }
 
-void EditModel::unindex_toplevel(ElementId id) {
-  auto found = toplevel_start_.find(id);
-  if (found == toplevel_start_.end())
+void
+EditModel::unindex_toplevel (ElementId id)
+{
+  auto found = toplevel_start_.find (id);
+  if (found == toplevel_start_.end ())
     return;
-  toplevels_.erase({found->second, id});
-  toplevel_start_.erase(found);
+  toplevels_.erase ({found->second, id});
+  toplevel_start_.erase (found);
 }
 
-void EditModel::add(const Element& element) {
-  remove(element.id);
+void
+EditModel::add (const Element &element)
+{
+  remove (element.id);
   Element stored = element;
   stored.parent = kNoElement;
   elements_[stored.id] = stored;
   if (stored.kind == ElementKind::Clip)
-    index_clip(stored);
-  index_toplevel(stored.id);
+    index_clip (stored);
+  index_toplevel (stored.id);
   if (element.parent != kNoElement)
-    set_parent(element.id, element.parent);
+    set_parent (element.id, element.parent);
 }
 
-void EditModel::remove(ElementId id) {
-  const Element* element = find(id);
+void
+EditModel::remove (ElementId id)
+{
+  const Element *element = find (id);
   if (!element)
     return;
-  set_parent(id, kNoElement);
+  set_parent (id, kNoElement);
   if (element->kind == ElementKind::Group) {
-    for (ElementId member : std::vector<ElementId>(children(id)))
-      set_parent(member, kNoElement);
-    children_.erase(id);
+    for (ElementId member : std::vector<ElementId> (children (id)))
+      set_parent (member, kNoElement);
+    children_.erase (id);
   } else {
-    unindex_clip(*element);
+    unindex_clip (*element);
   }
-  unindex_toplevel(id);
-  snap_positions_.erase(id);
-  stale_snap_points_.erase(id);
-  elements_.erase(id);
+  unindex_toplevel (id);
+  snap_positions_.erase (id);
+  stale_snap_points_.erase (id);
+  elements_.erase (id);
 }
 
-bool EditModel::set_parent(ElementId child, ElementId parent) {
-  auto found = elements_.find(child);
-  if (found == elements_.end())
+bool
+EditModel::set_parent (ElementId child, ElementId parent)
+{
+  auto found = elements_.find (child);
+  if (found == elements_.end ())
     return false;
   if (found->second.parent == parent)
     return true;
-  const Element* group = find(parent);
+  const Element *group = find (parent);
   if (parent != kNoElement && (!group || group->kind != ElementKind::Group))
     return false;
-  for (ElementId above = parent; above != kNoElement; above = find(above) ? find(above)->parent : kNoElement) {
+  for (ElementId above = parent; above != kNoElement; above = find (above) ? find (above)->parent : kNoElement) {
     if (above == child)
       return false;
   }
   ElementId old_parent = found->second.parent;
-  ElementId old_top = toplevel(child);
-  ElementId new_top = parent == kNoElement ? child : toplevel(parent);
-  unindex_toplevel(old_top);
-  unindex_toplevel(new_top);
+  ElementId old_top = toplevel (child);
+  ElementId new_top = parent == kNoElement ? child : toplevel (parent);
+  unindex_toplevel (old_top);
+  unindex_toplevel (new_top);
 
   if (old_parent != kNoElement) {
-    auto& siblings = children_[old_parent];
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), child), siblings.end());
+    auto &siblings = children_[old_parent];
+    siblings.erase (std::remove (siblings.begin (), siblings.end (), child), siblings.end ());
   }
   found->second.parent = parent;
   if (parent != kNoElement)
-    children_[parent].push_back(child);
+    children_[parent].push_back (child);
 
-  index_toplevel(old_top);
-  index_toplevel(new_top);
+  index_toplevel (old_top);
+  index_toplevel (new_top);
   return true;
 }
 
-void EditModel::set_snap_points(ElementId clip, const std::vector<Time>& positions) {
-  auto found = elements_.find(clip);
-  if (found == elements_.end())
+void
+EditModel::set_snap_points (ElementId clip, const std::vector<Time> &positions)
+{
+  auto found = elements_.find (clip);
+  if (found == elements_.end ())
     return;
-  if (positions.empty())
-    snap_positions_.erase(clip);
+  if (positions.empty ())
+    snap_positions_.erase (clip);
   else
     snap_positions_[clip] = positions;
-  snap_targets_.set_points(clip, {});
-  reindex_snap_points(found->second);
+  snap_targets_.set_points (clip, {});
+  reindex_snap_points (found->second);
 }
 
-void EditModel::stale_snap_points(ElementId clip) {
-  const Element* element = find(clip);
+void
+EditModel::stale_snap_points (ElementId clip)
+{
+  const Element *element = find (clip);
   if (element && element->kind == ElementKind::Clip)
-    stale_snap_points_.insert(clip);
+    stale_snap_points_.insert (clip);
 }
 
-std::vector<ElementId> EditModel::take_stale_snap_points() {
-  std::vector<ElementId> stale(stale_snap_points_.begin(), stale_snap_points_.end());
-  stale_snap_points_.clear();
+std::vector<ElementId>
+EditModel::take_stale_snap_points ()
+{
+  std::vector<ElementId> stale (stale_snap_points_.begin (), stale_snap_points_.end ());
+  stale_snap_points_.clear ();
   return stale;
 }
 
-bool EditModel::apply(const Plan& plan) {
-  for (const MembershipChange& membership : plan.memberships)
-    set_parent(membership.element, membership.parent);
+bool
+EditModel::apply (const Plan &plan)
+{
+  for (const MembershipChange &membership : plan.memberships)
+    set_parent (membership.element, membership.parent);
   struct Resolved {
-    const ElementChange* change;
-    Element* clip;
+    const ElementChange *change;
+    Element *clip;
     LayerId layer;
   };
   std::vector<Resolved> resolved;
-  for (const ElementChange& change : plan.changes) {
-    auto found = elements_.find(change.id);
-    if (found == elements_.end() || found->second.kind != ElementKind::Clip)
+  for (const ElementChange &change : plan.changes) {
+    auto found = elements_.find (change.id);
+    if (found == elements_.end () || found->second.kind != ElementKind::Clip)
       continue;
-    Element& clip = found->second;
-    std::optional<LayerId> layer = layer_priority(clip.layer) == change.layer_priority
-                                       ? std::optional<LayerId>(clip.layer)
-                                       : layer_at(change.layer_priority);
+    Element &clip = found->second;
+    std::optional<LayerId> layer = layer_priority (clip.layer) == change.layer_priority
+        ? std::optional<LayerId> (clip.layer)
+        : layer_at (change.layer_priority);
     if (!layer)
       return false;
-    resolved.push_back({&change, &clip, *layer});
+    resolved.push_back ({&change, &clip, *layer});
   }
 
   // Each toplevel takes its new place in start order once, however many of
   // its members move.
   std::vector<ElementId> tops;
-  tops.reserve(resolved.size());
-  for (const Resolved& r : resolved)
-    tops.push_back(r.clip->parent == kNoElement ? r.clip->id : toplevel(r.clip->id));
-  std::sort(tops.begin(), tops.end());
-  tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
+  tops.reserve (resolved.size ());
+  for (const Resolved &r : resolved)
+    tops.push_back (r.clip->parent == kNoElement ? r.clip->id : toplevel (r.clip->id));
+  std::sort (tops.begin (), tops.end ());
+  tops.erase (std::unique (tops.begin (), tops.end ()), tops.end ());
 
-  for (const Resolved& r : resolved) {
+  for (const Resolved &r : resolved) {
     // A clip changing layer or source tracks leaves its indexes; one that
     // stays moves its entries in place.
     bool in_place = r.layer == r.clip->layer && !r.change->source_tracks;
     bool same_inpoint = r.change->inpoint == r.clip->inpoint;
     if (!in_place)
-      unindex_clip(*r.clip);
+      unindex_clip (*r.clip);
     r.clip->start = r.change->start;
     r.clip->inpoint = r.change->inpoint;
     r.clip->duration = r.change->duration;
@@ -375,15 +441,15 @@ bool EditModel::apply(const Plan& plan) {
     if (r.change->children)
       r.clip->children = *r.change->children;
     else if (!same_inpoint)
-      r.clip->children = with_clip_inpoint(r.clip->content(), r.clip->inpoint).content.children;
+      r.clip->children = with_clip_inpoint (r.clip->content (), r.clip->inpoint).content.children;
     if (in_place)
-      reindex_clip(*r.clip);
+      reindex_clip (*r.clip);
     else
-      index_clip(*r.clip);
+      index_clip (*r.clip);
   }
   for (ElementId top : tops)
-    reindex_toplevel(top);
+    reindex_toplevel (top);
   return true;
 }
 
-}  // namespace vok::core
+} // namespace vok::core

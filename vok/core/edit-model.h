@@ -43,7 +43,10 @@
 
 namespace vok::core {
 
-enum class ElementKind { Clip, Group };
+enum class ElementKind {
+  Clip,
+  Group
+};
 
 struct Element {
   ElementId id = kNoElement;
@@ -51,21 +54,21 @@ struct Element {
   Time start = 0;
   Time inpoint = 0;
   Time duration = 0;
-  Time max_duration = kNoTime;  // in-point + duration may not exceed it
-  LayerId layer = 0;            // clips only
+  Time max_duration = kNoTime; // in-point + duration may not exceed it
+  LayerId layer = 0;           // clips only
   // The track of each of the clip's sources that is in one (a track
   // appears once per source in it); empty for a clip without sources (a
   // transition clip), which the overlap rule ignores.
   std::vector<TrackId> source_tracks;
-  ElementId parent = kNoElement;  // the group holding it
+  ElementId parent = kNoElement; // the group holding it
   // What the clip's track elements hold of their content (clips only): the
   // duration limit and the in-point and max-duration rules work on it.
   std::vector<ChildContent> children;
 
-  Time end() const { return start + duration; }
-  TimeRange range() const { return {start, duration}; }
-  ClipContent content() const { return {inpoint, max_duration, children}; }
-  Time duration_limit() const { return vok::core::duration_limit(content()); }
+  Time end () const { return start + duration; }
+  TimeRange range () const { return {start, duration}; }
+  ClipContent content () const { return {inpoint, max_duration, children}; }
+  Time duration_limit () const { return vok::core::duration_limit (content ()); }
 };
 
 struct Plan;
@@ -75,96 +78,96 @@ class EditModel {
   // Layers.  Two layers may share a priority for a while (a reordering
   // in progress); plans then name the first one found.  A layer is removed
   // after its clips.
-  void add_layer(LayerId layer, std::uint32_t priority);
-  void set_layer_priority(LayerId layer, std::uint32_t priority);
-  void remove_layer(LayerId layer);
-  std::optional<std::uint32_t> layer_priority(LayerId layer) const;
-  std::optional<LayerId> layer_at(std::uint32_t priority) const;
+  void add_layer (LayerId layer, std::uint32_t priority);
+  void set_layer_priority (LayerId layer, std::uint32_t priority);
+  void remove_layer (LayerId layer);
+  std::optional<std::uint32_t> layer_priority (LayerId layer) const;
+  std::optional<LayerId> layer_at (std::uint32_t priority) const;
 
   // Would this clip, not in the model yet, break the overlap rule in its
   // layer?  The placement check of vok_layer_add_clip and of a single source
   // (a clip with one source track) put into a track.
-  std::optional<Conflict> check_placement(const Element& clip) const;
+  std::optional<Conflict> check_placement (const Element &clip) const;
 
   // Elements.  A clip's layer must have been added; a group is added empty
   // and filled by a plan (plan_membership).  Adding an id again replaces the element;
   // removing a group frees its members.
-  void add(const Element& element);
-  void remove(ElementId id);
+  void add (const Element &element);
+  void remove (ElementId id);
   // kNoElement takes the child out of its group.  Refused (false) for an
   // unknown element and for a parent that is the child or lies inside it.
-  bool set_parent(ElementId child, ElementId parent);
+  bool set_parent (ElementId child, ElementId parent);
   // Snap points of a clip in its content time (markers of its snappable
   // lists); each counts at start + position - in-point while that is not
   // negative, and moves with the clip.
-  void set_snap_points(ElementId clip, const std::vector<Time>& positions);
+  void set_snap_points (ElementId clip, const std::vector<Time> &positions);
   // The clip's snap points are to be read again before the next snapping
   // edit; nothing for a clip not in the model.
-  void stale_snap_points(ElementId clip);
+  void stale_snap_points (ElementId clip);
   // The clips marked stale since the last call, each once; they count as
   // fresh from here on.
-  std::vector<ElementId> take_stale_snap_points();
+  std::vector<ElementId> take_stale_snap_points ();
 
   // Applies an accepted plan.  Every layer priority the plan names must
   // exist by then (Plan::missing_layers lists those to create first);
   // returns false, changing nothing, otherwise.
-  bool apply(const Plan& plan);
+  bool apply (const Plan &plan);
 
-  const Element* find(ElementId id) const;
+  const Element *find (ElementId id) const;
   // The group's extent or the clip itself; nullopt for an unknown id.
-  std::optional<Element> current(ElementId id) const;
-  ElementId toplevel(ElementId id) const;
-  const std::vector<ElementId>& children(ElementId group) const;
+  std::optional<Element> current (ElementId id) const;
+  ElementId toplevel (ElementId id) const;
+  const std::vector<ElementId> &children (ElementId group) const;
   // The clips at the bottom of an element's tree (the clip itself for a clip).
-  std::vector<ElementId> leaves(ElementId id) const;
+  std::vector<ElementId> leaves (ElementId id) const;
   // The layer priority of a clip, or the smallest one of a group's members.
-  std::optional<std::uint32_t> layer_priority_of(ElementId id) const;
+  std::optional<std::uint32_t> layer_priority_of (ElementId id) const;
   // Toplevels starting at or after `time`, in start order.
-  std::vector<ElementId> toplevels_from(Time time) const;
-  std::optional<std::uint32_t> highest_layer_priority() const;
+  std::vector<ElementId> toplevels_from (Time time) const;
+  std::optional<std::uint32_t> highest_layer_priority () const;
 
   // The transition spans a clip's sources share with their neighbours, per
   // track of its layer: read before applying a plan for the transitions to
   // drop or move, and after it for those to keep or make.
-  std::vector<std::pair<TrackId, TransitionSpan>> spans_of(ElementId clip) const;
+  std::vector<std::pair<TrackId, TransitionSpan>> spans_of (ElementId clip) const;
 
-  const TrackIndex* track_index(LayerId layer, TrackId track) const;
-  TrackIndex* track_index(LayerId layer, TrackId track);
-  const SnapTargets& snap_targets() const { return snap_targets_; }
+  const TrackIndex *track_index (LayerId layer, TrackId track) const;
+  TrackIndex *track_index (LayerId layer, TrackId track);
+  const SnapTargets &snap_targets () const { return snap_targets_; }
 
   // The group's extent from its members (group-extent.h), or the clip's own.
-  GroupExtent extent_of(ElementId id) const;
+  GroupExtent extent_of (ElementId id) const;
 
  private:
-  void index_clip(const Element& clip);
-  void unindex_clip(const Element& clip);
+  void index_clip (const Element &clip);
+  void unindex_clip (const Element &clip);
   // The clip's new times in the indexes of its layer, moving its entries.
-  void reindex_clip(const Element& clip);
-  void index_toplevel(ElementId id);
-  void unindex_toplevel(ElementId id);
+  void reindex_clip (const Element &clip);
+  void index_toplevel (ElementId id);
+  void unindex_toplevel (ElementId id);
   // A toplevel in the start order at its new start.
-  void reindex_toplevel(ElementId id);
-  void reindex_snap_points(const Element& clip);
+  void reindex_toplevel (ElementId id);
+  void reindex_snap_points (const Element &clip);
 
   // The track index of the pair, made on first use.
-  TrackIndex& index_at(LayerId layer, TrackId track);
+  TrackIndex &index_at (LayerId layer, TrackId track);
 
   // The per-clip nodes of the indexes below come from one pool, in the
   // order the clips came: an edit walks them in start order, and nodes
   // scattered among the objects' own allocations would each cost a miss.
   // (Held by pointer, so that a model can still be moved.)
   std::unique_ptr<std::pmr::unsynchronized_pool_resource> pool_ =
-      std::make_unique<std::pmr::unsynchronized_pool_resource>();
-  std::pmr::unordered_map<ElementId, Element> elements_{pool_.get()};
+      std::make_unique<std::pmr::unsynchronized_pool_resource> ();
+  std::pmr::unordered_map<ElementId, Element> elements_{pool_.get ()};
   std::unordered_map<ElementId, std::vector<ElementId>> children_;
   std::unordered_map<LayerId, std::uint32_t> layers_;
   std::multimap<std::uint32_t, LayerId> layers_by_priority_;
   std::map<std::pair<LayerId, TrackId>, TrackIndex> tracks_;
-  SnapTargets snap_targets_{pool_.get()};
+  SnapTargets snap_targets_{pool_.get ()};
   std::unordered_map<ElementId, std::vector<Time>> snap_positions_;
   std::unordered_set<ElementId> stale_snap_points_;
-  std::pmr::set<std::pair<Time, ElementId>> toplevels_{pool_.get()};
-  std::pmr::unordered_map<ElementId, Time> toplevel_start_{pool_.get()};
+  std::pmr::set<std::pair<Time, ElementId>> toplevels_{pool_.get ()};
+  std::pmr::unordered_map<ElementId, Time> toplevel_start_{pool_.get ()};
 };
 
-}  // namespace vok::core
+} // namespace vok::core

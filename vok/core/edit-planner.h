@@ -61,16 +61,25 @@
 namespace vok::core {
 
 // Same values as VOKEditMode and VOKEdge.
-enum class EditMode { Normal = 0, Ripple = 1, Roll = 2, Trim = 3 };
-enum class Edge { Start = 0, End = 1, None = 2 };
+enum class EditMode {
+  Normal = 0,
+  Ripple = 1,
+  Roll = 2,
+  Trim = 3
+};
+enum class Edge {
+  Start = 0,
+  End = 1,
+  None = 2
+};
 
 struct EditRequest {
   ElementId element = kNoElement;
   EditMode mode = EditMode::Normal;
   Edge edge = Edge::None;
   Time position = 0;
-  std::int64_t new_layer_priority = -1;  // -1 keeps the layers
-  Time snapping_distance = 0;            // 0: no snapping
+  std::int64_t new_layer_priority = -1; // -1 keeps the layers
+  Time snapping_distance = 0;           // 0: no snapping
 };
 
 struct ElementChange {
@@ -79,7 +88,7 @@ struct ElementChange {
   Time inpoint = 0;
   Time duration = 0;
   std::uint32_t layer_priority = 0;
-  std::optional<Time> max_duration;  // set only by a plan that changes it
+  std::optional<Time> max_duration; // set only by a plan that changes it
   // The clip's children's content, set only by a plan of it (plan_content);
   // otherwise the core children follow the in-point.
   std::optional<std::vector<ChildContent>> children;
@@ -113,21 +122,21 @@ struct Plan {
   // between the highest layer and them, lowest first: the layers to create.
   std::vector<std::uint32_t> missing_layers;
 
-  const ElementChange* change_of(ElementId id) const;
+  const ElementChange *change_of (ElementId id) const;
 };
 
 enum class Refusal {
   None,
-  UnknownElement,            // the request names nothing in the model
-  EdgeRequired,              // ROLL and TRIM need EDGE_START or EDGE_END
-  NegativeTime,              // a start, in-point or duration below 0
-  NegativeLayer,             // a layer priority below 0
-  NotEnoughInternalContent,  // in-point + duration beyond the max-duration
-  InvalidOverlap,            // the overlap rule of a track
-  PastLatestTime,            // an end, on the timeline or in the content, past kLatestTime
-  TooManyLayers,             // a layer priority of kMaxLayers or more
-  OutsideElement,            // a position not strictly inside the element
-  InvalidMembership,         // a group that is the element or lies inside it
+  UnknownElement,           // the request names nothing in the model
+  EdgeRequired,             // ROLL and TRIM need EDGE_START or EDGE_END
+  NegativeTime,             // a start, in-point or duration below 0
+  NegativeLayer,            // a layer priority below 0
+  NotEnoughInternalContent, // in-point + duration beyond the max-duration
+  InvalidOverlap,           // the overlap rule of a track
+  PastLatestTime,           // an end, on the timeline or in the content, past kLatestTime
+  TooManyLayers,            // a layer priority of kMaxLayers or more
+  OutsideElement,           // a position not strictly inside the element
+  InvalidMembership,        // a group that is the element or lies inside it
 };
 
 // The VOKError codes of refusals, with VOKError's values.
@@ -142,25 +151,25 @@ enum class ErrorCode {
 
 // The code a refusal is reported with; none for the refusals that are
 // programming errors of the caller (an unknown element, a missing edge).
-std::optional<ErrorCode> error_code(Refusal refusal);
+std::optional<ErrorCode> error_code (Refusal refusal);
 
 struct PlanResult {
   Plan plan;
   Refusal refusal = Refusal::None;
   ElementId culprit = kNoElement;   // the element whose placement is refused
-  std::optional<Conflict> conflict;  // for InvalidOverlap
+  std::optional<Conflict> conflict; // for InvalidOverlap
 
-  bool accepted() const { return refusal == Refusal::None; }
+  bool accepted () const { return refusal == Refusal::None; }
 };
 
 // Plans and checks the edit.  The model is used for trial placements in its
 // track indexes but is left exactly as it was found.
-PlanResult plan_edit(EditModel& model, const EditRequest& request);
+PlanResult plan_edit (EditModel &model, const EditRequest &request);
 
 // The same check for a clip given new times in its layer, for the changes
 // that are no edit (a duration the clip's duration limit cuts); the clip's
 // own edges do not snap.
-PlanResult plan_placement(EditModel& model, ElementId clip, Time start, Time inpoint, Time duration);
+PlanResult plan_placement (EditModel &model, ElementId clip, Time start, Time inpoint, Time duration);
 
 // A change of a clip's content (clip-content.h: in-points, max-durations,
 // active flags, children entering and leaving the clip or a track), with
@@ -170,21 +179,21 @@ PlanResult plan_placement(EditModel& model, ElementId clip, Time start, Time inp
 // limit below the clip's duration cuts the clip and all its children to it
 // in the same plan, refused with InvalidOverlap when the cut breaks the
 // overlap rule; a limit that rises lengthens nothing.
-PlanResult plan_content(EditModel& model, ElementId clip, const ContentResult& change);
+PlanResult plan_content (EditModel &model, ElementId clip, const ContentResult &change);
 
 // Elements entering and leaving groups, all at once: each group above an
 // old or a new parent takes the extent of its members after the change.
 // Elements the model does not hold have no membership in it and are left
 // out; refused (InvalidMembership) for a parent that is no group of the
 // model, or that is the element or lies inside it.
-PlanResult plan_membership(const EditModel& model, const std::vector<MembershipChange>& changes);
+PlanResult plan_membership (const EditModel &model, const std::vector<MembershipChange> &changes);
 
 // A child of a clip entering a track or leaving one, with what it does to
 // the clip's content (`content`, with_track's result), planned as
 // plan_content plans it.  A source entering a track where the clip would
 // break the overlap rule is refused with InvalidOverlap; leaving is never
 // refused.
-PlanResult plan_track(EditModel& model, const TrackChange& change, const ContentResult& content);
+PlanResult plan_track (EditModel &model, const TrackChange &change, const ContentResult &content);
 
 // What the modes propose before the common check: signed values, so that a
 // placement before 0 can be seen and refused.
@@ -195,19 +204,19 @@ struct Placement {
   TimeDiff duration = 0;
   std::int64_t layer = 0;
   // The clip in the model, as the mode found it, so the check finds it once.
-  const Element* clip = nullptr;
+  const Element *clip = nullptr;
   // A start trim: the children's own content moves with the start.
   bool trims_start = false;
 };
 
 struct Proposal {
-  std::vector<Placement> placements;  // clips only, at most one each
+  std::vector<Placement> placements; // clips only, at most one each
   Refusal refusal = Refusal::None;
 };
 
-Proposal plan_move(const EditModel& model, const EditRequest& request);
-Proposal plan_ripple(const EditModel& model, const EditRequest& request);
-Proposal plan_roll(const EditModel& model, const EditRequest& request);
-Proposal plan_trim(const EditModel& model, const EditRequest& request);
+Proposal plan_move (const EditModel &model, const EditRequest &request);
+Proposal plan_ripple (const EditModel &model, const EditRequest &request);
+Proposal plan_roll (const EditModel &model, const EditRequest &request);
+Proposal plan_trim (const EditModel &model, const EditRequest &request);
 
-}  // namespace vok::core
+} // namespace vok::core

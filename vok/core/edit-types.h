@@ -21,4 +21,4 @@ using common::kNoTime;
 // Id 0 names nothing: no parent, no element.
 inline constexpr ElementId kNoElement = 0;
 
-}  // namespace vok::core
+} // namespace vok::core

@@ -14,7 +14,9 @@ namespace vok::core {
 inline constexpr Time kLatestTime = common::kMaxSignedTime / 4;
 
 // Whether [start, start + duration) ends by kLatestTime.
-constexpr bool ends_in_time(Time start, Time duration) noexcept {
+constexpr bool
+ends_in_time (Time start, Time duration) noexcept
+{
   return start <= kLatestTime && duration <= kLatestTime - start;
 }
 
@@ -24,4 +26,4 @@ constexpr bool ends_in_time(Time start, Time duration) noexcept {
 // stay far inside 32 bits.
 inline constexpr std::uint32_t kMaxLayers = 4096;
 
-}  // namespace vok::core
+} // namespace vok::core

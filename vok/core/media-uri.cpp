@@ -10,7 +10,7 @@ bool
 is_unreserved (char c)
 {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~' || c == '/';
+      c == '_' || c == '~' || c == '/';
 }
 
 std::string
@@ -31,7 +31,7 @@ escape_path (const std::string &path)
   return escaped;
 }
 
-}  // namespace
+} // namespace
 
 std::string
 playable_media_uri (const std::string &id)
@@ -41,4 +41,4 @@ playable_media_uri (const std::string &id)
   return "imagesequence://" + escape_path (id.substr (sizeof image_sequence_scheme - 1));
 }
 
-}  // namespace vok::core
+} // namespace vok::core

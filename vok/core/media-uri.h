@@ -13,6 +13,6 @@ namespace vok::core {
  * GStreamer's image-sequence source, whose URI wants the pattern escaped. */
 std::string playable_media_uri (const std::string &id);
 
-}  // namespace vok::core
+} // namespace vok::core
 
 #endif /* VOK_CORE_MEDIA_URI_H */

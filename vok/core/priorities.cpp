@@ -5,7 +5,8 @@
 
 namespace vok::core {
 
-bool ClipStack::Key::operator<(const Key& other) const
+bool
+ClipStack::Key::operator<(const Key &other) const
 {
   if (start != other.start)
     return start < other.start;
@@ -14,7 +15,8 @@ bool ClipStack::Key::operator<(const Key& other) const
   return turn < other.turn;
 }
 
-void ClipStack::touch(const Key& key)
+void
+ClipStack::touch (const Key &key)
 {
   if (!changed_from_ || key < *changed_from_)
     changed_from_ = key;
@@ -22,96 +24,103 @@ void ClipStack::touch(const Key& key)
     changed_to_ = key;
 }
 
-void ClipStack::move_node(const Key& from, const Key& to)
+void
+ClipStack::move_node (const Key &from, const Key &to)
 {
-  auto node = order_.find(from);
-  auto next = std::next(node);
+  auto node = order_.find (from);
+  auto next = std::next (node);
   bool start_only = from.stacked == to.stacked && from.turn == to.turn;
-  if (start_only && (node == order_.begin() || std::prev(node)->first < to) &&
-      (next == order_.end() || to < next->first)) {
+  if (start_only && (node == order_.begin () || std::prev (node)->first < to) &&
+      (next == order_.end () || to < next->first)) {
     node->first.start = to.start;
     return;
   }
-  auto extracted = order_.extract(node);
-  extracted.key() = to;
-  order_.insert(next, std::move(extracted));
+  auto extracted = order_.extract (node);
+  extracted.key () = to;
+  order_.insert (next, std::move (extracted));
 }
 
-void ClipStack::place(Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height, bool stacked)
+void
+ClipStack::place (Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height, bool stacked)
 {
-  auto found = entries_.find(id);
-  if (found == entries_.end()) {
+  auto found = entries_.find (id);
+  if (found == entries_.end ()) {
     Key key{start, stacked, next_turn_++};
     entries_[id] = {key, end, height, 0, false, 0};
-    order_.emplace(key, id);
-    by_turn_.emplace(key.turn, id);
-    touch(key);
+    order_.emplace (key, id);
+    by_turn_.emplace (key.turn, id);
+    touch (key);
     return;
   }
-  Entry& entry = found->second;
+  Entry &entry = found->second;
   Key key{start, stacked, entry.key.turn};
   bool same_place = !(key < entry.key) && !(entry.key < key);
   if (same_place && entry.height == height && entry.end == end)
     return;
   // A new end or height may let a piece hanging after the clip no longer hang.
-  touch(entry.key);
+  touch (entry.key);
   entry.end = end;
   entry.height = height;
   if (same_place)
     return;
-  move_node(entry.key, key);
+  move_node (entry.key, key);
   entry.key = key;
   entry.hangs = false;
-  touch(key);
+  touch (key);
 }
 
-void ClipStack::place_piece(Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height)
+void
+ClipStack::place_piece (Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height)
 {
-  place(id, start, end, height, true);
+  place (id, start, end, height, true);
   // The next restack tells whether it may.
-  entries_.at(id).hangs = true;
+  entries_.at (id).hangs = true;
 }
 
-void ClipStack::remove(Id id)
+void
+ClipStack::remove (Id id)
 {
-  auto found = entries_.find(id);
-  if (found == entries_.end())
+  auto found = entries_.find (id);
+  if (found == entries_.end ())
     return;
-  touch(found->second.key);
-  order_.erase(found->second.key);
-  by_turn_.erase(found->second.key.turn);
-  entries_.erase(found);
+  touch (found->second.key);
+  order_.erase (found->second.key);
+  by_turn_.erase (found->second.key.turn);
+  entries_.erase (found);
 }
 
 // The last stacked clip before `place`, or the end.
-ClipStack::Place ClipStack::stacked_before(Place place) const
+ClipStack::Place
+ClipStack::stacked_before (Place place) const
 {
-  while (place != order_.begin()) {
+  while (place != order_.begin ()) {
     --place;
-    if (entries_.at(place->second).key.stacked)
+    if (entries_.at (place->second).key.stacked)
       return place;
   }
-  return order_.end();
+  return order_.end ();
 }
 
-bool ClipStack::followed(Place place) const
+bool
+ClipStack::followed (Place place) const
 {
-  for (++place; place != order_.end(); ++place)
-    if (entries_.at(place->second).key.stacked)
+  for (++place; place != order_.end (); ++place)
+    if (entries_.at (place->second).key.stacked)
       return true;
   return false;
 }
 
-std::vector<std::pair<ClipStack::Id, std::uint32_t>> ClipStack::restack()
+std::vector<std::pair<ClipStack::Id, std::uint32_t>>
+ClipStack::restack ()
 {
   std::vector<std::pair<Id, std::uint32_t>> changed;
   if (!changed_from_)
     return changed;
 
-  auto write = [&changed](Id id, Entry& entry, std::uint32_t priority) {
+  auto write = [&changed] (Id id, Entry &entry, std::uint32_t priority) {
     if (entry.priority != priority) {
       entry.priority = priority;
-      changed.emplace_back(id, priority);
+      changed.emplace_back (id, priority);
     }
   };
   // From the clip before the change.  Past the changed span the old
@@ -120,77 +129,81 @@ std::vector<std::pair<ClipStack::Id, std::uint32_t>> ClipStack::restack()
   // a place start each after the ends of all before them, so the clip just
   // before tells how far they reach; only the last of them may have lost
   // what follows it, and is looked at again.
-  Place place = order_.lower_bound(*changed_from_);
-  const Entry* shared = nullptr;  // the last place, and its id
+  Place place = order_.lower_bound (*changed_from_);
+  const Entry *shared = nullptr; // the last place, and its id
   Id shared_id = 0;
-  std::uint64_t ends = 0;  // of the clips sharing the last place
-  Place before = stacked_before(place);
-  if (before != order_.end()) {
-    const Entry& last = entries_.at(before->second);
+  std::uint64_t ends = 0; // of the clips sharing the last place
+  Place before = stacked_before (place);
+  if (before != order_.end ()) {
+    const Entry &last = entries_.at (before->second);
     shared_id = last.hangs ? last.shared : before->second;
-    shared = &entries_.at(shared_id);
+    shared = &entries_.at (shared_id);
     if (last.hangs) {
-      ends = entries_.at(stacked_before(before)->second).end;
+      ends = entries_.at (stacked_before (before)->second).end;
       place = before;
     } else {
       ends = last.end;
-      place = std::next(before);
+      place = std::next (before);
     }
   }
   std::uint32_t next = shared ? shared->priority + shared->height : FIRST_CLIP_PRIORITY;
-  for (; place != order_.end(); ++place) {
-    Entry& entry = entries_.at(place->second);
+  for (; place != order_.end (); ++place) {
+    Entry &entry = entries_.at (place->second);
     if (!entry.key.stacked)
       continue;
-    if (entry.hangs && !(shared && shared->height == entry.height && ends <= entry.key.start && followed(place)))
+    if (entry.hangs && !(shared && shared->height == entry.height && ends <= entry.key.start && followed (place)))
       entry.hangs = false;
     if (entry.hangs) {
-      write(place->second, entry, shared->priority);
+      write (place->second, entry, shared->priority);
       entry.shared = shared_id;
-      ends = std::max(ends, entry.end);
+      ends = std::max (ends, entry.end);
       continue;
     }
     if (*changed_to_ < entry.key && entry.priority == next)
       break;
-    write(place->second, entry, next);
+    write (place->second, entry, next);
     shared = &entry;
     shared_id = place->second;
     ends = entry.end;
     next += entry.height;
   }
-  changed_from_.reset();
-  changed_to_.reset();
+  changed_from_.reset ();
+  changed_to_.reset ();
   return changed;
 }
 
-std::vector<ClipStack::Id> ClipStack::in_start_order() const
+std::vector<ClipStack::Id>
+ClipStack::in_start_order () const
 {
   std::vector<Id> ids;
-  ids.reserve(order_.size());
-  for (const auto& [key, id] : order_)
-    ids.push_back(id);
+  ids.reserve (order_.size ());
+  for (const auto &[key, id] : order_)
+    ids.push_back (id);
   return ids;
 }
 
-std::vector<ClipStack::Id> ClipStack::starting_at(std::uint64_t start) const
+std::vector<ClipStack::Id>
+ClipStack::starting_at (std::uint64_t start) const
 {
   std::vector<Id> ids;
-  for (auto place = order_.lower_bound(Key{start, false, 0}); place != order_.end() && place->first.start == start;
+  for (auto place = order_.lower_bound (Key{start, false, 0}); place != order_.end () && place->first.start == start;
        ++place)
-    ids.push_back(place->second);
+    ids.push_back (place->second);
   return ids;
 }
 
-std::vector<ClipStack::Id> ClipStack::in_order_placed() const
+std::vector<ClipStack::Id>
+ClipStack::in_order_placed () const
 {
   std::vector<Id> ids;
-  ids.reserve(by_turn_.size());
-  for (const auto& [turn, id] : by_turn_)
-    ids.push_back(id);
+  ids.reserve (by_turn_.size ());
+  for (const auto &[turn, id] : by_turn_)
+    ids.push_back (id);
   return ids;
 }
 
-uint32_t moved_layer_priority(uint32_t priority, uint32_t from, uint32_t to)
+uint32_t
+moved_layer_priority (uint32_t priority, uint32_t from, uint32_t to)
 {
   if (priority == from)
     return to;
@@ -201,4 +214,4 @@ uint32_t moved_layer_priority(uint32_t priority, uint32_t from, uint32_t to)
   return priority;
 }
 
-}  // namespace vok::core
+} // namespace vok::core

@@ -53,20 +53,20 @@ class ClipStack {
   // Adds the clip spanning [start, end) after every clip placed before it,
   // or, for a clip already in, moves it to `start` and takes its new end and
   // height, keeping its turn among equal starts.
-  void place(Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height, bool stacked);
+  void place (Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height, bool stacked);
   // Adds a clip cut off the end of another: it hangs where it may.
-  void place_piece(Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height);
-  void remove(Id id);
-  bool contains(Id id) const { return entries_.count(id) != 0; }
-  bool empty() const { return entries_.empty(); }
+  void place_piece (Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height);
+  void remove (Id id);
+  bool contains (Id id) const { return entries_.count (id) != 0; }
+  bool empty () const { return entries_.empty (); }
 
   // The stacked clips whose priority changed since the last restack (every
   // clip newly placed among them), in stacking order.
-  std::vector<std::pair<Id, std::uint32_t>> restack();
+  std::vector<std::pair<Id, std::uint32_t>> restack ();
 
-  std::vector<Id> in_start_order() const;
-  std::vector<Id> starting_at(std::uint64_t start) const;
-  std::vector<Id> in_order_placed() const;
+  std::vector<Id> in_start_order () const;
+  std::vector<Id> starting_at (std::uint64_t start) const;
+  std::vector<Id> in_order_placed () const;
 
  private:
   struct Key {
@@ -74,51 +74,56 @@ class ClipStack {
     mutable std::uint64_t start;
     bool stacked;
     std::uint64_t turn;
-    bool operator<(const Key& other) const;
+    bool operator<(const Key &other) const;
   };
   struct Entry {
     Key key;
     std::uint64_t end;
     std::uint32_t height;
-    std::uint32_t priority;  // 0 until the first restack places it
-    bool hangs;              // a piece sharing the place before it
-    Id shared;               // while it hangs: the clip whose place it shares
-    bool takes_place() const { return key.stacked && !hangs; }
+    std::uint32_t priority; // 0 until the first restack places it
+    bool hangs;             // a piece sharing the place before it
+    Id shared;              // while it hangs: the clip whose place it shares
+    bool takes_place () const { return key.stacked && !hangs; }
   };
   using Order = std::pmr::map<Key, Id>;
   using Place = Order::const_iterator;
 
-  void touch(const Key& key);
+  void touch (const Key &key);
   // Moves the clip's node from one key to the other, in place when only the
   // start changes and the order holds.
-  void move_node(const Key& from, const Key& to);
-  Place stacked_before(Place place) const;
-  bool followed(Place place) const;
+  void move_node (const Key &from, const Key &to);
+  Place stacked_before (Place place) const;
+  bool followed (Place place) const;
 
   // The clips' nodes come from one pool, in the order they came: a restack
   // walks them in start order.  (By pointer, so that a stack can be moved.)
   std::unique_ptr<std::pmr::unsynchronized_pool_resource> pool_ =
-      std::make_unique<std::pmr::unsynchronized_pool_resource>();
-  std::pmr::unordered_map<Id, Entry> entries_{pool_.get()};
-  Order order_{pool_.get()};
-  std::pmr::map<std::uint64_t, Id> by_turn_{pool_.get()};
+      std::make_unique<std::pmr::unsynchronized_pool_resource> ();
+  std::pmr::unordered_map<Id, Entry> entries_{pool_.get ()};
+  Order order_{pool_.get ()};
+  std::pmr::map<std::uint64_t, Id> by_turn_{pool_.get ()};
   std::uint64_t next_turn_ = 0;
   // The span of places changed since the last restack.
   std::optional<Key> changed_from_, changed_to_;
 };
 
 // The height of a clip with `n_top_effects` effects on its core content.
-constexpr uint32_t clip_height(uint32_t n_top_effects) { return n_top_effects + 1; }
+constexpr uint32_t
+clip_height (uint32_t n_top_effects)
+{
+  return n_top_effects + 1;
+}
 
 // The engine priority of a track element at `level` inside a clip of
 // priority `clip_priority` in the layer of priority `layer_priority`.
-constexpr uint32_t track_element_priority(uint32_t layer_priority, uint32_t clip_priority, uint32_t level)
+constexpr uint32_t
+track_element_priority (uint32_t layer_priority, uint32_t clip_priority, uint32_t level)
 {
   return layer_priority * LAYER_HEIGHT + MIN_RUZ_PRIO + clip_priority + level;
 }
 
 // New layer priorities when the layer at `from` moves to `to`: the layers
 // between the two places shift by one towards the place it left.
-uint32_t moved_layer_priority(uint32_t priority, uint32_t from, uint32_t to);
+uint32_t moved_layer_priority (uint32_t priority, uint32_t from, uint32_t to);
 
-}  // namespace vok::core
+} // namespace vok::core

@@ -6,96 +6,114 @@
 
 namespace vok::core {
 
-void SnapTargets::add(Time time, ElementId owner, TargetKind kind) {
-  by_owner_[owner].push_back(targets_.emplace(At{time}, Target{owner, kind}));
+void
+SnapTargets::add (Time time, ElementId owner, TargetKind kind)
+{
+  by_owner_[owner].push_back (targets_.emplace (At{time}, Target{owner, kind}));
 }
 
-void SnapTargets::drop(ElementId owner, Which which) {
-  auto found = by_owner_.find(owner);
-  if (found == by_owner_.end())
+void
+SnapTargets::drop (ElementId owner, Which which)
+{
+  auto found = by_owner_.find (owner);
+  if (found == by_owner_.end ())
     return;
-  auto& entries = found->second;
-  auto dropped = [which](Map::iterator it) {
+  auto &entries = found->second;
+  auto dropped = [which] (Map::iterator it) {
     bool is_point = it->second.kind == TargetKind::Point;
     return which == Which::All || (which == Which::Points) == is_point;
   };
   // Sort out the entries before erasing: an erased target can't be read.
-  auto kept_end = std::partition(entries.begin(), entries.end(), [&](Map::iterator it) { return !dropped(it); });
-  for (auto it = kept_end; it != entries.end(); ++it)
-    targets_.erase(*it);
-  entries.erase(kept_end, entries.end());
-  if (entries.empty())
-    by_owner_.erase(found);
+  auto kept_end = std::partition (entries.begin (), entries.end (), [&] (Map::iterator it) { return !dropped (it); });
+  for (auto it = kept_end; it != entries.end (); ++it)
+    targets_.erase (*it);
+  entries.erase (kept_end, entries.end ());
+  if (entries.empty ())
+    by_owner_.erase (found);
 }
 
-SnapTargets::Map::iterator SnapTargets::rekey(Map::iterator it, Time time) {
-  Map::iterator next = std::next(it);
-  bool fits = (it == targets_.begin() || std::prev(it)->first.time <= time) &&
-              (next == targets_.end() || time <= next->first.time);
+SnapTargets::Map::iterator
+SnapTargets::rekey (Map::iterator it, Time time)
+{
+  Map::iterator next = std::next (it);
+  bool fits = (it == targets_.begin () || std::prev (it)->first.time <= time) &&
+      (next == targets_.end () || time <= next->first.time);
   if (fits) {
     it->first.time = time;
     return it;
   }
-  auto node = targets_.extract(it);
-  node.key() = At{time};
-  return targets_.insert(next, std::move(node));
+  auto node = targets_.extract (it);
+  node.key () = At{time};
+  return targets_.insert (next, std::move (node));
 }
 
-void SnapTargets::set_edges(ElementId owner, Time start, Time end) {
+void
+SnapTargets::set_edges (ElementId owner, Time start, Time end)
+{
   bool has_start = false, has_end = false;
-  if (auto found = by_owner_.find(owner); found != by_owner_.end()) {
-    for (Map::iterator& it : found->second) {
+  if (auto found = by_owner_.find (owner); found != by_owner_.end ()) {
+    for (Map::iterator &it : found->second) {
       if (it->second.kind == TargetKind::Start) {
-        it = rekey(it, start);
+        it = rekey (it, start);
         has_start = true;
       } else if (it->second.kind == TargetKind::End) {
-        it = rekey(it, end);
+        it = rekey (it, end);
         has_end = true;
       }
     }
   }
   if (!has_start)
-    add(start, owner, TargetKind::Start);
+    add (start, owner, TargetKind::Start);
   if (!has_end)
-    add(end, owner, TargetKind::End);
+    add (end, owner, TargetKind::End);
 }
 
-void SnapTargets::set_points(ElementId owner, const std::vector<Time>& times) {
-  drop(owner, Which::Points);
+void
+SnapTargets::set_points (ElementId owner, const std::vector<Time> &times)
+{
+  drop (owner, Which::Points);
   for (Time time : times)
-    add(time, owner, TargetKind::Point);
+    add (time, owner, TargetKind::Point);
 }
 
-void SnapTargets::remove(ElementId owner) { drop(owner, Which::All); }
+void
+SnapTargets::remove (ElementId owner)
+{
+  drop (owner, Which::All);
+}
 
-std::vector<ElementId> SnapTargets::owners_at(Time time, TargetKind kind) const {
+std::vector<ElementId>
+SnapTargets::owners_at (Time time, TargetKind kind) const
+{
   std::vector<ElementId> owners;
-  auto [first, last] = targets_.equal_range(time);
+  auto [first, last] = targets_.equal_range (time);
   for (auto it = first; it != last; ++it) {
     if (it->second.kind == kind)
-      owners.push_back(it->second.owner);
+      owners.push_back (it->second.owner);
   }
   return owners;
 }
 
-std::optional<Time> SnapTargets::nearest(Time edge, Time distance, const ElementSet& excluded) const {
-  auto wanted = [&excluded](Map::const_iterator it) { return excluded.count(it->second.owner) == 0; };
+std::optional<Time>
+SnapTargets::nearest (Time edge, Time distance, const ElementSet &excluded) const
+{
+  auto wanted = [&excluded] (Map::const_iterator it) { return excluded.count (it->second.owner) == 0; };
   Time lowest = edge > distance ? edge - distance : 0;
   Time highest = kNoTime - edge > distance ? edge + distance : kNoTime;
 
   std::optional<Time> before, after;
-  auto start = targets_.lower_bound(edge);
-  for (auto it = start; it != targets_.end() && it->first.time <= highest; ++it) {
-    if (wanted(it)) {
+  auto start = targets_.lower_bound (edge);
+  for (auto it = start; it != targets_.end () && it->first.time <= highest; ++it) {
+    if (wanted (it)) {
       after = it->first.time;
       break;
     }
   }
-  for (auto it = start; it != targets_.begin();) {
+  for (auto it = start; it != targets_.begin ();) {
     --it;
     if (it->first.time < lowest)
       break;
-    if (wanted(it)) {
+    if (wanted (it)) {
       before = it->first.time;
       break;
     }
@@ -105,20 +123,21 @@ std::optional<Time> SnapTargets::nearest(Time edge, Time distance, const Element
   return after;
 }
 
-std::optional<Snap> snap_edges(const SnapTargets& targets, const std::vector<Time>& edges,
-                               Time distance, const ElementSet& excluded) {
+std::optional<Snap>
+snap_edges (const SnapTargets &targets, const std::vector<Time> &edges, Time distance, const ElementSet &excluded)
+{
   if (distance == 0)
     return std::nullopt;
   std::optional<Snap> best;
   for (Time edge : edges) {
-    auto target = targets.nearest(edge, distance, excluded);
+    auto target = targets.nearest (edge, distance, excluded);
     if (!target)
       continue;
     Snap snap{edge, *target};
-    if (!best || std::abs(snap.shift()) < std::abs(best->shift()))
+    if (!best || std::abs (snap.shift ()) < std::abs (best->shift ()))
       best = snap;
   }
   return best;
 }
 
-}  // namespace vok::core
+} // namespace vok::core

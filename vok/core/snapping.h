@@ -27,9 +27,9 @@
 namespace vok::core {
 
 enum class TargetKind {
-  Start,  // a clip's start
-  End,    // a clip's end
-  Point,  // a snap point, e.g. a marker
+  Start, // a clip's start
+  End,   // a clip's end
+  Point, // a snap point, e.g. a marker
 };
 
 using ElementSet = std::unordered_set<ElementId>;
@@ -37,23 +37,25 @@ using ElementSet = std::unordered_set<ElementId>;
 class SnapTargets {
  public:
   // Nodes come from `memory`, as a track index's do.
-  explicit SnapTargets(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
-      : targets_(memory), by_owner_(memory) {}
+  explicit SnapTargets (std::pmr::memory_resource *memory = std::pmr::get_default_resource ())
+      : targets_ (memory), by_owner_ (memory)
+  {
+  }
 
   // The owner's start and end edges, replacing the ones it had; moving
   // edges keep their nodes, so an edit allocates nothing here.
-  void set_edges(ElementId owner, Time start, Time end);
+  void set_edges (ElementId owner, Time start, Time end);
   // The owner's snap points in timeline time, replacing the ones it had.
-  void set_points(ElementId owner, const std::vector<Time>& times);
+  void set_points (ElementId owner, const std::vector<Time> &times);
   // Forgets the owner's edges and points.
-  void remove(ElementId owner);
+  void remove (ElementId owner);
 
   // The owners that have a target of this kind exactly at `time`.
-  std::vector<ElementId> owners_at(Time time, TargetKind kind) const;
+  std::vector<ElementId> owners_at (Time time, TargetKind kind) const;
 
   // The target nearest to `edge` within `distance` whose owner is not
   // excluded; the earlier one of two at the same distance.
-  std::optional<Time> nearest(Time edge, Time distance, const ElementSet& excluded) const;
+  std::optional<Time> nearest (Time edge, Time distance, const ElementSet &excluded) const;
 
  private:
   struct Target {
@@ -67,17 +69,21 @@ class SnapTargets {
   };
   struct Earlier {
     using is_transparent = void;
-    bool operator()(const At& a, const At& b) const { return a.time < b.time; }
-    bool operator()(const At& a, Time b) const { return a.time < b; }
-    bool operator()(Time a, const At& b) const { return a < b.time; }
+    bool operator() (const At &a, const At &b) const { return a.time < b.time; }
+    bool operator() (const At &a, Time b) const { return a.time < b; }
+    bool operator() (Time a, const At &b) const { return a < b.time; }
   };
   using Map = std::pmr::multimap<At, Target, Earlier>;
 
-  enum class Which { Edges, Points, All };
+  enum class Which {
+    Edges,
+    Points,
+    All
+  };
 
-  void add(Time time, ElementId owner, TargetKind kind);
-  Map::iterator rekey(Map::iterator it, Time time);
-  void drop(ElementId owner, Which which);
+  void add (Time time, ElementId owner, TargetKind kind);
+  Map::iterator rekey (Map::iterator it, Time time);
+  void drop (ElementId owner, Which which);
 
   Map targets_;
   // Where each owner's targets sit, to remove them without a search.
@@ -85,15 +91,15 @@ class SnapTargets {
 };
 
 struct Snap {
-  Time edge;    // the moved edge as asked for
-  Time target;  // where it lands
-  TimeDiff shift() const { return static_cast<TimeDiff>(target) - static_cast<TimeDiff>(edge); }
+  Time edge;   // the moved edge as asked for
+  Time target; // where it lands
+  TimeDiff shift () const { return static_cast<TimeDiff> (target) - static_cast<TimeDiff> (edge); }
 };
 
 // The snap of the moved `edges` (in order of preference) against the
 // targets of everything not in `excluded`; nothing when the distance is 0
 // or no target is near enough.
-std::optional<Snap> snap_edges(const SnapTargets& targets, const std::vector<Time>& edges,
-                               Time distance, const ElementSet& excluded);
+std::optional<Snap> snap_edges (const SnapTargets &targets, const std::vector<Time> &edges, Time distance,
+    const ElementSet &excluded);
 
-}  // namespace vok::core
+} // namespace vok::core

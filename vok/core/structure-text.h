@@ -28,17 +28,16 @@ constexpr std::size_t kMaxStructureTextLength = 16u << 20;
 
 // Whether one field's value may go to the parser: nullopt if so, else why not.
 // `value` is the value's text as written, quotes and escapes included.
-using FieldValueCheck =
-    std::function<std::optional<std::string>(std::string_view type, std::string_view value)>;
+using FieldValueCheck = std::function<std::optional<std::string> (std::string_view type, std::string_view value)>;
 
 // The characters of keys, type names and unquoted values.
-bool is_simple_char(char c);
+bool is_simple_char (char c);
 
 // Whether `text` starts with a structure named `name`.
-bool starts_with_structure_name(std::string_view text, std::string_view name);
+bool starts_with_structure_name (std::string_view text, std::string_view name);
 
 // Checks a run of one or more structures; nullopt when the whole text is of
 // the form above and every field passes `check`, else the reason for refusing.
-std::optional<std::string> check_structure_run(std::string_view text, const FieldValueCheck &check);
+std::optional<std::string> check_structure_run (std::string_view text, const FieldValueCheck &check);
 
-}  // namespace vok::core
+} // namespace vok::core

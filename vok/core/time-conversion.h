@@ -19,11 +19,11 @@ struct ChildTiming {
 };
 
 // Rounded to the nearest nanosecond; nullopt when below 0.
-std::optional<Time> internal_from_timeline(const ChildTiming& timing, Time timeline);
-std::optional<Time> timeline_from_internal(const ChildTiming& timing, Time internal);
+std::optional<Time> internal_from_timeline (const ChildTiming &timing, Time timeline);
+std::optional<Time> timeline_from_internal (const ChildTiming &timing, Time internal);
 
 // The source time of frame `frame` at `fps_n`/`fps_d` frames a second,
 // rounded down; nullopt for a frame rate of 0 or a time past the clock's range.
-std::optional<Time> frame_time(std::uint64_t frame, int fps_n, int fps_d);
+std::optional<Time> frame_time (std::uint64_t frame, int fps_n, int fps_d);
 
-}  // namespace vok::core
+} // namespace vok::core

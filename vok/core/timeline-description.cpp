@@ -32,13 +32,13 @@ struct OptionRule {
   const char *help;
 };
 
-constexpr std::array<OptionRule, 5> kOptions = { {
-  { kStart, "start", "where the element starts, in seconds (default: the end of its layer)" },
-  { kInpoint, "inpoint", "where in its media the clip starts, in seconds (default 0)" },
-  { kDuration, "duration", "how long the element lasts, in seconds" },
-  { kLayer, "layer", "the clip's layer, 0 on top (default 0)" },
-  { kName, "name", "the element's name" },
-} };
+constexpr std::array<OptionRule, 5> kOptions = {{
+    {kStart, "start", "where the element starts, in seconds (default: the end of its layer)"},
+    {kInpoint, "inpoint", "where in its media the clip starts, in seconds (default 0)"},
+    {kDuration, "duration", "how long the element lasts, in seconds"},
+    {kLayer, "layer", "the clip's layer, 0 on top (default 0)"},
+    {kName, "name", "the element's name"},
+}};
 
 struct CommandRule {
   DescriptionCommandKind kind;
@@ -49,21 +49,21 @@ struct CommandRule {
   const char *help;
 };
 
-constexpr std::array<CommandRule, 6> kCommands = { {
-  { DescriptionCommandKind::Clip, "+clip", "URI", kStart | kInpoint | kDuration | kLayer | kName, 0,
-    "a clip of the media file at URI (default duration: the rest of the file)" },
-  { DescriptionCommandKind::TestClip, "+test-clip", "PATTERN", kStart | kInpoint | kDuration | kLayer | kName, kDuration,
-    "generated test video (a videotestsrc pattern such as blue or smpte) and a test tone" },
-  { DescriptionCommandKind::Title, "+title", "TEXT", kStart | kDuration | kLayer | kName, kDuration,
-    "a text over a plain background" },
-  { DescriptionCommandKind::Effect, "+effect", "BIN", kName, 0,
-    "an effect (a GStreamer bin description such as agingtv) on the clip before it" },
-  { DescriptionCommandKind::Transition, "+transition", "NICK", kDuration, 0,
-    "a transition (see 'help transition') joining the clip before it to the one after it, "
-    "which then starts that long before the first one ends (default 1 second)" },
-  { DescriptionCommandKind::Track, "+track", "audio|video", 0, 0,
-    "a track of the timeline; without any, the timeline has an audio and a video track" },
-} };
+constexpr std::array<CommandRule, 6> kCommands = {{
+    {DescriptionCommandKind::Clip, "+clip", "URI", kStart | kInpoint | kDuration | kLayer | kName, 0,
+        "a clip of the media file at URI (default duration: the rest of the file)"},
+    {DescriptionCommandKind::TestClip, "+test-clip", "PATTERN", kStart | kInpoint | kDuration | kLayer | kName,
+        kDuration, "generated test video (a videotestsrc pattern such as blue or smpte) and a test tone"},
+    {DescriptionCommandKind::Title, "+title", "TEXT", kStart | kDuration | kLayer | kName, kDuration,
+        "a text over a plain background"},
+    {DescriptionCommandKind::Effect, "+effect", "BIN", kName, 0,
+        "an effect (a GStreamer bin description such as agingtv) on the clip before it"},
+    {DescriptionCommandKind::Transition, "+transition", "NICK", kDuration, 0,
+        "a transition (see 'help transition') joining the clip before it to the one after it, "
+        "which then starts that long before the first one ends (default 1 second)"},
+    {DescriptionCommandKind::Track, "+track", "audio|video", 0, 0,
+        "a track of the timeline; without any, the timeline has an audio and a video track"},
+}};
 
 bool
 is_blank (char c)
@@ -81,7 +81,7 @@ is_clip (DescriptionCommandKind kind)
 DescriptionError
 error_at (const Word &word, std::string message)
 {
-  return DescriptionError { word.number, word.offset, word.text, std::move (message) };
+  return DescriptionError{word.number, word.offset, word.text, std::move (message)};
 }
 
 // Splits @text into words; fails on a quote left open.
@@ -94,7 +94,7 @@ tokenize (std::string_view text, std::vector<Word> &words)
       i++;
       continue;
     }
-    Word word { std::string (), words.size () + 1, i, text[i] == '+' };
+    Word word{std::string (), words.size () + 1, i, text[i] == '+'};
     bool quoted = false;
     for (; i < text.size () && (quoted || !is_blank (text[i])); i++) {
       if (text[i] == '"') {
@@ -171,16 +171,16 @@ apply_option (const CommandRule &rule, const Word &word, unsigned &seen, Descrip
         return error_at (word, "\"" + value + "\" is not a time in seconds");
       if (option->option == kDuration && *time == 0)
         return error_at (word, "a duration must be longer than 0");
-      std::optional<uint64_t> &field = option->option == kStart ? command.start :
-          option->option == kInpoint ? command.inpoint : command.duration;
+      std::optional<uint64_t> &field = option->option == kStart ? command.start
+          : option->option == kInpoint                          ? command.inpoint
+                                                                : command.duration;
       field = time;
       break;
     }
     case kLayer: {
       std::optional<unsigned> layer = parse_layer (value);
       if (!layer)
-        return error_at (word, "\"" + value + "\" is not a layer from 0 to " +
-            std::to_string (kMaxDescriptionLayer));
+        return error_at (word, "\"" + value + "\" is not a layer from 0 to " + std::to_string (kMaxDescriptionLayer));
       command.layer = *layer;
       break;
     }
@@ -194,8 +194,7 @@ apply_option (const CommandRule &rule, const Word &word, unsigned &seen, Descrip
 }
 
 std::optional<DescriptionError>
-parse_subject (const CommandRule &rule, const Word &command_word, const Word *subject,
-    DescriptionCommand &command)
+parse_subject (const CommandRule &rule, const Word &command_word, const Word *subject, DescriptionCommand &command)
 {
   if (!subject || subject->command)
     return error_at (command_word, std::string (rule.word) + " needs " + rule.subject + " after it");
@@ -231,10 +230,11 @@ class Sequence {
       command.layer = last_clip_layer_;
       pending_transition_ = nullptr;
     }
-    if ((command.kind == DescriptionCommandKind::Effect ||
-            command.kind == DescriptionCommandKind::Transition) && !after_clip_)
-      return error_at (word, command.kind == DescriptionCommandKind::Effect ?
-          "+effect needs a clip before it" : "+transition needs a clip before it");
+    if ((command.kind == DescriptionCommandKind::Effect || command.kind == DescriptionCommandKind::Transition) &&
+        !after_clip_)
+      return error_at (word,
+          command.kind == DescriptionCommandKind::Effect ? "+effect needs a clip before it"
+                                                         : "+transition needs a clip before it");
     if (command.kind == DescriptionCommandKind::Transition)
       pending_transition_ = &word;
     if (clip)
@@ -256,7 +256,7 @@ class Sequence {
   unsigned last_clip_layer_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 std::optional<uint64_t>
 parse_seconds (std::string_view text)
@@ -296,7 +296,7 @@ parse_into (std::string_view text, ParsedDescription &result)
   if ((result.error = tokenize (text, words)))
     return;
   if (words.empty ()) {
-    result.error = DescriptionError { 0, 0, std::string (), "the description is empty" };
+    result.error = DescriptionError{0, 0, std::string (), "the description is empty"};
     return;
   }
 
@@ -335,7 +335,7 @@ parse_into (std::string_view text, ParsedDescription &result)
   result.error = sequence.finish ();
 }
 
-}  // namespace
+} // namespace
 
 ParsedDescription
 parse_description (std::string_view text)
@@ -352,15 +352,15 @@ describe_error (const DescriptionError &error)
 {
   if (error.word == 0)
     return error.message;
-  return "word " + std::to_string (error.word) + " \"" + error.text + "\" (at byte " +
-      std::to_string (error.offset) + "): " + error.message;
+  return "word " + std::to_string (error.word) + " \"" + error.text + "\" (at byte " + std::to_string (error.offset) +
+      "): " + error.message;
 }
 
 std::string
 quote_description_word (std::string_view word)
 {
-  bool plain = !word.empty () && std::none_of (word.begin (), word.end (),
-      [] (char c) { return is_blank (c) || c == '"' || c == '\\'; });
+  bool plain = !word.empty () &&
+      std::none_of (word.begin (), word.end (), [] (char c) { return is_blank (c) || c == '"' || c == '\\'; });
   if (plain)
     return std::string (word);
 
@@ -378,10 +378,9 @@ quote_description_word (std::string_view word)
 std::string
 description_grammar_help ()
 {
-  std::string help =
-      "  A description is a list of commands, each a word starting with '+',\n"
-      "  then its subject, then key=value options.  Times are in seconds.\n"
-      "  Double quotes keep blanks inside a word.\n\n";
+  std::string help = "  A description is a list of commands, each a word starting with '+',\n"
+                     "  then its subject, then key=value options.  Times are in seconds.\n"
+                     "  Double quotes keep blanks inside a word.\n\n";
   for (const CommandRule &rule : kCommands) {
     help += std::string ("  ") + rule.word + " " + rule.subject + "\n      " + rule.help + "\n";
     std::string options;
@@ -394,10 +393,9 @@ description_grammar_help ()
   help += "\n  Options:\n";
   for (const OptionRule &option : kOptions)
     help += std::string ("    ") + option.key + ": " + option.help + "\n";
-  help +=
-      "\n  Example:\n"
-      "    +test-clip blue duration=3 +transition crossfade +test-clip red duration=3\n"
-      "    +title \"Hello\" duration=2 layer=1 +effect agingtv\n";
+  help += "\n  Example:\n"
+          "    +test-clip blue duration=3 +transition crossfade +test-clip red duration=3\n"
+          "    +title \"Hello\" duration=2 layer=1 +effect agingtv\n";
   return help;
 }
 
@@ -420,4 +418,4 @@ DescriptionPlacer::place (unsigned layer, std::optional<uint64_t> start, uint64_
   return start;
 }
 
-}  // namespace vok::core
+} // namespace vok::core

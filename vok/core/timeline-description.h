@@ -23,28 +23,31 @@
 namespace vok::core {
 
 enum class DescriptionCommandKind {
-  Clip,        // +clip URI: a clip of a media file
-  TestClip,    // +test-clip PATTERN: generated test video and audio
-  Title,       // +title TEXT: a text over a background
-  Effect,      // +effect BIN: an effect on the clip before it
-  Transition,  // +transition NICK: joins the clip before it to the one after
-  Track,       // +track audio|video: a track of the timeline
+  Clip,       // +clip URI: a clip of a media file
+  TestClip,   // +test-clip PATTERN: generated test video and audio
+  Title,      // +title TEXT: a text over a background
+  Effect,     // +effect BIN: an effect on the clip before it
+  Transition, // +transition NICK: joins the clip before it to the one after
+  Track,      // +track audio|video: a track of the timeline
 };
 
-enum class DescriptionTrackType { Audio, Video };
+enum class DescriptionTrackType {
+  Audio,
+  Video
+};
 
 struct DescriptionCommand {
   DescriptionCommandKind kind;
   std::string subject;
-  std::optional<uint64_t> start;     // nanoseconds
-  std::optional<uint64_t> inpoint;   // nanoseconds
-  std::optional<uint64_t> duration;  // nanoseconds
-  unsigned layer = 0;                // a clip after a transition takes the layer before it
-  std::string name;                  // the element's name, empty for the default
+  std::optional<uint64_t> start;    // nanoseconds
+  std::optional<uint64_t> inpoint;  // nanoseconds
+  std::optional<uint64_t> duration; // nanoseconds
+  unsigned layer = 0;               // a clip after a transition takes the layer before it
+  std::string name;                 // the element's name, empty for the default
   DescriptionTrackType track_type = DescriptionTrackType::Video;
-  size_t word = 0;                   // 1-based number of the command's word
-  size_t subject_word = 0;           // and of its subject, for later refusals
-  size_t subject_offset = 0;         // byte offset of the subject
+  size_t word = 0;           // 1-based number of the command's word
+  size_t subject_word = 0;   // and of its subject, for later refusals
+  size_t subject_offset = 0; // byte offset of the subject
 };
 
 struct DescriptionError {
@@ -90,7 +93,7 @@ class DescriptionPlacer {
       std::optional<uint64_t> overlap);
 
  private:
-  std::vector<uint64_t> ends_;  // end of each layer so far, by layer number
+  std::vector<uint64_t> ends_; // end of each layer so far, by layer number
 };
 
-}  // namespace vok::core
+} // namespace vok::core

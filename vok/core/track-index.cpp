@@ -5,29 +5,35 @@
 
 namespace vok::core {
 
-Relation relate(const Interval& a, const Interval& b) {
-  if (common::starts_together(a.range, b.range))
+Relation
+relate (const Interval &a, const Interval &b)
+{
+  if (common::starts_together (a.range, b.range))
     return Relation::StartTogether;
-  const TimeRange& first = a.range.start < b.range.start ? a.range : b.range;
-  const TimeRange& second = a.range.start < b.range.start ? b.range : a.range;
-  if (common::before(first, second))
+  const TimeRange &first = a.range.start < b.range.start ? a.range : b.range;
+  const TimeRange &second = a.range.start < b.range.start ? b.range : a.range;
+  if (common::before (first, second))
     return Relation::Apart;
-  if (common::meets(first, second))
+  if (common::meets (first, second))
     return Relation::Touching;
-  if (common::inside(second, first))
+  if (common::inside (second, first))
     return Relation::Inside;
   return Relation::Partial;
 }
 
-bool operator==(const TransitionSpan& a, const TransitionSpan& b) {
+bool
+operator== (const TransitionSpan &a, const TransitionSpan &b)
+{
   return a.earlier == b.earlier && a.later == b.later && a.range == b.range;
 }
 
 namespace {
 
 // Two neighbours that break the rule between themselves.
-std::optional<Violation> pair_violation(const Interval& a, const Interval& b) {
-  switch (relate(a, b)) {
+std::optional<Violation>
+pair_violation (const Interval &a, const Interval &b)
+{
+  switch (relate (a, b)) {
     case Relation::StartTogether:
       return Violation::StartTogether;
     case Relation::Inside:
@@ -39,214 +45,252 @@ std::optional<Violation> pair_violation(const Interval& a, const Interval& b) {
 
 // Three sources in start order, none inside another, all cover one instant
 // exactly when the last starts before the first ends.
-bool three_deep(const Interval& first, const Interval& last) { return last.range.start < first.range.end(); }
+bool
+three_deep (const Interval &first, const Interval &last)
+{
+  return last.range.start < first.range.end ();
+}
 
-TransitionSpan span_between(const Interval& earlier, const Interval& later) {
+TransitionSpan
+span_between (const Interval &earlier, const Interval &later)
+{
   TransitionSpan span;
   span.earlier = earlier.id;
   span.later = later.id;
-  span.range = common::intersection(earlier.range, later.range);
+  span.range = common::intersection (earlier.range, later.range);
   return span;
 }
 
-}  // namespace
+} // namespace
 
-void TrackIndex::insert(const Interval& interval) {
-  node_of_[interval.id] = by_start_.emplace(Key{interval.range.start, interval.id}, interval.range.end()).first;
+void
+TrackIndex::insert (const Interval &interval)
+{
+  node_of_[interval.id] = by_start_.emplace (Key{interval.range.start, interval.id}, interval.range.end ()).first;
 }
 
-void TrackIndex::erase(ElementId id) {
-  auto found = node_of_.find(id);
-  if (found == node_of_.end())
+void
+TrackIndex::erase (ElementId id)
+{
+  auto found = node_of_.find (id);
+  if (found == node_of_.end ())
     return;
-  by_start_.erase(found->second);
-  node_of_.erase(found);
+  by_start_.erase (found->second);
+  node_of_.erase (found);
 }
 
-bool TrackIndex::fits_at(Map::const_iterator it, const Key& key) const {
-  return (it == by_start_.begin() || std::prev(it)->first < key) &&
-         (std::next(it) == by_start_.end() || key < std::next(it)->first);
+bool
+TrackIndex::fits_at (Map::const_iterator it, const Key &key) const
+{
+  return (it == by_start_.begin () || std::prev (it)->first < key) &&
+      (std::next (it) == by_start_.end () || key < std::next (it)->first);
 }
 
-Interval TrackIndex::move_node(Map::iterator& node, const Interval& interval) {
-  Interval was = interval_at(node);
+Interval
+TrackIndex::move_node (Map::iterator &node, const Interval &interval)
+{
+  Interval was = interval_at (node);
   Key key{interval.range.start, interval.id};
-  if (fits_at(node, key)) {
+  if (fits_at (node, key)) {
     node->first.start = key.start;
-    node->second = interval.range.end();
+    node->second = interval.range.end ();
     return was;
   }
-  Map::iterator hint = std::next(node);
-  auto extracted = by_start_.extract(node);
-  extracted.key() = key;
-  extracted.mapped() = interval.range.end();
-  node = by_start_.insert(hint, std::move(extracted));
+  Map::iterator hint = std::next (node);
+  auto extracted = by_start_.extract (node);
+  extracted.key () = key;
+  extracted.mapped () = interval.range.end ();
+  node = by_start_.insert (hint, std::move (extracted));
   return was;
 }
 
-void TrackIndex::move(const Interval& interval) {
-  auto found = node_of_.find(interval.id);
-  if (found == node_of_.end())
-    insert(interval);
+void
+TrackIndex::move (const Interval &interval)
+{
+  auto found = node_of_.find (interval.id);
+  if (found == node_of_.end ())
+    insert (interval);
   else
-    move_node(found->second, interval);
+    move_node (found->second, interval);
 }
 
-TrackIndex::Map::const_iterator TrackIndex::node_of(ElementId id) const {
-  auto found = node_of_.find(id);
-  return found == node_of_.end() ? by_start_.end() : Map::const_iterator(found->second);
+TrackIndex::Map::const_iterator
+TrackIndex::node_of (ElementId id) const
+{
+  auto found = node_of_.find (id);
+  return found == node_of_.end () ? by_start_.end () : Map::const_iterator (found->second);
 }
 
-bool TrackIndex::contains(ElementId id) const { return node_of_.count(id) != 0; }
+bool
+TrackIndex::contains (ElementId id) const
+{
+  return node_of_.count (id) != 0;
+}
 
-Interval TrackIndex::interval_at(Map::const_iterator it) {
+Interval
+TrackIndex::interval_at (Map::const_iterator it)
+{
   return {it->first.id, it->first.start, it->second};
 }
 
-std::optional<Interval> TrackIndex::find(ElementId id) const {
-  auto it = node_of(id);
-  if (it == by_start_.end())
+std::optional<Interval>
+TrackIndex::find (ElementId id) const
+{
+  auto it = node_of (id);
+  if (it == by_start_.end ())
     return std::nullopt;
-  return interval_at(it);
+  return interval_at (it);
 }
 
-std::optional<Interval> TrackIndex::previous(ElementId id) const {
-  auto it = node_of(id);
-  if (it == by_start_.end() || it == by_start_.begin())
+std::optional<Interval>
+TrackIndex::previous (ElementId id) const
+{
+  auto it = node_of (id);
+  if (it == by_start_.end () || it == by_start_.begin ())
     return std::nullopt;
-  return interval_at(std::prev(it));
+  return interval_at (std::prev (it));
 }
 
-std::optional<Interval> TrackIndex::next(ElementId id) const {
-  auto it = node_of(id);
-  if (it == by_start_.end() || std::next(it) == by_start_.end())
+std::optional<Interval>
+TrackIndex::next (ElementId id) const
+{
+  auto it = node_of (id);
+  if (it == by_start_.end () || std::next (it) == by_start_.end ())
     return std::nullopt;
-  return interval_at(std::next(it));
+  return interval_at (std::next (it));
 }
 
 // Looks at the two sources before and the two after `position`, leaving out
 // `skip` (the candidate's own entry), which is all the rule needs: with no
 // source inside another, ends grow with starts.
-std::optional<Conflict> TrackIndex::conflict_around(const Interval& x, Map::const_iterator position,
-                                                    ElementId skip) const {
+std::optional<Conflict>
+TrackIndex::conflict_around (const Interval &x, Map::const_iterator position, ElementId skip) const
+{
   // Nearest first on both sides.
   Interval before[2], after[2];
   std::size_t n_before = 0, n_after = 0;
-  for (auto it = position; it != by_start_.begin() && n_before < 2;) {
+  for (auto it = position; it != by_start_.begin () && n_before < 2;) {
     --it;
     if (it->first.id != skip)
-      before[n_before++] = interval_at(it);
+      before[n_before++] = interval_at (it);
   }
-  for (auto it = position; it != by_start_.end() && n_after < 2; ++it) {
+  for (auto it = position; it != by_start_.end () && n_after < 2; ++it) {
     if (it->first.id != skip)
-      after[n_after++] = interval_at(it);
+      after[n_after++] = interval_at (it);
   }
 
   if (n_before > 0) {
-    if (auto violation = pair_violation(x, before[0]))
+    if (auto violation = pair_violation (x, before[0]))
       return Conflict{*violation, x.id, before[0].id};
   }
   if (n_after > 0) {
-    if (auto violation = pair_violation(x, after[0]))
+    if (auto violation = pair_violation (x, after[0]))
       return Conflict{*violation, x.id, after[0].id};
   }
-  if (n_before == 2 && three_deep(before[1], x))
+  if (n_before == 2 && three_deep (before[1], x))
     return Conflict{Violation::ThreeDeep, x.id, before[1].id};
-  if (n_before > 0 && n_after > 0 && three_deep(before[0], after[0]))
+  if (n_before > 0 && n_after > 0 && three_deep (before[0], after[0]))
     return Conflict{Violation::ThreeDeep, x.id, before[0].id};
-  if (n_after == 2 && three_deep(x, after[1]))
+  if (n_after == 2 && three_deep (x, after[1]))
     return Conflict{Violation::ThreeDeep, x.id, after[1].id};
   return std::nullopt;
 }
 
-std::optional<Conflict> TrackIndex::check(const Interval& candidate) const {
-  return conflict_around(candidate, by_start_.lower_bound(Key{candidate.range.start, candidate.id}),
-                         candidate.id);
+std::optional<Conflict>
+TrackIndex::check (const Interval &candidate) const
+{
+  return conflict_around (candidate, by_start_.lower_bound (Key{candidate.range.start, candidate.id}), candidate.id);
 }
 
-std::optional<Conflict> TrackIndex::check_replacement(const std::vector<ElementId>& leaving,
-                                                      const std::vector<Interval>& arriving) {
+std::optional<Conflict>
+TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const std::vector<Interval> &arriving)
+{
   // A source that leaves and arrives again (the common case: it moves
   // within the track) is moved in place; the others are taken out or put in.
   std::vector<ElementId> arriving_ids;
-  arriving_ids.reserve(arriving.size());
-  for (const Interval& interval : arriving)
-    arriving_ids.push_back(interval.id);
-  std::sort(arriving_ids.begin(), arriving_ids.end());
-  auto arrives = [&arriving_ids](ElementId id) {
-    return std::binary_search(arriving_ids.begin(), arriving_ids.end(), id);
-  };
+  arriving_ids.reserve (arriving.size ());
+  for (const Interval &interval : arriving)
+    arriving_ids.push_back (interval.id);
+  std::sort (arriving_ids.begin (), arriving_ids.end ());
+  auto arrives = [&arriving_ids] (
+                     ElementId id) { return std::binary_search (arriving_ids.begin (), arriving_ids.end (), id); };
 
-  std::vector<Interval> before;  // what the index held of every source it changes
+  std::vector<Interval> before; // what the index held of every source it changes
   std::vector<ElementId> added;
   for (ElementId id : leaving) {
-    if (arrives(id))
+    if (arrives (id))
       continue;
-    if (auto interval = find(id)) {
-      before.push_back(*interval);
-      erase(id);
+    if (auto interval = find (id)) {
+      before.push_back (*interval);
+      erase (id);
     }
   }
   std::vector<Map::const_iterator> placed;
-  placed.reserve(arriving.size());
-  for (const Interval& interval : arriving) {
-    auto found = node_of_.find(interval.id);
-    if (found == node_of_.end()) {
-      insert(interval);
-      added.push_back(interval.id);
-      placed.push_back(node_of_[interval.id]);
+  placed.reserve (arriving.size ());
+  for (const Interval &interval : arriving) {
+    auto found = node_of_.find (interval.id);
+    if (found == node_of_.end ()) {
+      insert (interval);
+      added.push_back (interval.id);
+      placed.push_back (node_of_[interval.id]);
     } else {
-      before.push_back(move_node(found->second, interval));
-      placed.push_back(found->second);
+      before.push_back (move_node (found->second, interval));
+      placed.push_back (found->second);
     }
   }
 
   // A source's node is where a search for it would land.
   std::optional<Conflict> conflict;
-  for (std::size_t i = 0; i < arriving.size() && !conflict; i++)
-    conflict = conflict_around(arriving[i], placed[i], arriving[i].id);
+  for (std::size_t i = 0; i < arriving.size () && !conflict; i++)
+    conflict = conflict_around (arriving[i], placed[i], arriving[i].id);
 
   for (ElementId id : added)
-    erase(id);
-  for (const Interval& interval : before)
-    move(interval);
+    erase (id);
+  for (const Interval &interval : before)
+    move (interval);
   return conflict;
 }
 
-std::vector<TransitionSpan> TrackIndex::transition_spans() const {
+std::vector<TransitionSpan>
+TrackIndex::transition_spans () const
+{
   std::vector<TransitionSpan> spans;
-  for (auto it = by_start_.begin(); it != by_start_.end() && std::next(it) != by_start_.end(); ++it) {
-    Interval earlier = interval_at(it), later = interval_at(std::next(it));
-    if (relate(earlier, later) == Relation::Partial)
-      spans.push_back(span_between(earlier, later));
+  for (auto it = by_start_.begin (); it != by_start_.end () && std::next (it) != by_start_.end (); ++it) {
+    Interval earlier = interval_at (it), later = interval_at (std::next (it));
+    if (relate (earlier, later) == Relation::Partial)
+      spans.push_back (span_between (earlier, later));
   }
   return spans;
 }
 
-std::vector<TransitionSpan> TrackIndex::spans_of(ElementId id) const {
+std::vector<TransitionSpan>
+TrackIndex::spans_of (ElementId id) const
+{
   std::vector<TransitionSpan> spans;
-  auto self = find(id);
+  auto self = find (id);
   if (!self)
     return spans;
-  if (auto before = previous(id); before && relate(*before, *self) == Relation::Partial)
-    spans.push_back(span_between(*before, *self));
-  if (auto after = next(id); after && relate(*self, *after) == Relation::Partial)
-    spans.push_back(span_between(*self, *after));
+  if (auto before = previous (id); before && relate (*before, *self) == Relation::Partial)
+    spans.push_back (span_between (*before, *self));
+  if (auto after = next (id); after && relate (*self, *after) == Relation::Partial)
+    spans.push_back (span_between (*self, *after));
   return spans;
 }
 
-std::vector<Interval> TrackIndex::overlapping(const TimeRange& range) const {
+std::vector<Interval>
+TrackIndex::overlapping (const TimeRange &range) const
+{
   // At most two sources that start before the range can still cover its start.
-  auto it = by_start_.lower_bound(Key{range.start, kNoElement});
-  for (int i = 0; i < 2 && it != by_start_.begin(); ++i)
+  auto it = by_start_.lower_bound (Key{range.start, kNoElement});
+  for (int i = 0; i < 2 && it != by_start_.begin (); ++i)
     --it;
   std::vector<Interval> found;
-  for (; it != by_start_.end() && it->first.start < range.end(); ++it) {
-    Interval interval = interval_at(it);
-    if (common::overlaps(interval.range, range))
-      found.push_back(interval);
+  for (; it != by_start_.end () && it->first.start < range.end (); ++it) {
+    Interval interval = interval_at (it);
+    if (common::overlaps (interval.range, range))
+      found.push_back (interval);
   }
   return found;
 }
 
-}  // namespace vok::core
+} // namespace vok::core

@@ -26,8 +26,8 @@ namespace vok::core {
 
 // The stretch that one source covers.
 struct Interval {
-  Interval() = default;
-  constexpr Interval(ElementId id, Time start, Time end) : id(id), range(TimeRange::between(start, end)) {}
+  Interval () = default;
+  constexpr Interval (ElementId id, Time start, Time end) : id (id), range (TimeRange::between (start, end)) {}
 
   ElementId id = kNoElement;
   TimeRange range;
@@ -36,92 +36,96 @@ struct Interval {
 // How two intervals a and b lie, whichever comes first (the overlap rule's
 // reading of the relations in time-range.h):
 enum class Relation {
-  Apart,          // [a  )    [b  )
-  Touching,       // [a  )[b  )        touching is not overlapping
-  Partial,        // [a   [b  a)  b)   the only overlap allowed
-  StartTogether,  // [a   )
-                  // [b     )
-  Inside,         // [a [b  b)  a)     also [a [b  a)b) with equal ends
+  Apart,         // [a  )    [b  )
+  Touching,      // [a  )[b  )        touching is not overlapping
+  Partial,       // [a   [b  a)  b)   the only overlap allowed
+  StartTogether, // [a   )
+                 // [b     )
+  Inside,        // [a [b  b)  a)     also [a [b  a)b) with equal ends
 };
 
-Relation relate(const Interval& a, const Interval& b);
+Relation relate (const Interval &a, const Interval &b);
 
 // Why a placement breaks the overlap rule.
 enum class Violation {
-  StartTogether,  // two sources start at the same instant
-  Inside,         // one source lies wholly inside another
-  ThreeDeep,      // [a    a)        some instant is covered by three
-                  //   [b    b)
-                  //     [c    c)
+  StartTogether, // two sources start at the same instant
+  Inside,        // one source lies wholly inside another
+  ThreeDeep,     // [a    a)        some instant is covered by three
+                 //   [b    b)
+                 //     [c    c)
 };
 
 struct Conflict {
   Violation violation;
-  ElementId element;  // the source being placed
-  ElementId other;    // a source it clashes with
+  ElementId element; // the source being placed
+  ElementId other;   // a source it clashes with
 };
 
 // The stretch two partly overlapping sources share: [later start, earlier end).
 struct TransitionSpan {
-  TransitionSpan() = default;
-  constexpr TransitionSpan(ElementId earlier, ElementId later, Time start, Time end)
-      : earlier(earlier), later(later), range(TimeRange::between(start, end)) {}
+  TransitionSpan () = default;
+  constexpr TransitionSpan (ElementId earlier, ElementId later, Time start, Time end)
+      : earlier (earlier), later (later), range (TimeRange::between (start, end))
+  {
+  }
 
   ElementId earlier = kNoElement;
   ElementId later = kNoElement;
   TimeRange range;
 };
 
-bool operator==(const TransitionSpan& a, const TransitionSpan& b);
+bool operator== (const TransitionSpan &a, const TransitionSpan &b);
 
 class TrackIndex {
  public:
   // Not copied: its entries point into its own order.  Its nodes come
   // from `memory` (the edit model's pool, so that an index's nodes lie
   // together and a walk over them stays in few pages).
-  explicit TrackIndex(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
-      : by_start_(memory), node_of_(memory) {}
-  TrackIndex(const TrackIndex&) = delete;
-  TrackIndex& operator=(const TrackIndex&) = delete;
-  TrackIndex(TrackIndex&&) = default;
-  TrackIndex& operator=(TrackIndex&&) = default;
+  explicit TrackIndex (std::pmr::memory_resource *memory = std::pmr::get_default_resource ())
+      : by_start_ (memory), node_of_ (memory)
+  {
+  }
+  TrackIndex (const TrackIndex &) = delete;
+  TrackIndex &operator= (const TrackIndex &) = delete;
+  TrackIndex (TrackIndex &&) = default;
+  TrackIndex &operator= (TrackIndex &&) = default;
 
   // The id must not be in the index yet.
-  void insert(const Interval& interval);
-  void erase(ElementId id);
+  void insert (const Interval &interval);
+  void erase (ElementId id);
   // Puts the source at the interval's place, inserting it if it is not in
   // the index; a source already in keeps its node, so moving allocates
   // nothing.
-  void move(const Interval& interval);
+  void move (const Interval &interval);
 
-  bool contains(ElementId id) const;
-  std::optional<Interval> find(ElementId id) const;
-  std::size_t size() const { return by_start_.size(); }
-  bool empty() const { return by_start_.empty(); }
+  bool contains (ElementId id) const;
+  std::optional<Interval> find (ElementId id) const;
+  std::size_t size () const { return by_start_.size (); }
+  bool empty () const { return by_start_.empty (); }
 
   // Neighbours in start order.
-  std::optional<Interval> previous(ElementId id) const;
-  std::optional<Interval> next(ElementId id) const;
+  std::optional<Interval> previous (ElementId id) const;
+  std::optional<Interval> next (ElementId id) const;
 
   // Would the candidate break the rule, replacing the source of the same id
   // if there is one?  Only the neighbours around it are looked at: the
   // rest of the index is valid by construction.
-  std::optional<Conflict> check(const Interval& candidate) const;
+  std::optional<Conflict> check (const Interval &candidate) const;
 
   // The same for a set of sources at once: `leaving` are taken out (they
   // move to another track or layer, or are replaced), `arriving` are put in,
   // and each arrival is checked against the resulting order.  The index is
   // left exactly as it was.
-  std::optional<Conflict> check_replacement(const std::vector<ElementId>& leaving,
-                                            const std::vector<Interval>& arriving);
+  std::optional<Conflict> check_replacement (const std::vector<ElementId> &leaving,
+      const std::vector<Interval> &arriving);
 
   // Every partial overlap of neighbours, in start order.
-  std::vector<TransitionSpan> transition_spans() const;
+  std::vector<TransitionSpan> transition_spans () const;
   // The (at most two) spans the source shares with its neighbours.
-  std::vector<TransitionSpan> spans_of(ElementId id) const;
+  std::vector<TransitionSpan> spans_of (ElementId id) const;
 
   // The sources that overlap the range (touching excluded), in start order.
-  std::vector<Interval> overlapping(const TimeRange& range) const;
+  std::vector<Interval> overlapping (const TimeRange &range) const;
 
  private:
   // The start is mutable so that a move keeping the order (a ripple's
@@ -129,24 +133,23 @@ class TrackIndex {
   struct Key {
     mutable Time start;
     ElementId id;
-    bool operator<(const Key& other) const { return start < other.start || (start == other.start && id < other.id); }
+    bool operator<(const Key &other) const { return start < other.start || (start == other.start && id < other.id); }
   };
-  using Map = std::pmr::map<Key, Time>;  // (start, id) -> end
+  using Map = std::pmr::map<Key, Time>; // (start, id) -> end
 
-  static Interval interval_at(Map::const_iterator it);
+  static Interval interval_at (Map::const_iterator it);
   // Whether `key` lies between the neighbours of `it`'s node.
-  bool fits_at(Map::const_iterator it, const Key& key) const;
+  bool fits_at (Map::const_iterator it, const Key &key) const;
   // Moves the source's node, returning where it was.
-  Interval move_node(Map::iterator& node, const Interval& interval);
-  std::optional<Conflict> conflict_around(const Interval& x, Map::const_iterator position,
-                                          ElementId skip) const;
+  Interval move_node (Map::iterator &node, const Interval &interval);
+  std::optional<Conflict> conflict_around (const Interval &x, Map::const_iterator position, ElementId skip) const;
 
   // A node keeps its place in memory while it is moved, so each source's
   // node is found without a search of the order.
-  Map::const_iterator node_of(ElementId id) const;
+  Map::const_iterator node_of (ElementId id) const;
 
   Map by_start_;
   std::pmr::unordered_map<ElementId, Map::iterator> node_of_;
 };
 
-}  // namespace vok::core
+} // namespace vok::core

@@ -92,14 +92,17 @@ main (int argc, char **argv)
     g_object_set (timeline, "snapping-distance", (guint64) SNAPPING_DISTANCE, NULL);
     /* Steps that snap and steps that don't: within the distance of a
      * neighbour's edge and clear of every edge. */
-    GstClockTime snapped = (mean_move (middle, VOK_EDIT_MODE_NORMAL, N_NORMAL_MOVES, CLIP_SPACING - CLIP_DURATION - 50)
-        + mean_move (middle, VOK_EDIT_MODE_NORMAL, N_NORMAL_MOVES, CLIP_DURATION / 2)) / 2;
+    GstClockTime snapped = (mean_move (middle, VOK_EDIT_MODE_NORMAL, N_NORMAL_MOVES,
+                                CLIP_SPACING - CLIP_DURATION - 50) +
+                               mean_move (middle, VOK_EDIT_MODE_NORMAL, N_NORMAL_MOVES, CLIP_DURATION / 2)) /
+        2;
     g_object_set (timeline, "snapping-distance", (guint64) 0, NULL);
     GstClockTime ripple = mean_move (middle, VOK_EDIT_MODE_RIPPLE, N_RIPPLE_MOVES, CLIP_DURATION / 2);
     guint shifted = n - n / 2;
     gst_print ("%8u %" GST_TIME_FORMAT " %" GST_TIME_FORMAT " %" GST_TIME_FORMAT " %" GST_TIME_FORMAT
-        " %" GST_TIME_FORMAT " %12" G_GUINT64_FORMAT "\n", n, GST_TIME_ARGS (normal), GST_TIME_ARGS (snapped),
-        GST_TIME_ARGS (ripple), GST_TIME_ARGS (ripple / shifted), GST_TIME_ARGS (build), grown / n);
+               " %" GST_TIME_FORMAT " %12" G_GUINT64_FORMAT "\n",
+        n, GST_TIME_ARGS (normal), GST_TIME_ARGS (snapped), GST_TIME_ARGS (ripple), GST_TIME_ARGS (ripple / shifted),
+        GST_TIME_ARGS (build), grown / n);
     gst_object_unref (timeline);
   }
 

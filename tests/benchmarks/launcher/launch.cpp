@@ -13,7 +13,7 @@
 
 static const gchar *DESCRIPTION = "+test-clip smpte duration=7 +test-clip ball start=3 duration=7 layer=1";
 static const gchar *FORMAT = "video/x-matroska:video/x-raw,width=640,height=480,framerate=30/1->video/x-h264:"
-    "audio/x-raw,rate=44100,channels=2->audio/x-vorbis";
+                             "audio/x-raw,rate=44100,channels=2->audio/x-vorbis";
 
 static GstClockTime
 run_launcher (const gchar *location)
@@ -21,7 +21,7 @@ run_launcher (const gchar *location)
   gchar **words = NULL;
   g_shell_parse_argv (DESCRIPTION, NULL, &words, NULL);
   GPtrArray *argv = g_ptr_array_new ();
-  for (const gchar *word : { VOK_LAUNCH_PATH, "--no-interactive", "-o", location, "--format", FORMAT })
+  for (const gchar *word : {VOK_LAUNCH_PATH, "--no-interactive", "-o", location, "--format", FORMAT})
     g_ptr_array_add (argv, (gpointer) word);
   for (gchar **w = words; *w; w++)
     g_ptr_array_add (argv, *w);
@@ -30,8 +30,8 @@ run_launcher (const gchar *location)
   gint status = 0;
   GError *error = NULL;
   GstClockTime start = gst_util_get_timestamp ();
-  gboolean ran = g_spawn_sync (NULL, (gchar **) argv->pdata, NULL, G_SPAWN_STDOUT_TO_DEV_NULL, NULL, NULL, NULL,
-      NULL, &status, &error);
+  gboolean ran = g_spawn_sync (NULL, (gchar **) argv->pdata, NULL, G_SPAWN_STDOUT_TO_DEV_NULL, NULL, NULL, NULL, NULL,
+      &status, &error);
   GstClockTime elapsed = gst_util_get_timestamp () - start;
   g_ptr_array_free (argv, TRUE);
   g_strfreev (words);
@@ -48,8 +48,9 @@ parse_profile (const gchar *text)
 {
   GValue value = G_VALUE_INIT;
   g_value_init (&value, GST_TYPE_ENCODING_PROFILE);
-  GstEncodingProfile *profile = gst_value_deserialize (&value, text) ?
-      GST_ENCODING_PROFILE (g_value_dup_object (&value)) : NULL;
+  GstEncodingProfile *profile = gst_value_deserialize (&value, text)
+      ? GST_ENCODING_PROFILE (g_value_dup_object (&value))
+      : NULL;
   g_value_unset (&value);
   return profile;
 }

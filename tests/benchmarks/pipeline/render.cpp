@@ -26,16 +26,15 @@ matroska_profile (void)
   gst_caps_unref (caps);
 
   caps = gst_caps_from_string ("video/x-h264");
-  GstCaps *restriction = gst_caps_new_simple ("video/x-raw", "width", G_TYPE_INT, WIDTH,
-      "height", G_TYPE_INT, HEIGHT, "framerate", GST_TYPE_FRACTION, FPS, 1, NULL);
+  GstCaps *restriction = gst_caps_new_simple ("video/x-raw", "width", G_TYPE_INT, WIDTH, "height", G_TYPE_INT, HEIGHT,
+      "framerate", GST_TYPE_FRACTION, FPS, 1, NULL);
   gst_encoding_container_profile_add_profile (container,
       GST_ENCODING_PROFILE (gst_encoding_video_profile_new (caps, NULL, restriction, 0)));
   gst_caps_unref (caps);
   gst_caps_unref (restriction);
 
   caps = gst_caps_from_string ("audio/x-vorbis");
-  restriction = gst_caps_new_simple ("audio/x-raw", "rate", G_TYPE_INT, RATE,
-      "channels", G_TYPE_INT, 2, NULL);
+  restriction = gst_caps_new_simple ("audio/x-raw", "rate", G_TYPE_INT, RATE, "channels", G_TYPE_INT, 2, NULL);
   gst_encoding_container_profile_add_profile (container,
       GST_ENCODING_PROFILE (gst_encoding_audio_profile_new (caps, NULL, restriction, 0)));
   gst_caps_unref (caps);
@@ -104,13 +103,13 @@ static GstElement *
 bare_pipeline (const gchar *location)
 {
   gint audio_buffers = (gint) gst_util_uint64_scale_ceil (LENGTH, RATE, GST_SECOND * SAMPLES_PER_BUFFER);
-  gchar *description = g_strdup_printf ("videotestsrc num-buffers=%d ! "
-      "capsfilter name=video caps=video/x-raw,format=I420,width=%d,height=%d,framerate=%d/1 "
-      "audiotestsrc num-buffers=%d samplesperbuffer=%d ! "
-      "capsfilter name=audio caps=audio/x-raw,rate=%d,channels=2 "
-      "encodebin name=encoder ! filesink location=\"%s\"",
-      (gint) (LENGTH * FPS / GST_SECOND), WIDTH, HEIGHT, FPS, audio_buffers, SAMPLES_PER_BUFFER, RATE,
-      location);
+  gchar *description =
+      g_strdup_printf ("videotestsrc num-buffers=%d ! "
+                       "capsfilter name=video caps=video/x-raw,format=I420,width=%d,height=%d,framerate=%d/1 "
+                       "audiotestsrc num-buffers=%d samplesperbuffer=%d ! "
+                       "capsfilter name=audio caps=audio/x-raw,rate=%d,channels=2 "
+                       "encodebin name=encoder ! filesink location=\"%s\"",
+          (gint) (LENGTH * FPS / GST_SECOND), WIDTH, HEIGHT, FPS, audio_buffers, SAMPLES_PER_BUFFER, RATE, location);
   GError *error = NULL;
   GstElement *pipeline = gst_parse_launch (description, &error);
   g_free (description);
@@ -161,10 +160,9 @@ static VOKTimeline *
 crossfade_timeline (void)
 {
   VOKTimeline *timeline = vok_timeline_new ();
-  GstCaps *video = gst_caps_new_simple ("video/x-raw", "width", G_TYPE_INT, WIDTH,
-      "height", G_TYPE_INT, HEIGHT, "framerate", GST_TYPE_FRACTION, FPS, 1, NULL);
-  GstCaps *audio = gst_caps_new_simple ("audio/x-raw", "rate", G_TYPE_INT, RATE,
-      "channels", G_TYPE_INT, 2, NULL);
+  GstCaps *video = gst_caps_new_simple ("video/x-raw", "width", G_TYPE_INT, WIDTH, "height", G_TYPE_INT, HEIGHT,
+      "framerate", GST_TYPE_FRACTION, FPS, 1, NULL);
+  GstCaps *audio = gst_caps_new_simple ("audio/x-raw", "rate", G_TYPE_INT, RATE, "channels", G_TYPE_INT, 2, NULL);
 
   vok_timeline_add_track (timeline, vok_track_new (VOK_TRACK_TYPE_VIDEO, video));
   vok_timeline_add_track (timeline, vok_track_new (VOK_TRACK_TYPE_AUDIO, audio));

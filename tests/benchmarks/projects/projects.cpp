@@ -23,8 +23,7 @@ build (guint clips)
   VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
   VOKAsset *effect_asset = vok_asset_request (VOK_TYPE_EFFECT, "agingtv", NULL);
   for (guint i = 0; i < clips; i++) {
-    VOKClip *clip = vok_layer_add_asset (layers[i % LAYERS], asset, (i / LAYERS) * CLIP, 0, CLIP,
-        VOK_TRACK_TYPE_VIDEO);
+    VOKClip *clip = vok_layer_add_asset (layers[i % LAYERS], asset, (i / LAYERS) * CLIP, 0, CLIP, VOK_TRACK_TYPE_VIDEO);
     VOKTimelineElement *effect = VOK_TIMELINE_ELEMENT (vok_asset_extract (effect_asset, NULL));
     vok_container_add (VOK_CONTAINER (clip), effect);
     vok_meta_container_set_uint (VOK_META_CONTAINER (clip), "index", i);

@@ -48,8 +48,8 @@ main (int argc, char **argv)
   vok_layer_set_auto_transition (layer, TRUE);
   total = time_moves (clip, &longest, &shortest);
   gst_print ("%" GST_TIME_FORMAT " - rippling %d times, max: %" GST_TIME_FORMAT " min: %" GST_TIME_FORMAT
-      " (with auto-transition on)\n", GST_TIME_ARGS (total), N_MOVES, GST_TIME_ARGS (longest),
-      GST_TIME_ARGS (shortest));
+             " (with auto-transition on)\n",
+      GST_TIME_ARGS (total), N_MOVES, GST_TIME_ARGS (longest), GST_TIME_ARGS (shortest));
 
   begin = gst_util_get_timestamp ();
   gst_object_unref (timeline);

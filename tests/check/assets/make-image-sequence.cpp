@@ -13,8 +13,9 @@ main (int argc, char **argv)
   gst_init (NULL, NULL);
 
   gchar *description = g_strdup_printf ("videotestsrc num-buffers=150 pattern=ball ! "
-      "video/x-raw,width=160,height=120,framerate=30/1 ! pngenc ! "
-      "multifilesink location=\"%s/sequence-%%04d.png\"", argv[1]);
+                                        "video/x-raw,width=160,height=120,framerate=30/1 ! pngenc ! "
+                                        "multifilesink location=\"%s/sequence-%%04d.png\"",
+      argv[1]);
   GError *error = NULL;
   GstElement *pipeline = gst_parse_launch (description, &error);
   g_free (description);

@@ -63,8 +63,8 @@ check_duration (const std::string &path, GstClockTime expected)
   GstClockTime duration = gst_discoverer_info_get_duration (info);
   gst_discoverer_info_unref (info);
   if (duration != expected) {
-    g_printerr ("%s: duration %" GST_TIME_FORMAT ", expected %" GST_TIME_FORMAT "\n",
-        path.c_str (), GST_TIME_ARGS (duration), GST_TIME_ARGS (expected));
+    g_printerr ("%s: duration %" GST_TIME_FORMAT ", expected %" GST_TIME_FORMAT "\n", path.c_str (),
+        GST_TIME_ARGS (duration), GST_TIME_ARGS (expected));
     return false;
   }
   return true;
@@ -99,14 +99,13 @@ main (int argc, char **argv)
   const std::string png = dir + "/image.png";
 
   bool ok = run_pipeline ("videotestsrc num-buffers=30 ! video/x-raw,framerate=30/1,width=320,height=240 "
-                          "! theoraenc ! oggmux name=m ! filesink location=\"" + av + "\" "
-                          + audio_branch + "m.")
-      && run_pipeline (audio_branch + "oggmux ! filesink location=\"" + a + "\"")
-      && run_pipeline ("videotestsrc num-buffers=1 ! video/x-raw,width=320,height=240 "
-                       "! pngenc ! filesink location=\"" + png + "\"")
-      && check_duration (av, GST_SECOND)
-      && check_duration (a, GST_SECOND)
-      && check_image (png);
+                          "! theoraenc ! oggmux name=m ! filesink location=\"" +
+                av + "\" " + audio_branch + "m.") &&
+      run_pipeline (audio_branch + "oggmux ! filesink location=\"" + a + "\"") &&
+      run_pipeline ("videotestsrc num-buffers=1 ! video/x-raw,width=320,height=240 "
+                    "! pngenc ! filesink location=\"" +
+          png + "\"") &&
+      check_duration (av, GST_SECOND) && check_duration (a, GST_SECOND) && check_image (png);
 
   gst_deinit ();
   return ok ? 0 : 1;

@@ -21,8 +21,7 @@ GST_START_TEST (test_namesakes_play_together)
 
   gst_object_ref (upper);
   gst_object_ref (lower);
-  segments = g_list_append (segments, segment_new (1.0, GST_FORMAT_TIME, 0,
-          2 * GST_SECOND, 0));
+  segments = g_list_append (segments, segment_new (1.0, GST_FORMAT_TIME, 0, 2 * GST_SECOND, 0));
   ruz_kit_play_and_check (comp, segments, 0);
 
   /* Both kept their own name through playing. */
@@ -42,8 +41,7 @@ ruz_suite (void)
   TCase *tc_chain = tcase_create ("children");
 
   suite_add_tcase (s, tc_chain);
-  if (gst_registry_check_feature_version (gst_registry_get (), "compositor", 0,
-          11, 0))
+  if (gst_registry_check_feature_version (gst_registry_get (), "compositor", 0, 11, 0))
     tcase_add_test (tc_chain, test_namesakes_play_together);
   return s;
 }

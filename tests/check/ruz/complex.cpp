@@ -5,8 +5,7 @@
 #include <vok/vok.h>
 
 static void
-fill_pipeline_and_check (GstElement * comp, GList * segments,
-    GQuark error_domain)
+fill_pipeline_and_check (GstElement *comp, GList *segments, GQuark error_domain)
 {
   ruz_kit_play_and_check (comp, segments, error_domain);
 }
@@ -14,8 +13,7 @@ fill_pipeline_and_check (GstElement * comp, GList * segments,
 static GstElement *
 make_composition (void)
 {
-  GstElement *comp =
-      gst_element_factory_make_or_warn ("ruzcomposition", "test_composition");
+  GstElement *comp = gst_element_factory_make_or_warn ("ruzcomposition", "test_composition");
 
   gst_element_set_state (comp, GST_STATE_READY);
   return comp;
@@ -27,8 +25,8 @@ one_segment_per_second (guint count)
   GList *segments = NULL;
 
   for (guint i = 0; i < count; i++)
-    segments = g_list_append (segments, segment_new (1.0, GST_FORMAT_TIME,
-            i * GST_SECOND, (i + 1) * GST_SECOND, i * GST_SECOND));
+    segments = g_list_append (segments,
+        segment_new (1.0, GST_FORMAT_TIME, i * GST_SECOND, (i + 1) * GST_SECOND, i * GST_SECOND));
   return segments;
 }
 
@@ -74,8 +72,7 @@ GST_END_TEST;
 
 /* The three sources of the default-source tests, from 1 s, 3 s and 4 s. */
 static void
-make_three_sources (GstElement ** source1, GstElement ** source2,
-    GstElement ** source3)
+make_three_sources (GstElement **source1, GstElement **source2, GstElement **source3)
 {
   *source1 = videotest_ruz_src ("source1", 1 * GST_SECOND, 1 * GST_SECOND, 3, 1);
   verify_object_times (*source1, 1 * GST_SECOND, 2 * GST_SECOND, 1 * GST_SECOND);
@@ -88,8 +85,7 @@ make_three_sources (GstElement ** source1, GstElement ** source2,
 static GstElement *
 make_default_source (guint priority)
 {
-  GstElement *defaultsrc = videotest_ruz_src ("defaultsrc", 0, 5 * GST_SECOND,
-      2, priority);
+  GstElement *defaultsrc = videotest_ruz_src ("defaultsrc", 0, 5 * GST_SECOND, 2, priority);
 
   g_object_set (defaultsrc, "expandable", TRUE, NULL);
   verify_object_times (defaultsrc, 0, 5 * GST_SECOND, 5 * GST_SECOND);
@@ -97,8 +93,7 @@ make_default_source (guint priority)
 }
 
 static void
-add_first_and_default (GstElement * comp, GstElement * source1,
-    GstElement * defaultsrc)
+add_first_and_default (GstElement *comp, GstElement *source1, GstElement *defaultsrc)
 {
   gboolean ret = FALSE;
 
@@ -171,7 +166,7 @@ GST_START_TEST (test_one_expandable_another)
 GST_END_TEST;
 
 static void
-poll_to_eos (GstBus * bus, gboolean first_play)
+poll_to_eos (GstBus *bus, gboolean first_play)
 {
   while (TRUE) {
     GstMessage *message = gst_bus_poll (bus, GST_MESSAGE_ANY, GST_SECOND / 10);
@@ -187,12 +182,11 @@ poll_to_eos (GstBus * bus, gboolean first_play)
           GST_WARNING ("Got an EOS");
         gst_message_unref (message);
         return;
-      case GST_MESSAGE_ERROR:{
+      case GST_MESSAGE_ERROR: {
         GError *error = NULL;
 
         gst_message_parse_error (message, &error, NULL);
-        fail_unless (FALSE, "Error Message from %s : %s",
-            GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
+        fail_unless (FALSE, "Error Message from %s : %s", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
         break;
       }
       case GST_MESSAGE_SEGMENT_START:
@@ -215,8 +209,7 @@ renegotiation_segments (void)
 
 GST_START_TEST (test_renegotiation)
 {
-  GstElement *pipeline, *comp, *source1, *source2, *source3, *sink,
-      *audioconvert;
+  GstElement *pipeline, *comp, *source1, *source2, *source3, *sink, *audioconvert;
   SegmentCollect *collect;
   gboolean ret = FALSE;
   GstCaps *caps;
@@ -229,11 +222,9 @@ GST_START_TEST (test_renegotiation)
 
   source1 = audiotest_bin_src ("source1", 0, 1 * GST_SECOND, 1, FALSE);
   verify_object_times (source1, 0, 1 * GST_SECOND, 1 * GST_SECOND);
-  source2 = audiotest_bin_src ("source2", 1 * GST_SECOND, 1 * GST_SECOND, 1,
-      TRUE);
+  source2 = audiotest_bin_src ("source2", 1 * GST_SECOND, 1 * GST_SECOND, 1, TRUE);
   verify_object_times (source2, 1 * GST_SECOND, 2 * GST_SECOND, 1 * GST_SECOND);
-  source3 = audiotest_bin_src ("source3", 2 * GST_SECOND, 1 * GST_SECOND, 1,
-      FALSE);
+  source3 = audiotest_bin_src ("source3", 2 * GST_SECOND, 1 * GST_SECOND, 1, FALSE);
   verify_object_times (source3, 2 * GST_SECOND, 3 * GST_SECOND, 1 * GST_SECOND);
 
   ruz_composition_add (GST_BIN (comp), source1);
@@ -264,8 +255,7 @@ GST_START_TEST (test_renegotiation)
 
   gst_element_link (comp, audioconvert);
   sinkpad = gst_element_get_static_pad (sink, "sink");
-  gst_pad_add_probe (sinkpad, GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM,
-      (GstPadProbeCallback) sinkpad_probe, collect, NULL);
+  gst_pad_add_probe (sinkpad, GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM, (GstPadProbeCallback) sinkpad_probe, collect, NULL);
   bus = gst_element_get_bus (GST_ELEMENT (pipeline));
   ASSERT_OBJECT_REFCOUNT (source1, "source1", 1);
 
@@ -306,8 +296,7 @@ GST_START_TEST (test_one_bin_space_another)
   source1 = videotest_in_bin_ruz_src ("source1", 0, 1 * GST_SECOND, 3, 1);
   fail_if (source1 == NULL);
   verify_object_times (source1, 0, 1 * GST_SECOND, 1 * GST_SECOND);
-  source2 = videotest_in_bin_ruz_src ("source2", 2 * GST_SECOND,
-      1 * GST_SECOND, 2, 1);
+  source2 = videotest_in_bin_ruz_src ("source2", 2 * GST_SECOND, 1 * GST_SECOND, 2, 1);
   fail_if (source2 == NULL);
   verify_object_times (source2, 2 * GST_SECOND, 3 * GST_SECOND, 1 * GST_SECOND);
 
@@ -361,10 +350,9 @@ GST_START_TEST (test_one_above_another)
   verify_object_times (comp, 0, 3 * GST_SECOND, 3 * GST_SECOND);
   gst_object_unref (source1);
 
-  segments = g_list_append (segments, segment_new (1.0, GST_FORMAT_TIME, 0,
-          1 * GST_SECOND, 0));
-  segments = g_list_append (segments, segment_new (1.0, GST_FORMAT_TIME,
-          1 * GST_SECOND, 3 * GST_SECOND, 1 * GST_SECOND));
+  segments = g_list_append (segments, segment_new (1.0, GST_FORMAT_TIME, 0, 1 * GST_SECOND, 0));
+  segments = g_list_append (segments,
+      segment_new (1.0, GST_FORMAT_TIME, 1 * GST_SECOND, 3 * GST_SECOND, 1 * GST_SECOND));
   fill_pipeline_and_check (comp, segments, 0);
   vok_deinit ();
 }

@@ -6,7 +6,7 @@
 #include <vok/vok.h>
 
 static GstPadProbeReturn
-count_flushes (GstPad * pad, GstPadProbeInfo * info, guint * flushes)
+count_flushes (GstPad *pad, GstPadProbeInfo *info, guint *flushes)
 {
   if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_FLUSH_START)
     (*flushes)++;
@@ -14,7 +14,7 @@ count_flushes (GstPad * pad, GstPadProbeInfo * info, guint * flushes)
 }
 
 static void
-wait_async_done (GstBus * bus)
+wait_async_done (GstBus *bus)
 {
   GstMessage *message = gst_bus_timed_pop_filtered (bus, GST_CLOCK_TIME_NONE,
       (GstMessageType) (GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
@@ -23,17 +23,16 @@ wait_async_done (GstBus * bus)
   gst_message_unref (message);
 }
 
-typedef struct
-{
+typedef struct {
   GstElement *pipeline;
   GstElement *comp;
   GstBus *bus;
-  guint flushes;                /* flush-starts seen by the sink */
+  guint flushes; /* flush-starts seen by the sink */
 } PausedComposition;
 
 /* A composition of one 10 s source, prerolled in PAUSED. */
 static void
-paused_composition (PausedComposition * paused, GstElement ** source)
+paused_composition (PausedComposition *paused, GstElement **source)
 {
   GstElement *sink = gst_element_factory_make_or_warn ("fakevideosink", NULL);
   gboolean ret = FALSE;
@@ -50,21 +49,19 @@ paused_composition (PausedComposition * paused, GstElement ** source)
   gst_bin_add_many (GST_BIN (paused->pipeline), paused->comp, sink, NULL);
   fail_unless (gst_element_link (paused->comp, sink));
   sinkpad = gst_element_get_static_pad (sink, "sink");
-  gst_pad_add_probe (sinkpad, GST_PAD_PROBE_TYPE_EVENT_FLUSH,
-      (GstPadProbeCallback) count_flushes, &paused->flushes, NULL);
+  gst_pad_add_probe (sinkpad, GST_PAD_PROBE_TYPE_EVENT_FLUSH, (GstPadProbeCallback) count_flushes, &paused->flushes,
+      NULL);
   gst_object_unref (sinkpad);
 
   paused->bus = gst_element_get_bus (paused->pipeline);
-  fail_unless (gst_element_set_state (paused->pipeline, GST_STATE_PAUSED) ==
-      GST_STATE_CHANGE_ASYNC);
+  fail_unless (gst_element_set_state (paused->pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC);
   wait_async_done (paused->bus);
 }
 
 static void
-release_paused (PausedComposition * paused)
+release_paused (PausedComposition *paused)
 {
-  fail_unless (gst_element_set_state (paused->pipeline, GST_STATE_NULL) ==
-      GST_STATE_CHANGE_SUCCESS);
+  fail_unless (gst_element_set_state (paused->pipeline, GST_STATE_NULL) == GST_STATE_CHANGE_SUCCESS);
   gst_object_unref (paused->bus);
   gst_object_unref (paused->pipeline);
 }
@@ -106,8 +103,7 @@ GST_START_TEST (test_commit_under_playhead_flushes_once)
   fail_unless (ret);
   wait_async_done (paused.bus);
   assert_equals_int (paused.flushes, 1);
-  fail_unless (gst_element_query_position (paused.pipeline, GST_FORMAT_TIME,
-          &position));
+  fail_unless (gst_element_query_position (paused.pipeline, GST_FORMAT_TIME, &position));
   assert_equals_uint64 (position, 0);
 
   release_paused (&paused);
@@ -116,28 +112,24 @@ GST_START_TEST (test_commit_under_playhead_flushes_once)
 
 GST_END_TEST;
 
-typedef struct
-{
+typedef struct {
   GstSegment segment;
-  GArray *contents;             /* content times of the buffers from 1 s on */
+  GArray *contents; /* content times of the buffers from 1 s on */
 } LaterContent;
 
 /* Runs in the streaming thread only, which the end on the bus follows. */
 static GstPadProbeReturn
-note_later_content (GstPad * pad, GstPadProbeInfo * info,
-    LaterContent * later)
+note_later_content (GstPad *pad, GstPadProbeInfo *info, LaterContent *later)
 {
   if (GST_PAD_PROBE_INFO_TYPE (info) & GST_PAD_PROBE_TYPE_BUFFER) {
     GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER (info);
     GstClockTime pts = GST_BUFFER_PTS (buffer);
 
-    GstClockTime at = gst_segment_to_stream_time (&later->segment,
-        GST_FORMAT_TIME, pts);
+    GstClockTime at = gst_segment_to_stream_time (&later->segment, GST_FORMAT_TIME, pts);
 
     if (GST_CLOCK_TIME_IS_VALID (at) && at >= GST_SECOND)
       g_array_append_val (later->contents, pts);
-  } else if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) ==
-      GST_EVENT_SEGMENT) {
+  } else if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_SEGMENT) {
     gst_event_copy_segment (GST_PAD_PROBE_INFO_EVENT (info), &later->segment);
   }
   return GST_PAD_PROBE_OK;
@@ -161,27 +153,23 @@ GST_START_TEST (test_commit_changes_next_stack)
   gst_segment_init (&later.segment, GST_FORMAT_TIME);
   later.contents = g_array_new (FALSE, FALSE, sizeof (GstClockTime));
   next = videotest_ruz_src ("next", GST_SECOND, GST_SECOND, 3, 1);
-  ruz_composition_add (GST_BIN (comp), videotest_ruz_src ("first", 0,
-          GST_SECOND, 2, 1));
+  ruz_composition_add (GST_BIN (comp), videotest_ruz_src ("first", 0, GST_SECOND, 2, 1));
   ruz_composition_add (GST_BIN (comp), next);
   commit_and_wait (comp, &ret);
   g_object_set (sink, "sync", FALSE, NULL);
   gst_bin_add_many (GST_BIN (pipeline), comp, sink, NULL);
   fail_unless (gst_element_link (comp, sink));
   sinkpad = gst_element_get_static_pad (sink, "sink");
-  gst_pad_add_probe (sinkpad, (GstPadProbeType) (GST_PAD_PROBE_TYPE_BUFFER |
-          GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+  gst_pad_add_probe (sinkpad, (GstPadProbeType) (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
       (GstPadProbeCallback) note_later_content, &later, NULL);
   gst_object_unref (sinkpad);
-  fail_unless (gst_element_set_state (pipeline, GST_STATE_PAUSED) ==
-      GST_STATE_CHANGE_ASYNC);
+  fail_unless (gst_element_set_state (pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC);
   wait_async_done (bus);
 
   g_object_set (next, "inpoint", 5 * GST_SECOND, NULL);
   commit_and_wait (comp, &ret);
   fail_unless (ret);
-  fail_if (gst_element_set_state (pipeline, GST_STATE_PLAYING) ==
-      GST_STATE_CHANGE_FAILURE);
+  fail_if (gst_element_set_state (pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
   message = gst_bus_timed_pop_filtered (bus, GST_CLOCK_TIME_NONE,
       (GstMessageType) (GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
   fail_unless (GST_MESSAGE_TYPE (message) == GST_MESSAGE_EOS);
@@ -192,12 +180,10 @@ GST_START_TEST (test_commit_changes_next_stack)
   for (guint i = 0; i < later.contents->len; i++) {
     GstClockTime pts = g_array_index (later.contents, GstClockTime, i);
 
-    fail_unless (pts >= 4 * GST_SECOND && pts < 6 * GST_SECOND,
-        "content at %" GST_TIME_FORMAT, GST_TIME_ARGS (pts));
+    fail_unless (pts >= 4 * GST_SECOND && pts < 6 * GST_SECOND, "content at %" GST_TIME_FORMAT, GST_TIME_ARGS (pts));
   }
 
-  fail_unless (gst_element_set_state (pipeline, GST_STATE_NULL) ==
-      GST_STATE_CHANGE_SUCCESS);
+  fail_unless (gst_element_set_state (pipeline, GST_STATE_NULL) == GST_STATE_CHANGE_SUCCESS);
   g_array_unref (later.contents);
   gst_object_unref (bus);
   gst_object_unref (pipeline);

@@ -13,13 +13,12 @@
 #define BOUND (30 * GST_SECOND)
 #define FRAME (GST_SECOND / 30)
 
-static const gchar *video_caps =
-    "video/x-raw,format=I420,width=64,height=48,framerate=30/1";
+static const gchar *video_caps = "video/x-raw,format=I420,width=64,height=48,framerate=30/1";
 
 /* ---- content ---- */
 
 static gboolean
-refuse_seeks (GstPad * pad, GstObject * parent, GstEvent * event)
+refuse_seeks (GstPad *pad, GstObject *parent, GstEvent *event)
 {
   if (GST_EVENT_TYPE (event) != GST_EVENT_SEEK)
     return gst_pad_event_default (pad, parent, event);
@@ -29,7 +28,7 @@ refuse_seeks (GstPad * pad, GstObject * parent, GstEvent * event)
 
 /* Takes the seek, but plays on past its stop. */
 static gboolean
-ignore_stops (GstPad * pad, GstObject * parent, GstEvent * event)
+ignore_stops (GstPad *pad, GstObject *parent, GstEvent *event)
 {
   gdouble rate;
   GstFormat format;
@@ -40,10 +39,8 @@ ignore_stops (GstPad * pad, GstObject * parent, GstEvent * event)
 
   if (GST_EVENT_TYPE (event) != GST_EVENT_SEEK)
     return gst_pad_event_default (pad, parent, event);
-  gst_event_parse_seek (event, &rate, &format, &flags, &start_type, &start,
-      &stop_type, &stop);
-  unbounded = gst_event_new_seek (rate, format, flags, start_type, start,
-      GST_SEEK_TYPE_NONE, -1);
+  gst_event_parse_seek (event, &rate, &format, &flags, &start_type, &start, &stop_type, &stop);
+  unbounded = gst_event_new_seek (rate, format, flags, start_type, start, GST_SEEK_TYPE_NONE, -1);
   gst_event_set_seqnum (unbounded, gst_event_get_seqnum (event));
   gst_event_unref (event);
   return gst_pad_event_default (pad, parent, unbounded);
@@ -51,7 +48,7 @@ ignore_stops (GstPad * pad, GstObject * parent, GstEvent * event)
 
 /* @element in a bin whose "src" answers upstream events with @upstream. */
 static GstElement *
-wrapped (GstElement * element, GstPadEventFunction upstream)
+wrapped (GstElement *element, GstPadEventFunction upstream)
 {
   GstElement *bin = gst_bin_new (NULL);
   GstPad *pad, *ghost;
@@ -83,22 +80,19 @@ videotest (void)
 /* A ruz source of @content over [@start, @start + @duration), playing the
  * content from @start. */
 static GstElement *
-source_of (const gchar * name, GstElement * content, GstClockTime start,
-    GstClockTime duration)
+source_of (const gchar *name, GstElement *content, GstClockTime start, GstClockTime duration)
 {
   GstElement *source = gst_element_factory_make_or_warn ("ruzsource", name);
   gboolean ignored;
 
-  g_object_set (source, "start", start, "duration", duration, "inpoint",
-      start, NULL);
+  g_object_set (source, "start", start, "duration", duration, "inpoint", start, NULL);
   gst_bin_add (GST_BIN (source), content);
   g_signal_emit_by_name (source, "commit", FALSE, &ignored);
   return source;
 }
 
 static GstElement *
-video_source_of (const gchar * name, GstElement * content,
-    GstClockTime start, GstClockTime duration)
+video_source_of (const gchar *name, GstElement *content, GstClockTime start, GstClockTime duration)
 {
   GstElement *source = source_of (name, content, start, duration);
   GstCaps *caps = gst_caps_from_string (video_caps);
@@ -109,14 +103,14 @@ video_source_of (const gchar * name, GstElement * content,
 }
 
 static GstElement *
-composition_of (GstElement * first, ...)
+composition_of (GstElement *first, ...)
 {
   GstElement *comp = gst_element_factory_make_or_warn ("ruzcomposition", NULL);
   gboolean ret = FALSE;
   va_list args;
 
   va_start (args, first);
-  for (GstElement * child = first; child; child = va_arg (args, GstElement *))
+  for (GstElement *child = first; child; child = va_arg (args, GstElement *))
     gst_bin_add (GST_BIN (comp), child);
   va_end (args);
   commit_and_wait (comp, &ret);
@@ -125,47 +119,38 @@ composition_of (GstElement * first, ...)
 
 /* ---- what reaches the sink ---- */
 
-typedef struct
-{
-  GstClockTime stream;          /* the buffer's start in stream time */
+typedef struct {
+  GstClockTime stream; /* the buffer's start in stream time */
   GstClockTime running;
 } Seen;
 
-typedef struct
-{
+typedef struct {
   GstElement *pipeline;
   GstBus *bus;
   GMutex lock;
   GCond cond;
-  GstSegment segment;           /* under lock, as all below */
-  GArray *seen;                 /* Seen, in arrival order */
+  GstSegment segment; /* under lock, as all below */
+  GArray *seen;       /* Seen, in arrival order */
 } Watch;
 
 static GstPadProbeReturn
-watch_probe (GstPad * pad, GstPadProbeInfo * info, Watch * watch)
+watch_probe (GstPad *pad, GstPadProbeInfo *info, Watch *watch)
 {
   g_mutex_lock (&watch->lock);
   if (GST_PAD_PROBE_INFO_TYPE (info) & GST_PAD_PROBE_TYPE_BUFFER) {
     GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER (info);
-    Seen seen = {
-      gst_segment_to_stream_time (&watch->segment, GST_FORMAT_TIME,
-          GST_BUFFER_PTS (buffer)),
-      gst_segment_to_running_time (&watch->segment, GST_FORMAT_TIME,
-          GST_BUFFER_PTS (buffer))
-    };
+    Seen seen = {gst_segment_to_stream_time (&watch->segment, GST_FORMAT_TIME, GST_BUFFER_PTS (buffer)),
+        gst_segment_to_running_time (&watch->segment, GST_FORMAT_TIME, GST_BUFFER_PTS (buffer))};
 
     /* The sink clips what lies outside the segment. */
-    if (gst_segment_clip (&watch->segment, GST_FORMAT_TIME,
-            GST_BUFFER_PTS (buffer), GST_BUFFER_PTS (buffer) +
-            GST_BUFFER_DURATION (buffer), NULL, NULL)) {
+    if (gst_segment_clip (&watch->segment, GST_FORMAT_TIME, GST_BUFFER_PTS (buffer),
+            GST_BUFFER_PTS (buffer) + GST_BUFFER_DURATION (buffer), NULL, NULL)) {
       g_array_append_val (watch->seen, seen);
       g_cond_broadcast (&watch->cond);
     }
-  } else if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) ==
-      GST_EVENT_SEGMENT) {
+  } else if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_SEGMENT) {
     gst_event_copy_segment (GST_PAD_PROBE_INFO_EVENT (info), &watch->segment);
-  } else if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) ==
-      GST_EVENT_FLUSH_STOP) {
+  } else if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_FLUSH_STOP) {
     g_array_set_size (watch->seen, 0);
   }
   g_mutex_unlock (&watch->lock);
@@ -175,8 +160,7 @@ watch_probe (GstPad * pad, GstPadProbeInfo * info, Watch * watch)
 /* Takes over @comp and @between, an element linked between it and the
  * sink when not NULL; @sync plays in real time. */
 static void
-watch_start_through (Watch * watch, GstElement * comp, GstElement * between,
-    gboolean sync)
+watch_start_through (Watch *watch, GstElement *comp, GstElement *between, gboolean sync)
 {
   GstElement *sink = gst_element_factory_make_or_warn ("fakesink", NULL);
   GstPad *pad = gst_element_get_static_pad (sink, "sink");
@@ -195,23 +179,23 @@ watch_start_through (Watch * watch, GstElement * comp, GstElement * between,
   } else {
     fail_unless (gst_element_link (comp, sink));
   }
-  gst_pad_add_probe (pad, (GstPadProbeType) (GST_PAD_PROBE_TYPE_BUFFER |
-          GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+  gst_pad_add_probe (pad,
+      (GstPadProbeType) (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+          GST_PAD_PROBE_TYPE_EVENT_FLUSH),
       (GstPadProbeCallback) watch_probe, watch, NULL);
   gst_object_unref (pad);
 }
 
 static void
-watch_start (Watch * watch, GstElement * comp, gboolean sync)
+watch_start (Watch *watch, GstElement *comp, gboolean sync)
 {
   watch_start_through (watch, comp, NULL, sync);
 }
 
 static void
-watch_stop (Watch * watch)
+watch_stop (Watch *watch)
 {
-  fail_unless (gst_element_set_state (watch->pipeline, GST_STATE_NULL) ==
-      GST_STATE_CHANGE_SUCCESS);
+  fail_unless (gst_element_set_state (watch->pipeline, GST_STATE_NULL) == GST_STATE_CHANGE_SUCCESS);
   gst_object_unref (watch->bus);
   gst_object_unref (watch->pipeline);
   g_array_unref (watch->seen);
@@ -221,17 +205,16 @@ watch_stop (Watch * watch)
 
 /* The next of @types, or of an error; a hang fails. */
 static GstMessage *
-next_message (Watch * watch, GstMessageType types)
+next_message (Watch *watch, GstMessageType types)
 {
-  GstMessage *message = gst_bus_timed_pop_filtered (watch->bus, BOUND,
-      (GstMessageType) (types | GST_MESSAGE_ERROR));
+  GstMessage *message = gst_bus_timed_pop_filtered (watch->bus, BOUND, (GstMessageType) (types | GST_MESSAGE_ERROR));
 
   fail_unless (message != NULL, "neither the end nor an error came");
   return message;
 }
 
 static void
-expect_end (Watch * watch, GstMessageType end)
+expect_end (Watch *watch, GstMessageType end)
 {
   GstMessage *message = next_message (watch, end);
 
@@ -240,25 +223,23 @@ expect_end (Watch * watch, GstMessageType end)
     gchar *debug;
 
     gst_message_parse_error (message, &error, &debug);
-    fail ("error from %s instead of the end: %s (%s)",
-        GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message, debug);
+    fail ("error from %s instead of the end: %s (%s)", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message,
+        debug);
   }
   gst_message_unref (message);
 }
 
 static void
-preroll (Watch * watch)
+preroll (Watch *watch)
 {
-  fail_if (gst_element_set_state (watch->pipeline, GST_STATE_PAUSED) ==
-      GST_STATE_CHANGE_FAILURE);
+  fail_if (gst_element_set_state (watch->pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
   expect_end (watch, GST_MESSAGE_ASYNC_DONE);
 }
 
 static void
-play (Watch * watch)
+play (Watch *watch)
 {
-  fail_if (gst_element_set_state (watch->pipeline, GST_STATE_PLAYING) ==
-      GST_STATE_CHANGE_FAILURE);
+  fail_if (gst_element_set_state (watch->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
 }
 
 /* Where videotestsrc at 30 frames a second puts frame @n. */
@@ -269,36 +250,36 @@ frame_time (guint n)
 }
 
 /* Times divided by a rate may round either way. */
-#define assert_near(a, b)                                               \
-  G_STMT_START {                                                        \
-    GstClockTime _a = (a), _b = (b);                                    \
-    fail_unless (_a + 1 >= _b && _a <= _b + 1, "%" GST_TIME_FORMAT      \
-        " is not %" GST_TIME_FORMAT, GST_TIME_ARGS (_a), GST_TIME_ARGS (_b)); \
-  } G_STMT_END
+#define assert_near(a, b)                                                                                           \
+  G_STMT_START                                                                                                      \
+  {                                                                                                                 \
+    GstClockTime _a = (a), _b = (b);                                                                                \
+    fail_unless (_a + 1 >= _b && _a <= _b + 1, "%" GST_TIME_FORMAT " is not %" GST_TIME_FORMAT, GST_TIME_ARGS (_a), \
+        GST_TIME_ARGS (_b));                                                                                        \
+  }                                                                                                                 \
+  G_STMT_END
 
 static const Seen *
-seen_at (Watch * watch, guint i)
+seen_at (Watch *watch, guint i)
 {
   return &g_array_index (watch->seen, Seen, i);
 }
 
 /* ---- the table of misbehaving content ---- */
 
-typedef struct
-{
+typedef struct {
   const gchar *name;
   GstElement *(*make) (void);
-  const gchar *error_names;     /* text the error must hold; NULL: ends */
-  guint frames;                 /* buffers reaching the sink; 0: any */
-  GstClockTime stop;            /* no buffer starts at or after it; 0: unchecked */
+  const gchar *error_names; /* text the error must hold; NULL: ends */
+  guint frames;             /* buffers reaching the sink; 0: any */
+  GstClockTime stop;        /* no buffer starts at or after it; 0: unchecked */
 } Misbehaving;
 
 /* The content would have to skip its first 5 s. */
 static GstElement *
 refuser_at (GstClockTime start)
 {
-  GstElement *refuser = video_source_of ("refuser",
-      wrapped (videotest (), refuse_seeks), start, GST_SECOND);
+  GstElement *refuser = video_source_of ("refuser", wrapped (videotest (), refuse_seeks), start, GST_SECOND);
   gboolean ignored;
 
   g_object_set (refuser, "inpoint", start + 5 * GST_SECOND, NULL);
@@ -316,8 +297,7 @@ refusing_seeks (void)
 static GstElement *
 refusing_seeks_second (void)
 {
-  return composition_of (video_source_of ("first", videotest (), 0,
-          GST_SECOND), refuser_at (GST_SECOND), NULL);
+  return composition_of (video_source_of ("first", videotest (), 0, GST_SECOND), refuser_at (GST_SECOND), NULL);
 }
 
 /* fakesrc refuses every seek; where the content starts anyway, it plays. */
@@ -325,8 +305,7 @@ refusing_seeks_second (void)
 static GstElement *
 never_negotiating (void)
 {
-  return composition_of (source_of ("capsless", fakesrc (10), 0, GST_SECOND),
-      NULL);
+  return composition_of (source_of ("capsless", fakesrc (10), 0, GST_SECOND), NULL);
 }
 
 /* The first stack ends before it sent anything; the second plays. */
@@ -342,55 +321,48 @@ ending_at_once (void)
 static GstElement *
 ending_between (void)
 {
-  GstElement *empty = source_of ("empty", fakesrc (0), GST_SECOND,
-      GST_SECOND);
+  GstElement *empty = source_of ("empty", fakesrc (0), GST_SECOND, GST_SECOND);
   gboolean ignored;
 
   g_object_set (empty, "inpoint", (guint64) 0, NULL);
   g_signal_emit_by_name (empty, "commit", FALSE, &ignored);
-  return composition_of (video_source_of ("first", videotest (), 0,
-          GST_SECOND), empty, video_source_of ("third", videotest (),
-          2 * GST_SECOND, GST_SECOND), NULL);
+  return composition_of (video_source_of ("first", videotest (), 0, GST_SECOND), empty,
+      video_source_of ("third", videotest (), 2 * GST_SECOND, GST_SECOND), NULL);
 }
 
 static GstElement *
 ending_alone (void)
 {
-  return composition_of (source_of ("empty", fakesrc (0), 0, GST_SECOND),
-      NULL);
+  return composition_of (source_of ("empty", fakesrc (0), 0, GST_SECOND), NULL);
 }
 
 static GstElement *
 ignoring_stops (void)
 {
-  return composition_of (video_source_of ("first",
-          wrapped (videotest (), ignore_stops), 0, GST_SECOND),
-      video_source_of ("second", wrapped (videotest (), ignore_stops),
-          GST_SECOND, GST_SECOND), NULL);
+  return composition_of (video_source_of ("first", wrapped (videotest (), ignore_stops), 0, GST_SECOND),
+      video_source_of ("second", wrapped (videotest (), ignore_stops), GST_SECOND, GST_SECOND), NULL);
 }
 
 static GstElement *
 inactive_last (void)
 {
-  GstElement *last = video_source_of ("last", videotest (), GST_SECOND,
-      GST_SECOND);
+  GstElement *last = video_source_of ("last", videotest (), GST_SECOND, GST_SECOND);
   gboolean ignored;
 
   g_object_set (last, "active", FALSE, NULL);
   g_signal_emit_by_name (last, "commit", FALSE, &ignored);
-  return composition_of (video_source_of ("first", videotest (), 0,
-          GST_SECOND), last, NULL);
+  return composition_of (video_source_of ("first", videotest (), 0, GST_SECOND), last, NULL);
 }
 
 static const Misbehaving misbehaving[] = {
-  {"refusing seeks", refusing_seeks, "\"refuser\"", 0, 0},
-  {"refusing seeks, second", refusing_seeks_second, "\"refuser\"", 0, 0},
-  {"never sending caps", never_negotiating, NULL, 10, 0},
-  {"ending at once", ending_at_once, NULL, 30, 2 * GST_SECOND},
-  {"ending at once, alone", ending_alone, NULL, 0, 0},
-  {"ending at once, between", ending_between, NULL, 60, 3 * GST_SECOND},
-  {"ignoring the stop", ignoring_stops, NULL, 60, 2 * GST_SECOND},
-  {"inactive last child", inactive_last, NULL, 30, GST_SECOND},
+    {"refusing seeks", refusing_seeks, "\"refuser\"", 0, 0},
+    {"refusing seeks, second", refusing_seeks_second, "\"refuser\"", 0, 0},
+    {"never sending caps", never_negotiating, NULL, 10, 0},
+    {"ending at once", ending_at_once, NULL, 30, 2 * GST_SECOND},
+    {"ending at once, alone", ending_alone, NULL, 0, 0},
+    {"ending at once, between", ending_between, NULL, 60, 3 * GST_SECOND},
+    {"ignoring the stop", ignoring_stops, NULL, 60, 2 * GST_SECOND},
+    {"inactive last child", inactive_last, NULL, 30, GST_SECOND},
 };
 
 GST_START_TEST (test_misbehaving_content)
@@ -406,12 +378,10 @@ GST_START_TEST (test_misbehaving_content)
     GstMessage *message = next_message (&watch, GST_MESSAGE_EOS);
     GError *error;
 
-    fail_unless (GST_MESSAGE_TYPE (message) == GST_MESSAGE_ERROR,
-        "%s: no error", m->name);
+    fail_unless (GST_MESSAGE_TYPE (message) == GST_MESSAGE_ERROR, "%s: no error", m->name);
     gst_message_parse_error (message, &error, NULL);
-    fail_unless (strstr (error->message, m->error_names) != NULL,
-        "%s: the error \"%s\" does not name %s", m->name, error->message,
-        m->error_names);
+    fail_unless (strstr (error->message, m->error_names) != NULL, "%s: the error \"%s\" does not name %s", m->name,
+        error->message, m->error_names);
     g_error_free (error);
     gst_message_unref (message);
   } else {
@@ -422,8 +392,7 @@ GST_START_TEST (test_misbehaving_content)
   if (m->frames)
     assert_equals_int (watch.seen->len, m->frames);
   for (guint i = 0; m->stop && i < watch.seen->len; i++)
-    fail_unless (seen_at (&watch, i)->stream < m->stop,
-        "%s: a buffer at %" GST_TIME_FORMAT, m->name,
+    fail_unless (seen_at (&watch, i)->stream < m->stop, "%s: a buffer at %" GST_TIME_FORMAT, m->name,
         GST_TIME_ARGS (seen_at (&watch, i)->stream));
   g_mutex_unlock (&watch.lock);
   watch_stop (&watch);
@@ -437,8 +406,7 @@ GST_END_TEST;
  * another in-point. */
 GST_START_TEST (test_nested_restack_while_playing)
 {
-  GstElement *inner_source = video_source_of ("inner-source", videotest (), 0,
-      GST_SECOND);
+  GstElement *inner_source = video_source_of ("inner-source", videotest (), 0, GST_SECOND);
   GstElement *inner = composition_of (inner_source, NULL);
   GstElement *outer;
   gboolean ret = FALSE;
@@ -451,8 +419,7 @@ GST_START_TEST (test_nested_restack_while_playing)
 
   g_mutex_lock (&watch.lock);
   while (watch.seen->len < 5)
-    fail_unless (g_cond_wait_until (&watch.cond, &watch.lock,
-            g_get_monotonic_time () + BOUND / GST_USECOND));
+    fail_unless (g_cond_wait_until (&watch.cond, &watch.lock, g_get_monotonic_time () + BOUND / GST_USECOND));
   g_mutex_unlock (&watch.lock);
   g_object_set (inner_source, "inpoint", 20 * GST_SECOND, NULL);
   commit_and_wait (inner, &ret);
@@ -464,10 +431,9 @@ GST_START_TEST (test_nested_restack_while_playing)
     GstClockTime before = seen_at (&watch, i - 1)->running;
     GstClockTime after = seen_at (&watch, i)->running;
 
-    fail_unless (GST_CLOCK_TIME_IS_VALID (after) && after >= before
-        && after - before <= 2 * FRAME,
-        "running time jumps from %" GST_TIME_FORMAT " to %" GST_TIME_FORMAT,
-        GST_TIME_ARGS (before), GST_TIME_ARGS (after));
+    fail_unless (GST_CLOCK_TIME_IS_VALID (after) && after >= before && after - before <= 2 * FRAME,
+        "running time jumps from %" GST_TIME_FORMAT " to %" GST_TIME_FORMAT, GST_TIME_ARGS (before),
+        GST_TIME_ARGS (after));
     fail_unless (seen_at (&watch, i)->stream < GST_SECOND);
   }
   g_mutex_unlock (&watch.lock);
@@ -483,25 +449,22 @@ GST_END_TEST;
 static GstElement *
 two_stacks (void)
 {
-  return composition_of (video_source_of ("first", videotest (), 0,
-          GST_SECOND), video_source_of ("second", videotest (), GST_SECOND,
-          GST_SECOND), NULL);
+  return composition_of (video_source_of ("first", videotest (), 0, GST_SECOND),
+      video_source_of ("second", videotest (), GST_SECOND, GST_SECOND), NULL);
 }
 
 static void
-seek (Watch * watch, gdouble rate, GstSeekFlags flags, GstClockTime start,
-    GstClockTime stop)
+seek (Watch *watch, gdouble rate, GstSeekFlags flags, GstClockTime start, GstClockTime stop)
 {
-  fail_unless (gst_element_seek (watch->pipeline, rate, GST_FORMAT_TIME,
-          flags, GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, stop));
+  fail_unless (gst_element_seek (watch->pipeline, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, start,
+      GST_SEEK_TYPE_SET, stop));
 }
 
-typedef struct
-{
+typedef struct {
   gdouble rate;
 } RateCase;
 
-static const RateCase rates[] = { {2.0}, {-1.0}, {-2.0}, {0.5} };
+static const RateCase rates[] = {{2.0}, {-1.0}, {-2.0}, {0.5}};
 
 /* Across the stacks' border, every frame of [0.5 s, 1.5 s) arrives once,
  * in the playing direction, its running time counting from the seek at
@@ -515,8 +478,7 @@ GST_START_TEST (test_seek_at_rate)
   vok_init ();
   watch_start (&watch, two_stacks (), FALSE);
   preroll (&watch);
-  seek (&watch, rate, (GstSeekFlags) (GST_SEEK_FLAG_FLUSH |
-          GST_SEEK_FLAG_ACCURATE), start, stop);
+  seek (&watch, rate, (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), start, stop);
   play (&watch);
   expect_end (&watch, GST_MESSAGE_EOS);
 
@@ -550,8 +512,8 @@ GST_START_TEST (test_segment_seeks_loop)
   vok_init ();
   watch_start (&watch, two_stacks (), FALSE);
   preroll (&watch);
-  seek (&watch, 1.0, (GstSeekFlags) (GST_SEEK_FLAG_FLUSH |
-          GST_SEEK_FLAG_ACCURATE | GST_SEEK_FLAG_SEGMENT), start, stop);
+  seek (&watch, 1.0, (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE | GST_SEEK_FLAG_SEGMENT), start,
+      stop);
   play (&watch);
   for (int pass = 0; pass < 2; pass++) {
     message = next_message (&watch, GST_MESSAGE_SEGMENT_DONE);
@@ -560,8 +522,7 @@ GST_START_TEST (test_segment_seeks_loop)
     assert_equals_uint64 (position, stop);
     gst_message_unref (message);
     if (pass == 0)
-      seek (&watch, 1.0, (GstSeekFlags) (GST_SEEK_FLAG_ACCURATE |
-              GST_SEEK_FLAG_SEGMENT), start, stop);
+      seek (&watch, 1.0, (GstSeekFlags) (GST_SEEK_FLAG_ACCURATE | GST_SEEK_FLAG_SEGMENT), start, stop);
   }
 
   g_mutex_lock (&watch.lock);
@@ -570,8 +531,7 @@ GST_START_TEST (test_segment_seeks_loop)
     GstClockTime stream = frame_time (15 + i % 30);
 
     assert_equals_uint64 (seen_at (&watch, i)->stream, stream);
-    assert_near (seen_at (&watch, i)->running,
-        (i / 30) * (stop - start) + stream - start);
+    assert_near (seen_at (&watch, i)->running, (i / 30) * (stop - start) + stream - start);
   }
   g_mutex_unlock (&watch.lock);
   watch_stop (&watch);
@@ -593,12 +553,10 @@ GST_START_TEST (test_non_flushing_seek_while_playing)
   play (&watch);
   g_mutex_lock (&watch.lock);
   while (watch.seen->len < 5)
-    fail_unless (g_cond_wait_until (&watch.cond, &watch.lock,
-            g_get_monotonic_time () + BOUND / GST_USECOND));
+    fail_unless (g_cond_wait_until (&watch.cond, &watch.lock, g_get_monotonic_time () + BOUND / GST_USECOND));
   g_mutex_unlock (&watch.lock);
-  fail_unless (gst_element_seek (watch.pipeline, 1.0, GST_FORMAT_TIME,
-          GST_SEEK_FLAG_ACCURATE, GST_SEEK_TYPE_SET, target,
-          GST_SEEK_TYPE_NONE, -1));
+  fail_unless (gst_element_seek (watch.pipeline, 1.0, GST_FORMAT_TIME, GST_SEEK_FLAG_ACCURATE, GST_SEEK_TYPE_SET,
+      target, GST_SEEK_TYPE_NONE, -1));
   expect_end (&watch, GST_MESSAGE_EOS);
 
   g_mutex_lock (&watch.lock);
@@ -613,8 +571,8 @@ GST_START_TEST (test_non_flushing_seek_while_playing)
     else
       assert_equals_uint64 (seen->stream, frame_time (45 + i - before));
     if (i > 0)
-      fail_unless (seen->running > seen_at (&watch, i - 1)->running
-          && seen->running - seen_at (&watch, i - 1)->running <= 2 * FRAME,
+      fail_unless (seen->running > seen_at (&watch, i - 1)->running &&
+              seen->running - seen_at (&watch, i - 1)->running <= 2 * FRAME,
           "running time jumps at %u", i);
   }
   g_mutex_unlock (&watch.lock);
@@ -627,44 +585,39 @@ GST_END_TEST;
 /* Seeks one after the other while playing, each taken as soon as the one
  * before showed its first frame (or at once), at several rates and with
  * the flags players use. */
-typedef struct
-{
+typedef struct {
   gdouble rate;
   GstSeekFlags flags;
   GstClockTime start, stop;
-  gint first_frame;             /* the first frame shown; -1: seek on at once */
+  gint first_frame; /* the first frame shown; -1: seek on at once */
 } RapidSeek;
 
 #define TRICK_FLUSH ((GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_TRICKMODE))
 #define ACCURATE_FLUSH ((GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE))
-#define KEY_FLUSH ((GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | \
-      GST_SEEK_FLAG_TRICKMODE_KEY_UNITS))
+#define KEY_FLUSH ((GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_TRICKMODE_KEY_UNITS))
 
 static const RapidSeek rapid_seeks[] = {
-  {1.0, GST_SEEK_FLAG_FLUSH, GST_SECOND / 2, GST_CLOCK_TIME_NONE, 15},
-  {2.0, ACCURATE_FLUSH, 6 * GST_SECOND / 5, GST_CLOCK_TIME_NONE, 36},
-  {-1.0, ACCURATE_FLUSH, 0, 3 * GST_SECOND / 2, 44},
-  {0.5, KEY_FLUSH, GST_SECOND / 10, GST_CLOCK_TIME_NONE, 3},
-  {1.0, ACCURATE_FLUSH, GST_SECOND / 5, GST_CLOCK_TIME_NONE, -1},
-  {1.1, TRICK_FLUSH, 19 * GST_SECOND / 10, GST_CLOCK_TIME_NONE, 57},
-  {-2.0, (GstSeekFlags) (TRICK_FLUSH | GST_SEEK_FLAG_TRICKMODE_NO_AUDIO), 0,
-      9 * GST_SECOND / 10, 26},
-  {-1.0, ACCURATE_FLUSH, 0, GST_SECOND, -1},
-  {1.0, (GstSeekFlags) (ACCURATE_FLUSH | GST_SEEK_FLAG_SEGMENT),
-      3 * GST_SECOND / 10, GST_CLOCK_TIME_NONE, 9},
-  {1.0, ACCURATE_FLUSH, 0, GST_CLOCK_TIME_NONE, 0},
+    {1.0, GST_SEEK_FLAG_FLUSH, GST_SECOND / 2, GST_CLOCK_TIME_NONE, 15},
+    {2.0, ACCURATE_FLUSH, 6 * GST_SECOND / 5, GST_CLOCK_TIME_NONE, 36},
+    {-1.0, ACCURATE_FLUSH, 0, 3 * GST_SECOND / 2, 44},
+    {0.5, KEY_FLUSH, GST_SECOND / 10, GST_CLOCK_TIME_NONE, 3},
+    {1.0, ACCURATE_FLUSH, GST_SECOND / 5, GST_CLOCK_TIME_NONE, -1},
+    {1.1, TRICK_FLUSH, 19 * GST_SECOND / 10, GST_CLOCK_TIME_NONE, 57},
+    {-2.0, (GstSeekFlags) (TRICK_FLUSH | GST_SEEK_FLAG_TRICKMODE_NO_AUDIO), 0, 9 * GST_SECOND / 10, 26},
+    {-1.0, ACCURATE_FLUSH, 0, GST_SECOND, -1},
+    {1.0, (GstSeekFlags) (ACCURATE_FLUSH | GST_SEEK_FLAG_SEGMENT), 3 * GST_SECOND / 10, GST_CLOCK_TIME_NONE, 9},
+    {1.0, ACCURATE_FLUSH, 0, GST_CLOCK_TIME_NONE, 0},
 };
 
 /* The first frame after the last flush. */
 static GstClockTime
-first_frame_seen (Watch * watch)
+first_frame_seen (Watch *watch)
 {
   GstClockTime stream;
 
   g_mutex_lock (&watch->lock);
   while (watch->seen->len == 0)
-    fail_unless (g_cond_wait_until (&watch->cond, &watch->lock,
-            g_get_monotonic_time () + BOUND / GST_USECOND),
+    fail_unless (g_cond_wait_until (&watch->cond, &watch->lock, g_get_monotonic_time () + BOUND / GST_USECOND),
         "nothing played after a seek");
   stream = seen_at (watch, 0)->stream;
   g_mutex_unlock (&watch->lock);
@@ -685,17 +638,14 @@ GST_START_TEST (test_rapid_seeks_while_playing)
   for (guint i = 0; i < G_N_ELEMENTS (rapid_seeks); i++) {
     const RapidSeek *r = &rapid_seeks[i];
 
-    fail_unless (gst_element_seek (watch.pipeline, r->rate, GST_FORMAT_TIME,
-            r->flags, GST_SEEK_TYPE_SET, r->start,
-            GST_CLOCK_TIME_IS_VALID (r->stop) ? GST_SEEK_TYPE_SET :
-            GST_SEEK_TYPE_NONE, r->stop), "seek %u refused", i);
+    fail_unless (gst_element_seek (watch.pipeline, r->rate, GST_FORMAT_TIME, r->flags, GST_SEEK_TYPE_SET, r->start,
+                     GST_CLOCK_TIME_IS_VALID (r->stop) ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE, r->stop),
+        "seek %u refused", i);
     if (r->first_frame >= 0)
-      assert_equals_uint64 (first_frame_seen (&watch),
-          frame_time (r->first_frame));
+      assert_equals_uint64 (first_frame_seen (&watch), frame_time (r->first_frame));
   }
-  fail_if (gst_element_seek (watch.pipeline, 2.0, GST_FORMAT_TIME,
-          GST_SEEK_FLAG_INSTANT_RATE_CHANGE, GST_SEEK_TYPE_NONE, -1,
-          GST_SEEK_TYPE_NONE, -1));
+  fail_if (gst_element_seek (watch.pipeline, 2.0, GST_FORMAT_TIME, GST_SEEK_FLAG_INSTANT_RATE_CHANGE,
+      GST_SEEK_TYPE_NONE, -1, GST_SEEK_TYPE_NONE, -1));
   expect_end (&watch, GST_MESSAGE_EOS);
   watch_stop (&watch);
   vok_deinit ();
@@ -710,26 +660,22 @@ GST_END_TEST;
 GST_START_TEST (test_seeks_while_paused_behind_a_queue)
 {
   for (guint round = 0; round < 10; round++) {
-    GstElement *mixer = new_operation ("mixer", "compositor", 0, GST_SECOND,
-        0);
+    GstElement *mixer = new_operation ("mixer", "compositor", 0, GST_SECOND, 0);
     GstElement *queue = gst_element_factory_make_or_warn ("queue", NULL);
     GstElement *comp;
     Watch watch;
 
     vok_init ();
-    comp = composition_of (mixer, source_of (NULL, videotest (), 0,
-            2 * FRAME), source_of (NULL, videotest (), 2 * FRAME, 2 * FRAME),
-        source_of (NULL, videotest (), 4 * FRAME, GST_SECOND - 4 * FRAME),
-        NULL);
-    g_object_set (queue, "max-size-buffers", 1, "max-size-time",
-        (guint64) 0, "max-size-bytes", 0, NULL);
+    comp = composition_of (mixer, source_of (NULL, videotest (), 0, 2 * FRAME),
+        source_of (NULL, videotest (), 2 * FRAME, 2 * FRAME),
+        source_of (NULL, videotest (), 4 * FRAME, GST_SECOND - 4 * FRAME), NULL);
+    g_object_set (queue, "max-size-buffers", 1, "max-size-time", (guint64) 0, "max-size-bytes", 0, NULL);
     watch_start_through (&watch, comp, queue, TRUE);
     preroll (&watch);
     seek (&watch, 1.0, ACCURATE_FLUSH, 0, GST_CLOCK_TIME_NONE);
     expect_end (&watch, GST_MESSAGE_ASYNC_DONE);
-    fail_unless (gst_element_seek (watch.pipeline, 1.0, GST_FORMAT_TIME,
-            GST_SEEK_FLAG_ACCURATE, GST_SEEK_TYPE_SET, FRAME,
-            GST_SEEK_TYPE_NONE, -1));
+    fail_unless (gst_element_seek (watch.pipeline, 1.0, GST_FORMAT_TIME, GST_SEEK_FLAG_ACCURATE, GST_SEEK_TYPE_SET,
+        FRAME, GST_SEEK_TYPE_NONE, -1));
     seek (&watch, -1.0, ACCURATE_FLUSH, 0, GST_SECOND / 2);
     expect_end (&watch, GST_MESSAGE_ASYNC_DONE);
     watch_stop (&watch);
@@ -753,27 +699,22 @@ GST_START_TEST (test_live_source)
     vok_init ();
     g_object_set (live, "is-live", TRUE, NULL);
     if (mixed)
-      comp = composition_of (new_operation ("mixer", "compositor", 0,
-              GST_SECOND, 0), video_source_of ("live", live, 0, GST_SECOND),
-          NULL);
+      comp = composition_of (new_operation ("mixer", "compositor", 0, GST_SECOND, 0),
+          video_source_of ("live", live, 0, GST_SECOND), NULL);
     else
-      comp = composition_of (video_source_of ("live", live, 0, GST_SECOND),
-          NULL);
+      comp = composition_of (video_source_of ("live", live, 0, GST_SECOND), NULL);
     watch_start (&watch, comp, TRUE);
-    assert_equals_int (gst_element_set_state (watch.pipeline,
-            GST_STATE_PAUSED), GST_STATE_CHANGE_NO_PREROLL);
+    assert_equals_int (gst_element_set_state (watch.pipeline, GST_STATE_PAUSED), GST_STATE_CHANGE_NO_PREROLL);
     play (&watch);
     expect_end (&watch, GST_MESSAGE_EOS);
     g_mutex_lock (&watch.lock);
     /* Live frames keep the clock's time, a little after the grid, and a
      * slow machine (valgrind) drops some. */
-    fail_unless (watch.seen->len > 0 && watch.seen->len <= 30, "%u frames",
-        watch.seen->len);
+    fail_unless (watch.seen->len > 0 && watch.seen->len <= 30, "%u frames", watch.seen->len);
     for (guint i = 0; i < watch.seen->len; i++)
-      fail_unless (seen_at (&watch, i)->stream < GST_SECOND && (i == 0
-              || seen_at (&watch, i)->stream > seen_at (&watch, i - 1)->stream),
-          "frame %u at %" GST_TIME_FORMAT, i,
-          GST_TIME_ARGS (seen_at (&watch, i)->stream));
+      fail_unless (seen_at (&watch, i)->stream < GST_SECOND &&
+              (i == 0 || seen_at (&watch, i)->stream > seen_at (&watch, i - 1)->stream),
+          "frame %u at %" GST_TIME_FORMAT, i, GST_TIME_ARGS (seen_at (&watch, i)->stream));
     g_mutex_unlock (&watch.lock);
     watch_stop (&watch);
     vok_deinit ();
@@ -787,8 +728,9 @@ static GstElement *
 half_transparent (void)
 {
   GstElement *bin = gst_parse_bin_from_description ("videotestsrc ! "
-      "videoconvert ! videoscale ! video/x-raw,width=64,height=48 ! "
-      "alpha alpha=0.5", TRUE, NULL);
+                                                    "videoconvert ! videoscale ! video/x-raw,width=64,height=48 ! "
+                                                    "alpha alpha=0.5",
+      TRUE, NULL);
 
   fail_unless (bin != NULL);
   return bin;
@@ -802,34 +744,29 @@ half_transparent (void)
 GST_START_TEST (test_sources_entering_mixer_together)
 {
   for (guint round = 0; round < 20; round++) {
-    GstElement *mixer = new_operation ("mixer", "compositor", 0, GST_SECOND,
-        0);
+    GstElement *mixer = new_operation ("mixer", "compositor", 0, GST_SECOND, 0);
     GstElement *layers[3];
     GstElement *filler = source_of (NULL, videotest (), 0, GST_SECOND);
     Watch watch;
 
     g_object_set (filler, "priority", G_MAXUINT, "expandable", TRUE, NULL);
     for (guint i = 0; i < G_N_ELEMENTS (layers); i++) {
-      layers[i] = source_of (NULL, half_transparent (), frame_time (12 * i),
-          GST_SECOND - frame_time (12 * i));
+      layers[i] = source_of (NULL, half_transparent (), frame_time (12 * i), GST_SECOND - frame_time (12 * i));
       g_object_set (layers[i], "priority", i + 1, NULL);
     }
     vok_init ();
-    watch_start (&watch, composition_of (mixer, layers[0], layers[1],
-            layers[2], filler, NULL), FALSE);
+    watch_start (&watch, composition_of (mixer, layers[0], layers[1], layers[2], filler, NULL), FALSE);
     play (&watch);
     expect_end (&watch, GST_MESSAGE_EOS);
 
     g_mutex_lock (&watch.lock);
     /* Live frames keep the clock's time, a little after the grid, and a
      * slow machine (valgrind) drops some. */
-    fail_unless (watch.seen->len > 0 && watch.seen->len <= 30, "%u frames",
-        watch.seen->len);
+    fail_unless (watch.seen->len > 0 && watch.seen->len <= 30, "%u frames", watch.seen->len);
     for (guint i = 0; i < watch.seen->len; i++)
-      fail_unless (seen_at (&watch, i)->stream < GST_SECOND && (i == 0
-              || seen_at (&watch, i)->stream > seen_at (&watch, i - 1)->stream),
-          "frame %u at %" GST_TIME_FORMAT, i,
-          GST_TIME_ARGS (seen_at (&watch, i)->stream));
+      fail_unless (seen_at (&watch, i)->stream < GST_SECOND &&
+              (i == 0 || seen_at (&watch, i)->stream > seen_at (&watch, i - 1)->stream),
+          "frame %u at %" GST_TIME_FORMAT, i, GST_TIME_ARGS (seen_at (&watch, i)->stream));
     g_mutex_unlock (&watch.lock);
     watch_stop (&watch);
     vok_deinit ();
@@ -845,8 +782,7 @@ ruz_suite (void)
   TCase *tc_chain = tcase_create ("misbehaving");
 
   suite_add_tcase (s, tc_chain);
-  tcase_add_loop_test (tc_chain, test_misbehaving_content, 0,
-      G_N_ELEMENTS (misbehaving));
+  tcase_add_loop_test (tc_chain, test_misbehaving_content, 0, G_N_ELEMENTS (misbehaving));
   tcase_add_test (tc_chain, test_nested_restack_while_playing);
   tcase_add_loop_test (tc_chain, test_seek_at_rate, 0, G_N_ELEMENTS (rates));
   tcase_add_test (tc_chain, test_segment_seeks_loop);

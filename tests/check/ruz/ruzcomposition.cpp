@@ -5,27 +5,24 @@
 #include <vok/vok.h>
 
 static void
-fail_on_error (GstMessage * message)
+fail_on_error (GstMessage *message)
 {
   GError *error = NULL;
 
   gst_message_parse_error (message, &error, NULL);
-  fail_unless (FALSE, "Error Message from %s : %s",
-      GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
+  fail_unless (FALSE, "Error Message from %s : %s", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
 }
 
 /* Waits for ASYNC_DONE after PAUSED; EOS or ERROR before it fail. */
 static void
-preroll_wait (GstElement * pipeline, GstBus * bus, gboolean graph_errors,
-    gboolean graph_polls)
+preroll_wait (GstElement *pipeline, GstBus *bus, gboolean graph_errors, gboolean graph_polls)
 {
   GST_DEBUG ("Let's poll the bus");
   while (TRUE) {
     GstMessage *message = gst_bus_poll (bus, GST_MESSAGE_ANY, GST_SECOND / 10);
 
     if (graph_polls)
-      GST_DEBUG_BIN_TO_DOT_FILE (GST_BIN (pipeline), GST_DEBUG_GRAPH_SHOW_ALL,
-          "nothing");
+      GST_DEBUG_BIN_TO_DOT_FILE (GST_BIN (pipeline), GST_DEBUG_GRAPH_SHOW_ALL, "nothing");
     if (message == NULL)
       continue;
     switch (GST_MESSAGE_TYPE (message)) {
@@ -39,8 +36,7 @@ preroll_wait (GstElement * pipeline, GstBus * bus, gboolean graph_errors,
         break;
       case GST_MESSAGE_ERROR:
         if (graph_errors)
-          GST_DEBUG_BIN_TO_DOT_FILE (GST_BIN (pipeline),
-              GST_DEBUG_GRAPH_SHOW_ALL, "error");
+          GST_DEBUG_BIN_TO_DOT_FILE (GST_BIN (pipeline), GST_DEBUG_GRAPH_SHOW_ALL, "error");
         fail_on_error (message);
         break;
       default:
@@ -51,7 +47,7 @@ preroll_wait (GstElement * pipeline, GstBus * bus, gboolean graph_errors,
 }
 
 static void
-pop_async_done_or_error (GstBus * bus)
+pop_async_done_or_error (GstBus *bus)
 {
   GstMessage *message = gst_bus_timed_pop_filtered (bus, GST_CLOCK_TIME_NONE,
       (GstMessageType) (GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
@@ -61,7 +57,7 @@ pop_async_done_or_error (GstBus * bus)
 
 /* The paused start: a pipeline with the composition linked to a sink. */
 static GstElement *
-paused_start (const gchar * comp_name, GstElement ** comp)
+paused_start (const gchar *comp_name, GstElement **comp)
 {
   GstElement *pipeline = gst_pipeline_new ("test_pipeline");
   GstElement *sink;
@@ -76,13 +72,13 @@ paused_start (const gchar * comp_name, GstElement ** comp)
 }
 
 static void
-set_paused (GstElement * pipeline)
+set_paused (GstElement *pipeline)
 {
   fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
 }
 
 static void
-set_null (GstElement * pipeline)
+set_null (GstElement *pipeline)
 {
   GST_DEBUG ("Setting pipeline to NULL");
   fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE);
@@ -149,8 +145,7 @@ GST_START_TEST (test_remove_invalid_object)
   GstElement *source1, *source2;
 
   vok_init ();
-  composition = GST_BIN (gst_element_factory_make ("ruzcomposition",
-          "composition"));
+  composition = GST_BIN (gst_element_factory_make ("ruzcomposition", "composition"));
   gst_element_set_state (GST_ELEMENT (composition), GST_STATE_READY);
   source1 = gst_element_factory_make ("ruzsource", "source1");
   source2 = gst_element_factory_make ("ruzsource", "source2");
@@ -169,29 +164,26 @@ GST_END_TEST;
 
 /* A ruz source named "source1" holding an "audiotestsrc1". */
 static GstElement *
-audio_source (const gchar * name, const gchar * src_name, guint64 start,
-    guint64 duration, guint priority)
+audio_source (const gchar *name, const gchar *src_name, guint64 start, guint64 duration, guint priority)
 {
   GstElement *source = gst_element_factory_make ("ruzsource", name);
-  GstElement *audiotestsrc = gst_element_factory_make ("audiotestsrc",
-      src_name);
+  GstElement *audiotestsrc = gst_element_factory_make ("audiotestsrc", src_name);
 
   gst_bin_add (GST_BIN (source), audiotestsrc);
-  g_object_set (source, "start", start, "duration", duration,
-      "inpoint", (guint64) 0, "priority", priority, NULL);
+  g_object_set (source, "start", start, "duration", duration, "inpoint", (guint64) 0, "priority", priority, NULL);
   return source;
 }
 
 static void
-seek_and_wait (GstElement * pipeline, GstBus * bus, GstClockTime position)
+seek_and_wait (GstElement *pipeline, GstBus *bus, GstClockTime position)
 {
-  gst_element_seek_simple (pipeline, GST_FORMAT_TIME,
-      (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), position);
+  gst_element_seek_simple (pipeline, GST_FORMAT_TIME, (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+      position);
   pop_async_done_or_error (bus);
 }
 
 static gint64
-query_position (GstElement * pipeline)
+query_position (GstElement *pipeline)
 {
   gint64 position = -1;
 
@@ -219,8 +211,7 @@ GST_START_TEST (test_remove_last_object)
 
   source1 = audio_source ("source1", "audiotestsrc1", 0, 10 * GST_SECOND, 1);
   gst_bin_add (GST_BIN (composition), source1);
-  source2 = audio_source ("source1", "audiotestsrc1", 10 * GST_SECOND,
-      10 * GST_SECOND, 1);
+  source2 = audio_source ("source1", "audiotestsrc1", 10 * GST_SECOND, 10 * GST_SECOND, 1);
   gst_bin_add (GST_BIN (composition), source2);
 
   fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
@@ -269,8 +260,7 @@ create_nested_source (gint nesting_depth)
 
     source = gst_element_factory_make_or_warn ("ruzsource", source_name);
     g_free (source_name);
-    g_object_set (source, "start", (guint64) 0, "duration", 2 * GST_SECOND,
-        NULL);
+    g_object_set (source, "start", (guint64) 0, "duration", 2 * GST_SECOND, NULL);
     gst_bin_add (GST_BIN (source), bin);
   }
   return source;
@@ -278,8 +268,7 @@ create_nested_source (gint nesting_depth)
 
 /* A composition holding a nested source, prerolled in PAUSED. */
 static GstElement *
-paused_nested (gint depth, GstElement ** comp, GstElement ** nested,
-    GstBus ** bus)
+paused_nested (gint depth, GstElement **comp, GstElement **nested, GstBus **bus)
 {
   GstElement *pipeline = paused_start (NULL, comp);
   gboolean ret = FALSE;
@@ -327,10 +316,8 @@ GST_START_TEST (test_error_in_nested_timeline)
   vok_init ();
   pipeline = paused_nested (1, &comp, &nested, &bus);
 
-  GST_ELEMENT_ERROR (nested, STREAM, FAILED, ("Faking an error message"),
-      ("Nothing"));
-  message = gst_bus_timed_pop_filtered (bus, GST_CLOCK_TIME_NONE,
-      GST_MESSAGE_ERROR);
+  GST_ELEMENT_ERROR (nested, STREAM, FAILED, ("Faking an error message"), ("Nothing"));
+  message = gst_bus_timed_pop_filtered (bus, GST_CLOCK_TIME_NONE, GST_MESSAGE_ERROR);
   gst_message_unref (message);
 
   fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE);
@@ -377,8 +364,7 @@ GST_START_TEST (test_dispose_on_commit)
   fakesink = gst_element_factory_make ("fakevideosink", NULL);
   g_object_set (fakesink, "sync", FALSE, NULL);
 
-  ruzsource = audio_source ("ruzsource1", "audiotestsrc1", 0, 10 * GST_SECOND,
-      1);
+  ruzsource = audio_source ("ruzsource1", "audiotestsrc1", 0, 10 * GST_SECOND, 1);
   fail_unless (ruz_composition_add (GST_BIN (composition), ruzsource));
   gst_bin_add_many (GST_BIN (pipeline), composition, fakesink, NULL);
   fail_unless (gst_element_link (composition, fakesink) == TRUE);
@@ -393,8 +379,7 @@ GST_END_TEST;
 
 GST_START_TEST (test_simple_audiomixer)
 {
-  GstElement *pipeline, *composition, *fakesink, *ruz_audiomixer, *audiomixer,
-      *ruzsource1, *ruzsource2;
+  GstElement *pipeline, *composition, *fakesink, *ruz_audiomixer, *audiomixer, *ruzsource1, *ruzsource2;
   GstMessage *message;
   gboolean ret = FALSE;
   GstBus *bus;
@@ -411,15 +396,13 @@ GST_START_TEST (test_simple_audiomixer)
   audiomixer = gst_element_factory_make ("audiomixer", "audiomixer");
   fail_unless (audiomixer != NULL);
   gst_bin_add (GST_BIN (ruz_audiomixer), audiomixer);
-  g_object_set (ruz_audiomixer, "start", (guint64) 0, "duration",
-      10 * GST_SECOND, "inpoint", (guint64) 0, "priority", 0, NULL);
+  g_object_set (ruz_audiomixer, "start", (guint64) 0, "duration", 10 * GST_SECOND, "inpoint", (guint64) 0, "priority",
+      0, NULL);
   ruz_composition_add (GST_BIN (composition), ruz_audiomixer);
 
-  ruzsource1 = audio_source ("ruzsource1", "audiotestsrc1", 0, 5 * GST_SECOND,
-      1);
+  ruzsource1 = audio_source ("ruzsource1", "audiotestsrc1", 0, 5 * GST_SECOND, 1);
   fail_unless (ruz_composition_add (GST_BIN (composition), ruzsource1));
-  ruzsource2 = audio_source ("ruzsource2", "audiotestsrc2", 0,
-      10 * GST_SECOND, 2);
+  ruzsource2 = audio_source ("ruzsource2", "audiotestsrc2", 0, 10 * GST_SECOND, 2);
 
   GST_DEBUG ("Adding composition to pipeline");
   gst_bin_add_many (GST_BIN (pipeline), composition, fakesink, NULL);
@@ -435,8 +418,7 @@ GST_START_TEST (test_simple_audiomixer)
   if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_ERROR)
     fail_on_error (message);
   gst_message_unref (message);
-  GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS (GST_BIN (pipeline),
-      GST_DEBUG_GRAPH_SHOW_ALL, "ruz-simple-audiomixer-test-play");
+  GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS (GST_BIN (pipeline), GST_DEBUG_GRAPH_SHOW_ALL, "ruz-simple-audiomixer-test-play");
 
   while (TRUE) {
     message = gst_bus_poll (bus, GST_MESSAGE_ANY, GST_SECOND / 10);
@@ -448,8 +430,8 @@ GST_START_TEST (test_simple_audiomixer)
       gst_message_unref (message);
       break;
     }
-    if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_SEGMENT_START
-        || GST_MESSAGE_TYPE (message) == GST_MESSAGE_SEGMENT_DONE) {
+    if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_SEGMENT_START ||
+        GST_MESSAGE_TYPE (message) == GST_MESSAGE_SEGMENT_DONE) {
       GST_WARNING ("Saw a Segment start/stop");
       fail_if (TRUE);
     }
@@ -480,8 +462,7 @@ kelvor_suite (void)
   tcase_add_test (tc_chain, test_error_in_nested_timeline);
   tcase_add_test (tc_chain, test_nest_deep);
   tcase_add_test (tc_chain, test_dispose_on_commit);
-  if (gst_registry_check_feature_version (gst_registry_get (), "audiomixer", 1,
-          0, 0))
+  if (gst_registry_check_feature_version (gst_registry_get (), "audiomixer", 1, 0, 0))
     tcase_add_test (tc_chain, test_simple_audiomixer);
   else
     GST_WARNING ("audiomixer element not available, skipping 1 test");

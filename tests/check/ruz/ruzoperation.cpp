@@ -5,7 +5,7 @@
 #include <vok/vok.h>
 
 static void
-fill_pipeline_and_check (GstElement * comp, GList * segments)
+fill_pipeline_and_check (GstElement *comp, GList *segments)
 {
   ruz_kit_play_and_check (comp, segments, 0);
 }
@@ -13,19 +13,16 @@ fill_pipeline_and_check (GstElement * comp, GList * segments)
 static GstElement *
 make_composition (void)
 {
-  GstElement *comp =
-      gst_element_factory_make_or_warn ("ruzcomposition", "test_composition");
+  GstElement *comp = gst_element_factory_make_or_warn ("ruzcomposition", "test_composition");
 
   gst_element_set_state (comp, GST_STATE_READY);
   return comp;
 }
 
 static GList *
-append_segment (GList * segments, GstClockTime start, GstClockTime stop,
-    GstClockTime position)
+append_segment (GList *segments, GstClockTime start, GstClockTime stop, GstClockTime position)
 {
-  return g_list_append (segments, segment_new (1.0, GST_FORMAT_TIME, start,
-          stop, position));
+  return g_list_append (segments, segment_new (1.0, GST_FORMAT_TIME, start, stop, position));
 }
 
 GST_START_TEST (test_simple_operation)
@@ -64,10 +61,8 @@ GST_START_TEST (test_simple_operation)
   ASSERT_OBJECT_REFCOUNT (source, "source", 1);
 
   segments = append_segment (segments, 0, 1 * GST_SECOND, 0);
-  segments = append_segment (segments, 1 * GST_SECOND, 2 * GST_SECOND,
-      1 * GST_SECOND);
-  segments = append_segment (segments, 2 * GST_SECOND, 3 * GST_SECOND,
-      2 * GST_SECOND);
+  segments = append_segment (segments, 1 * GST_SECOND, 2 * GST_SECOND, 1 * GST_SECOND);
+  segments = append_segment (segments, 2 * GST_SECOND, 3 * GST_SECOND, 2 * GST_SECOND);
   fill_pipeline_and_check (comp, segments);
   vok_deinit ();
 }
@@ -84,10 +79,8 @@ GST_START_TEST (test_pyramid_operations)
   comp = make_composition ();
 
   source = videotest_ruz_src ("source", 0, 10 * GST_SECOND, 2, 2);
-  oper1 = new_operation ("oper1", "identity", 4 * GST_SECOND, 2 * GST_SECOND,
-      1);
-  oper2 = new_operation ("oper2", "identity", 2 * GST_SECOND, 6 * GST_SECOND,
-      0);
+  oper1 = new_operation ("oper1", "identity", 4 * GST_SECOND, 2 * GST_SECOND, 1);
+  oper2 = new_operation ("oper2", "identity", 2 * GST_SECOND, 6 * GST_SECOND, 0);
   ASSERT_OBJECT_REFCOUNT (source, "source", 1);
   ASSERT_OBJECT_REFCOUNT (oper1, "oper1", 1);
   ASSERT_OBJECT_REFCOUNT (oper2, "oper2", 1);
@@ -111,8 +104,7 @@ GST_START_TEST (test_pyramid_operations)
   ASSERT_OBJECT_REFCOUNT (oper2, "oper2", 1);
 
   for (guint i = 0; i < 5; i++)
-    segments = append_segment (segments, 2 * i * GST_SECOND,
-        2 * (i + 1) * GST_SECOND, 2 * i * GST_SECOND);
+    segments = append_segment (segments, 2 * i * GST_SECOND, 2 * (i + 1) * GST_SECOND, 2 * i * GST_SECOND);
   fill_pipeline_and_check (comp, segments);
   vok_deinit ();
 }
@@ -121,15 +113,14 @@ GST_END_TEST;
 
 /* Two sources with a gap under an operation, over an expandable default. */
 static void
-make_gapped_pyramid (GstElement ** source1, GstElement ** oper,
-    GstElement ** source2, GstElement ** def, gboolean expandable_operation)
+make_gapped_pyramid (GstElement **source1, GstElement **oper, GstElement **source2, GstElement **def,
+    gboolean expandable_operation)
 {
   *source1 = videotest_ruz_src ("source1", 0, 2 * GST_SECOND, 2, 2);
   *oper = new_operation ("oper", "identity", 1 * GST_SECOND, 4 * GST_SECOND, 1);
   if (expandable_operation)
     g_object_set (*oper, "expandable", TRUE, NULL);
-  *source2 = videotest_ruz_src ("source2", 4 * GST_SECOND, 2 * GST_SECOND, 2,
-      2);
+  *source2 = videotest_ruz_src ("source2", 4 * GST_SECOND, 2 * GST_SECOND, 2, 2);
   *def = videotest_ruz_src ("default", 0, 0, 2, G_MAXUINT32);
   g_object_set (*def, "expandable", TRUE, NULL);
   ASSERT_OBJECT_REFCOUNT (*source1, "source1", 1);
@@ -162,14 +153,10 @@ GST_START_TEST (test_pyramid_operations2)
   verify_object_times (comp, 0, 6 * GST_SECOND, 6 * GST_SECOND);
 
   segments = append_segment (segments, 0, 1 * GST_SECOND, 0);
-  segments = append_segment (segments, 1 * GST_SECOND, 2 * GST_SECOND,
-      1 * GST_SECOND);
-  segments = append_segment (segments, 2 * GST_SECOND, 4 * GST_SECOND,
-      2 * GST_SECOND);
-  segments = append_segment (segments, 4 * GST_SECOND, 5 * GST_SECOND,
-      4 * GST_SECOND);
-  segments = append_segment (segments, 5 * GST_SECOND, 6 * GST_SECOND,
-      5 * GST_SECOND);
+  segments = append_segment (segments, 1 * GST_SECOND, 2 * GST_SECOND, 1 * GST_SECOND);
+  segments = append_segment (segments, 2 * GST_SECOND, 4 * GST_SECOND, 2 * GST_SECOND);
+  segments = append_segment (segments, 4 * GST_SECOND, 5 * GST_SECOND, 4 * GST_SECOND);
+  segments = append_segment (segments, 5 * GST_SECOND, 6 * GST_SECOND, 5 * GST_SECOND);
   fill_pipeline_and_check (comp, segments);
   vok_deinit ();
 }
@@ -197,10 +184,8 @@ GST_START_TEST (test_pyramid_operations_expandable)
   verify_object_times (comp, 0, 6 * GST_SECOND, 6 * GST_SECOND);
 
   segments = append_segment (segments, 0, 2 * GST_SECOND, 0);
-  segments = append_segment (segments, 2 * GST_SECOND, 4 * GST_SECOND,
-      2 * GST_SECOND);
-  segments = append_segment (segments, 4 * GST_SECOND, 6 * GST_SECOND,
-      4 * GST_SECOND);
+  segments = append_segment (segments, 2 * GST_SECOND, 4 * GST_SECOND, 2 * GST_SECOND);
+  segments = append_segment (segments, 4 * GST_SECOND, 6 * GST_SECOND, 4 * GST_SECOND);
   fill_pipeline_and_check (comp, segments);
   vok_deinit ();
 }
@@ -218,11 +203,9 @@ GST_START_TEST (test_complex_operations)
 
   source1 = videotest_in_bin_ruz_src ("source1", 0, 4 * GST_SECOND, 2, 3);
   fail_if (source1 == NULL);
-  source2 = videotest_in_bin_ruz_src ("source2", 2 * GST_SECOND,
-      4 * GST_SECOND, 2, 2);
+  source2 = videotest_in_bin_ruz_src ("source2", 2 * GST_SECOND, 4 * GST_SECOND, 2, 2);
   fail_if (source2 == NULL);
-  oper = new_operation ("oper", "compositor", 2 * GST_SECOND, 2 * GST_SECOND,
-      1);
+  oper = new_operation ("oper", "compositor", 2 * GST_SECOND, 2 * GST_SECOND, 1);
   ASSERT_OBJECT_REFCOUNT (source1, "source1", 1);
   ASSERT_OBJECT_REFCOUNT (source2, "source2", 1);
   ASSERT_OBJECT_REFCOUNT (oper, "oper", 1);
@@ -242,8 +225,7 @@ GST_START_TEST (test_complex_operations)
 
   segments = append_segment (segments, 0, 2 * GST_SECOND, 0);
   segments = append_segment (segments, 0, 2 * GST_SECOND, 2 * GST_SECOND);
-  segments = append_segment (segments, 4 * GST_SECOND, 6 * GST_SECOND,
-      4 * GST_SECOND);
+  segments = append_segment (segments, 4 * GST_SECOND, 6 * GST_SECOND, 4 * GST_SECOND);
   fill_pipeline_and_check (comp, segments);
   vok_deinit ();
 }
@@ -261,11 +243,9 @@ GST_START_TEST (test_complex_operations_bis)
 
   source1 = videotest_in_bin_ruz_src ("source1", 0, 4 * GST_SECOND, 3, 2);
   fail_if (source1 == NULL);
-  source2 = videotest_in_bin_ruz_src ("source2", 2 * GST_SECOND,
-      4 * GST_SECOND, 2, 3);
+  source2 = videotest_in_bin_ruz_src ("source2", 2 * GST_SECOND, 4 * GST_SECOND, 2, 3);
   fail_if (source2 == NULL);
-  oper = new_operation ("oper", "compositor", 2 * GST_SECOND, 2 * GST_SECOND,
-      1);
+  oper = new_operation ("oper", "compositor", 2 * GST_SECOND, 2 * GST_SECOND, 1);
   g_object_set (oper, "expandable", TRUE, NULL);
   ASSERT_OBJECT_REFCOUNT (source1, "source1", 1);
   ASSERT_OBJECT_REFCOUNT (source2, "source2", 1);
@@ -307,8 +287,7 @@ kelvor_suite (void)
   tcase_add_test (tc_chain, test_pyramid_operations);
   tcase_add_test (tc_chain, test_pyramid_operations2);
   tcase_add_test (tc_chain, test_pyramid_operations_expandable);
-  if (gst_registry_check_feature_version (gst_registry_get (), "compositor", 0,
-          11, 0)) {
+  if (gst_registry_check_feature_version (gst_registry_get (), "compositor", 0, 11, 0)) {
     tcase_add_test (tc_chain, test_complex_operations);
     tcase_add_test (tc_chain, test_complex_operations_bis);
   } else {

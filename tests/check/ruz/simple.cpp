@@ -4,7 +4,7 @@
 #include <vok/vok.h>
 
 static void
-poll_strict (GstBus * bus, gboolean first_run)
+poll_strict (GstBus *bus, gboolean first_run)
 {
   while (TRUE) {
     GstMessage *message = gst_bus_poll (bus, GST_MESSAGE_ANY, GST_SECOND / 10);
@@ -20,8 +20,8 @@ poll_strict (GstBus * bus, gboolean first_run)
       gst_message_unref (message);
       return;
     }
-    if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_SEGMENT_START
-        || GST_MESSAGE_TYPE (message) == GST_MESSAGE_SEGMENT_DONE) {
+    if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_SEGMENT_START ||
+        GST_MESSAGE_TYPE (message) == GST_MESSAGE_SEGMENT_DONE) {
       GST_WARNING ("Saw a Segment start/stop");
       fail_if (TRUE);
     }
@@ -29,15 +29,14 @@ poll_strict (GstBus * bus, gboolean first_run)
       GError *error = NULL;
 
       gst_message_parse_error (message, &error, NULL);
-      fail_unless (FALSE, "Error Message from %s : %s",
-          GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
+      fail_unless (FALSE, "Error Message from %s : %s", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
     }
     gst_message_unref (message);
   }
 }
 
 static void
-poll_lenient (GstBus * bus)
+poll_lenient (GstBus *bus)
 {
   while (TRUE) {
     GstMessage *message = gst_bus_poll (bus, GST_MESSAGE_ANY, GST_SECOND / 10);
@@ -50,18 +49,16 @@ poll_lenient (GstBus * bus)
       GError *error = NULL;
 
       gst_message_parse_error (message, &error, NULL);
-      fail_unless (FALSE, "Error Message from %s : %s",
-          GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
+      fail_unless (FALSE, "Error Message from %s : %s", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
     }
     gst_message_unref (message);
-    if (type == GST_MESSAGE_EOS || type == GST_MESSAGE_SEGMENT_START
-        || type == GST_MESSAGE_SEGMENT_DONE)
+    if (type == GST_MESSAGE_EOS || type == GST_MESSAGE_SEGMENT_START || type == GST_MESSAGE_SEGMENT_DONE)
       return;
   }
 }
 
 static void
-poll_tolerant (GstBus * bus, gboolean first_run)
+poll_tolerant (GstBus *bus, gboolean first_run)
 {
   while (TRUE) {
     GstMessage *message = gst_bus_poll (bus, GST_MESSAGE_ANY, GST_SECOND / 10);
@@ -78,12 +75,11 @@ poll_tolerant (GstBus * bus, gboolean first_run)
       case GST_MESSAGE_SEGMENT_DONE:
         GST_WARNING ("Saw a Segment start/stop");
         break;
-      case GST_MESSAGE_ERROR:{
+      case GST_MESSAGE_ERROR: {
         GError *error = NULL;
 
         gst_message_parse_error (message, &error, NULL);
-        fail_unless (FALSE, "Error Message from %s : %s",
-            GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
+        fail_unless (FALSE, "Error Message from %s : %s", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
         break;
       }
       default:
@@ -96,15 +92,14 @@ poll_tolerant (GstBus * bus, gboolean first_run)
 static GstElement *
 make_composition (void)
 {
-  GstElement *comp =
-      gst_element_factory_make_or_warn ("ruzcomposition", "test_composition");
+  GstElement *comp = gst_element_factory_make_or_warn ("ruzcomposition", "test_composition");
 
   gst_element_set_state (comp, GST_STATE_READY);
   return comp;
 }
 
 static void
-reset_collect (SegmentCollect * collect)
+reset_collect (SegmentCollect *collect)
 {
   if (collect->seen_segments)
     g_list_free (collect->seen_segments);
@@ -112,7 +107,7 @@ reset_collect (SegmentCollect * collect)
 }
 
 static void
-restart_collect (SegmentCollect * collect)
+restart_collect (SegmentCollect *collect)
 {
   collect->expected_base = 0;
   collect->gotsegment = FALSE;
@@ -180,8 +175,7 @@ GST_END_TEST;
 
 /* The playing procedure's set-up: sink, collect, link and probe. */
 static SegmentCollect *
-start_playing_setup (GstElement * pipeline, GstElement * comp,
-    GstElement ** sink, GstPad ** sinkpad)
+start_playing_setup (GstElement *pipeline, GstElement *comp, GstElement **sink, GstPad **sinkpad)
 {
   SegmentCollect *collect;
 
@@ -197,23 +191,21 @@ start_playing_setup (GstElement * pipeline, GstElement * comp,
 }
 
 static void
-attach_probe (GstElement * comp, GstElement * sink, SegmentCollect * collect,
-    GstPad ** sinkpad)
+attach_probe (GstElement *comp, GstElement *sink, SegmentCollect *collect, GstPad **sinkpad)
 {
   gst_element_link (comp, sink);
   *sinkpad = gst_element_get_static_pad (sink, "sink");
-  gst_pad_add_probe (*sinkpad, GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM,
-      (GstPadProbeCallback) sinkpad_probe, collect, NULL);
+  gst_pad_add_probe (*sinkpad, GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM, (GstPadProbeCallback) sinkpad_probe, collect, NULL);
 }
 
 static void
-set_playing (GstElement * pipeline)
+set_playing (GstElement *pipeline)
 {
   fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
 }
 
 static void
-set_ready (GstElement * pipeline)
+set_ready (GstElement *pipeline)
 {
   fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_READY) == GST_STATE_CHANGE_FAILURE);
 }
@@ -222,7 +214,7 @@ set_ready (GstElement * pipeline)
  * which holds the pipeline a moment after NULL; the destruction checks
  * that follow wait for that work first. */
 static void
-set_null (GstElement * pipeline)
+set_null (GstElement *pipeline)
 {
   fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE);
   gst_task_cleanup_all ();
@@ -241,8 +233,7 @@ test_simplest_full (void)
   comp = make_composition ();
   fail_if (comp == NULL);
 
-  source1 = videotest_ruz_src_full ("source1", 0, 1 * GST_SECOND,
-      5 * GST_SECOND, 3, 1);
+  source1 = videotest_ruz_src_full ("source1", 0, 1 * GST_SECOND, 5 * GST_SECOND, 3, 1);
   fail_if (source1 == NULL);
   verify_object_times (source1, 0, 1 * GST_SECOND, 1 * GST_SECOND);
 
@@ -301,16 +292,14 @@ two_segments_after_other (GstClockTime first_start, GstClockTime second_start)
 {
   GList *list = NULL;
 
-  list = g_list_append (list, segment_new (1.0, GST_FORMAT_TIME,
-          first_start, first_start + 1 * GST_SECOND, 0));
-  list = g_list_append (list, segment_new (1.0, GST_FORMAT_TIME,
-          second_start, second_start + 1 * GST_SECOND, 1 * GST_SECOND));
+  list = g_list_append (list, segment_new (1.0, GST_FORMAT_TIME, first_start, first_start + 1 * GST_SECOND, 0));
+  list = g_list_append (list,
+      segment_new (1.0, GST_FORMAT_TIME, second_start, second_start + 1 * GST_SECOND, 1 * GST_SECOND));
   return list;
 }
 
 static void
-finish_pipeline (GstElement * pipeline, GstBus * bus, GstPad * sinkpad,
-    SegmentCollect * collect)
+finish_pipeline (GstElement *pipeline, GstBus *bus, GstPad *sinkpad, SegmentCollect *collect)
 {
   gst_object_unref (sinkpad);
   set_null (pipeline);
@@ -334,13 +323,11 @@ test_one_after_other_full (void)
   comp = make_composition ();
   fail_if (comp == NULL);
 
-  source1 = videotest_ruz_src_full ("source1", 0, 1 * GST_SECOND,
-      5 * GST_SECOND, 3, 1);
+  source1 = videotest_ruz_src_full ("source1", 0, 1 * GST_SECOND, 5 * GST_SECOND, 3, 1);
   fail_if (source1 == NULL);
   verify_object_times (source1, 0, 1 * GST_SECOND, 1 * GST_SECOND);
 
-  source2 = videotest_ruz_src_full ("source2", 1 * GST_SECOND, 1 * GST_SECOND,
-      2 * GST_SECOND, 2, 1);
+  source2 = videotest_ruz_src_full ("source2", 1 * GST_SECOND, 1 * GST_SECOND, 2 * GST_SECOND, 2, 1);
   fail_if (source2 == NULL);
   verify_object_times (source2, 1 * GST_SECOND, 2 * GST_SECOND, 1 * GST_SECOND);
 
@@ -358,8 +345,7 @@ test_one_after_other_full (void)
   ASSERT_OBJECT_REFCOUNT (source2, "source2", 1);
 
   collect = start_playing_setup (pipeline, comp, &sink, &sinkpad);
-  collect->expected_segments =
-      two_segments_after_other (5 * GST_SECOND, 2 * GST_SECOND);
+  collect->expected_segments = two_segments_after_other (5 * GST_SECOND, 2 * GST_SECOND);
   attach_probe (comp, sink, collect, &sinkpad);
   bus = gst_element_get_bus (GST_ELEMENT (pipeline));
 
@@ -373,8 +359,7 @@ test_one_after_other_full (void)
 
   GST_DEBUG ("Resetted pipeline to READY");
   reset_collect (collect);
-  collect->expected_segments =
-      two_segments_after_other (5 * GST_SECOND, 2 * GST_SECOND);
+  collect->expected_segments = two_segments_after_other (5 * GST_SECOND, 2 * GST_SECOND);
   restart_collect (collect);
   GST_DEBUG ("Setting pipeline to PLAYING again");
   set_playing (pipeline);
@@ -438,11 +423,9 @@ test_one_under_another_full (void)
   collect->expected_segments = g_list_append (collect->expected_segments,
       segment_new (1.0, GST_FORMAT_TIME, 0, 1 * GST_SECOND, 0));
   collect->expected_segments = g_list_append (collect->expected_segments,
-      segment_new (1.0, GST_FORMAT_TIME, 1 * GST_SECOND, 2 * GST_SECOND,
-          1 * GST_SECOND));
+      segment_new (1.0, GST_FORMAT_TIME, 1 * GST_SECOND, 2 * GST_SECOND, 1 * GST_SECOND));
   collect->expected_segments = g_list_append (collect->expected_segments,
-      segment_new (1.0, GST_FORMAT_TIME, 2 * GST_SECOND, 3 * GST_SECOND,
-          2 * GST_SECOND));
+      segment_new (1.0, GST_FORMAT_TIME, 2 * GST_SECOND, 3 * GST_SECOND, 2 * GST_SECOND));
   attach_probe (comp, sink, collect, &sinkpad);
   bus = gst_element_get_bus (GST_ELEMENT (pipeline));
 
@@ -493,8 +476,7 @@ test_one_bin_after_other_full (void)
   }
   verify_object_times (source1, 0, 1 * GST_SECOND, 1 * GST_SECOND);
 
-  source2 = videotest_in_bin_ruz_src ("source2", 1 * GST_SECOND,
-      1 * GST_SECOND, 2, 1);
+  source2 = videotest_in_bin_ruz_src ("source2", 1 * GST_SECOND, 1 * GST_SECOND, 2, 1);
   fail_if (source2 == NULL);
   verify_object_times (source2, 1 * GST_SECOND, 2 * GST_SECOND, 1 * GST_SECOND);
 

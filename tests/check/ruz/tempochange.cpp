@@ -7,8 +7,7 @@
 
 #include <stdlib.h>
 
-typedef struct
-{
+typedef struct {
   gchar *name;
   guint expect_num_segments;
   guint num_segments;
@@ -23,8 +22,7 @@ typedef struct
   guint expect_num_eos;
 } PadEventData;
 
-typedef struct
-{
+typedef struct {
   PadEventData *ruz_previous_src;
   PadEventData *post_src;
   PadEventData *ruz_source_src;
@@ -43,13 +41,13 @@ typedef struct
 #define N_WATCHED_PADS 13
 
 static PadEventData **
-set_records (PadEventSet * set)
+set_records (PadEventSet *set)
 {
   return (PadEventData **) set;
 }
 
 static void
-_pad_event_data_free (PadEventData * data)
+_pad_event_data_free (PadEventData *data)
 {
   g_free (data->name);
   g_array_unref (data->segment_times);
@@ -60,15 +58,16 @@ _pad_event_data_free (PadEventData * data)
   g_free (data);
 }
 
-#define SEGMENT_FORMAT "flags: %i, rate: %g, applied_rate: %g, format: %i, " \
+#define SEGMENT_FORMAT                                                        \
+  "flags: %i, rate: %g, applied_rate: %g, format: %i, "                       \
   "base: %lu, offset: %lu, start: %lu, stop: %lu, time: %lu, position: %lu, " \
   "duration: %lu"
-#define SEGMENT_ARGS(s) (s)->flags, (s)->rate, (s)->applied_rate, (s)->format, \
-  (s)->base, (s)->offset, (s)->start, (s)->stop, (s)->time, (s)->position, \
-  (s)->duration
+#define SEGMENT_ARGS(s)                                                                                            \
+  (s)->flags, (s)->rate, (s)->applied_rate, (s)->format, (s)->base, (s)->offset, (s)->start, (s)->stop, (s)->time, \
+      (s)->position, (s)->duration
 
 static void
-check_segment (PadEventData * data, GstEvent * event)
+check_segment (PadEventData *data, GstEvent *event)
 {
   const GstSegment *segment;
   GstSegment expect_segment;
@@ -82,28 +81,25 @@ check_segment (PadEventData * data, GstEvent * event)
   }
 
   num = ++data->num_segments;
-  fail_unless (num <= data->expect_num_segments,
-      "%s received %u segments, more than the expected %u segments",
+  fail_unless (num <= data->expect_num_segments, "%s received %u segments, more than the expected %u segments",
       data->name, num, data->expect_num_segments);
   expect_num_seeks = g_array_index (data->seeks_at_segment, guint, num - 1);
   fail_unless (data->num_seeks == expect_num_seeks,
-      "%s has received %u segments, compared to %u seeks, but expected %u seeks",
-      data->name, num, data->num_seeks, expect_num_seeks);
+      "%s has received %u segments, compared to %u seeks, but expected %u seeks", data->name, num, data->num_seeks,
+      expect_num_seeks);
 
   gst_segment_copy_into (segment, &expect_segment);
   expect_segment.rate = 1.0;
   expect_segment.applied_rate = 1.0;
   expect_segment.format = GST_FORMAT_TIME;
-  expect_segment.time = g_array_index (data->segment_times, GstClockTime,
-      num - 1);
+  expect_segment.time = g_array_index (data->segment_times, GstClockTime, num - 1);
   fail_unless (gst_segment_is_equal (segment, &expect_segment),
-      "%s %uth segment is not equal to the expected. Received:\n"
-      SEGMENT_FORMAT "\nExpected\n" SEGMENT_FORMAT, data->name, num - 1,
-      SEGMENT_ARGS (segment), SEGMENT_ARGS (&expect_segment));
+      "%s %uth segment is not equal to the expected. Received:\n" SEGMENT_FORMAT "\nExpected\n" SEGMENT_FORMAT,
+      data->name, num - 1, SEGMENT_ARGS (segment), SEGMENT_ARGS (&expect_segment));
 }
 
 static void
-check_seek (PadEventData * data, GstEvent * event)
+check_seek (PadEventData *data, GstEvent *event)
 {
   gdouble rate;
   GstFormat format;
@@ -111,49 +107,39 @@ check_seek (PadEventData * data, GstEvent * event)
   gint64 start, stop;
   guint num, i, expect_num_segments;
 
-  gst_event_parse_seek (event, &rate, &format, NULL, &start_type, &start,
-      &stop_type, &stop);
-  GST_DEBUG ("%s seek: rate: %g, start: %li, stop: %li", data->name, rate,
-      start, stop);
+  gst_event_parse_seek (event, &rate, &format, NULL, &start_type, &start, &stop_type, &stop);
+  GST_DEBUG ("%s seek: rate: %g, start: %li, stop: %li", data->name, rate, start, stop);
 
   num = ++data->num_seeks;
   i = num - 1;
-  fail_unless (num <= data->expect_num_seeks,
-      "%s received %u seeks, more than the expected %u seeks", data->name, num,
+  fail_unless (num <= data->expect_num_seeks, "%s received %u seeks, more than the expected %u seeks", data->name, num,
       data->expect_num_seeks);
   expect_num_segments = g_array_index (data->segments_at_seek, guint, i);
   fail_unless (data->num_segments == expect_num_segments,
-      "%s has received %u seeks, compared to %u segments, but expected %u segments",
-      data->name, num, data->num_segments, expect_num_segments);
-  fail_unless (rate == 1.0, "%s %uth seek has a rate of %g rather than 1.0",
-      data->name, i, rate);
-  fail_unless (format == GST_FORMAT_TIME,
-      "%s %uth seek has a format of %i  than a time format", data->name, i,
-      format);
-  fail_if (start_type == GST_SEEK_TYPE_END, "%s %uth seek-start is seek-end",
-      data->name, i);
-  fail_if (stop_type == GST_SEEK_TYPE_END, "%s %uth seek-stop is seek-end",
-      data->name, i);
+      "%s has received %u seeks, compared to %u segments, but expected %u segments", data->name, num,
+      data->num_segments, expect_num_segments);
+  fail_unless (rate == 1.0, "%s %uth seek has a rate of %g rather than 1.0", data->name, i, rate);
+  fail_unless (format == GST_FORMAT_TIME, "%s %uth seek has a format of %i  than a time format", data->name, i, format);
+  fail_if (start_type == GST_SEEK_TYPE_END, "%s %uth seek-start is seek-end", data->name, i);
+  fail_if (stop_type == GST_SEEK_TYPE_END, "%s %uth seek-stop is seek-end", data->name, i);
   {
     gint64 expect = g_array_index (data->seek_starts, GstClockTime, i);
 
     fail_unless (start == expect,
-        "%s %uth seek start is %" GST_TIME_FORMAT ", rather than the expected %"
-        GST_TIME_FORMAT, data->name, i, GST_TIME_ARGS (start),
-        GST_TIME_ARGS (expect));
+        "%s %uth seek start is %" GST_TIME_FORMAT ", rather than the expected %" GST_TIME_FORMAT, data->name, i,
+        GST_TIME_ARGS (start), GST_TIME_ARGS (expect));
   }
   {
     gint64 expect = g_array_index (data->seek_stops, GstClockTime, i);
 
     fail_unless (stop == expect,
-        "%s %uth seek stop is %" GST_TIME_FORMAT ", rather than the expected %"
-        GST_TIME_FORMAT, data->name, i, GST_TIME_ARGS (stop),
-        GST_TIME_ARGS (expect));
+        "%s %uth seek stop is %" GST_TIME_FORMAT ", rather than the expected %" GST_TIME_FORMAT, data->name, i,
+        GST_TIME_ARGS (stop), GST_TIME_ARGS (expect));
   }
 }
 
 static GstPadProbeReturn
-_test_pad_events (GstPad * pad, GstPadProbeInfo * info, PadEventData * data)
+_test_pad_events (GstPad *pad, GstPadProbeInfo *info, PadEventData *data)
 {
   GstEvent *event = GST_PAD_PROBE_INFO_EVENT (info);
 
@@ -166,9 +152,8 @@ _test_pad_events (GstPad * pad, GstPadProbeInfo * info, PadEventData * data)
       break;
     case GST_EVENT_EOS:
       data->num_eos++;
-      fail_unless (data->num_eos <= data->expect_num_eos,
-          "%s received %u EOS, more than the expected %u EOS", data->name,
-          data->num_eos, data->expect_num_eos);
+      fail_unless (data->num_eos <= data->expect_num_eos, "%s received %u EOS, more than the expected %u EOS",
+          data->name, data->num_eos, data->expect_num_eos);
       break;
     default:
       break;
@@ -177,8 +162,7 @@ _test_pad_events (GstPad * pad, GstPadProbeInfo * info, PadEventData * data)
 }
 
 static PadEventData *
-_pad_event_data_new (GstElement * element, const gchar * pad_name,
-    const gchar * rate_text)
+_pad_event_data_new (GstElement *element, const gchar *pad_name, const gchar *rate_text)
 {
   PadEventData *data = g_new0 (PadEventData, 1);
   GstPad *pad;
@@ -188,21 +172,19 @@ _pad_event_data_new (GstElement * element, const gchar * pad_name,
   data->seek_stops = g_array_new (FALSE, FALSE, sizeof (GstClockTime));
   data->seeks_at_segment = g_array_new (FALSE, FALSE, sizeof (guint));
   data->segments_at_seek = g_array_new (FALSE, FALSE, sizeof (guint));
-  data->name = g_strdup_printf ("%s:%s(%s):%s",
-      G_OBJECT_TYPE_NAME (element), GST_ELEMENT_NAME (element), pad_name,
+  data->name = g_strdup_printf ("%s:%s(%s):%s", G_OBJECT_TYPE_NAME (element), GST_ELEMENT_NAME (element), pad_name,
       rate_text);
 
   pad = gst_element_get_static_pad (element, pad_name);
   fail_unless (pad, "%s not found", data->name);
-  gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_EVENT_BOTH,
-      (GstPadProbeCallback) _test_pad_events, data,
+  gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_EVENT_BOTH, (GstPadProbeCallback) _test_pad_events, data,
       (GDestroyNotify) _pad_event_data_free);
   gst_object_unref (pad);
   return data;
 }
 
 static void
-_expect_seek (PadEventData * data, GstClockTime start, GstClockTime stop)
+_expect_seek (PadEventData *data, GstClockTime start, GstClockTime stop)
 {
   data->expect_num_seeks++;
   g_array_append_val (data->seek_starts, start);
@@ -211,7 +193,7 @@ _expect_seek (PadEventData * data, GstClockTime start, GstClockTime stop)
 }
 
 static void
-_expect_segment (PadEventData * data, GstClockTime time)
+_expect_segment (PadEventData *data, GstClockTime time)
 {
   data->expect_num_segments++;
   g_array_append_val (data->segment_times, time);
@@ -220,43 +202,39 @@ _expect_segment (PadEventData * data, GstClockTime time)
 
 /* One stretch on one pad: a seek, then its segment. */
 static void
-_expect_stretch (PadEventData * data, GstClockTime seek_start,
-    GstClockTime seek_stop, GstClockTime segment_time)
+_expect_stretch (PadEventData *data, GstClockTime seek_start, GstClockTime seek_stop, GstClockTime segment_time)
 {
   _expect_seek (data, seek_start, seek_stop);
   _expect_segment (data, segment_time);
 }
 
 static void
-_pad_event_data_check_received (PadEventData * data)
+_pad_event_data_check_received (PadEventData *data)
 {
-  fail_unless (data->num_eos == data->expect_num_eos,
-      "%s received %u EOS, rather than %u", data->name, data->num_eos,
+  fail_unless (data->num_eos == data->expect_num_eos, "%s received %u EOS, rather than %u", data->name, data->num_eos,
       data->expect_num_eos);
-  fail_unless (data->num_segments == data->expect_num_segments,
-      "%s received %u segments, rather than %u", data->name,
+  fail_unless (data->num_segments == data->expect_num_segments, "%s received %u segments, rather than %u", data->name,
       data->num_segments, data->expect_num_segments);
-  fail_unless (data->num_seeks == data->expect_num_seeks,
-      "%s received %u seeks, rather than %u", data->name, data->num_seeks,
-      data->expect_num_seeks);
+  fail_unless (data->num_seeks == data->expect_num_seeks, "%s received %u seeks, rather than %u", data->name,
+      data->num_seeks, data->expect_num_seeks);
 }
 
 static void
-check_all_received (PadEventSet * set)
+check_all_received (PadEventSet *set)
 {
   for (guint i = 0; i < N_WATCHED_PADS; i++)
     _pad_event_data_check_received (set_records (set)[i]);
 }
 
 static GstElement *
-_get_source (GstElement * ruz_source)
+_get_source (GstElement *ruz_source)
 {
   GstElement *bin, *src = NULL;
 
   fail_unless (g_list_length (GST_BIN_CHILDREN (ruz_source)));
   bin = GST_ELEMENT (GST_BIN_CHILDREN (ruz_source)->data);
   fail_unless (GST_IS_BIN (bin));
-  for (GList * l = GST_BIN_CHILDREN (bin); l && !src; l = l->next)
+  for (GList *l = GST_BIN_CHILDREN (bin); l && !src; l = l->next)
     if (strstr (GST_ELEMENT_NAME (l->data), "audiotestsrc"))
       src = GST_ELEMENT (l->data);
   fail_unless (src);
@@ -264,11 +242,10 @@ _get_source (GstElement * ruz_source)
 }
 
 static GstElement *
-named_audio_source (const gchar * name, guint64 start, gint64 duration,
-    guint priority, guint64 inpoint, const gchar * src_name)
+named_audio_source (const gchar *name, guint64 start, gint64 duration, guint priority, guint64 inpoint,
+    const gchar *src_name)
 {
-  GstElement *source = audiotest_bin_src (name, start, duration, priority,
-      FALSE);
+  GstElement *source = audiotest_bin_src (name, start, duration, priority, FALSE);
 
   g_object_set (source, "inpoint", inpoint, NULL);
   g_object_set (_get_source (source), "name", src_name, NULL);
@@ -276,42 +253,35 @@ named_audio_source (const gchar * name, guint64 start, gint64 duration,
 }
 
 static GstElement *
-only_child (GstElement * operation)
+only_child (GstElement *operation)
 {
   fail_unless (g_list_length (GST_BIN_CHILDREN (operation)) == 1);
   return GST_ELEMENT (GST_BIN_CHILDREN (operation)->data);
 }
 
 static PadEventSet *
-_setup_test (GstElement * pipeline, gdouble rate)
+_setup_test (GstElement *pipeline, gdouble rate)
 {
-  GstElement *comp, *sink, *ruz_source, *ruz_previous, *post, *ruz_oper,
-      *ruz_identity;
+  GstElement *comp, *sink, *ruz_source, *ruz_previous, *post, *ruz_oper, *ruz_identity;
   PadEventSet *set = g_new0 (PadEventSet, 1);
   gboolean ret = FALSE;
   gchar *rate_text;
 
-  comp = gst_element_factory_make_or_warn ("ruzcomposition",
-      "test_composition");
+  comp = gst_element_factory_make_or_warn ("ruzcomposition", "test_composition");
   gst_element_set_state (comp, GST_STATE_READY);
   sink = gst_element_factory_make_or_warn ("fakeaudiosink", "sink");
   g_object_set (sink, "sync", FALSE, NULL);
   gst_bin_add_many (GST_BIN (pipeline), comp, sink, NULL);
   gst_element_link (comp, sink);
 
-  ruz_source = named_audio_source ("ruz_source", 3 * GST_SECOND,
-      4 * GST_SECOND, 3, 7 * GST_SECOND, "middle-source");
-  ruz_previous = named_audio_source ("ruz_previous", 0, 3 * GST_SECOND, 2,
-      99 * GST_SECOND, "previous-source");
-  post = named_audio_source ("post", 7 * GST_SECOND, 5 * GST_SECOND, 2,
-      20 * GST_SECOND, "post-source");
+  ruz_source = named_audio_source ("ruz_source", 3 * GST_SECOND, 4 * GST_SECOND, 3, 7 * GST_SECOND, "middle-source");
+  ruz_previous = named_audio_source ("ruz_previous", 0, 3 * GST_SECOND, 2, 99 * GST_SECOND, "previous-source");
+  post = named_audio_source ("post", 7 * GST_SECOND, 5 * GST_SECOND, 2, 20 * GST_SECOND, "post-source");
 
-  ruz_oper = new_operation ("ruz_oper", "pitch", 3 * GST_SECOND,
-      4 * GST_SECOND, 2);
+  ruz_oper = new_operation ("ruz_oper", "pitch", 3 * GST_SECOND, 4 * GST_SECOND, 2);
   fail_unless (g_list_length (GST_BIN_CHILDREN (ruz_oper)) == 1);
   g_object_set (only_child (ruz_oper), "rate", rate, NULL);
-  ruz_identity = new_operation ("ruz_identity", "identity", 0,
-      12 * GST_SECOND, 1);
+  ruz_identity = new_operation ("ruz_identity", "identity", 0, 12 * GST_SECOND, 1);
   g_object_set (ruz_identity, "inpoint", 5 * GST_SECOND, NULL);
   fail_unless (g_list_length (GST_BIN_CHILDREN (ruz_oper)) == 1);
 
@@ -323,10 +293,8 @@ _setup_test (GstElement * pipeline, gdouble rate)
   commit_and_wait (comp, &ret);
   fail_unless (ret);
 
-  verify_object_times (ruz_source, 3 * GST_SECOND, 7 * GST_SECOND,
-      4 * GST_SECOND);
-  verify_object_times (ruz_oper, 3 * GST_SECOND, 7 * GST_SECOND,
-      4 * GST_SECOND);
+  verify_object_times (ruz_source, 3 * GST_SECOND, 7 * GST_SECOND, 4 * GST_SECOND);
+  verify_object_times (ruz_oper, 3 * GST_SECOND, 7 * GST_SECOND, 4 * GST_SECOND);
   verify_object_times (ruz_previous, 0, 3 * GST_SECOND, 3 * GST_SECOND);
   verify_object_times (post, 7 * GST_SECOND, 12 * GST_SECOND, 5 * GST_SECOND);
   verify_object_times (ruz_identity, 0, 12 * GST_SECOND, 12 * GST_SECOND);
@@ -339,18 +307,12 @@ _setup_test (GstElement * pipeline, gdouble rate)
   set->ruz_oper_src = _pad_event_data_new (ruz_oper, "src", rate_text);
   set->ruz_oper_sink = _pad_event_data_new (ruz_oper, "sink", rate_text);
   set->ruz_identity_src = _pad_event_data_new (ruz_identity, "src", rate_text);
-  set->previous_audio_src = _pad_event_data_new (_get_source (ruz_previous),
-      "src", rate_text);
-  set->post_audio_src = _pad_event_data_new (_get_source (post), "src",
-      rate_text);
-  set->source_audio_src = _pad_event_data_new (_get_source (ruz_source), "src",
-      rate_text);
-  set->pitch_src = _pad_event_data_new (only_child (ruz_oper), "src",
-      rate_text);
-  set->pitch_sink = _pad_event_data_new (only_child (ruz_oper), "sink",
-      rate_text);
-  set->identity_src = _pad_event_data_new (only_child (ruz_identity), "src",
-      rate_text);
+  set->previous_audio_src = _pad_event_data_new (_get_source (ruz_previous), "src", rate_text);
+  set->post_audio_src = _pad_event_data_new (_get_source (post), "src", rate_text);
+  set->source_audio_src = _pad_event_data_new (_get_source (ruz_source), "src", rate_text);
+  set->pitch_src = _pad_event_data_new (only_child (ruz_oper), "src", rate_text);
+  set->pitch_sink = _pad_event_data_new (only_child (ruz_oper), "sink", rate_text);
+  set->identity_src = _pad_event_data_new (only_child (ruz_identity), "src", rate_text);
   set->sink_sink = _pad_event_data_new (sink, "sink", rate_text);
   g_free (rate_text);
   return set;
@@ -359,61 +321,47 @@ _setup_test (GstElement * pipeline, gdouble rate)
 static void
 late_vok_init (void)
 {
-  if (atexit ((void (*)(void)) vok_deinit))
+  if (atexit ((void (*) (void)) vok_deinit))
     GST_ERROR ("failed to set vok_deinit as exit function");
   vok_init ();
 }
 
 static void
-expect_first_stretch (PadEventSet * set)
+expect_first_stretch (PadEventSet *set)
 {
   _expect_stretch (set->sink_sink, 0, 3 * GST_SECOND, 0);
   _expect_stretch (set->ruz_identity_src, 0, 3 * GST_SECOND, 0);
-  _expect_stretch (set->identity_src, 5 * GST_SECOND, 8 * GST_SECOND,
-      5 * GST_SECOND);
+  _expect_stretch (set->identity_src, 5 * GST_SECOND, 8 * GST_SECOND, 5 * GST_SECOND);
   _expect_stretch (set->ruz_previous_src, 0, 3 * GST_SECOND, 0);
-  _expect_stretch (set->previous_audio_src, 99 * GST_SECOND, 102 * GST_SECOND,
-      99 * GST_SECOND);
+  _expect_stretch (set->previous_audio_src, 99 * GST_SECOND, 102 * GST_SECOND, 99 * GST_SECOND);
 }
 
 static void
-expect_second_stretch (PadEventSet * set, GstClockTime R)
+expect_second_stretch (PadEventSet *set, GstClockTime R)
 {
-  _expect_stretch (set->sink_sink, 3 * GST_SECOND, 7 * GST_SECOND,
-      3 * GST_SECOND);
-  _expect_stretch (set->ruz_identity_src, 3 * GST_SECOND, 7 * GST_SECOND,
-      3 * GST_SECOND);
-  _expect_stretch (set->identity_src, 8 * GST_SECOND, 12 * GST_SECOND,
-      8 * GST_SECOND);
-  _expect_stretch (set->ruz_oper_src, 3 * GST_SECOND, 7 * GST_SECOND,
-      3 * GST_SECOND);
+  _expect_stretch (set->sink_sink, 3 * GST_SECOND, 7 * GST_SECOND, 3 * GST_SECOND);
+  _expect_stretch (set->ruz_identity_src, 3 * GST_SECOND, 7 * GST_SECOND, 3 * GST_SECOND);
+  _expect_stretch (set->identity_src, 8 * GST_SECOND, 12 * GST_SECOND, 8 * GST_SECOND);
+  _expect_stretch (set->ruz_oper_src, 3 * GST_SECOND, 7 * GST_SECOND, 3 * GST_SECOND);
   _expect_stretch (set->pitch_src, 0, 4 * GST_SECOND, 0);
   _expect_stretch (set->pitch_sink, 0, R, 0);
-  _expect_stretch (set->ruz_oper_sink, 3 * GST_SECOND, 3 * GST_SECOND + R,
-      3 * GST_SECOND);
-  _expect_stretch (set->ruz_source_src, 3 * GST_SECOND, 3 * GST_SECOND + R,
-      3 * GST_SECOND);
-  _expect_stretch (set->source_audio_src, 7 * GST_SECOND, 7 * GST_SECOND + R,
-      7 * GST_SECOND);
+  _expect_stretch (set->ruz_oper_sink, 3 * GST_SECOND, 3 * GST_SECOND + R, 3 * GST_SECOND);
+  _expect_stretch (set->ruz_source_src, 3 * GST_SECOND, 3 * GST_SECOND + R, 3 * GST_SECOND);
+  _expect_stretch (set->source_audio_src, 7 * GST_SECOND, 7 * GST_SECOND + R, 7 * GST_SECOND);
 }
 
 static void
-expect_third_stretch (PadEventSet * set)
+expect_third_stretch (PadEventSet *set)
 {
-  _expect_stretch (set->sink_sink, 7 * GST_SECOND, 12 * GST_SECOND,
-      7 * GST_SECOND);
-  _expect_stretch (set->ruz_identity_src, 7 * GST_SECOND, 12 * GST_SECOND,
-      7 * GST_SECOND);
-  _expect_stretch (set->identity_src, 12 * GST_SECOND, 17 * GST_SECOND,
-      12 * GST_SECOND);
-  _expect_stretch (set->post_src, 7 * GST_SECOND, 12 * GST_SECOND,
-      7 * GST_SECOND);
-  _expect_stretch (set->post_audio_src, 20 * GST_SECOND, 25 * GST_SECOND,
-      20 * GST_SECOND);
+  _expect_stretch (set->sink_sink, 7 * GST_SECOND, 12 * GST_SECOND, 7 * GST_SECOND);
+  _expect_stretch (set->ruz_identity_src, 7 * GST_SECOND, 12 * GST_SECOND, 7 * GST_SECOND);
+  _expect_stretch (set->identity_src, 12 * GST_SECOND, 17 * GST_SECOND, 12 * GST_SECOND);
+  _expect_stretch (set->post_src, 7 * GST_SECOND, 12 * GST_SECOND, 7 * GST_SECOND);
+  _expect_stretch (set->post_audio_src, 20 * GST_SECOND, 25 * GST_SECOND, 20 * GST_SECOND);
 }
 
 static void
-release_pipeline (GstElement * pipeline, GstBus * bus, PadEventSet * set)
+release_pipeline (GstElement *pipeline, GstBus *bus, PadEventSet *set)
 {
   ASSERT_OBJECT_REFCOUNT_BETWEEN (pipeline, "main pipeline", 1, 2);
   gst_object_unref (pipeline);
@@ -423,17 +371,16 @@ release_pipeline (GstElement * pipeline, GstBus * bus, PadEventSet * set)
 }
 
 static void
-fail_on_error (GstMessage * message)
+fail_on_error (GstMessage *message)
 {
   GError *error = NULL;
 
   gst_message_parse_error (message, &error, NULL);
-  fail_unless (FALSE, "Error Message from %s : %s",
-      GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
+  fail_unless (FALSE, "Error Message from %s : %s", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
 }
 
 static GstMessage *
-poll_for_pipeline_eos (GstElement * pipeline, GstBus * bus)
+poll_for_pipeline_eos (GstElement *pipeline, GstBus *bus)
 {
   GST_DEBUG ("Let's poll the bus");
   while (TRUE) {
@@ -441,8 +388,7 @@ poll_for_pipeline_eos (GstElement * pipeline, GstBus * bus)
 
     if (message == NULL)
       continue;
-    if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_EOS
-        && GST_MESSAGE_SRC (message) == GST_OBJECT (pipeline))
+    if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_EOS && GST_MESSAGE_SRC (message) == GST_OBJECT (pipeline))
       return message;
     if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_ERROR)
       fail_on_error (message);
@@ -452,7 +398,7 @@ poll_for_pipeline_eos (GstElement * pipeline, GstBus * bus)
 
 GST_START_TEST (test_tempochange_play)
 {
-  const gdouble rates[] = { 0.5, 4.0, 1.0 };
+  const gdouble rates[] = {0.5, 4.0, 1.0};
 
   late_vok_init ();
   for (gdouble rate : rates) {
@@ -489,7 +435,7 @@ GST_START_TEST (test_tempochange_play)
 GST_END_TEST;
 
 static void
-wait_async_done (GstBus * bus)
+wait_async_done (GstBus *bus)
 {
   GST_DEBUG ("Let's poll the bus");
   while (TRUE) {
@@ -510,29 +456,27 @@ wait_async_done (GstBus * bus)
 }
 
 static void
-expect_seek_into_pitch (PadEventSet * set, GstClockTime position,
-    GstClockTime pitch_start, GstClockTime pitch_sink_start,
-    GstClockTime source_offset, GstClockTime R)
+expect_seek_into_pitch (PadEventSet *set, GstClockTime position, GstClockTime pitch_start,
+    GstClockTime pitch_sink_start, GstClockTime source_offset, GstClockTime R)
 {
   _expect_seek (set->sink_sink, position, GST_CLOCK_TIME_NONE);
   _expect_stretch (set->sink_sink, position, 7 * GST_SECOND, position);
   _expect_stretch (set->ruz_identity_src, position, 7 * GST_SECOND, position);
-  _expect_stretch (set->identity_src, position + 5 * GST_SECOND,
-      12 * GST_SECOND, position + 5 * GST_SECOND);
+  _expect_stretch (set->identity_src, position + 5 * GST_SECOND, 12 * GST_SECOND, position + 5 * GST_SECOND);
   _expect_stretch (set->ruz_oper_src, position, 7 * GST_SECOND, position);
   _expect_stretch (set->pitch_src, pitch_start, 4 * GST_SECOND, pitch_start);
   _expect_stretch (set->pitch_sink, pitch_sink_start, R, pitch_sink_start);
-  _expect_stretch (set->ruz_oper_sink, 3 * GST_SECOND + source_offset,
-      3 * GST_SECOND + R, 3 * GST_SECOND + source_offset);
-  _expect_stretch (set->ruz_source_src, 3 * GST_SECOND + source_offset,
-      3 * GST_SECOND + R, 3 * GST_SECOND + source_offset);
-  _expect_stretch (set->source_audio_src, 7 * GST_SECOND + source_offset,
-      7 * GST_SECOND + R, 7 * GST_SECOND + source_offset);
+  _expect_stretch (set->ruz_oper_sink, 3 * GST_SECOND + source_offset, 3 * GST_SECOND + R,
+      3 * GST_SECOND + source_offset);
+  _expect_stretch (set->ruz_source_src, 3 * GST_SECOND + source_offset, 3 * GST_SECOND + R,
+      3 * GST_SECOND + source_offset);
+  _expect_stretch (set->source_audio_src, 7 * GST_SECOND + source_offset, 7 * GST_SECOND + R,
+      7 * GST_SECOND + source_offset);
 }
 
 GST_START_TEST (test_tempochange_seek)
 {
-  const gdouble rates[] = { 2.0, 0.25, 1.0 };
+  const gdouble rates[] = {2.0, 0.25, 1.0};
   const GstClockTime offset = 100 * GST_MSECOND;
 
   late_vok_init ();
@@ -561,8 +505,7 @@ GST_START_TEST (test_tempochange_seek)
     wait_async_done (bus);
     check_all_received (set);
 
-    expect_seek_into_pitch (set, 7 * GST_SECOND - offset,
-        4 * GST_SECOND - offset, b, c, R);
+    expect_seek_into_pitch (set, 7 * GST_SECOND - offset, 4 * GST_SECOND - offset, b, c, R);
     fail_unless (gst_element_seek_simple (pipeline, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 7 * GST_SECOND - offset));
     wait_async_done (bus);
     check_all_received (set);

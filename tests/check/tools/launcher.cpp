@@ -62,7 +62,7 @@ read_until (Child *child, const gchar *text, gsize from)
 {
   gint64 deadline = wait_deadline ();
   while (!strstr (child->out->str + from, text)) {
-    struct pollfd pfd = { child->fd, POLLIN, 0 };
+    struct pollfd pfd = {child->fd, POLLIN, 0};
     gint64 left = (deadline - g_get_monotonic_time ()) / 1000;
     if (left <= 0 || poll (&pfd, 1, (gint) left) <= 0)
       return FALSE;
@@ -82,7 +82,7 @@ read_until (Child *child, const gchar *text, gsize from)
 static const gchar *
 output_so_far (Child *child)
 {
-  struct pollfd pfd = { child->fd, POLLIN, 0 };
+  struct pollfd pfd = {child->fd, POLLIN, 0};
   gchar buffer[512];
   ssize_t n;
   while (poll (&pfd, 1, 0) > 0 && (n = read (child->fd, buffer, sizeof (buffer))) > 0)
@@ -112,11 +112,12 @@ spawn_launcher (const gchar *const *args, const gchar *const *extra_env)
 
   gint fds[2];
   fail_unless (g_unix_open_pipe (fds, FD_CLOEXEC, NULL));
-  Child child = { 0, fds[0], g_string_new (NULL) };
+  Child child = {0, fds[0], g_string_new (NULL)};
   GError *error = NULL;
   fail_unless (g_spawn_async_with_pipes_and_fds (NULL, (const gchar *const *) argv, (const gchar *const *) envp,
-          G_SPAWN_DO_NOT_REAP_CHILD, NULL, NULL, -1, fds[1], fds[1], NULL, NULL, 0, &child.pid, NULL, NULL, NULL,
-          &error), "could not run the launcher: %s", error ? error->message : "");
+                   G_SPAWN_DO_NOT_REAP_CHILD, NULL, NULL, -1, fds[1], fds[1], NULL, NULL, 0, &child.pid, NULL, NULL,
+                   NULL, &error),
+      "could not run the launcher: %s", error ? error->message : "");
   close (fds[1]);
   g_strfreev (argv);
   g_strfreev (envp);
@@ -128,9 +129,9 @@ run_launcher (const gchar *const *args, const gchar *const *extra_env)
 {
   Child child = spawn_launcher (args, extra_env);
 
-  read_until (&child, "\1", 0);  /* never printed: reads to the end */
+  read_until (&child, "\1", 0); /* never printed: reads to the end */
   close (child.fd);
-  Run run = { wait_child (&child), g_string_free (child.out, FALSE) };
+  Run run = {wait_child (&child), g_string_free (child.out, FALSE)};
   return run;
 }
 
@@ -143,63 +144,65 @@ typedef struct {
 } CommandCase;
 
 static const CommandCase command_cases[] = {
-  { { NULL }, 1, { "Usage:", "Timeline description format:", "+test-clip PATTERN" } },
-  { { "--help", NULL }, 0, { "--track-types", "--no-interactive", "By default, vok-launch-1.0 is in" } },
-  { { "--help-rendering", NULL }, 0, { "--outputuri", "--smart-rendering" } },
-  { { "--inspect-action-type", NULL }, 0, { "Scenario support is not available" } },
-  { { "--list-transitions", NULL }, 0, { "crossfade\n", "bar-wipe-lr\n" } },
-  { { "--track-types", "sound", "+test-clip", "blue", "duration=1", NULL }, 1,
-    { "Error initializing: Error parsing option --track-types" } },
-  { { "-t", "", "+test-clip", "blue", "duration=1", NULL }, 1, { "Error initializing" } },
-  /* Every kind of malformed description names its word. */
-  { { "--no-interactive", "+clap", "x", NULL }, 1, { "word 1 \"+clap\" (at byte 0): unknown command" } },
-  { { "--no-interactive", "test-clip", "blue", NULL }, 1,
-    { "word 1 \"test-clip\" (at byte 0): expected a command such as +clip" } },
-  { { "--no-interactive", "+test-clip", NULL }, 1, { "word 1 \"+test-clip\"", "needs PATTERN after it" } },
-  { { "--no-interactive", "+test-clip", "blue", NULL }, 1, { "+test-clip needs duration=" } },
-  { { "--no-interactive", "+test-clip", "blue", "durtion=1", NULL }, 1,
-    { "word 3 \"durtion=1\" (at byte 16): unknown option \"durtion\" for +test-clip" } },
-  { { "--no-interactive", "+test-clip", "blue", "duration=soon", NULL }, 1,
-    { "word 3 \"duration=soon\"", "\"soon\" is not a time in seconds" } },
-  { { "--no-interactive", "+test-clip", "blue", "duration=1", "layer=-1", NULL }, 1,
-    { "word 4 \"layer=-1\"", "is not a layer" } },
-  { { "--no-interactive", "+test-clip", "blue", "duration=1", "oops", NULL }, 1,
-    { "word 4 \"oops\"", "expected key=value" } },
-  { { "--no-interactive", "+effect", "agingtv", NULL }, 1, { "word 1 \"+effect\"", "needs a clip before it" } },
-  { { "--no-interactive", "+test-clip", "blue", "duration=1", "+transition", "crossfade", NULL }, 1,
-    { "word 4 \"+transition\"", "needs a clip after it" } },
-  { { "--no-interactive", "+track", "subtitles", NULL }, 1, { "word 2 \"subtitles\"", "audio or video" } },
-  { { "--no-interactive", "+test-clip", "bleu", "duration=1", NULL }, 1,
-    { "word 2 \"bleu\" (at byte 11): not a test pattern" } },
-  { { "--no-interactive", "+test-clip", "blue", "duration=1", "+effect", "nosuchelement", NULL }, 1,
-    { "word 5 \"nosuchelement\"", "not an effect" } },
-  { { "--no-interactive", "+test-clip", "blue", "duration=1", "+transition", "fade", "+test-clip", "red",
-      "duration=1", NULL }, 1, { "word 5 \"fade\"", "not a transition" } },
-  { { "--no-interactive", "+test-clip", "blue", "duration=1", "+transition", "crossfade", "duration=2",
-      "+test-clip", "red", "duration=1", NULL }, 1, { "the transition before it is longer than its layer" } },
-  /* Restriction caps that are not caps end the run before anything plays. */
-  { { "--no-interactive", "--video-caps", "video/x-raw,width=", "+test-clip", "blue", "duration=1", NULL }, 1,
-    { "Could not create caps for VOKVideoTrack from: video/x-raw,width=" } },
-  { { "--no-interactive", "--audio-caps", "audio/x-raw,rate=(int)fast", "+test-clip", "blue", "duration=1", NULL },
-    1, { "Could not create caps for VOKAudioTrack from: audio/x-raw,rate=(int)fast" } },
-  /* Caps of the other kind could never be met. */
-  { { "--no-interactive", "--video-caps", "audio/x-raw", "+test-clip", "blue", "duration=1", NULL }, 1,
-    { "Caps audio/x-raw cannot restrict VOKVideoTrack, whose output is video/x-raw(ANY)" } },
-  { { "--no-interactive", "--audio-caps", "EMPTY", "+test-clip", "blue", "duration=1", NULL }, 1,
-    { "Caps EMPTY cannot restrict VOKAudioTrack" } },
-  /* Scenarios cannot run here, however they are asked for. */
-  { { "--no-interactive", "--set-scenario", "seek_forward", NULL }, 1, { "Scenario support is not available" } },
-  { { "--no-interactive", "--enable-validate", "+test-clip", "blue", "duration=1", NULL }, 1,
-    { "Scenario support is not available" } },
-  { { "--no-interactive", "--set-test-file", "/nonexistent.testfile", NULL }, 1,
-    { "Scenario support is not available", "Could not activate testfile /nonexistent.testfile" } },
-  { { "--no-interactive", "+test-clip", "blue", "duration=1", NULL }, 1, { "Scenario support is not available" },
-    { "GST_VALIDATE_SCENARIO", "seek_forward", NULL } },
-  /* Without its engine's plug-in the launcher says so at once. */
-  { { "--no-interactive", "--mute", "+test-clip", "blue", "duration=1", NULL }, 1,
-    { "Error initializing: Could not initialise the vok library: the composition engine's elements are missing",
-      "GST_PLUGIN_PATH must name its directory" },
-    { "GST_PLUGIN_PATH", "/nonexistent", NULL } },
+    {{NULL}, 1, {"Usage:", "Timeline description format:", "+test-clip PATTERN"}},
+    {{"--help", NULL}, 0, {"--track-types", "--no-interactive", "By default, vok-launch-1.0 is in"}},
+    {{"--help-rendering", NULL}, 0, {"--outputuri", "--smart-rendering"}},
+    {{"--inspect-action-type", NULL}, 0, {"Scenario support is not available"}},
+    {{"--list-transitions", NULL}, 0, {"crossfade\n", "bar-wipe-lr\n"}},
+    {{"--track-types", "sound", "+test-clip", "blue", "duration=1", NULL}, 1,
+        {"Error initializing: Error parsing option --track-types"}},
+    {{"-t", "", "+test-clip", "blue", "duration=1", NULL}, 1, {"Error initializing"}},
+    /* Every kind of malformed description names its word. */
+    {{"--no-interactive", "+clap", "x", NULL}, 1, {"word 1 \"+clap\" (at byte 0): unknown command"}},
+    {{"--no-interactive", "test-clip", "blue", NULL}, 1,
+        {"word 1 \"test-clip\" (at byte 0): expected a command such as +clip"}},
+    {{"--no-interactive", "+test-clip", NULL}, 1, {"word 1 \"+test-clip\"", "needs PATTERN after it"}},
+    {{"--no-interactive", "+test-clip", "blue", NULL}, 1, {"+test-clip needs duration="}},
+    {{"--no-interactive", "+test-clip", "blue", "durtion=1", NULL}, 1,
+        {"word 3 \"durtion=1\" (at byte 16): unknown option \"durtion\" for +test-clip"}},
+    {{"--no-interactive", "+test-clip", "blue", "duration=soon", NULL}, 1,
+        {"word 3 \"duration=soon\"", "\"soon\" is not a time in seconds"}},
+    {{"--no-interactive", "+test-clip", "blue", "duration=1", "layer=-1", NULL}, 1,
+        {"word 4 \"layer=-1\"", "is not a layer"}},
+    {{"--no-interactive", "+test-clip", "blue", "duration=1", "oops", NULL}, 1,
+        {"word 4 \"oops\"", "expected key=value"}},
+    {{"--no-interactive", "+effect", "agingtv", NULL}, 1, {"word 1 \"+effect\"", "needs a clip before it"}},
+    {{"--no-interactive", "+test-clip", "blue", "duration=1", "+transition", "crossfade", NULL}, 1,
+        {"word 4 \"+transition\"", "needs a clip after it"}},
+    {{"--no-interactive", "+track", "subtitles", NULL}, 1, {"word 2 \"subtitles\"", "audio or video"}},
+    {{"--no-interactive", "+test-clip", "bleu", "duration=1", NULL}, 1,
+        {"word 2 \"bleu\" (at byte 11): not a test pattern"}},
+    {{"--no-interactive", "+test-clip", "blue", "duration=1", "+effect", "nosuchelement", NULL}, 1,
+        {"word 5 \"nosuchelement\"", "not an effect"}},
+    {{"--no-interactive", "+test-clip", "blue", "duration=1", "+transition", "fade", "+test-clip", "red", "duration=1",
+         NULL},
+        1, {"word 5 \"fade\"", "not a transition"}},
+    {{"--no-interactive", "+test-clip", "blue", "duration=1", "+transition", "crossfade", "duration=2", "+test-clip",
+         "red", "duration=1", NULL},
+        1, {"the transition before it is longer than its layer"}},
+    /* Restriction caps that are not caps end the run before anything plays. */
+    {{"--no-interactive", "--video-caps", "video/x-raw,width=", "+test-clip", "blue", "duration=1", NULL}, 1,
+        {"Could not create caps for VOKVideoTrack from: video/x-raw,width="}},
+    {{"--no-interactive", "--audio-caps", "audio/x-raw,rate=(int)fast", "+test-clip", "blue", "duration=1", NULL}, 1,
+        {"Could not create caps for VOKAudioTrack from: audio/x-raw,rate=(int)fast"}},
+    /* Caps of the other kind could never be met. */
+    {{"--no-interactive", "--video-caps", "audio/x-raw", "+test-clip", "blue", "duration=1", NULL}, 1,
+        {"Caps audio/x-raw cannot restrict VOKVideoTrack, whose output is video/x-raw(ANY)"}},
+    {{"--no-interactive", "--audio-caps", "EMPTY", "+test-clip", "blue", "duration=1", NULL}, 1,
+        {"Caps EMPTY cannot restrict VOKAudioTrack"}},
+    /* Scenarios cannot run here, however they are asked for. */
+    {{"--no-interactive", "--set-scenario", "seek_forward", NULL}, 1, {"Scenario support is not available"}},
+    {{"--no-interactive", "--enable-validate", "+test-clip", "blue", "duration=1", NULL}, 1,
+        {"Scenario support is not available"}},
+    {{"--no-interactive", "--set-test-file", "/nonexistent.testfile", NULL}, 1,
+        {"Scenario support is not available", "Could not activate testfile /nonexistent.testfile"}},
+    {{"--no-interactive", "+test-clip", "blue", "duration=1", NULL}, 1, {"Scenario support is not available"},
+        {"GST_VALIDATE_SCENARIO", "seek_forward", NULL}},
+    /* Without its engine's plug-in the launcher says so at once. */
+    {{"--no-interactive", "--mute", "+test-clip", "blue", "duration=1", NULL}, 1,
+        {"Error initializing: Could not initialise the vok library: the composition engine's elements are missing",
+            "GST_PLUGIN_PATH must name its directory"},
+        {"GST_PLUGIN_PATH", "/nonexistent", NULL}},
 };
 
 GST_START_TEST (test_command_lines)
@@ -211,8 +214,7 @@ GST_START_TEST (test_command_lines)
 
     fail_unless (run.status == c->status, "'%s' ended with %d, not %d:\n%s", line, run.status, c->status, run.out);
     for (guint j = 0; j < G_N_ELEMENTS (c->expected) && c->expected[j]; j++)
-      fail_unless (strstr (run.out, c->expected[j]), "'%s' did not print \"%s\":\n%s", line, c->expected[j],
-          run.out);
+      fail_unless (strstr (run.out, c->expected[j]), "'%s' did not print \"%s\":\n%s", line, c->expected[j], run.out);
     fail_if (strstr (run.out, "CRITICAL") || strstr (run.out, "WARNING **"), "'%s' warned:\n%s", line, run.out);
     g_free (line);
     g_free (run.out);
@@ -249,8 +251,8 @@ count_streams (GList *streams)
 GST_START_TEST (test_render_description_to_ogg)
 {
   gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-render.ogg", NULL);
-  const gchar *args[] = { "-o", path, "+test-clip", "blue", "duration=2", "+effect", "agingtv", "+transition",
-    "crossfade", "+test-clip", "red", "duration=2", "+title", "Hello vok", "duration=1", "start=1", "layer=1", NULL };
+  const gchar *args[] = {"-o", path, "+test-clip", "blue", "duration=2", "+effect", "agingtv", "+transition",
+      "crossfade", "+test-clip", "red", "duration=2", "+title", "Hello vok", "duration=1", "start=1", "layer=1", NULL};
   Run run = run_launcher (args, NULL);
 
   fail_unless (run.status == 0, "the render failed:\n%s", run.out);
@@ -270,8 +272,8 @@ GST_END_TEST;
 GST_START_TEST (test_render_video_only)
 {
   gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-video.mkv", NULL);
-  const gchar *args[] = { "--track-types", "video", "-o", path, "--format", "video/x-matroska:video/x-theora",
-    "+test-clip", "green", "duration=1", NULL };
+  const gchar *args[] = {"--track-types", "video", "-o", path, "--format", "video/x-matroska:video/x-theora",
+      "+test-clip", "green", "duration=1", NULL};
   Run run = run_launcher (args, NULL);
 
   fail_unless (run.status == 0, "the render failed:\n%s", run.out);
@@ -294,9 +296,9 @@ typedef struct {
 } CapsCase;
 
 static const CapsCase caps_cases[] = {
-  { "video/x-raw,width=200,height=150,framerate=15/1", "audio/x-raw,rate=22050,channels=1", 200, 150, 15, 1, 22050, 1 },
-  { "video/x-raw,width=176,height=144", NULL, 176, 144, 0, 0, 0, 0 },
-  { NULL, "audio/x-raw,channels=2,rate=32000", 0, 0, 0, 0, 32000, 2 },
+    {"video/x-raw,width=200,height=150,framerate=15/1", "audio/x-raw,rate=22050,channels=1", 200, 150, 15, 1, 22050, 1},
+    {"video/x-raw,width=176,height=144", NULL, 176, 144, 0, 0, 0, 0},
+    {NULL, "audio/x-raw,channels=2,rate=32000", 0, 0, 0, 0, 32000, 2},
 };
 
 static void
@@ -330,7 +332,7 @@ GST_START_TEST (test_render_with_restriction_caps)
 
   for (guint i = 0; i < G_N_ELEMENTS (caps_cases); i++) {
     const CapsCase *c = &caps_cases[i];
-    const gchar *args[12] = { "-o", path, "--format", "video/x-matroska:video/x-theora:audio/x-vorbis", NULL };
+    const gchar *args[12] = {"-o", path, "--format", "video/x-matroska:video/x-theora:audio/x-vorbis", NULL};
     guint n = 4;
     if (c->video_caps) {
       args[n++] = "--video-caps";
@@ -340,7 +342,7 @@ GST_START_TEST (test_render_with_restriction_caps)
       args[n++] = "--audio-caps";
       args[n++] = c->audio_caps;
     }
-    for (const gchar *word : { "+test-clip", "blue", "duration=1" })
+    for (const gchar *word : {"+test-clip", "blue", "duration=1"})
       args[n++] = word;
 
     Run run = run_launcher (args, NULL);
@@ -372,9 +374,9 @@ GST_START_TEST (test_save_then_load)
   gchar *project = g_build_filename (g_get_tmp_dir (), "launcher-saved.xvok", NULL);
   gchar *first = g_build_filename (g_get_tmp_dir (), "launcher-first.ogg", NULL);
   gchar *second = g_build_filename (g_get_tmp_dir (), "launcher-second.ogg", NULL);
-  const gchar *save[] = { "-o", first, "--save", project, "+test-clip", "blue", "duration=2", "+transition",
-    "crossfade", "+test-clip", "red", "duration=2", "+test-clip", "white", "duration=1", "layer=2", NULL };
-  const gchar *load[] = { "-o", second, "--load", project, NULL };
+  const gchar *save[] = {"-o", first, "--save", project, "+test-clip", "blue", "duration=2", "+transition", "crossfade",
+      "+test-clip", "red", "duration=2", "+test-clip", "white", "duration=1", "layer=2", NULL};
+  const gchar *load[] = {"-o", second, "--load", project, NULL};
 
   Run saved = run_launcher (save, NULL);
   fail_unless (saved.status == 0, "%s", saved.out);
@@ -393,14 +395,14 @@ GST_START_TEST (test_save_then_load)
   g_free (after);
   g_free (saved.out);
   g_free (loaded.out);
-  for (gchar *path : { project, first, second }) {
+  for (gchar *path : {project, first, second}) {
     g_unlink (path);
     g_free (path);
   }
 }
 GST_END_TEST;
 
-static const gchar *PLAYBACK[] = { "--mute", "+test-clip", "blue", "duration=60", NULL };
+static const gchar *PLAYBACK[] = {"--mute", "+test-clip", "blue", "duration=60", NULL};
 
 /* Ctrl-C during playback: "interrupt received." and an orderly exit, 0. */
 GST_START_TEST (test_interrupt_during_playback)
@@ -420,7 +422,7 @@ GST_END_TEST;
  * its pipeline graphs written to @dot_dir when one is given. */
 typedef struct {
   Child child;
-  gint slave;                   /* the terminal's other end, to see what is still unread */
+  gint slave; /* the terminal's other end, to see what is still unread */
   struct termios before;
 } Terminal;
 
@@ -553,7 +555,7 @@ remove_dir (gchar *dir)
  * seeks forward by at least a second until past the end, which quits. */
 GST_START_TEST (test_keys_on_a_terminal)
 {
-  const gchar *args[] = { "--mute", "+test-clip", "blue", "duration=5", NULL };
+  const gchar *args[] = {"--mute", "+test-clip", "blue", "duration=5", NULL};
   gchar *dot_dir = g_dir_make_tmp ("launcher-dots-XXXXXX", NULL);
   Terminal term;
 
@@ -592,9 +594,27 @@ GST_START_TEST (test_rate_steps_on_a_terminal)
     const gchar *key;
     gdouble rate;
   } steps[] = {
-    { "+", 1.1 }, { "+", 1.2 }, { "+", 1.3 }, { "+", 1.4 }, { "+", 1.5 }, { "+", 1.6 }, { "+", 1.7 },
-    { "+", 1.8 }, { "+", 1.9 }, { "+", 2.0 }, { "+", 2.5 }, { "+", 3.0 }, { "+", 3.5 }, { "+", 4.0 },
-    { "+", 5.0 }, { "-", 4.0 }, { "-", 3.5 }, { "-", 3.0 }, { "-", 2.5 }, { "-", 2.0 }, { "-", 1.9 },
+      {"+", 1.1},
+      {"+", 1.2},
+      {"+", 1.3},
+      {"+", 1.4},
+      {"+", 1.5},
+      {"+", 1.6},
+      {"+", 1.7},
+      {"+", 1.8},
+      {"+", 1.9},
+      {"+", 2.0},
+      {"+", 2.5},
+      {"+", 3.0},
+      {"+", 3.5},
+      {"+", 4.0},
+      {"+", 5.0},
+      {"-", 4.0},
+      {"-", 3.5},
+      {"-", 3.0},
+      {"-", 2.5},
+      {"-", 2.0},
+      {"-", 1.9},
   };
   gchar *dot_dir = g_dir_make_tmp ("launcher-dots-XXXXXX", NULL);
   Terminal term;
@@ -619,12 +639,12 @@ GST_END_TEST;
  * mode 5 (an instant rate change alone, refused by the engine, so a
  * flushing seek), then normal playback again.  Every press seeks. */
 static const gchar *const trick_mode_answers[] = {
-  "Rate: 1.00 (trick mode: default) ",
-  "Rate: 1.00 (trick mode: default, no audio) ",
-  "Rate: 1.00 (trick mode: key frames only) ",
-  "Rate: 1.00 (trick mode: key frames only, no audio) ",
-  "Rate: 1.00 (unknown trick mode) ",
-  "Rate: 1.00 (normal playback, trick modes disabled) ",
+    "Rate: 1.00 (trick mode: default) ",
+    "Rate: 1.00 (trick mode: default, no audio) ",
+    "Rate: 1.00 (trick mode: key frames only) ",
+    "Rate: 1.00 (trick mode: key frames only, no audio) ",
+    "Rate: 1.00 (unknown trick mode) ",
+    "Rate: 1.00 (normal playback, trick modes disabled) ",
 };
 
 /* The trick modes in turn while paused ('T' as 't'), each a seek that
@@ -656,22 +676,22 @@ GST_START_TEST (test_trick_modes_while_playing)
   static const struct {
     const gchar *key, *answer;
   } keys[] = {
-    { "+", "Playback rate: 1.10 " },
-    { "t", "Rate: 1.10 (trick mode: default) " },
-    { "+", "Playback rate: 1.20 " },
-    { "-", "Playback rate: 1.10 " },
-    { "0", "seek to +0:00:00.000000000 at rate 1.10, trick mode 1" },
-    { "\033[C", "at rate 1.10, trick mode 1" },
-    { "\033[D", "at rate 1.10, trick mode 1" },
-    { "t", "Rate: 1.10 (trick mode: default, no audio) " },
-    { "t", "Rate: 1.10 (trick mode: key frames only) " },
-    { "-", "Playback rate: 1.00 " },
-    { "t", "Rate: 1.00 (trick mode: key frames only, no audio) " },
-    { "t", "Rate: 1.00 (unknown trick mode) " },
-    { "+", "Playback rate: 1.10 " },
+      {"+", "Playback rate: 1.10 "},
+      {"t", "Rate: 1.10 (trick mode: default) "},
+      {"+", "Playback rate: 1.20 "},
+      {"-", "Playback rate: 1.10 "},
+      {"0", "seek to +0:00:00.000000000 at rate 1.10, trick mode 1"},
+      {"\033[C", "at rate 1.10, trick mode 1"},
+      {"\033[D", "at rate 1.10, trick mode 1"},
+      {"t", "Rate: 1.10 (trick mode: default, no audio) "},
+      {"t", "Rate: 1.10 (trick mode: key frames only) "},
+      {"-", "Playback rate: 1.00 "},
+      {"t", "Rate: 1.00 (trick mode: key frames only, no audio) "},
+      {"t", "Rate: 1.00 (unknown trick mode) "},
+      {"+", "Playback rate: 1.10 "},
   };
-  const gchar *args[] = { "--mute", "+test-clip", "blue", "duration=2", "+test-clip", "red", "duration=2",
-    "+transition", "crossfade", "+test-clip", "green", "duration=60", NULL };
+  const gchar *args[] = {"--mute", "+test-clip", "blue", "duration=2", "+test-clip", "red", "duration=2", "+transition",
+      "crossfade", "+test-clip", "green", "duration=60", NULL};
   gchar *dot_dir = g_dir_make_tmp ("launcher-dots-XXXXXX", NULL);
   Terminal term;
 
@@ -692,7 +712,7 @@ GST_END_TEST;
  * terminal as it was. */
 GST_START_TEST (test_fatal_error_restores_terminal)
 {
-  const gchar *args[] = { "--set-scenario", "seek_forward", NULL };
+  const gchar *args[] = {"--set-scenario", "seek_forward", NULL};
   Terminal term;
 
   spawn_on_terminal (&term, args, NULL);
@@ -739,9 +759,10 @@ probe_frame (GstElement *sink, GstBuffer *buffer, GstPad *pad, gpointer user_dat
 static void
 decode_frames (const gchar *path, Probes *probes)
 {
-  gchar *description = g_strdup_printf ("filesrc location=\"%s\" ! decodebin ! videoconvert ! videoscale ! "
-      "video/x-raw,format=RGB,width=%d,height=%d ! fakesink name=sink signal-handoffs=true sync=false", path,
-      PROBE_SIZE, PROBE_SIZE);
+  gchar *description =
+      g_strdup_printf ("filesrc location=\"%s\" ! decodebin ! videoconvert ! videoscale ! "
+                       "video/x-raw,format=RGB,width=%d,height=%d ! fakesink name=sink signal-handoffs=true sync=false",
+          path, PROBE_SIZE, PROBE_SIZE);
   GError *error = NULL;
   GstElement *pipeline = gst_parse_launch (description, &error);
   fail_unless (pipeline != NULL, "%s", error ? error->message : "");
@@ -783,19 +804,19 @@ GST_START_TEST (test_render_without_mixing)
     const gchar *options[3];
     guint notes;
   } cases[] = {
-    { { "--disable-mixing", NULL }, 0 },
-    { { "--smart-rendering", NULL }, 1 },
-    { { "--smart-rendering", "--disable-mixing", NULL }, 0 },
+      {{"--disable-mixing", NULL}, 0},
+      {{"--smart-rendering", NULL}, 1},
+      {{"--smart-rendering", "--disable-mixing", NULL}, 0},
   };
   gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-unmixed.ogg", NULL);
 
   for (const auto &c : cases) {
-    const gchar *args[24] = { "-o", path, NULL };
+    const gchar *args[24] = {"-o", path, NULL};
     guint n = 2;
     for (const gchar *const *o = c.options; *o; o++)
       args[n++] = *o;
-    for (const gchar *word : { "+test-clip", "red", "duration=2", "+transition", "crossfade", "+test-clip", "blue",
-             "duration=2", "inpoint=3", "+test-clip", "green", "duration=3", "layer=1" })
+    for (const gchar *word : {"+test-clip", "red", "duration=2", "+transition", "crossfade", "+test-clip", "blue",
+             "duration=2", "inpoint=3", "+test-clip", "green", "duration=3", "layer=1"})
       args[n++] = word;
 
     Run run = run_launcher (args, NULL);
@@ -806,8 +827,8 @@ GST_START_TEST (test_render_without_mixing)
     fail_unless_equals_uint64 (gst_discoverer_info_get_duration (info) / (GST_SECOND / 100), 300);
     g_object_unref (info);
 
-    Probe probe[] = { { GST_SECOND / 2 }, { 3 * GST_SECOND / 2 }, { 5 * GST_SECOND / 2 } };
-    Probes probes = { probe, G_N_ELEMENTS (probe) };
+    Probe probe[] = {{GST_SECOND / 2}, {3 * GST_SECOND / 2}, {5 * GST_SECOND / 2}};
+    Probes probes = {probe, G_N_ELEMENTS (probe)};
     decode_frames (path, &probes);
     for (const Probe &p : probe)
       fail_unless (p.seen, "no frame at %" GST_TIME_FORMAT, GST_TIME_ARGS (p.time));
@@ -829,9 +850,9 @@ GST_START_TEST (test_render_without_mixing_converts)
   gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-unmixed.mkv", NULL);
   gchar *media = g_build_filename (VOK_TEST_MEDIA_DIR, "audio_video.ogg", NULL);
   gchar *uri = gst_filename_to_uri (media, NULL);
-  const gchar *args[] = { "--disable-mixing", "--video-caps", "video/x-raw,width=640,height=480,framerate=25/1",
-    "-o", path, "-f", "video/x-matroska:video/x-theora:audio/x-vorbis", "+test-clip", "red", "duration=1",
-    "+clip", uri, NULL };
+  const gchar *args[] = {"--disable-mixing", "--video-caps", "video/x-raw,width=640,height=480,framerate=25/1", "-o",
+      path, "-f", "video/x-matroska:video/x-theora:audio/x-vorbis", "+test-clip", "red", "duration=1", "+clip", uri,
+      NULL};
 
   Run run = run_launcher (args, NULL);
   fail_unless (run.status == 0, "the render failed:\n%s", run.out);
@@ -862,12 +883,12 @@ GST_START_TEST (test_project_as_clip)
   gchar *outer = g_build_filename (g_get_tmp_dir (), "launcher-outer.xvok", NULL);
   gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-nested.ogg", NULL);
   gchar *inner_uri = gst_filename_to_uri (inner, NULL);
-  const gchar *save[] = { "--save-only", inner, "+test-clip", "red", "duration=2", NULL };
-  const gchar *render[] = { "--track-types", "video", "-o", path, "+clip", inner_uri, "+test-clip", "blue",
-    "duration=1", NULL };
-  const gchar *embed[] = { "--embed-nesteds", "--save-only", outer, "+clip", inner_uri, NULL };
+  const gchar *save[] = {"--save-only", inner, "+test-clip", "red", "duration=2", NULL};
+  const gchar *render[] = {"--track-types", "video", "-o", path, "+clip", inner_uri, "+test-clip", "blue", "duration=1",
+      NULL};
+  const gchar *embed[] = {"--embed-nesteds", "--save-only", outer, "+clip", inner_uri, NULL};
 
-  for (const gchar *const *args : { save, render, embed }) {
+  for (const gchar *const *args : {save, render, embed}) {
     Run run = run_launcher (args, NULL);
     fail_unless (run.status == 0, "'%s' failed:\n%s", args[0], run.out);
     fail_if (strstr (run.out, "CRITICAL") || strstr (run.out, "WARNING **"), "%s", run.out);
@@ -876,14 +897,14 @@ GST_START_TEST (test_project_as_clip)
   GstDiscovererInfo *info = discover (path);
   fail_unless_equals_uint64 (gst_discoverer_info_get_duration (info) / (GST_SECOND / 100), 300);
   g_object_unref (info);
-  Probe probe[] = { { GST_SECOND }, { 5 * GST_SECOND / 2 } };
-  Probes probes = { probe, G_N_ELEMENTS (probe) };
+  Probe probe[] = {{GST_SECOND}, {5 * GST_SECOND / 2}};
+  Probes probes = {probe, G_N_ELEMENTS (probe)};
   decode_frames (path, &probes);
   fail_unless (probe[0].seen && probe[0].rgb[0] > 200 && probe[0].rgb[2] < 50, "the project's red is not shown");
   fail_unless (probe[1].seen && probe[1].rgb[2] > 200 && probe[1].rgb[0] < 50, "the clip after it is not blue");
   fail_unless (g_file_test (outer, G_FILE_TEST_EXISTS));
 
-  for (gchar *file : { inner, outer, path }) {
+  for (gchar *file : {inner, outer, path}) {
     g_unlink (file);
     g_free (file);
   }
@@ -898,7 +919,7 @@ GST_START_TEST (test_render_media_at_another_rate)
   gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-resampled.ogg", NULL);
   gchar *media = g_build_filename (VOK_TEST_MEDIA_DIR, "audio_video.ogg", NULL);
   gchar *uri = gst_filename_to_uri (media, NULL);
-  const gchar *args[] = { "-o", path, "+test-clip", "red", "duration=1", "+clip", uri, NULL };
+  const gchar *args[] = {"-o", path, "+test-clip", "red", "duration=1", "+clip", uri, NULL};
 
   Run run = run_launcher (args, NULL);
   fail_unless (run.status == 0, "the render failed:\n%s", run.out);
@@ -924,7 +945,7 @@ GST_START_TEST (test_smart_rendering_profile)
   gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-smart.ogg", NULL);
   gchar *media = g_build_filename (VOK_TEST_MEDIA_DIR, "audio_video.ogg", NULL);
   gchar *uri = gst_filename_to_uri (media, NULL);
-  const gchar *args[] = { "--smart-rendering", "-o", path, "+clip", uri, "+test-clip", "red", "duration=1", NULL };
+  const gchar *args[] = {"--smart-rendering", "-o", path, "+clip", uri, "+test-clip", "red", "duration=1", NULL};
 
   Run run = run_launcher (args, NULL);
   fail_unless (run.status == 0, "the render failed:\n%s", run.out);
@@ -954,11 +975,11 @@ GST_START_TEST (test_smart_rendering_without_bframes)
 {
   gchar *path = g_build_filename (g_get_tmp_dir (), "launcher-smart.mkv", NULL);
 
-  for (bool smart : { true, false }) {
+  for (bool smart : {true, false}) {
     gchar *dot_dir = g_dir_make_tmp ("launcher-dots-XXXXXX", NULL);
-    const gchar *env[] = { "GST_DEBUG_DUMP_DOT_DIR", dot_dir, NULL };
-    const gchar *args[] = { "-o", path, "-f", "video/x-matroska:video/x-h264:audio/x-vorbis", "+test-clip", "red",
-      "duration=1", smart ? "--smart-rendering" : NULL, NULL };
+    const gchar *env[] = {"GST_DEBUG_DUMP_DOT_DIR", dot_dir, NULL};
+    const gchar *args[] = {"-o", path, "-f", "video/x-matroska:video/x-h264:audio/x-vorbis", "+test-clip", "red",
+        "duration=1", smart ? "--smart-rendering" : NULL, NULL};
     Run run = run_launcher (args, env);
     fail_unless (run.status == 0, "the render failed:\n%s", run.out);
 

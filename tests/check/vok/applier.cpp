@@ -12,9 +12,9 @@
 
 /* What a handler of one clip's notifications found. */
 typedef struct {
-  VOKTimelineElement *other;     /* another element moved by the same change */
+  VOKTimelineElement *other; /* another element moved by the same change */
   VOKTimelineElement *group;
-  VOKTimelineElement *child;     /* a track element of the clip */
+  VOKTimelineElement *child; /* a track element of the clip */
   GstClockTime other_start, group_start, group_duration, child_start, child_duration;
   guint n_start, n_duration, n_inpoint, n_priority;
 } Seen;
@@ -54,7 +54,7 @@ GST_START_TEST (test_notifications_see_the_whole_change)
   VOKClip *clip, *clip1;
   VOKContainer *group;
   GList *clips;
-  Seen seen = { 0 };
+  Seen seen = {0};
 
   vok_init ();
 
@@ -171,7 +171,7 @@ GST_START_TEST (test_setters_keep_the_content_rule)
   alone = VOK_CLIP (vok_asset_extract (asset, NULL));
   gst_object_ref_sink (alone);
 
-  VOKClip *clips[] = { held, alone };
+  VOKClip *clips[] = {held, alone};
   for (VOKClip *clip : clips) {
     VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (clip);
     require_set_ok (max_duration, element, 10);
@@ -312,7 +312,7 @@ GST_START_TEST (test_track_membership_is_told_once_whole)
   VOKClip *clip, *other;
   VOKTrack *video, *audio;
   GError *error = NULL;
-  TrackSeen seen = { 0 };
+  TrackSeen seen = {0};
 
   vok_init ();
 
@@ -407,7 +407,7 @@ GST_START_TEST (test_group_membership_is_told_once_whole)
   VOKLayer *layer;
   VOKAsset *asset;
   VOKClip *a, *b, *c;
-  GroupSeen seen = { 0 };
+  GroupSeen seen = {0};
 
   vok_init ();
 
@@ -497,11 +497,12 @@ on_engine_notify (GObject *object, GParamSpec *pspec, Told *told)
 {
   const gchar *name = g_param_spec_get_name (pspec);
   guint *count = g_str_equal (name, "start") ? &told->n_start
-      : g_str_equal (name, "duration") ? &told->n_duration
-      : g_str_equal (name, "inpoint") ? &told->n_inpoint
-      : g_str_equal (name, "priority") ? &told->n_priority
-      : g_str_equal (name, "active") ? &told->n_active
-      : g_str_equal (name, "stop") ? &told->n_stop : NULL;
+      : g_str_equal (name, "duration")       ? &told->n_duration
+      : g_str_equal (name, "inpoint")        ? &told->n_inpoint
+      : g_str_equal (name, "priority")       ? &told->n_priority
+      : g_str_equal (name, "active")         ? &told->n_active
+      : g_str_equal (name, "stop")           ? &told->n_stop
+                                             : NULL;
   if (count)
     (*count)++;
 }
@@ -526,13 +527,13 @@ GST_START_TEST (test_engine_objects_take_what_changed)
     VOKEdge edge;
     gint64 layer;
     guint64 position;
-    Told told;  /* for each track element of @next */
+    Told told; /* for each track element of @next */
   } edits[] = {
-    {"a ripple", VOK_EDIT_MODE_RIPPLE, VOK_EDGE_NONE, -1, 5, {1, 0, 0, 0, 0, 1}},
-    {"back again", VOK_EDIT_MODE_RIPPLE, VOK_EDGE_NONE, -1, 0, {1, 0, 0, 0, 0, 1}},
-    {"an end trim", VOK_EDIT_MODE_TRIM, VOK_EDGE_END, -1, 35, {0, 1, 0, 0, 0, 1}},
-    {"to the next layer", VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, 1, 20, {0, 0, 0, 1, 0, 0}},
-    {"a plain move within it", VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, -1, 40, {1, 0, 0, 0, 0, 1}},
+      {"a ripple", VOK_EDIT_MODE_RIPPLE, VOK_EDGE_NONE, -1, 5, {1, 0, 0, 0, 0, 1}},
+      {"back again", VOK_EDIT_MODE_RIPPLE, VOK_EDGE_NONE, -1, 0, {1, 0, 0, 0, 0, 1}},
+      {"an end trim", VOK_EDIT_MODE_TRIM, VOK_EDGE_END, -1, 35, {0, 1, 0, 0, 0, 1}},
+      {"to the next layer", VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, 1, 20, {0, 0, 0, 1, 0, 0}},
+      {"a plain move within it", VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, -1, 40, {1, 0, 0, 0, 0, 1}},
   };
   for (const auto &edit : edits) {
     std::vector<Told> told (g_list_length (VOK_CONTAINER_CHILDREN (next)));

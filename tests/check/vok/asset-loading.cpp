@@ -8,9 +8,9 @@
 
 /* Bad media, made in the program's temporary directory. */
 typedef struct {
-  const gchar *name;            /* the file's name */
+  const gchar *name; /* the file's name */
   void (*make) (const gchar *path);
-  gboolean resource_error;      /* whether the error is a GST_RESOURCE_ERROR */
+  gboolean resource_error; /* whether the error is a GST_RESOURCE_ERROR */
 } BadMedia;
 
 static void
@@ -52,11 +52,11 @@ make_directory (const gchar *path)
 }
 
 static const BadMedia bad_media[] = {
-  {"missing.ogg", make_nothing, TRUE},
-  {"text.ogg", make_text, FALSE},
-  {"half.ogg", make_half_ogg, FALSE},
-  {"empty.ogg", make_empty, FALSE},
-  {"directory.ogg", make_directory, TRUE},
+    {"missing.ogg", make_nothing, TRUE},
+    {"text.ogg", make_text, FALSE},
+    {"half.ogg", make_half_ogg, FALSE},
+    {"empty.ogg", make_empty, FALSE},
+    {"directory.ogg", make_directory, TRUE},
 };
 
 /* The URI of @media, made afresh; the path goes to @path. */
@@ -68,16 +68,17 @@ make_bad_media (const BadMedia *media, gchar **path)
   return gst_filename_to_uri (*path, NULL);
 }
 
-#define require_media_error(error, media, path)                                                       \
-  G_STMT_START {                                                                                      \
-    fail_unless (error != NULL, "no error for %s", (media)->name);                                   \
-    fail_unless (strstr (error->message, path) != NULL, "the error \"%s\" does not name %s",           \
-                 error->message, path);                                                                \
-    if ((media)->resource_error)                                                                      \
-      fail_unless (error->domain == GST_RESOURCE_ERROR, "%s: %s is no resource error", (media)->name,  \
-                   g_quark_to_string (error->domain));                                                 \
-    g_clear_error (&error);                                                                            \
-  } G_STMT_END
+#define require_media_error(error, media, path)                                                                     \
+  G_STMT_START                                                                                                      \
+  {                                                                                                                 \
+    fail_unless (error != NULL, "no error for %s", (media)->name);                                                  \
+    fail_unless (strstr (error->message, path) != NULL, "the error \"%s\" does not name %s", error->message, path); \
+    if ((media)->resource_error)                                                                                    \
+      fail_unless (error->domain == GST_RESOURCE_ERROR, "%s: %s is no resource error", (media)->name,               \
+          g_quark_to_string (error->domain));                                                                       \
+    g_clear_error (&error);                                                                                         \
+  }                                                                                                                 \
+  G_STMT_END
 
 static GMainLoop *mainloop;
 
@@ -137,11 +138,11 @@ GST_START_TEST (test_media_assets)
     VOKTrackType formats;
     GstClockTime duration;
     gboolean is_image;
-    gint framerate_n;           /* 0: no natural frame rate */
+    gint framerate_n; /* 0: no natural frame rate */
   } media[] = {
-    {"audio_video.ogg", (VOKTrackType) (VOK_TRACK_TYPE_AUDIO | VOK_TRACK_TYPE_VIDEO), GST_SECOND, FALSE, 30},
-    {"audio_only.ogg", VOK_TRACK_TYPE_AUDIO, GST_SECOND, FALSE, 0},
-    {"image.png", VOK_TRACK_TYPE_VIDEO, GST_CLOCK_TIME_NONE, TRUE, 0},
+      {"audio_video.ogg", (VOKTrackType) (VOK_TRACK_TYPE_AUDIO | VOK_TRACK_TYPE_VIDEO), GST_SECOND, FALSE, 30},
+      {"audio_only.ogg", VOK_TRACK_TYPE_AUDIO, GST_SECOND, FALSE, 0},
+      {"image.png", VOK_TRACK_TYPE_VIDEO, GST_CLOCK_TIME_NONE, TRUE, 0},
   };
 
   vok_init ();
@@ -157,7 +158,7 @@ GST_START_TEST (test_media_assets)
     fail_unless_equals_uint64 (vok_uri_clip_asset_get_duration (asset), m.duration);
     fail_unless_equals_int (vok_uri_clip_asset_is_image (asset), m.is_image);
     fail_unless_equals_int (vok_clip_asset_get_natural_framerate (VOK_CLIP_ASSET (asset), &framerate_n, &framerate_d),
-                            m.framerate_n != 0);
+        m.framerate_n != 0);
     if (m.framerate_n)
       fail_unless_equals_int (framerate_n, m.framerate_n);
 
@@ -183,7 +184,7 @@ GST_START_TEST (test_project_as_clip_asset)
   VOKTimeline *timeline = vok_timeline_new_audio_video ();
   VOKAsset *test_clip = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
   fail_unless (vok_layer_add_asset (vok_timeline_append_layer (timeline), test_clip, 0, 0, 2 * GST_SECOND,
-      VOK_TRACK_TYPE_UNKNOWN) != NULL);
+                   VOK_TRACK_TYPE_UNKNOWN) != NULL);
   g_object_unref (test_clip);
   gchar *project_uri = vok_test_get_tmp_uri ("nested-project.xvok");
   fail_unless (vok_timeline_save_to_uri (timeline, project_uri, NULL, TRUE, NULL));
@@ -252,7 +253,7 @@ GST_START_TEST (test_uri_clip_plays)
   VOKLayer *layer = vok_timeline_append_layer (timeline);
   VOKUriClipAsset *asset = vok_uri_clip_asset_request_sync (uri, NULL);
   VOKClip *clip = vok_layer_add_asset (layer, VOK_ASSET (asset), 0, GST_SECOND / 2, GST_SECOND / 2,
-                                      VOK_TRACK_TYPE_UNKNOWN);
+      VOK_TRACK_TYPE_UNKNOWN);
   fail_unless (clip != NULL);
   g_object_unref (asset);
   /* The sources know how much media there is, as the clip does. */
@@ -264,15 +265,15 @@ GST_START_TEST (test_uri_clip_plays)
   VOKPipeline *pipeline = vok_pipeline_new ();
   fail_unless (vok_pipeline_set_timeline (pipeline, timeline));
   g_object_set (pipeline, "video-sink", counting_sink ("fakevideosink", &video), "audio-sink",
-                counting_sink ("fakeaudiosink", &audio), NULL);
+      counting_sink ("fakeaudiosink", &audio), NULL);
   fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
 
   GstBus *bus = gst_pipeline_get_bus (GST_PIPELINE (pipeline));
   GstMessage *message = gst_bus_timed_pop_filtered (bus, 60 * GST_SECOND,
-                                                    (GstMessageType) (GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+      (GstMessageType) (GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
   fail_unless (message != NULL, "no end of stream");
   fail_unless (GST_MESSAGE_TYPE (message) == GST_MESSAGE_EOS, "%s",
-               gst_info_strdup_printf ("%" GST_PTR_FORMAT, message));
+      gst_info_strdup_printf ("%" GST_PTR_FORMAT, message));
   gst_message_unref (message);
   gst_object_unref (bus);
   gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_NULL);
@@ -283,7 +284,7 @@ GST_START_TEST (test_uri_clip_plays)
   fail_unless (audio.buffers > 0);
   fail_unless_equals_uint64 (audio.first_pts, 0);
   fail_unless (audio.end >= GST_SECOND / 2 - GST_MSECOND && audio.end <= GST_SECOND / 2 + GST_MSECOND,
-               "audio ends at %" GST_TIME_FORMAT, GST_TIME_ARGS (audio.end));
+      "audio ends at %" GST_TIME_FORMAT, GST_TIME_ARGS (audio.end));
 
   /* The pipeline took the timeline's reference. */
   gst_object_unref (pipeline);
@@ -313,8 +314,8 @@ GST_START_TEST (test_image_sequence_plays)
 
   VOKTimeline *timeline = vok_timeline_new_audio_video ();
   VOKLayer *layer = vok_timeline_append_layer (timeline);
-  fail_unless (vok_layer_add_asset (layer, VOK_ASSET (asset), 0, 2 * GST_SECOND, GST_SECOND,
-                                    VOK_TRACK_TYPE_UNKNOWN) != NULL);
+  fail_unless (
+      vok_layer_add_asset (layer, VOK_ASSET (asset), 0, 2 * GST_SECOND, GST_SECOND, VOK_TRACK_TYPE_UNKNOWN) != NULL);
   g_object_unref (asset);
   vok_timeline_commit (timeline);
 
@@ -326,10 +327,10 @@ GST_START_TEST (test_image_sequence_plays)
 
   GstBus *bus = gst_pipeline_get_bus (GST_PIPELINE (pipeline));
   GstMessage *message = gst_bus_timed_pop_filtered (bus, 60 * GST_SECOND,
-                                                    (GstMessageType) (GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+      (GstMessageType) (GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
   fail_unless (message != NULL, "no end of stream");
   fail_unless (GST_MESSAGE_TYPE (message) == GST_MESSAGE_EOS, "%s",
-               gst_info_strdup_printf ("%" GST_PTR_FORMAT, message));
+      gst_info_strdup_printf ("%" GST_PTR_FORMAT, message));
   gst_message_unref (message);
   gst_object_unref (bus);
   gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_NULL);
@@ -351,7 +352,7 @@ typedef struct {
   guint added;
   guint removed;
   guint errors;
-  GError *error;                /* the last loading error; owned */
+  GError *error; /* the last loading error; owned */
 } ProjectEvents;
 
 static void

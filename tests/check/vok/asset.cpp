@@ -8,9 +8,9 @@ static GMainLoop *mainloop;
 typedef struct {
   GMutex lock;
   GCond cond;
-  gboolean done;                /* the worker has finished */
-  gboolean expect_success;      /* whether the worker's request must succeed */
-  gchar *uri;                   /* what the worker requests; the test's */
+  gboolean done;           /* the worker has finished */
+  gboolean expect_success; /* whether the worker's request must succeed */
+  gchar *uri;              /* what the worker requests; the test's */
 } CustomContextData;
 
 static void
@@ -37,7 +37,7 @@ GST_START_TEST (test_basic)
 
   mainloop = g_main_loop_new (NULL, FALSE);
   vok_asset_request_async (VOK_TYPE_URI_CLIP, "file:///this/is/not/for/real", NULL, source_asset_created,
-                           GINT_TO_POINTER (FALSE));
+      GINT_TO_POINTER (FALSE));
   g_main_loop_run (mainloop);
   g_main_loop_unref (mainloop);
 
@@ -57,7 +57,7 @@ custom_context_thread_func (CustomContextData *data)
    * it iterates. */
   fail_unless (vok_init ());
   vok_asset_request_async (VOK_TYPE_URI_CLIP, data->uri, NULL, source_asset_created,
-                           GINT_TO_POINTER (data->expect_success));
+      GINT_TO_POINTER (data->expect_success));
   g_main_loop_run (mainloop);
 
   vok_deinit ();
@@ -75,8 +75,7 @@ custom_context_thread_func (CustomContextData *data)
 static void
 run_custom_context_thread (CustomContextData *data)
 {
-  GThread *thread =
-      g_thread_new ("test-custom-context-thread", (GThreadFunc) custom_context_thread_func, data);
+  GThread *thread = g_thread_new ("test-custom-context-thread", (GThreadFunc) custom_context_thread_func, data);
 
   g_mutex_lock (&data->lock);
   while (!data->done)
@@ -174,8 +173,7 @@ GST_START_TEST (test_uri_clip_change_asset)
   fail_unless (VOK_IS_ASSET (asset));
   fail_unless_equals_string (vok_asset_get_id (asset), uri);
 
-  extractable = VOK_EXTRACTABLE (vok_layer_add_asset (layer, asset, 0, 0, GST_CLOCK_TIME_NONE,
-                                                      VOK_TRACK_TYPE_UNKNOWN));
+  extractable = VOK_EXTRACTABLE (vok_layer_add_asset (layer, asset, 0, 0, GST_CLOCK_TIME_NONE, VOK_TRACK_TYPE_UNKNOWN));
   fail_unless (vok_extractable_get_asset (extractable) == asset);
   gst_object_unref (asset);
 
@@ -231,50 +229,54 @@ id_of (VOKAsset *asset)
   return asset ? vok_asset_get_id (asset) : NULL;
 }
 
-#define require_proxy_state(asset, proxy, target, p_count, t_count)                                  \
-  G_STMT_START {                                                                                    \
-    const gchar *id = vok_asset_get_id (asset);                                                     \
-    guint found_p_count = GPOINTER_TO_UINT (g_object_get_data (G_OBJECT (asset), PROXY_COUNT_KEY)); \
-    guint found_t_count = GPOINTER_TO_UINT (g_object_get_data (G_OBJECT (asset), TARGET_COUNT_KEY)); \
-    VOKAsset *found_proxy = vok_asset_get_proxy (asset);                                            \
-    VOKAsset *found_target = vok_asset_get_proxy_target (asset);                                    \
-    fail_unless (found_proxy == proxy, "Asset '%s' has the proxy '%s' rather than the expected '%s'", \
-                 id, id_of (found_proxy), id_of (proxy));                                           \
-    fail_unless (found_target == target,                                                            \
-                 "Asset '%s' has the proxy target '%s' rather than the expected '%s'", id,          \
-                 id_of (found_target), id_of (target));                                             \
-    fail_unless (p_count == found_p_count,                                                          \
-                 "notify::proxy for asset '%s' was called %u times, rather than the expected %u times", \
-                 id, found_p_count, p_count);                                                       \
-    fail_unless (t_count == found_t_count,                                                          \
-                 "notify::target-proxy for asset '%s' was called %u times, rather than the expected %u times", \
-                 id, found_t_count, t_count);                                                       \
-  } G_STMT_END
+#define require_proxy_state(asset, proxy, target, p_count, t_count)                                                \
+  G_STMT_START                                                                                                     \
+  {                                                                                                                \
+    const gchar *id = vok_asset_get_id (asset);                                                                    \
+    guint found_p_count = GPOINTER_TO_UINT (g_object_get_data (G_OBJECT (asset), PROXY_COUNT_KEY));                \
+    guint found_t_count = GPOINTER_TO_UINT (g_object_get_data (G_OBJECT (asset), TARGET_COUNT_KEY));               \
+    VOKAsset *found_proxy = vok_asset_get_proxy (asset);                                                           \
+    VOKAsset *found_target = vok_asset_get_proxy_target (asset);                                                   \
+    fail_unless (found_proxy == proxy, "Asset '%s' has the proxy '%s' rather than the expected '%s'", id,          \
+        id_of (found_proxy), id_of (proxy));                                                                       \
+    fail_unless (found_target == target, "Asset '%s' has the proxy target '%s' rather than the expected '%s'", id, \
+        id_of (found_target), id_of (target));                                                                     \
+    fail_unless (p_count == found_p_count,                                                                         \
+        "notify::proxy for asset '%s' was called %u times, rather than the expected %u times", id, found_p_count,  \
+        p_count);                                                                                                  \
+    fail_unless (t_count == found_t_count,                                                                         \
+        "notify::target-proxy for asset '%s' was called %u times, rather than the expected %u times", id,          \
+        found_t_count, t_count);                                                                                   \
+  }                                                                                                                \
+  G_STMT_END
 
 /* The proxies of @asset, a NULL-terminated list. */
-#define require_proxy_list(asset, ...)                                                              \
-  G_STMT_START {                                                                                    \
-    VOKAsset *proxies[] = {__VA_ARGS__};                                                           \
-    const gchar *id = vok_asset_get_id (asset);                                                     \
-    GList *tmp = vok_asset_list_proxies (asset);                                                    \
-    for (int i = 0; proxies[i]; i++, tmp = tmp->next) {                                             \
-      if (!tmp)                                                                                     \
-        fail_unless (proxies[i] == NULL, "Found less proxies (%i) for '%s' than expected", i, id);  \
-      VOKAsset *proxy = VOK_ASSET (tmp->data);                                                      \
-      fail_unless (proxy == proxies[i],                                                             \
-                   "The asset '%s' has '%s' as its %ith proxy, rather than the expected '%s'", id,   \
-                   id_of (proxy), i, id_of (proxies[i]));                                           \
-    }                                                                                               \
-    fail_unless (tmp == NULL, "Found more proxies for '%s' than expected", id);                     \
-  } G_STMT_END
+#define require_proxy_list(asset, ...)                                                                              \
+  G_STMT_START                                                                                                      \
+  {                                                                                                                 \
+    VOKAsset *proxies[] = {__VA_ARGS__};                                                                            \
+    const gchar *id = vok_asset_get_id (asset);                                                                     \
+    GList *tmp = vok_asset_list_proxies (asset);                                                                    \
+    for (int i = 0; proxies[i]; i++, tmp = tmp->next) {                                                             \
+      if (!tmp)                                                                                                     \
+        fail_unless (proxies[i] == NULL, "Found less proxies (%i) for '%s' than expected", i, id);                  \
+      VOKAsset *proxy = VOK_ASSET (tmp->data);                                                                      \
+      fail_unless (proxy == proxies[i], "The asset '%s' has '%s' as its %ith proxy, rather than the expected '%s'", \
+          id, id_of (proxy), i, id_of (proxies[i]));                                                                \
+    }                                                                                                               \
+    fail_unless (tmp == NULL, "Found more proxies for '%s' than expected", id);                                     \
+  }                                                                                                                 \
+  G_STMT_END
 
-#define require_request(id, expected)                                                               \
-  G_STMT_START {                                                                                    \
-    VOKAsset *requested = vok_asset_request (VOK_TYPE_EFFECT, id, NULL);                            \
-    fail_unless (requested == expected, "Requested asset for id '%s' is '%s' rather than the expected '%s'", \
-                 id, id_of (requested), id_of (expected));                                          \
-    gst_object_unref (requested);                                                                   \
-  } G_STMT_END
+#define require_request(id, expected)                                                                            \
+  G_STMT_START                                                                                                   \
+  {                                                                                                              \
+    VOKAsset *requested = vok_asset_request (VOK_TYPE_EFFECT, id, NULL);                                         \
+    fail_unless (requested == expected, "Requested asset for id '%s' is '%s' rather than the expected '%s'", id, \
+        id_of (requested), id_of (expected));                                                                    \
+    gst_object_unref (requested);                                                                                \
+  }                                                                                                              \
+  G_STMT_END
 
 #define ASSET_ID "video agingtv ! videobalance"
 #define ALT_ID "video gamma"
@@ -282,13 +284,15 @@ id_of (VOKAsset *asset)
 #define PROXY1_ID "video videobalance contrast=1.0"
 #define PROXY2_ID "video videobalance contrast=2.0"
 
-#define require_requests_of_four(a, p0, p1, p2)  \
-  G_STMT_START {                                 \
-    require_request (ASSET_ID, a);               \
-    require_request (PROXY0_ID, p0);             \
-    require_request (PROXY1_ID, p1);             \
-    require_request (PROXY2_ID, p2);             \
-  } G_STMT_END
+#define require_requests_of_four(a, p0, p1, p2) \
+  G_STMT_START                                  \
+  {                                             \
+    require_request (ASSET_ID, a);              \
+    require_request (PROXY0_ID, p0);            \
+    require_request (PROXY1_ID, p1);            \
+    require_request (PROXY2_ID, p2);            \
+  }                                             \
+  G_STMT_END
 
 GST_START_TEST (test_proxy_setters)
 {
@@ -443,13 +447,15 @@ GST_START_TEST (test_proxy_setters)
 
   fail_unless (vok_asset_set_proxy (proxy1, proxy2));
 
-#define require_state_of_step_12()                   \
-  G_STMT_START {                                     \
-    require_proxy_state (asset, proxy1, NULL, 6, 0); \
-    require_proxy_state (proxy0, NULL, proxy1, 2, 3); \
+#define require_state_of_step_12()                     \
+  G_STMT_START                                         \
+  {                                                    \
+    require_proxy_state (asset, proxy1, NULL, 6, 0);   \
+    require_proxy_state (proxy0, NULL, proxy1, 2, 3);  \
     require_proxy_state (proxy1, proxy2, asset, 2, 1); \
-    require_proxy_state (proxy2, NULL, proxy1, 0, 5); \
-  } G_STMT_END
+    require_proxy_state (proxy2, NULL, proxy1, 0, 5);  \
+  }                                                    \
+  G_STMT_END
 
   require_state_of_step_12 ();
   require_proxy_list (asset, proxy1, NULL);

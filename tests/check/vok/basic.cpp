@@ -2,45 +2,51 @@
 #include "test-utils.h"
 
 /* Adds a test clip from the layer's asset at @start for @duration. */
-#define require_add_test_clip(layer, clip, start, duration)                                  \
-  G_STMT_START {                                                                             \
-    VOKAsset *_asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);                   \
-    GST_DEBUG ("Creating a source");                                                         \
-    clip = vok_layer_add_asset (layer, _asset, start, 0, duration, VOK_TRACK_TYPE_UNKNOWN);  \
-    fail_unless (clip != NULL);                                                              \
-    require_clip_in_layer (clip, layer);                                                     \
-    ASSERT_OBJECT_REFCOUNT (layer, "layer", 1);                                              \
-    gst_object_unref (_asset);                                                               \
-  } G_STMT_END
+#define require_add_test_clip(layer, clip, start, duration)                                 \
+  G_STMT_START                                                                              \
+  {                                                                                         \
+    VOKAsset *_asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);                  \
+    GST_DEBUG ("Creating a source");                                                        \
+    clip = vok_layer_add_asset (layer, _asset, start, 0, duration, VOK_TRACK_TYPE_UNKNOWN); \
+    fail_unless (clip != NULL);                                                             \
+    require_clip_in_layer (clip, layer);                                                    \
+    ASSERT_OBJECT_REFCOUNT (layer, "layer", 1);                                             \
+    gst_object_unref (_asset);                                                              \
+  }                                                                                         \
+  G_STMT_END
 
 /* Adds @track and requires the timeline to hold it alone. */
-#define require_add_track(timeline, track)                                           \
-  G_STMT_START {                                                                     \
-    GST_DEBUG ("Adding " #track " to the timeline");                                 \
-    fail_unless (vok_timeline_add_track (timeline, track));                          \
-    ASSERT_OBJECT_REFCOUNT (track, #track, 1);                                       \
-    fail_unless (vok_track_get_timeline (track) == timeline);                        \
-    fail_unless ((gpointer) GST_ELEMENT_PARENT (track) == (gpointer) timeline);      \
-    GList *_tracks = vok_timeline_get_tracks (timeline);                             \
+#define require_add_track(timeline, track)                                             \
+  G_STMT_START                                                                         \
+  {                                                                                    \
+    GST_DEBUG ("Adding " #track " to the timeline");                                   \
+    fail_unless (vok_timeline_add_track (timeline, track));                            \
+    ASSERT_OBJECT_REFCOUNT (track, #track, 1);                                         \
+    fail_unless (vok_track_get_timeline (track) == timeline);                          \
+    fail_unless ((gpointer) GST_ELEMENT_PARENT (track) == (gpointer) timeline);        \
+    GList *_tracks = vok_timeline_get_tracks (timeline);                               \
     fail_unless (g_list_find (_tracks, track) != NULL, #track " not found in tracks"); \
-    g_list_free_full (_tracks, gst_object_unref);                                    \
-  } G_STMT_END
+    g_list_free_full (_tracks, gst_object_unref);                                      \
+  }                                                                                    \
+  G_STMT_END
 
 /* Requires @clip to have exactly one child of @type, in @track (or none). */
-#define require_child_in_track(clip, type, track)                                           \
-  G_STMT_START {                                                                            \
-    GList *_found = vok_clip_find_track_elements (clip, NULL, VOK_TRACK_TYPE_UNKNOWN, type);  \
-    fail_unless (g_list_length (_found) == 1);                                              \
-    VOKTrackElement *_element = VOK_TRACK_ELEMENT (_found->data);                           \
-    g_list_free_full (_found, gst_object_unref);                                            \
-    fail_unless (vok_track_element_get_track (_element) == (track));                        \
-    if (track)                                                                              \
-      ASSERT_OBJECT_REFCOUNT (_element, "1 clip + 1 track + 1 timeline", 3);                \
-    else                                                                                    \
-      ASSERT_OBJECT_REFCOUNT (_element, "1 clip", 1);                                       \
-  } G_STMT_END
+#define require_child_in_track(clip, type, track)                                            \
+  G_STMT_START                                                                               \
+  {                                                                                          \
+    GList *_found = vok_clip_find_track_elements (clip, NULL, VOK_TRACK_TYPE_UNKNOWN, type); \
+    fail_unless (g_list_length (_found) == 1);                                               \
+    VOKTrackElement *_element = VOK_TRACK_ELEMENT (_found->data);                            \
+    g_list_free_full (_found, gst_object_unref);                                             \
+    fail_unless (vok_track_element_get_track (_element) == (track));                         \
+    if (track)                                                                               \
+      ASSERT_OBJECT_REFCOUNT (_element, "1 clip + 1 track + 1 timeline", 3);                 \
+    else                                                                                     \
+      ASSERT_OBJECT_REFCOUNT (_element, "1 clip", 1);                                        \
+  }                                                                                          \
+  G_STMT_END
 
-#define require_nothing_in_track(clip, track)                                                          \
+#define require_nothing_in_track(clip, track) \
   fail_unless (vok_clip_find_track_elements (clip, track, VOK_TRACK_TYPE_UNKNOWN, G_TYPE_NONE) == NULL)
 
 GST_START_TEST (test_vok_scenario)
@@ -178,24 +184,28 @@ GST_START_TEST (test_vok_timeline_add_layer)
 GST_END_TEST;
 
 /* Removes @clip's source children listed with no track, requiring @n. */
-#define remove_source_children(clip, n)                                                         \
-  G_STMT_START {                                                                                \
+#define remove_source_children(clip, n)                                                                   \
+  G_STMT_START                                                                                            \
+  {                                                                                                       \
     GList *_sources = vok_clip_find_track_elements (clip, NULL, VOK_TRACK_TYPE_UNKNOWN, VOK_TYPE_SOURCE); \
-    fail_unless_equals_int (g_list_length (_sources), n);                                       \
-    for (GList *_l = _sources; _l; _l = _l->next)                                               \
-      fail_unless (vok_container_remove (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (_l->data))); \
-    g_list_free_full (_sources, gst_object_unref);                                              \
-  } G_STMT_END
+    fail_unless_equals_int (g_list_length (_sources), n);                                                 \
+    for (GList *_l = _sources; _l; _l = _l->next)                                                         \
+      fail_unless (vok_container_remove (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (_l->data)));         \
+    g_list_free_full (_sources, gst_object_unref);                                                        \
+  }                                                                                                       \
+  G_STMT_END
 
 /* Takes @clip's one element in @track out of it. */
-#define remove_from_track(clip, track)                                                      \
-  G_STMT_START {                                                                            \
+#define remove_from_track(clip, track)                                                                  \
+  G_STMT_START                                                                                          \
+  {                                                                                                     \
     GList *_in_track = vok_clip_find_track_elements (clip, track, VOK_TRACK_TYPE_UNKNOWN, G_TYPE_NONE); \
-    fail_unless_equals_int (g_list_length (_in_track), 1);                                  \
-    for (GList *_l = _in_track; _l; _l = _l->next)                                          \
-      fail_unless (vok_track_remove_element (track, VOK_TRACK_ELEMENT (_l->data)));         \
-    g_list_free_full (_in_track, gst_object_unref);                                         \
-  } G_STMT_END
+    fail_unless_equals_int (g_list_length (_in_track), 1);                                              \
+    for (GList *_l = _in_track; _l; _l = _l->next)                                                      \
+      fail_unless (vok_track_remove_element (track, VOK_TRACK_ELEMENT (_l->data)));                     \
+    g_list_free_full (_in_track, gst_object_unref);                                                     \
+  }                                                                                                     \
+  G_STMT_END
 
 GST_START_TEST (test_vok_timeline_add_layer_first)
 {
@@ -560,8 +570,7 @@ select_tracks_cb (VOKTimeline *timeline, VOKClip *clip, VOKTrackElement *track_e
     if (clip == st_data->s2 || clip == st_data->s3)
       g_ptr_array_add (tracks, gst_object_ref (st_data->track2));
   } else {
-    GST_DEBUG_OBJECT (timeline, "unrecognised track element " VOK_ELEMENT_FMT,
-        VOK_ELEMENT_FMT_ARGS (track_element));
+    GST_DEBUG_OBJECT (timeline, "unrecognised track element " VOK_ELEMENT_FMT, VOK_ELEMENT_FMT_ARGS (track_element));
     st_data->num_unrecognised++;
   }
   return tracks;
@@ -569,27 +578,29 @@ select_tracks_cb (VOKTimeline *timeline, VOKClip *clip, VOKTrackElement *track_e
 
 /* The one video transition in @track, its clip in @layer, spanning
  * @start for @duration. */
-#define require_one_transition(track, layer, start, duration)                                   \
-  G_STMT_START {                                                                                \
-    VOKTrackElement *_transition_element = NULL;                                                \
-    GList *_elements = vok_track_get_elements (track);                                          \
-    for (GList *_l = _elements; _l; _l = _l->next) {                                            \
-      if (!VOK_IS_VIDEO_TRANSITION (_l->data))                                                  \
-        continue;                                                                               \
-      fail_unless (_transition_element == NULL, "Found two transitions");                       \
-      _transition_element = VOK_TRACK_ELEMENT (_l->data);                                       \
-    }                                                                                           \
-    g_list_free_full (_elements, gst_object_unref);                                             \
-    fail_unless (_transition_element != NULL);                                                  \
-    fail_unless (VOK_IS_CLIP (VOK_TIMELINE_ELEMENT_PARENT (_transition_element)));              \
-    VOKClip *_transition = VOK_CLIP (VOK_TIMELINE_ELEMENT_PARENT (_transition_element));        \
-    require_clip_in_layer (_transition, layer);                                                 \
-    require_element_times (_transition, start, 0, duration);                                    \
-    require_element_times (_transition_element, start, 0, duration);                            \
-    fail_unless (vok_track_element_get_track (_transition_element) == track);                   \
+#define require_one_transition(track, layer, start, duration)                                          \
+  G_STMT_START                                                                                         \
+  {                                                                                                    \
+    VOKTrackElement *_transition_element = NULL;                                                       \
+    GList *_elements = vok_track_get_elements (track);                                                 \
+    for (GList *_l = _elements; _l; _l = _l->next) {                                                   \
+      if (!VOK_IS_VIDEO_TRANSITION (_l->data))                                                         \
+        continue;                                                                                      \
+      fail_unless (_transition_element == NULL, "Found two transitions");                              \
+      _transition_element = VOK_TRACK_ELEMENT (_l->data);                                              \
+    }                                                                                                  \
+    g_list_free_full (_elements, gst_object_unref);                                                    \
+    fail_unless (_transition_element != NULL);                                                         \
+    fail_unless (VOK_IS_CLIP (VOK_TIMELINE_ELEMENT_PARENT (_transition_element)));                     \
+    VOKClip *_transition = VOK_CLIP (VOK_TIMELINE_ELEMENT_PARENT (_transition_element));               \
+    require_clip_in_layer (_transition, layer);                                                        \
+    require_element_times (_transition, start, 0, duration);                                           \
+    require_element_times (_transition_element, start, 0, duration);                                   \
+    fail_unless (vok_track_element_get_track (_transition_element) == track);                          \
     fail_unless (vok_video_transition_set_transition_type (VOK_VIDEO_TRANSITION (_transition_element), \
-        VOK_VIDEO_STANDARD_TRANSITION_TYPE_BARNDOOR_H));                                        \
-  } G_STMT_END
+        VOK_VIDEO_STANDARD_TRANSITION_TYPE_BARNDOOR_H));                                               \
+  }                                                                                                    \
+  G_STMT_END
 
 GST_START_TEST (test_vok_timeline_multiple_tracks)
 {
@@ -781,8 +792,8 @@ GST_START_TEST (test_vok_pipeline_change_state)
   gst_object_unref (asset);
   vok_timeline_commit (timeline);
   ASSERT_SET_STATE (pipeline, GST_STATE_PLAYING, GST_STATE_CHANGE_ASYNC);
-  fail_unless (gst_element_get_state (GST_ELEMENT (pipeline), &state, NULL,
-          GST_CLOCK_TIME_NONE) == GST_STATE_CHANGE_SUCCESS);
+  fail_unless (
+      gst_element_get_state (GST_ELEMENT (pipeline), &state, NULL, GST_CLOCK_TIME_NONE) == GST_STATE_CHANGE_SUCCESS);
   fail_unless (state == GST_STATE_PLAYING);
   ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
 

@@ -59,8 +59,9 @@ GST_START_TEST (test_auto_clamp_control_sources)
     require_set_ok (inpoint, clip, c.inpoint);
     require_set_ok (duration, clip, c.duration);
     gchar *text = _timed_values_text (GST_TIMED_VALUE_CONTROL_SOURCE (curve));
-    fail_unless (g_str_equal (text, c.expected), "clamp %d to %" G_GUINT64_FORMAT "+%" G_GUINT64_FORMAT
-        " gave \"%s\" rather than \"%s\"", c.clamp, c.inpoint, c.duration, text, c.expected);
+    fail_unless (g_str_equal (text, c.expected),
+        "clamp %d to %" G_GUINT64_FORMAT "+%" G_GUINT64_FORMAT " gave \"%s\" rather than \"%s\"", c.clamp, c.inpoint,
+        c.duration, text, c.expected);
     g_free (text);
 
     gst_object_unref (curve);
@@ -126,8 +127,8 @@ GST_START_TEST (test_clamp_tells_each_changed_value_once)
   } steps[] = {
       {"a move", [&] { require_set_ok (start, clip, 10); }, "0:0 20:1", {0, 0, 0}},
       {"a later in-point", [&] { require_set_ok (inpoint, clip, 5); }, "5:0.25 25:1.25", {2, 0, 2}},
-      {"a value set directly", [&] { gst_timed_value_control_source_set (timed, 30, 2.0); },
-       "5:0.25 25:1.25 30:2", {1, 0, 0}},
+      {"a value set directly", [&] { gst_timed_value_control_source_set (timed, 30, 2.0); }, "5:0.25 25:1.25 30:2",
+          {1, 0, 0}},
       {"another move", [&] { require_set_ok (start, clip, 0); }, "5:0.25 25:1.25 30:2", {0, 0, 0}},
       {"a shorter clip", [&] { require_set_ok (duration, clip, 10); }, "5:0.25 15:0.95", {1, 0, 2}},
   };
@@ -139,8 +140,8 @@ GST_START_TEST (test_clamp_tells_each_changed_value_once)
         step.expected);
     g_free (text);
     fail_unless (signals.added == step.signals.added && signals.changed == step.signals.changed &&
-        signals.removed == step.signals.removed, "%s told %d added, %d changed, %d removed", step.what,
-        signals.added, signals.changed, signals.removed);
+            signals.removed == step.signals.removed,
+        "%s told %d added, %d changed, %d removed", step.what, signals.added, signals.changed, signals.removed);
   }
 
   gst_object_unref (curve);
@@ -242,7 +243,8 @@ GST_START_TEST (test_overlap_refusals_leave_no_trace)
   } refused[] = {{0, 10}, {10, 20}, {60, 100}, {75, 10}};
   for (const auto &r : refused) {
     fail_unless (vok_layer_add_asset_full (layer, asset, r.start, 0, r.duration, VOK_TRACK_TYPE_UNKNOWN, &error) ==
-        NULL, "a clip at %" G_GUINT64_FORMAT " for %" G_GUINT64_FORMAT " was taken", r.start, r.duration);
+            NULL,
+        "a clip at %" G_GUINT64_FORMAT " for %" G_GUINT64_FORMAT " was taken", r.start, r.duration);
     require_vok_error (error, VOK_ERROR_INVALID_OVERLAP_IN_TRACK);
   }
   require_set_refused (start, second, 0);
@@ -281,12 +283,14 @@ GST_START_TEST (test_auto_transition_flag_off)
     fail_unless (vok_layer_add_asset (l, asset, 50, 0, 100, VOK_TRACK_TYPE_UNKNOWN) != NULL);
   }
 
-#define require_clip_count(l, n)                              \
-  G_STMT_START {                                              \
-    GList *_clips = vok_layer_get_clips (l);                  \
-    fail_unless_equals_int (g_list_length (_clips), n);       \
-    g_list_free_full (_clips, gst_object_unref);              \
-  } G_STMT_END
+#define require_clip_count(l, n)                        \
+  G_STMT_START                                          \
+  {                                                     \
+    GList *_clips = vok_layer_get_clips (l);            \
+    fail_unless_equals_int (g_list_length (_clips), n); \
+    g_list_free_full (_clips, gst_object_unref);        \
+  }                                                     \
+  G_STMT_END
 
   require_clip_count (layer, 4);
   vok_layer_set_auto_transition (layer, FALSE);

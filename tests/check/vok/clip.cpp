@@ -148,8 +148,8 @@ GST_START_TEST (test_split_object)
   fail_unless (priority1 > effect_priority2);
   fail_unless (effect_priority2 > effect_priority1);
 
-  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "font-desc", "Normal", "posx", 30,
-      "posy", 50, "alpha", 0.1, "freq", 449.0, "scratch-lines", 2, "zoom-speed", 1.05, NULL);
+  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "font-desc", "Normal", "posx", 30, "posy", 50,
+      "alpha", 0.1, "freq", 449.0, "scratch-lines", 2, "zoom-speed", 1.05, NULL);
 
   gint32 selection_called = 0;
   g_signal_connect (timeline, "select-tracks-for-object", G_CALLBACK (_select_none), &selection_called);
@@ -259,8 +259,9 @@ static void
 _track_selected_cb (VOKTrackElement *child, GParamSpec *pspec, SplitOrderData *data)
 {
   VOKTimelineElement *parent = VOK_TIMELINE_ELEMENT_PARENT (child);
-  fail_unless (parent == VOK_TIMELINE_ELEMENT (data->clip), "Parent is " VOK_ELEMENT_FMT " rather than "
-      VOK_ELEMENT_FMT, VOK_ELEMENT_FMT_ARGS (parent), VOK_ELEMENT_FMT_ARGS (data->clip));
+  fail_unless (parent == VOK_TIMELINE_ELEMENT (data->clip),
+      "Parent is " VOK_ELEMENT_FMT " rather than " VOK_ELEMENT_FMT, VOK_ELEMENT_FMT_ARGS (parent),
+      VOK_ELEMENT_FMT_ARGS (data->clip));
   fail_unless (data->duration_cb_called, "notify::duration not emitted for neighbour of " VOK_ELEMENT_FMT,
       VOK_ELEMENT_FMT_ARGS (data->clip));
   fail_unless (data->clip_added_cb_called, "child-added not emitted for " VOK_ELEMENT_FMT,
@@ -274,8 +275,8 @@ _disconnect_order_handlers (VOKClip *clip, SplitOrderData *data)
   g_signal_handlers_disconnect_matched (clip, (GSignalMatchType) (G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA), 0, 0,
       NULL, (gpointer) _child_added_cb, data);
   for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
-    g_signal_handlers_disconnect_matched (l->data, (GSignalMatchType) (G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA), 0,
-        0, NULL, (gpointer) _track_selected_cb, data);
+    g_signal_handlers_disconnect_matched (l->data, (GSignalMatchType) (G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA), 0, 0,
+        NULL, (gpointer) _track_selected_cb, data);
 }
 
 GST_START_TEST (test_split_ordering)
@@ -344,8 +345,7 @@ _test_split_binding (const gchar *property, const gchar *binding_type, gdouble e
   g_value_unset (value);
   g_free (value);
   value = gst_control_binding_get_value (binding, 20 * GST_SECOND);
-  fail_unless_equals_int (absolute ? g_value_get_int (value) : (gint) g_value_get_double (value),
-      absolute ? 500 : 1);
+  fail_unless_equals_int (absolute ? g_value_get_int (value) : (gint) g_value_get_double (value), absolute ? 500 : 1);
   g_value_unset (value);
   g_free (value);
 
@@ -422,25 +422,30 @@ _find_auto_transition (VOKTrack *track, VOKClip *prev, VOKClip *next)
     VOKTrackElement *el = VOK_TRACK_ELEMENT (l->data);
     if (G_TYPE_CHECK_INSTANCE_TYPE (el, vok_transition_get_type ()) && VOK_TIMELINE_ELEMENT_START (el) == start &&
         VOK_TIMELINE_ELEMENT_START (el) + VOK_TIMELINE_ELEMENT_DURATION (el) == end) {
-      fail_if (found, "Found two transitions " VOK_ELEMENT_FMT " and " VOK_ELEMENT_FMT " between " VOK_ELEMENT_FMT
-          " and " VOK_ELEMENT_FMT " in track %" GST_PTR_FORMAT, VOK_ELEMENT_FMT_ARGS (el),
-          VOK_ELEMENT_FMT_ARGS (found), VOK_ELEMENT_FMT_ARGS (prev), VOK_ELEMENT_FMT_ARGS (next), track);
+      fail_if (found,
+          "Found two transitions " VOK_ELEMENT_FMT " and " VOK_ELEMENT_FMT " between " VOK_ELEMENT_FMT
+          " and " VOK_ELEMENT_FMT " in track %" GST_PTR_FORMAT,
+          VOK_ELEMENT_FMT_ARGS (el), VOK_ELEMENT_FMT_ARGS (found), VOK_ELEMENT_FMT_ARGS (prev),
+          VOK_ELEMENT_FMT_ARGS (next), track);
       found = el;
     }
   }
-  fail_unless (found != NULL, "Found no transitions between " VOK_ELEMENT_FMT " and " VOK_ELEMENT_FMT
-      " in track %" GST_PTR_FORMAT, VOK_ELEMENT_FMT_ARGS (prev), VOK_ELEMENT_FMT_ARGS (next), track);
+  fail_unless (found != NULL,
+      "Found no transitions between " VOK_ELEMENT_FMT " and " VOK_ELEMENT_FMT " in track %" GST_PTR_FORMAT,
+      VOK_ELEMENT_FMT_ARGS (prev), VOK_ELEMENT_FMT_ARGS (next), track);
   g_list_free_full (elements, gst_object_unref);
 
   VOKTimelineElement *parent = VOK_TIMELINE_ELEMENT_PARENT (found);
-  fail_unless (VOK_IS_CLIP (parent), "Transition " VOK_ELEMENT_FMT " between " VOK_ELEMENT_FMT " and "
-      VOK_ELEMENT_FMT " in track %" GST_PTR_FORMAT " has no parent clip", VOK_ELEMENT_FMT_ARGS (found),
-      VOK_ELEMENT_FMT_ARGS (prev), VOK_ELEMENT_FMT_ARGS (next), track);
+  fail_unless (VOK_IS_CLIP (parent),
+      "Transition " VOK_ELEMENT_FMT " between " VOK_ELEMENT_FMT " and " VOK_ELEMENT_FMT " in track %" GST_PTR_FORMAT
+      " has no parent clip",
+      VOK_ELEMENT_FMT_ARGS (found), VOK_ELEMENT_FMT_ARGS (prev), VOK_ELEMENT_FMT_ARGS (next), track);
   VOKLayer *clip_layer = vok_clip_get_layer (VOK_CLIP (parent));
-  fail_unless (clip_layer == layer0, "Transition " VOK_ELEMENT_FMT " between " VOK_ELEMENT_FMT " and "
-      VOK_ELEMENT_FMT " in track %" GST_PTR_FORMAT " belongs to layer %" GST_PTR_FORMAT " rather than %"
-      GST_PTR_FORMAT, VOK_ELEMENT_FMT_ARGS (found), VOK_ELEMENT_FMT_ARGS (prev), VOK_ELEMENT_FMT_ARGS (next),
-      track, clip_layer, layer0);
+  fail_unless (clip_layer == layer0,
+      "Transition " VOK_ELEMENT_FMT " between " VOK_ELEMENT_FMT " and " VOK_ELEMENT_FMT " in track %" GST_PTR_FORMAT
+      " belongs to layer %" GST_PTR_FORMAT " rather than %" GST_PTR_FORMAT,
+      VOK_ELEMENT_FMT_ARGS (found), VOK_ELEMENT_FMT_ARGS (prev), VOK_ELEMENT_FMT_ARGS (next), track, clip_layer,
+      layer0);
   gst_object_unref (clip_layer);
   gst_object_unref (layer0);
   return found;
@@ -453,7 +458,7 @@ GST_START_TEST (test_split_with_auto_transitions)
   VOKTimeline *timeline = vok_timeline_new ();
   vok_timeline_set_auto_transition (timeline, TRUE);
   VOKTrack *tracks[3] = {VOK_TRACK (vok_audio_track_new ()), VOK_TRACK (vok_audio_track_new ()),
-                         VOK_TRACK (vok_video_track_new ())};
+      VOK_TRACK (vok_video_track_new ())};
   for (VOKTrack *track : tracks)
     fail_unless (vok_timeline_add_track (timeline, track));
 
@@ -509,42 +514,46 @@ typedef struct {
 } ChildOfType;
 
 /* The entry's child sits in @track. */
-#define require_child_in_track(el, track, track_text)                                                \
-  fail_unless (vok_track_element_get_track ((el).child) == track, track_text,                       \
-      VOK_TIMELINE_ELEMENT_NAME ((el).child))
+#define require_child_in_track(el, track, track_text) \
+  fail_unless (vok_track_element_get_track ((el).child) == track, track_text, VOK_TIMELINE_ELEMENT_NAME ((el).child))
 
 /* The entry's child lies above the child of its type before it, if any. */
-#define require_above_previous(el)                                                                   \
-  G_STMT_START {                                                                                     \
-    VOKTrackElement *_child = (el).child, *_prev = (el).prev;                                        \
-    if (_prev)                                                                                       \
-      fail_unless (_PRIORITY (_child) > _PRIORITY (_prev),                                           \
-          "%s does not have a higher priority than %s (%u vs %u)", VOK_TIMELINE_ELEMENT_NAME (_child), \
-          VOK_TIMELINE_ELEMENT_NAME (_prev), _PRIORITY (_child), _PRIORITY (_prev));                 \
-  } G_STMT_END
+#define require_above_previous(el)                                                                                  \
+  G_STMT_START                                                                                                      \
+  {                                                                                                                 \
+    VOKTrackElement *_child = (el).child, *_prev = (el).prev;                                                       \
+    if (_prev)                                                                                                      \
+      fail_unless (_PRIORITY (_child) > _PRIORITY (_prev), "%s does not have a higher priority than %s (%u vs %u)", \
+          VOK_TIMELINE_ELEMENT_NAME (_child), VOK_TIMELINE_ELEMENT_NAME (_prev), _PRIORITY (_child),                \
+          _PRIORITY (_prev));                                                                                       \
+  }                                                                                                                 \
+  G_STMT_END
 
 /* Each child sits in @track, inside @parent, held three times, above the
  * child before it. */
-#define require_children_of_type(els, n, track, parent, track_text, parent_text)                       \
-  G_STMT_START {                                                                                     \
-    for (guint _e = 0; _e < (n); _e++) {                                                             \
-      require_child_in_track (els[_e], track, track_text);                                           \
-      fail_unless (VOK_TIMELINE_ELEMENT_PARENT (els[_e].child) == VOK_TIMELINE_ELEMENT (parent),      \
-          parent_text, VOK_TIMELINE_ELEMENT_NAME (els[_e].child));                                   \
+#define require_children_of_type(els, n, track, parent, track_text, parent_text)                               \
+  G_STMT_START                                                                                                 \
+  {                                                                                                            \
+    for (guint _e = 0; _e < (n); _e++) {                                                                       \
+      require_child_in_track (els[_e], track, track_text);                                                     \
+      fail_unless (VOK_TIMELINE_ELEMENT_PARENT (els[_e].child) == VOK_TIMELINE_ELEMENT (parent), parent_text,  \
+          VOK_TIMELINE_ELEMENT_NAME (els[_e].child));                                                          \
       ASSERT_OBJECT_REFCOUNT (els[_e].child, "1 for the track + 1 for the container + 1 for the timeline", 3); \
-      require_above_previous (els[_e]);                                                              \
-    }                                                                                                \
-  } G_STMT_END
+      require_above_previous (els[_e]);                                                                        \
+    }                                                                                                          \
+  }                                                                                                            \
+  G_STMT_END
 
 /* A group of @containers, then taken apart again. */
-#define require_regrouped_as_group(containers)                                  \
-  G_STMT_START {                                                               \
-    VOKContainer *regrouped = vok_container_group (containers);                \
-    fail_unless (VOK_IS_GROUP (regrouped));                                    \
-    fail_unless_equals_int (g_list_length (VOK_CONTAINER_CHILDREN (regrouped)), \
-        g_list_length (containers));                                           \
-    g_list_free_full (vok_container_ungroup (regrouped, FALSE), gst_object_unref); \
-  } G_STMT_END
+#define require_regrouped_as_group(containers)                                                               \
+  G_STMT_START                                                                                               \
+  {                                                                                                          \
+    VOKContainer *regrouped = vok_container_group (containers);                                              \
+    fail_unless (VOK_IS_GROUP (regrouped));                                                                  \
+    fail_unless_equals_int (g_list_length (VOK_CONTAINER_CHILDREN (regrouped)), g_list_length (containers)); \
+    g_list_free_full (vok_container_ungroup (regrouped, FALSE), gst_object_unref);                           \
+  }                                                                                                          \
+  G_STMT_END
 
 GST_START_TEST (test_clip_group_ungroup)
 {
@@ -724,10 +733,10 @@ GST_START_TEST (test_clip_can_group)
     gint in_track1_after_clip1, in_track2_after_clip1;
     guint in_track1_after_clip2, in_track2_after_clip2;
   } pairs[] = {
-    {layer1, asset1, VOK_TRACK_TYPE_VIDEO, layer2, asset1, VOK_TRACK_TYPE_AUDIO, 0, 1, 1, 1},
-    {layer1, asset1, VOK_TRACK_TYPE_VIDEO, layer1, asset2, VOK_TRACK_TYPE_AUDIO, -1, -1, 1, 1},
-    {layer1, asset3, VOK_TRACK_TYPE_VIDEO, layer1, asset3, VOK_TRACK_TYPE_VIDEO, -1, -1, 0, 2},
-    {layer1, asset1, VOK_TRACK_TYPE_VIDEO, layer1, asset2, VOK_TRACK_TYPE_AUDIO, 0, 1, 1, 1},
+      {layer1, asset1, VOK_TRACK_TYPE_VIDEO, layer2, asset1, VOK_TRACK_TYPE_AUDIO, 0, 1, 1, 1},
+      {layer1, asset1, VOK_TRACK_TYPE_VIDEO, layer1, asset2, VOK_TRACK_TYPE_AUDIO, -1, -1, 1, 1},
+      {layer1, asset3, VOK_TRACK_TYPE_VIDEO, layer1, asset3, VOK_TRACK_TYPE_VIDEO, -1, -1, 0, 2},
+      {layer1, asset1, VOK_TRACK_TYPE_VIDEO, layer1, asset2, VOK_TRACK_TYPE_AUDIO, 0, 1, 1, 1},
   };
   for (const auto &pair : pairs) {
     VOKClip *clip1 = _add_clip_with_one_child (pair.layer1, pair.asset1, pair.types1);
@@ -818,7 +827,7 @@ GST_END_TEST;
  * to @element's @property. */
 static void
 _bind_timed_values (VOKTrackElement *element, const gchar *property, const gchar *binding_type, gint mode,
-                    const GstClockTime *times, const gdouble *values, guint n)
+    const GstClockTime *times, const gdouble *values, guint n)
 {
   GstControlSource *source = gst_interpolation_control_source_new ();
   g_object_set (source, "mode", mode, NULL);
@@ -861,8 +870,8 @@ GST_START_TEST (test_adding_children_to_track)
   fail_unless (vok_track_element_get_track (effect) == track1);
   fail_unless (vok_track_element_get_track (effect2) == track1);
 
-  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "font-desc", "Normal", "posx", 30, "posy",
-      50, "alpha", 0.1, "freq", 449.0, "scratch-lines", 2, NULL);
+  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "font-desc", "Normal", "posx", 30, "posy", 50,
+      "alpha", 0.1, "freq", 449.0, "scratch-lines", 2, NULL);
 
   const GstClockTime posx_times[] = {0, 5};
   const gdouble posx_values[] = {20.0, 45.0};
@@ -875,12 +884,14 @@ GST_START_TEST (test_adding_children_to_track)
   _bind_timed_values (effect, "scratch-lines", "direct-absolute", 0, scratch_times, scratch_values, 3);
 
   /* Refused without an error. */
-#define require_unchanged(n_children)      \
-  G_STMT_START {                           \
-    require_num_in_track (track1, 3);      \
-    require_num_in_track (track2, 0);      \
+#define require_unchanged(n_children)        \
+  G_STMT_START                               \
+  {                                          \
+    require_num_in_track (track1, 3);        \
+    require_num_in_track (track2, 0);        \
     require_num_children (clip, n_children); \
-  } G_STMT_END
+  }                                          \
+  G_STMT_END
 
   fail_unless (vok_clip_add_child_to_track (clip, source, track2, &error) == NULL);
   fail_unless (error == NULL);
@@ -1091,13 +1102,15 @@ GST_START_TEST (test_clip_refcount_remove_child)
 GST_END_TEST;
 
 /* Requires the single find to give @expected (NULL: nothing), of @type. */
-#define require_found(clip, track, type, expected)                                    \
-  G_STMT_START {                                                                      \
-    VOKTrackElement *_found = vok_clip_find_track_element (clip, track, type);         \
-    fail_unless (_found == (gpointer) (expected));                                    \
-    if (_found)                                                                       \
-      gst_object_unref (_found);                                                      \
-  } G_STMT_END
+#define require_found(clip, track, type, expected)                             \
+  G_STMT_START                                                                 \
+  {                                                                            \
+    VOKTrackElement *_found = vok_clip_find_track_element (clip, track, type); \
+    fail_unless (_found == (gpointer) (expected));                             \
+    if (_found)                                                                \
+      gst_object_unref (_found);                                               \
+  }                                                                            \
+  G_STMT_END
 
 GST_START_TEST (test_clip_find_track_element)
 {
@@ -1302,7 +1315,7 @@ typedef gboolean (*TimeSetter) (VOKTimelineElement *element, GstClockTime value)
  * child): both reach everything, each with one notification. */
 static void
 _check_time_setter (VOKTimelineElement *clip, VOKTimelineElement *child, const gchar *property, TimeSetter setter,
-                    GstClockTime first, GstClockTime second)
+    GstClockTime first, GstClockTime second)
 {
   gint32 clip_count = 0, child_count = 0;
   gchar *notify_name = g_strconcat ("notify::", property, NULL);
@@ -1317,8 +1330,8 @@ _check_time_setter (VOKTimelineElement *clip, VOKTimelineElement *child, const g
       property, clip_count, clip->name);
   if (child)
     fail_unless (child_count == 1,
-        "The callback for the %s property was called %i times for the child %s of clip %s, rather than once",
-        property, child_count, child->name, clip->name);
+        "The callback for the %s property was called %i times for the child %s of clip %s, rather than once", property,
+        child_count, child->name, clip->name);
 
   clip_count = child_count = 0;
   if (child) {
@@ -1336,12 +1349,14 @@ _check_time_setter (VOKTimelineElement *clip, VOKTimelineElement *child, const g
       clip_count, clip->name);
 
   fail_unless_equals_int (g_signal_handlers_disconnect_matched (clip,
-      (GSignalMatchType) (G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA), 0, 0, NULL, (gpointer) _count_cb,
-      &clip_count), 1);
+                              (GSignalMatchType) (G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA), 0, 0, NULL,
+                              (gpointer) _count_cb, &clip_count),
+      1);
   if (child)
     fail_unless_equals_int (g_signal_handlers_disconnect_matched (child,
-        (GSignalMatchType) (G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA), 0, 0, NULL, (gpointer) _count_cb,
-        &child_count), 1);
+                                (GSignalMatchType) (G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA), 0, 0, NULL,
+                                (gpointer) _count_cb, &child_count),
+        1);
   g_free (notify_name);
 }
 
@@ -1423,8 +1438,7 @@ GST_END_TEST;
 
 GST_START_TEST (test_can_add_effect)
 {
-  struct CanAddEffectData
-  {
+  struct CanAddEffectData {
     VOKClip *clip;
     gboolean can_add_effect;
   } clips[6];
@@ -1465,11 +1479,9 @@ GST_START_TEST (test_can_add_effect)
 }
 GST_END_TEST;
 
-#define require_set_active(element, active) \
-  fail_unless (vok_track_element_set_active (element, active))
+#define require_set_active(element, active) fail_unless (vok_track_element_set_active (element, active))
 
-#define require_active(element, active) \
-  fail_unless (vok_track_element_is_active (element) == active)
+#define require_active(element, active) fail_unless (vok_track_element_is_active (element) == active)
 
 GST_START_TEST (test_children_active)
 {
@@ -1501,7 +1513,8 @@ GST_START_TEST (test_children_active)
   /* The flags of the children, in the order source0, effect0, effect1,
    * source1, effect2, effect3; effects not added yet are skipped. */
 #define require_activity(a0, e0, e1, a1, e2, e3) \
-  G_STMT_START {                                 \
+  G_STMT_START                                   \
+  {                                              \
     require_active (source0, a0);                \
     if (added > 0)                               \
       require_active (effect0, e0);              \
@@ -1512,7 +1525,8 @@ GST_START_TEST (test_children_active)
       require_active (effect2, e2);              \
     if (added > 3)                               \
       require_active (effect3, e3);              \
-  } G_STMT_END
+  }                                              \
+  G_STMT_END
 
   require_activity (TRUE, TRUE, TRUE, TRUE, TRUE, TRUE);
   require_set_active (source0, FALSE);
@@ -1612,13 +1626,15 @@ GST_START_TEST (test_children_inpoint)
 
   /* The in-points of the clip, its cores and (once added) the effect. */
 #define require_inpoints(c, c0, c1, e)          \
-  G_STMT_START {                                \
+  G_STMT_START                                  \
+  {                                             \
     require_element_times (clip, 5, c, 20);     \
     require_element_times (child0, 5, c0, 20);  \
     require_element_times (child1, 5, c1, 20);  \
     if (effect_added)                           \
       require_element_times (effect, 5, e, 20); \
-  } G_STMT_END
+  }                                             \
+  G_STMT_END
 
   gboolean effect_added = FALSE;
   VOKTimelineElement *effect = NULL;
@@ -1735,12 +1751,14 @@ GST_START_TEST (test_children_max_duration)
 
     /* The times of all four; only in-points and max-durations move. */
 #define require_content(c_in, c_max, c0_in, c0_max, c1_in, c1_max, e_in, e_max) \
-  G_STMT_START {                                                                 \
-    require_element_times_max (clip, 5, c_in, 20, c_max);                        \
-    require_element_times_max (child0, 5, c0_in, 20, c0_max);                    \
-    require_element_times_max (child1, 5, c1_in, 20, c1_max);                    \
-    require_element_times_max (effect, 5, e_in, 20, e_max);                      \
-  } G_STMT_END
+  G_STMT_START                                                                  \
+  {                                                                             \
+    require_element_times_max (clip, 5, c_in, 20, c_max);                       \
+    require_element_times_max (child0, 5, c0_in, 20, c0_max);                   \
+    require_element_times_max (child1, 5, c1_in, 20, c1_max);                   \
+    require_element_times_max (effect, 5, e_in, 20, e_max);                     \
+  }                                                                             \
+  G_STMT_END
 #define require_cores(in, c_max, c0_max, c1_max) require_content (in, c_max, in, c0_max, in, c1_max, 0, 400)
 
     require_cores (30, max_duration, max_duration, max_duration);
@@ -1851,12 +1869,14 @@ GST_START_TEST (test_duration_limit)
 
   fail_unless_equals_uint64 (vok_clip_get_duration_limit (clip), GST_CLOCK_TIME_NONE);
 
-#define require_limit(limit, limit_count, duration_count)                   \
-  G_STMT_START {                                                            \
-    fail_unless_equals_uint64 (vok_clip_get_duration_limit (clip), limit);  \
-    fail_unless_equals_int (limit_notify_count, limit_count);               \
-    fail_unless_equals_int (duration_notify_count, duration_count);         \
-  } G_STMT_END
+#define require_limit(limit, limit_count, duration_count)                  \
+  G_STMT_START                                                             \
+  {                                                                        \
+    fail_unless_equals_uint64 (vok_clip_get_duration_limit (clip), limit); \
+    fail_unless_equals_int (limit_notify_count, limit_count);              \
+    fail_unless_equals_int (duration_notify_count, duration_count);        \
+  }                                                                        \
+  G_STMT_END
 
   VOKTrackElement *effect1 = VOK_TRACK_ELEMENT (vok_effect_new ("textoverlay"));
   vok_track_element_set_has_internal_source (effect1, TRUE);
@@ -1909,16 +1929,18 @@ GST_START_TEST (test_duration_limit)
   /* The limit, both counts and the times of the clip and its five children
    * in the given order, each as in-point / duration / max-duration. */
 #define require_state(limit, limit_count, duration_count, c, e0, e1, e2, e3, e4, o0, o1, o2, o3, o4) \
-  G_STMT_START {                                                                                  \
-    GstClockTime _c[] = {c}, _e0[] = {e0}, _e1[] = {e1}, _e2[] = {e2}, _e3[] = {e3}, _e4[] = {e4}; \
-    require_limit (limit, limit_count, duration_count);                                           \
-    require_element_times_max (clip, 0, _c[0], _c[1], _c[2]);                                     \
-    require_element_times_max (o0, 0, _e0[0], _e0[1], _e0[2]);                                    \
-    require_element_times_max (o1, 0, _e1[0], _e1[1], _e1[2]);                                    \
-    require_element_times_max (o2, 0, _e2[0], _e2[1], _e2[2]);                                    \
-    require_element_times_max (o3, 0, _e3[0], _e3[1], _e3[2]);                                    \
-    require_element_times_max (o4, 0, _e4[0], _e4[1], _e4[2]);                                    \
-  } G_STMT_END
+  G_STMT_START                                                                                       \
+  {                                                                                                  \
+    GstClockTime _c[] = {c}, _e0[] = {e0}, _e1[] = {e1}, _e2[] = {e2}, _e3[] = {e3}, _e4[] = {e4};   \
+    require_limit (limit, limit_count, duration_count);                                              \
+    require_element_times_max (clip, 0, _c[0], _c[1], _c[2]);                                        \
+    require_element_times_max (o0, 0, _e0[0], _e0[1], _e0[2]);                                       \
+    require_element_times_max (o1, 0, _e1[0], _e1[1], _e1[2]);                                       \
+    require_element_times_max (o2, 0, _e2[0], _e2[1], _e2[2]);                                       \
+    require_element_times_max (o3, 0, _e3[0], _e3[1], _e3[2]);                                       \
+    require_element_times_max (o4, 0, _e4[0], _e4[1], _e4[2]);                                       \
+  }                                                                                                  \
+  G_STMT_END
 #define T(i, d, m) i, d, m
 #define NONE GST_CLOCK_TIME_NONE
 
@@ -1950,26 +1972,26 @@ GST_START_TEST (test_duration_limit)
   require_state (30, 6, 4, T (15, 30, 60), T (15, 30, 60), T (15, 30, 60), T (5, 30, 20), T (40, 30, 70),
       T (0, 30, NONE), video_source, audio_source, effect1, effect2, effect3);
   require_set_ok (max_duration, effect3, 35);
-  require_state (30, 6, 4, T (15, 30, 60), T (15, 30, 60), T (15, 30, 60), T (5, 30, 20), T (40, 30, 70),
-      T (0, 30, 35), video_source, audio_source, effect1, effect2, effect3);
+  require_state (30, 6, 4, T (15, 30, 60), T (15, 30, 60), T (15, 30, 60), T (5, 30, 20), T (40, 30, 70), T (0, 30, 35),
+      video_source, audio_source, effect1, effect2, effect3);
 
   /* Reactivation and re-entering a track cut too; leaving raises the limit. */
   fail_unless (vok_track_element_set_active (effect1, TRUE));
-  require_state (15, 7, 5, T (15, 15, 60), T (15, 15, 60), T (15, 15, 60), T (5, 15, 20), T (40, 15, 70),
-      T (0, 15, 35), video_source, audio_source, effect1, effect2, effect3);
+  require_state (15, 7, 5, T (15, 15, 60), T (15, 15, 60), T (15, 15, 60), T (5, 15, 20), T (40, 15, 70), T (0, 15, 35),
+      video_source, audio_source, effect1, effect2, effect3);
   fail_unless (vok_track_remove_element (track1, effect2));
-  require_state (15, 7, 5, T (15, 15, 60), T (15, 15, 60), T (15, 15, 60), T (5, 15, 20), T (0, 15, 35),
-      T (40, 15, 70), video_source, audio_source, effect1, effect3, effect2);
+  require_state (15, 7, 5, T (15, 15, 60), T (15, 15, 60), T (15, 15, 60), T (5, 15, 20), T (0, 15, 35), T (40, 15, 70),
+      video_source, audio_source, effect1, effect3, effect2);
   fail_unless (vok_track_remove_element (track1, effect1));
-  require_state (35, 8, 5, T (15, 15, 60), T (15, 15, 60), T (15, 15, 60), T (0, 15, 35), T (5, 15, 20),
-      T (40, 15, 70), video_source, audio_source, effect3, effect1, effect2);
+  require_state (35, 8, 5, T (15, 15, 60), T (15, 15, 60), T (15, 15, 60), T (0, 15, 35), T (5, 15, 20), T (40, 15, 70),
+      video_source, audio_source, effect3, effect1, effect2);
   fail_unless (vok_track_add_element (track1, effect2));
-  require_state (30, 9, 5, T (15, 15, 60), T (15, 15, 60), T (0, 15, 35), T (15, 15, 60), T (40, 15, 70),
-      T (5, 15, 20), audio_source, effect3, video_source, effect2, effect1);
+  require_state (30, 9, 5, T (15, 15, 60), T (15, 15, 60), T (0, 15, 35), T (15, 15, 60), T (40, 15, 70), T (5, 15, 20),
+      audio_source, effect3, video_source, effect2, effect1);
   /* A trackless child takes the duration beyond its own content. */
   require_set_ok (duration, clip, 20);
-  require_state (30, 9, 6, T (15, 20, 60), T (15, 20, 60), T (0, 20, 35), T (15, 20, 60), T (40, 20, 70),
-      T (5, 20, 20), audio_source, effect3, video_source, effect2, effect1);
+  require_state (30, 9, 6, T (15, 20, 60), T (15, 20, 60), T (0, 20, 35), T (15, 20, 60), T (40, 20, 70), T (5, 20, 20),
+      audio_source, effect3, video_source, effect2, effect1);
   fail_unless (vok_track_add_element (track1, effect1));
   require_state (15, 10, 7, T (15, 15, 60), T (15, 15, 60), T (0, 15, 35), T (15, 15, 60), T (5, 15, 20),
       T (40, 15, 70), audio_source, effect3, video_source, effect1, effect2);
@@ -2043,21 +2065,23 @@ GST_START_TEST (test_can_set_duration_limit)
 #define T(i, d, m) i, d, m
 #define NONE GST_CLOCK_TIME_NONE
 #define require_times(element, i, d, m) require_element_times_max (element, 10, i, d, m)
-#define require_state(count, limit, c, s0, s1, e0, e1, e2)                                          \
-  G_STMT_START {                                                                                  \
+#define require_state(count, limit, c, s0, s1, e0, e1, e2)                                         \
+  G_STMT_START                                                                                     \
+  {                                                                                                \
     GstClockTime _c[] = {c}, _s0[] = {s0}, _s1[] = {s1}, _e0[] = {e0}, _e1[] = {e1}, _e2[] = {e2}; \
-    fail_unless_equals_int (limit_notify_count, count);                                           \
-    fail_unless_equals_uint64 (vok_clip_get_duration_limit (VOK_CLIP (clip)), limit);             \
-    require_times (clip, _c[0], _c[1], _c[2]);                                                    \
-    require_times (source0, _s0[0], _s0[1], _s0[2]);                                              \
-    require_times (source1, _s1[0], _s1[1], _s1[2]);                                              \
-    if (added0)                                                                                   \
-      require_times (effect0, _e0[0], _e0[1], _e0[2]);                                            \
-    if (added1)                                                                                   \
-      require_times (effect1, _e1[0], _e1[1], _e1[2]);                                            \
-    if (added2)                                                                                   \
-      require_times (effect2, _e2[0], _e2[1], _e2[2]);                                            \
-  } G_STMT_END
+    fail_unless_equals_int (limit_notify_count, count);                                            \
+    fail_unless_equals_uint64 (vok_clip_get_duration_limit (VOK_CLIP (clip)), limit);              \
+    require_times (clip, _c[0], _c[1], _c[2]);                                                     \
+    require_times (source0, _s0[0], _s0[1], _s0[2]);                                               \
+    require_times (source1, _s1[0], _s1[1], _s1[2]);                                               \
+    if (added0)                                                                                    \
+      require_times (effect0, _e0[0], _e0[1], _e0[2]);                                             \
+    if (added1)                                                                                    \
+      require_times (effect1, _e1[0], _e1[1], _e1[2]);                                             \
+    if (added2)                                                                                    \
+      require_times (effect2, _e2[0], _e2[1], _e2[2]);                                             \
+  }                                                                                                \
+  G_STMT_END
 #define NO T (0, 0, 0)
 
   /* The clip's own in-point and max-duration. */
@@ -2135,20 +2159,16 @@ GST_START_TEST (test_can_set_duration_limit)
   require_active (effect1, FALSE);
   require_active (effect2, FALSE);
   fail_unless (vok_track_element_get_track (effect2) == track0);
-  require_state (3, 20, T (16, 20, 26), T (16, 20, 26), T (16, 20, 36), T (0, 20, 25), T (0, 20, NONE),
-      T (7, 20, 17));
+  require_state (3, 20, T (16, 20, 26), T (16, 20, 26), T (16, 20, 36), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 17));
 
   require_set_ok (inpoint, source0, 6);
   require_set_ok (max_duration, effect2, 33);
-  require_state (4, 30, T (6, 20, 26), T (6, 20, 26), T (6, 20, 36), T (0, 20, 25), T (0, 20, NONE),
-      T (7, 20, 33));
+  require_state (4, 30, T (6, 20, 26), T (6, 20, 26), T (6, 20, 36), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 33));
   require_set_active (source0, TRUE);
   require_set_active (effect0, TRUE);
   require_set_active (effect1, TRUE);
   require_set_active (effect2, TRUE);
-  require_state (5, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 36), T (0, 20, 25), T (0, 20, NONE),
-      T (7, 20, 33));
-
+  require_state (5, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 36), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 33));
 
   /* In-points that would leave 10 are refused; 11 cuts the clip. */
   require_set_refused (inpoint, clip, 16);
@@ -2156,8 +2176,7 @@ GST_START_TEST (test_can_set_duration_limit)
   require_set_refused (inpoint, source1, 16);
   require_state (5, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 36), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 33));
   require_set_ok (inpoint, source1, 15);
-  require_state (6, 11, T (15, 11, 26), T (15, 11, 26), T (15, 11, 36), T (0, 11, 25), T (0, 11, NONE),
-      T (7, 11, 33));
+  require_state (6, 11, T (15, 11, 26), T (15, 11, 26), T (15, 11, 36), T (0, 11, 25), T (0, 11, NONE), T (7, 11, 33));
   require_set_ok (inpoint, clip, 6);
   require_set_ok (duration, clip, 20);
   require_state (7, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 36), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 33));
@@ -2165,8 +2184,7 @@ GST_START_TEST (test_can_set_duration_limit)
   require_set_refused (inpoint, effect0, 15);
   require_state (7, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 36), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 33));
   require_set_ok (inpoint, effect2, 22);
-  require_state (8, 11, T (6, 11, 26), T (6, 11, 26), T (6, 11, 36), T (0, 11, 25), T (0, 11, NONE),
-      T (22, 11, 33));
+  require_state (8, 11, T (6, 11, 26), T (6, 11, 26), T (6, 11, 36), T (0, 11, 25), T (0, 11, NONE), T (22, 11, 33));
   require_set_ok (inpoint, effect2, 7);
   require_set_ok (duration, clip, 20);
   require_state (9, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 36), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 33));
@@ -2177,26 +2195,21 @@ GST_START_TEST (test_can_set_duration_limit)
   require_set_refused (max_duration, source1, 16);
   require_state (9, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 36), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 33));
   require_set_ok (max_duration, source1, 17);
-  require_state (10, 11, T (6, 11, 17), T (6, 11, 26), T (6, 11, 17), T (0, 11, 25), T (0, 11, NONE),
-      T (7, 11, 33));
+  require_state (10, 11, T (6, 11, 17), T (6, 11, 26), T (6, 11, 17), T (0, 11, 25), T (0, 11, NONE), T (7, 11, 33));
   require_set_ok (max_duration, source1, 30);
   require_set_ok (duration, clip, 20);
-  require_state (11, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 30), T (0, 20, 25), T (0, 20, NONE),
-      T (7, 20, 33));
+  require_state (11, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 30), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 33));
   require_set_ok (max_duration, clip, 17);
-  require_state (12, 11, T (6, 11, 17), T (6, 11, 17), T (6, 11, 17), T (0, 11, 25), T (0, 11, NONE),
-      T (7, 11, 33));
+  require_state (12, 11, T (6, 11, 17), T (6, 11, 17), T (6, 11, 17), T (0, 11, 25), T (0, 11, NONE), T (7, 11, 33));
   require_set_ok (max_duration, clip, 26);
   require_set_ok (duration, clip, 20);
-
 
   require_state (13, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 33));
   require_set_refused (max_duration, effect0, 10);
   require_set_refused (max_duration, effect2, 17);
   require_state (13, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 33));
   require_set_ok (max_duration, effect2, 18);
-  require_state (14, 11, T (6, 11, 26), T (6, 11, 26), T (6, 11, 26), T (0, 11, 25), T (0, 11, NONE),
-      T (7, 11, 18));
+  require_state (14, 11, T (6, 11, 26), T (6, 11, 26), T (6, 11, 26), T (0, 11, 25), T (0, 11, NONE), T (7, 11, 18));
   require_set_ok (max_duration, effect2, 33);
   require_set_ok (duration, clip, 20);
   require_state (15, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 33));
@@ -2205,15 +2218,12 @@ GST_START_TEST (test_can_set_duration_limit)
   require_active (effect2, TRUE);
   require_set_active (effect2, FALSE);
   require_set_ok (max_duration, effect2, 17);
-  require_state (15, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE),
-      T (7, 20, 17));
+  require_state (15, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 17));
   fail_if (vok_track_element_set_active (effect2, TRUE));
-  require_state (15, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE),
-      T (7, 20, 17));
+  require_state (15, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE), T (7, 20, 17));
   require_set_ok (inpoint, effect2, 6);
   require_set_active (effect2, TRUE);
-  require_state (16, 11, T (6, 11, 26), T (6, 11, 26), T (6, 11, 26), T (0, 11, 25), T (0, 11, NONE),
-      T (6, 11, 17));
+  require_state (16, 11, T (6, 11, 26), T (6, 11, 26), T (6, 11, 26), T (0, 11, 25), T (0, 11, NONE), T (6, 11, 17));
 
   require_active (source0, TRUE);
   require_set_active (source0, FALSE);
@@ -2222,24 +2232,19 @@ GST_START_TEST (test_can_set_duration_limit)
   require_active (effect1, FALSE);
   require_active (effect2, FALSE);
   require_set_ok (duration, source0, 20);
-  require_state (17, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE),
-      T (6, 20, 17));
+  require_state (17, 20, T (6, 20, 26), T (6, 20, 26), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE), T (6, 20, 17));
   require_set_ok (max_duration, source0, 16);
-  require_state (17, 20, T (6, 20, 16), T (6, 20, 16), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE),
-      T (6, 20, 17));
+  require_state (17, 20, T (6, 20, 16), T (6, 20, 16), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE), T (6, 20, 17));
   fail_if (vok_track_element_set_active (source0, TRUE));
   fail_if (vok_track_element_set_active (effect0, TRUE));
   fail_if (vok_track_element_set_active (effect1, TRUE));
   fail_if (vok_track_element_set_active (effect2, TRUE));
-  require_state (17, 20, T (6, 20, 16), T (6, 20, 16), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE),
-      T (6, 20, 17));
+  require_state (17, 20, T (6, 20, 16), T (6, 20, 16), T (6, 20, 26), T (0, 20, 25), T (0, 20, NONE), T (6, 20, 17));
   /* A lower in-point raises the limit without lengthening the clip. */
   require_set_ok (inpoint, source0, 5);
-  require_state (18, 21, T (5, 20, 16), T (5, 20, 16), T (5, 20, 26), T (0, 20, 25), T (0, 20, NONE),
-      T (6, 20, 17));
+  require_state (18, 21, T (5, 20, 16), T (5, 20, 16), T (5, 20, 26), T (0, 20, 25), T (0, 20, NONE), T (6, 20, 17));
   require_set_active (effect1, TRUE);
-  require_state (19, 11, T (5, 11, 16), T (5, 11, 16), T (5, 11, 26), T (0, 11, 25), T (0, 11, NONE),
-      T (6, 11, 17));
+  require_state (19, 11, T (5, 11, 16), T (5, 11, 16), T (5, 11, 26), T (0, 11, 25), T (0, 11, NONE), T (6, 11, 17));
 
 #undef NO
 #undef require_state
@@ -2255,115 +2260,130 @@ GST_END_TEST;
 
 /* The time conversions of a clip, checked against their expected results;
  * each check starts with no error pending. */
-#define require_internal_to_timeline(clip, child, internal, expect)                                        \
-  G_STMT_START {                                                                                          \
-    error = NULL;                                                                                         \
-    GstClockTime found = vok_clip_get_timeline_time_from_internal_time (clip, child, internal, &error);   \
-    fail_unless (found == (expect),                                                                       \
-        "Conversion from the internal time %" GST_TIME_FORMAT " of " VOK_ELEMENT_FMT                      \
-        " to the timeline time gave %" GST_TIME_FORMAT " rather than the expected %" GST_TIME_FORMAT,      \
-        GST_TIME_ARGS (internal), VOK_ELEMENT_FMT_ARGS (child), GST_TIME_ARGS (found),                    \
-        GST_TIME_ARGS (expect));                                                                          \
-    fail_unless (error == NULL);                                                                          \
-  } G_STMT_END
+#define require_internal_to_timeline(clip, child, internal, expect)                                             \
+  G_STMT_START                                                                                                  \
+  {                                                                                                             \
+    error = NULL;                                                                                               \
+    GstClockTime found = vok_clip_get_timeline_time_from_internal_time (clip, child, internal, &error);         \
+    fail_unless (found == (expect),                                                                             \
+        "Conversion from the internal time %" GST_TIME_FORMAT " of " VOK_ELEMENT_FMT                            \
+        " to the timeline time gave %" GST_TIME_FORMAT " rather than the expected %" GST_TIME_FORMAT,           \
+        GST_TIME_ARGS (internal), VOK_ELEMENT_FMT_ARGS (child), GST_TIME_ARGS (found), GST_TIME_ARGS (expect)); \
+    fail_unless (error == NULL);                                                                                \
+  }                                                                                                             \
+  G_STMT_END
 
-#define require_internal_to_timeline_none(clip, child, internal)                                          \
-  G_STMT_START {                                                                                          \
-    error = NULL;                                                                                         \
-    GstClockTime found = vok_clip_get_timeline_time_from_internal_time (clip, child, internal, &error);   \
-    fail_if (GST_CLOCK_TIME_IS_VALID (found),                                                             \
-        "Conversion from the internal time %" GST_TIME_FORMAT " of " VOK_ELEMENT_FMT                      \
-        " to the timeline time gave %" GST_TIME_FORMAT " rather than GST_CLOCK_TIME_NONE",                \
-        GST_TIME_ARGS (internal), VOK_ELEMENT_FMT_ARGS (child), GST_TIME_ARGS (found));                   \
-    require_vok_error (error, VOK_ERROR_NEGATIVE_TIME);                                                   \
-  } G_STMT_END
+#define require_internal_to_timeline_none(clip, child, internal)                                        \
+  G_STMT_START                                                                                          \
+  {                                                                                                     \
+    error = NULL;                                                                                       \
+    GstClockTime found = vok_clip_get_timeline_time_from_internal_time (clip, child, internal, &error); \
+    fail_if (GST_CLOCK_TIME_IS_VALID (found),                                                           \
+        "Conversion from the internal time %" GST_TIME_FORMAT " of " VOK_ELEMENT_FMT                    \
+        " to the timeline time gave %" GST_TIME_FORMAT " rather than GST_CLOCK_TIME_NONE",              \
+        GST_TIME_ARGS (internal), VOK_ELEMENT_FMT_ARGS (child), GST_TIME_ARGS (found));                 \
+    require_vok_error (error, VOK_ERROR_NEGATIVE_TIME);                                                 \
+  }                                                                                                     \
+  G_STMT_END
 
-#define require_timeline_to_internal(clip, child, timeline_time, expect)                                  \
-  G_STMT_START {                                                                                          \
-    error = NULL;                                                                                         \
+#define require_timeline_to_internal(clip, child, timeline_time, expect)                                            \
+  G_STMT_START                                                                                                      \
+  {                                                                                                                 \
+    error = NULL;                                                                                                   \
+    GstClockTime found = vok_clip_get_internal_time_from_timeline_time (clip, child, timeline_time, &error);        \
+    fail_unless (found == (expect),                                                                                 \
+        "Conversion from timeline time %" GST_TIME_FORMAT " to the internal time of " VOK_ELEMENT_FMT               \
+        " gave %" GST_TIME_FORMAT " rather than the expected %" GST_TIME_FORMAT " (error: %s)",                     \
+        GST_TIME_ARGS (timeline_time), VOK_ELEMENT_FMT_ARGS (child), GST_TIME_ARGS (found), GST_TIME_ARGS (expect), \
+        error ? error->message : "None");                                                                           \
+    fail_unless (error == NULL);                                                                                    \
+  }                                                                                                                 \
+  G_STMT_END
+
+#define require_timeline_to_internal_none(clip, child, timeline_time)                                        \
+  G_STMT_START                                                                                               \
+  {                                                                                                          \
+    error = NULL;                                                                                            \
     GstClockTime found = vok_clip_get_internal_time_from_timeline_time (clip, child, timeline_time, &error); \
-    fail_unless (found == (expect),                                                                       \
-        "Conversion from timeline time %" GST_TIME_FORMAT " to the internal time of " VOK_ELEMENT_FMT     \
-        " gave %" GST_TIME_FORMAT " rather than the expected %" GST_TIME_FORMAT " (error: %s)",            \
-        GST_TIME_ARGS (timeline_time), VOK_ELEMENT_FMT_ARGS (child), GST_TIME_ARGS (found),               \
-        GST_TIME_ARGS (expect), error ? error->message : "None");                                         \
-    fail_unless (error == NULL);                                                                          \
-  } G_STMT_END
+    fail_if (GST_CLOCK_TIME_IS_VALID (found),                                                                \
+        "Conversion from timeline time %" GST_TIME_FORMAT " to the internal time of " VOK_ELEMENT_FMT        \
+        " successfully converted to %" GST_TIME_FORMAT " rather than GST_CLOCK_TIME_NONE",                   \
+        GST_TIME_ARGS (timeline_time), VOK_ELEMENT_FMT_ARGS (child), GST_TIME_ARGS (found));                 \
+    require_vok_error (error, VOK_ERROR_NEGATIVE_TIME);                                                      \
+  }                                                                                                          \
+  G_STMT_END
 
-#define require_timeline_to_internal_none(clip, child, timeline_time)                                     \
-  G_STMT_START {                                                                                          \
-    error = NULL;                                                                                         \
-    GstClockTime found = vok_clip_get_internal_time_from_timeline_time (clip, child, timeline_time, &error); \
-    fail_if (GST_CLOCK_TIME_IS_VALID (found),                                                             \
-        "Conversion from timeline time %" GST_TIME_FORMAT " to the internal time of " VOK_ELEMENT_FMT     \
-        " successfully converted to %" GST_TIME_FORMAT " rather than GST_CLOCK_TIME_NONE",                \
-        GST_TIME_ARGS (timeline_time), VOK_ELEMENT_FMT_ARGS (child), GST_TIME_ARGS (found));              \
-    require_vok_error (error, VOK_ERROR_NEGATIVE_TIME);                                                   \
-  } G_STMT_END
+#define require_frame_to_timeline(clip, frame, expect)                                       \
+  G_STMT_START                                                                               \
+  {                                                                                          \
+    error = NULL;                                                                            \
+    GstClockTime found = vok_clip_get_timeline_time_from_source_frame (clip, frame, &error); \
+    fail_unless (found == (expect),                                                          \
+        "Conversion from the source frame %li to the timeline time gave %" GST_TIME_FORMAT   \
+        " rather than the expected %" GST_TIME_FORMAT,                                       \
+        (glong) (frame), GST_TIME_ARGS (found), GST_TIME_ARGS (expect));                     \
+    fail_unless (error == NULL);                                                             \
+  }                                                                                          \
+  G_STMT_END
 
-#define require_frame_to_timeline(clip, frame, expect)                                                    \
-  G_STMT_START {                                                                                          \
-    error = NULL;                                                                                         \
-    GstClockTime found = vok_clip_get_timeline_time_from_source_frame (clip, frame, &error);              \
-    fail_unless (found == (expect),                                                                       \
-        "Conversion from the source frame %li to the timeline time gave %" GST_TIME_FORMAT                \
-        " rather than the expected %" GST_TIME_FORMAT,                                                    \
-        (glong) (frame), GST_TIME_ARGS (found), GST_TIME_ARGS (expect));                                  \
-    fail_unless (error == NULL);                                                                          \
-  } G_STMT_END
-
-#define require_frame_to_timeline_none(clip, frame)                                                       \
-  G_STMT_START {                                                                                          \
-    error = NULL;                                                                                         \
-    GstClockTime found = vok_clip_get_timeline_time_from_source_frame (clip, frame, &error);              \
-    fail_if (GST_CLOCK_TIME_IS_VALID (found),                                                             \
-        "Conversion from the source frame %li to the timeline time gave %" GST_TIME_FORMAT                \
-        " rather than the expected GST_CLOCK_TIME_NONE",                                                  \
-        (glong) (frame), GST_TIME_ARGS (found));                                                          \
-    require_vok_error (error, VOK_ERROR_INVALID_FRAME_NUMBER);                                            \
-  } G_STMT_END
+#define require_frame_to_timeline_none(clip, frame)                                          \
+  G_STMT_START                                                                               \
+  {                                                                                          \
+    error = NULL;                                                                            \
+    GstClockTime found = vok_clip_get_timeline_time_from_source_frame (clip, frame, &error); \
+    fail_if (GST_CLOCK_TIME_IS_VALID (found),                                                \
+        "Conversion from the source frame %li to the timeline time gave %" GST_TIME_FORMAT   \
+        " rather than the expected GST_CLOCK_TIME_NONE",                                     \
+        (glong) (frame), GST_TIME_ARGS (found));                                             \
+    require_vok_error (error, VOK_ERROR_INVALID_FRAME_NUMBER);                               \
+  }                                                                                          \
+  G_STMT_END
 
 /* A rate-like children property of @element read as a double (a float
  * widened), exactly against @expected; -1 for a value of another type. */
-#define require_rate(element, property, value, expected)                                                  \
-  G_STMT_START {                                                                                          \
-    gdouble found = -1.0;                                                                                 \
+#define require_rate(element, property, value, expected)                                                      \
+  G_STMT_START                                                                                                \
+  {                                                                                                           \
+    gdouble found = -1.0;                                                                                     \
     fail_unless (vok_timeline_element_get_child_property (VOK_TIMELINE_ELEMENT (element), property, &value)); \
-    if (G_VALUE_TYPE (&value) == G_TYPE_DOUBLE)                                                           \
-      found = g_value_get_double (&value);                                                                \
-    else if (G_VALUE_TYPE (&value) == G_TYPE_FLOAT)                                                       \
-      found = g_value_get_float (&value);                                                                 \
+    if (G_VALUE_TYPE (&value) == G_TYPE_DOUBLE)                                                               \
+      found = g_value_get_double (&value);                                                                    \
+    else if (G_VALUE_TYPE (&value) == G_TYPE_FLOAT)                                                           \
+      found = g_value_get_float (&value);                                                                     \
     fail_unless (found == (expected), "found %s: %g != expected: %g", property, found, (gdouble) (expected)); \
-    g_value_reset (&value);                                                                               \
-  } G_STMT_END
+    g_value_reset (&value);                                                                                   \
+  }                                                                                                           \
+  G_STMT_END
 
 /* Sets a rate-like children property, stored as the GValue's type holds it. */
-#define require_set_rate(element, property, value, rate)                                                  \
-  G_STMT_START {                                                                                          \
-    error = NULL;                                                                                         \
-    if (G_VALUE_TYPE (&value) == G_TYPE_DOUBLE)                                                           \
-      g_value_set_double (&value, rate);                                                                  \
-    else if (G_VALUE_TYPE (&value) == G_TYPE_FLOAT)                                                       \
-      g_value_set_float (&value, rate);                                                                   \
-    fail_unless (vok_timeline_element_set_child_property_full (VOK_TIMELINE_ELEMENT (element), property,  \
-        &value, &error));                                                                                 \
-    fail_unless (error == NULL);                                                                          \
-    g_value_reset (&value);                                                                               \
-  } G_STMT_END
+#define require_set_rate(element, property, value, rate)                                                          \
+  G_STMT_START                                                                                                    \
+  {                                                                                                               \
+    error = NULL;                                                                                                 \
+    if (G_VALUE_TYPE (&value) == G_TYPE_DOUBLE)                                                                   \
+      g_value_set_double (&value, rate);                                                                          \
+    else if (G_VALUE_TYPE (&value) == G_TYPE_FLOAT)                                                               \
+      g_value_set_float (&value, rate);                                                                           \
+    fail_unless (                                                                                                 \
+        vok_timeline_element_set_child_property_full (VOK_TIMELINE_ELEMENT (element), property, &value, &error)); \
+    fail_unless (error == NULL);                                                                                  \
+    g_value_reset (&value);                                                                                       \
+  }                                                                                                               \
+  G_STMT_END
 
-
-#define require_set_rate_refused(element, property, value, rate)                                       \
-  G_STMT_START {                                                                                        \
-    error = NULL;                                                                                       \
-    if (G_VALUE_TYPE (&value) == G_TYPE_DOUBLE)                                                         \
-      g_value_set_double (&value, rate);                                                                \
-    else if (G_VALUE_TYPE (&value) == G_TYPE_FLOAT)                                                     \
-      g_value_set_float (&value, rate);                                                                 \
-    fail_if (vok_timeline_element_set_child_property_full (VOK_TIMELINE_ELEMENT (element), property,    \
-        &value, &error));                                                                               \
-    require_vok_error (error, VOK_ERROR_INVALID_OVERLAP_IN_TRACK);                                      \
-    g_value_reset (&value);                                                                             \
-  } G_STMT_END
+#define require_set_rate_refused(element, property, value, rate)                                                       \
+  G_STMT_START                                                                                                         \
+  {                                                                                                                    \
+    error = NULL;                                                                                                      \
+    if (G_VALUE_TYPE (&value) == G_TYPE_DOUBLE)                                                                        \
+      g_value_set_double (&value, rate);                                                                               \
+    else if (G_VALUE_TYPE (&value) == G_TYPE_FLOAT)                                                                    \
+      g_value_set_float (&value, rate);                                                                                \
+    fail_if (vok_timeline_element_set_child_property_full (VOK_TIMELINE_ELEMENT (element), property, &value, &error)); \
+    require_vok_error (error, VOK_ERROR_INVALID_OVERLAP_IN_TRACK);                                                     \
+    g_value_reset (&value);                                                                                            \
+  }                                                                                                                    \
+  G_STMT_END
 
 /* What the rate test expects of the clip and the children it holds at a
  * step: cores share @cin / @cmax unless @s1max says otherwise for source1;
@@ -2374,32 +2394,34 @@ typedef struct {
   gdouble vrate, prate, ptempo;
 } RateState;
 
-#define require_rate_state(state)                                                                     \
-  G_STMT_START {                                                                                      \
-    RateState _s = state;                                                                             \
-    fail_unless_equals_int (limit_notify_count, _s.count);                                            \
-    fail_unless_equals_uint64 (vok_clip_get_duration_limit (clip), _s.limit);                         \
-    require_element_times_max (clip, 10, _s.cin, _s.duration, _s.cmax);                               \
-    require_element_times_max (source0, 10, _s.cin, _s.duration, _s.cmax);                            \
-    require_element_times_max (source1, 10, _s.cin, _s.duration, _s.s1max);                           \
-    if (has_overlay0)                                                                                 \
-      require_element_times_max (overlay0, 10, _s.o0in, _s.duration, _s.o0max);                       \
-    if (has_videorate)                                                                                \
-      require_element_times_max (videorate, 10, 0, _s.duration, GST_CLOCK_TIME_NONE);                 \
-    require_element_times_max (overlay1, 10, _s.o1in, _s.duration, _s.o1max);                         \
-    if (has_pitch)                                                                                    \
-      require_element_times_max (pitch, 10, 0, _s.duration, GST_CLOCK_TIME_NONE);                     \
-    if (has_videorate)                                                                                \
-      require_rate (videorate, "rate", dval, _s.vrate);                                               \
-    if (has_pitch) {                                                                                  \
-      require_rate (pitch, "rate", fval, _s.prate);                                                   \
-      require_rate (pitch, "tempo", fval, _s.ptempo);                                                 \
-    }                                                                                                 \
-  } G_STMT_END
+#define require_rate_state(state)                                                     \
+  G_STMT_START                                                                        \
+  {                                                                                   \
+    RateState _s = state;                                                             \
+    fail_unless_equals_int (limit_notify_count, _s.count);                            \
+    fail_unless_equals_uint64 (vok_clip_get_duration_limit (clip), _s.limit);         \
+    require_element_times_max (clip, 10, _s.cin, _s.duration, _s.cmax);               \
+    require_element_times_max (source0, 10, _s.cin, _s.duration, _s.cmax);            \
+    require_element_times_max (source1, 10, _s.cin, _s.duration, _s.s1max);           \
+    if (has_overlay0)                                                                 \
+      require_element_times_max (overlay0, 10, _s.o0in, _s.duration, _s.o0max);       \
+    if (has_videorate)                                                                \
+      require_element_times_max (videorate, 10, 0, _s.duration, GST_CLOCK_TIME_NONE); \
+    require_element_times_max (overlay1, 10, _s.o1in, _s.duration, _s.o1max);         \
+    if (has_pitch)                                                                    \
+      require_element_times_max (pitch, 10, 0, _s.duration, GST_CLOCK_TIME_NONE);     \
+    if (has_videorate)                                                                \
+      require_rate (videorate, "rate", dval, _s.vrate);                               \
+    if (has_pitch) {                                                                  \
+      require_rate (pitch, "rate", fval, _s.prate);                                   \
+      require_rate (pitch, "tempo", fval, _s.ptempo);                                 \
+    }                                                                                 \
+  }                                                                                   \
+  G_STMT_END
 
 #define NONE GST_CLOCK_TIME_NONE
 #define STATE(count, limit, duration, cin, cmax, s1max, o0in, o0max, o1in, o1max, vrate, prate, ptempo) \
-  ((RateState) {count, limit, duration, cin, cmax, s1max, o0in, o0max, o1in, o1max, vrate, prate, ptempo})
+  ((RateState){count, limit, duration, cin, cmax, s1max, o0in, o0max, o1in, o1max, vrate, prate, ptempo})
 
 GST_START_TEST (test_rate_effects_duration_limit)
 {
@@ -2579,8 +2601,8 @@ GST_START_TEST (test_children_properties_contain)
   fail_unless (vok_layer_add_clip (layer, clip));
 
   guint num_clips_props;
-  GParamSpec **clips_child_props =
-      vok_timeline_element_list_children_properties (VOK_TIMELINE_ELEMENT (clip), &num_clips_props);
+  GParamSpec **clips_child_props = vok_timeline_element_list_children_properties (VOK_TIMELINE_ELEMENT (clip),
+      &num_clips_props);
   fail_unless (clips_child_props != NULL);
   fail_unless (num_clips_props != 0);
   fail_unless (VOK_CONTAINER_CHILDREN (clip) != NULL);
@@ -2630,33 +2652,34 @@ _has_child_property (VOKTimelineElement *element, GParamSpec *property)
   return has_prop;
 }
 
-#define require_prop_change_data(element, data, num, prop, ch)                                          \
-  G_STMT_START {                                                                                      \
-    fail_unless ((data).num_calls == (num), "%s: num calls to callback (%u) not the expected %u",    \
-                 VOK_TIMELINE_ELEMENT_NAME (element), (data).num_calls, (guint) (num));              \
-    fail_unless ((data).property == (prop), "%s: property %s is not the expected property %s",        \
-                 VOK_TIMELINE_ELEMENT_NAME (element), (data).property ? (data).property->name : NULL, \
-                 (prop) ? ((GParamSpec *) (prop))->name : NULL);                                      \
-    fail_unless ((data).child == (GObject *) (ch), "%s: child %s is not the expected child %s",       \
-                 VOK_TIMELINE_ELEMENT_NAME (element),                                                \
-                 (data).child ? GST_OBJECT_NAME ((data).child) : NULL,                                \
-                 (ch) ? GST_OBJECT_NAME (ch) : NULL);                                                 \
-  } G_STMT_END
+#define require_prop_change_data(element, data, num, prop, ch)                                     \
+  G_STMT_START                                                                                     \
+  {                                                                                                \
+    fail_unless ((data).num_calls == (num), "%s: num calls to callback (%u) not the expected %u",  \
+        VOK_TIMELINE_ELEMENT_NAME (element), (data).num_calls, (guint) (num));                     \
+    fail_unless ((data).property == (prop), "%s: property %s is not the expected property %s",     \
+        VOK_TIMELINE_ELEMENT_NAME (element), (data).property ? (data).property->name : NULL,       \
+        (prop) ? ((GParamSpec *) (prop))->name : NULL);                                            \
+    fail_unless ((data).child == (GObject *) (ch), "%s: child %s is not the expected child %s",    \
+        VOK_TIMELINE_ELEMENT_NAME (element), (data).child ? GST_OBJECT_NAME ((data).child) : NULL, \
+        (ch) ? GST_OBJECT_NAME (ch) : NULL);                                                       \
+  }                                                                                                \
+  G_STMT_END
 
-#define require_int_child_property(element, prop, prop_name, expected)                 \
-  G_STMT_START {                                                                      \
-    GValue _value = G_VALUE_INIT;                                                     \
-    g_value_init (&_value, G_TYPE_INT);                                               \
-    vok_timeline_element_get_child_property_by_pspec (VOK_TIMELINE_ELEMENT (element), \
-                                                      prop, &_value);                 \
-    fail_unless_equals_int (g_value_get_int (&_value), expected);                     \
-    g_value_unset (&_value);                                                          \
-    g_value_init (&_value, G_TYPE_INT);                                               \
-    fail_unless (vok_timeline_element_get_child_property (VOK_TIMELINE_ELEMENT (element), \
-                                                          prop_name, &_value));       \
-    fail_unless_equals_int (g_value_get_int (&_value), expected);                     \
-    g_value_unset (&_value);                                                          \
-  } G_STMT_END
+#define require_int_child_property(element, prop, prop_name, expected)                                          \
+  G_STMT_START                                                                                                  \
+  {                                                                                                             \
+    GValue _value = G_VALUE_INIT;                                                                               \
+    g_value_init (&_value, G_TYPE_INT);                                                                         \
+    vok_timeline_element_get_child_property_by_pspec (VOK_TIMELINE_ELEMENT (element), prop, &_value);           \
+    fail_unless_equals_int (g_value_get_int (&_value), expected);                                               \
+    g_value_unset (&_value);                                                                                    \
+    g_value_init (&_value, G_TYPE_INT);                                                                         \
+    fail_unless (vok_timeline_element_get_child_property (VOK_TIMELINE_ELEMENT (element), prop_name, &_value)); \
+    fail_unless_equals_int (g_value_get_int (&_value), expected);                                               \
+    g_value_unset (&_value);                                                                                    \
+  }                                                                                                             \
+  G_STMT_END
 
 GST_START_TEST (test_children_properties_change)
 {
@@ -2692,36 +2715,42 @@ GST_START_TEST (test_children_properties_change)
 
 /* The six records, each as count, property and sub-object. */
 #define require_records(n1, p1, c1, n2, p2, c2, n3, p3, c3, n4, p4, c4, n5, p5, c5, n6, p6, c6) \
-  G_STMT_START {                                                                            \
-    require_prop_change_data (clip, clip_add_data, n1, p1, c1);                             \
-    require_prop_change_data (clip, clip_remove_data, n2, p2, c2);                          \
-    require_prop_change_data (clip, clip_notify_data, n3, p3, c3);                          \
-    require_prop_change_data (child, child_add_data, n4, p4, c4);                           \
-    require_prop_change_data (child, child_remove_data, n5, p5, c5);                        \
-    require_prop_change_data (child, child_notify_data, n6, p6, c6);                        \
-  } G_STMT_END
+  G_STMT_START                                                                                  \
+  {                                                                                             \
+    require_prop_change_data (clip, clip_add_data, n1, p1, c1);                                 \
+    require_prop_change_data (clip, clip_remove_data, n2, p2, c2);                              \
+    require_prop_change_data (clip, clip_notify_data, n3, p3, c3);                              \
+    require_prop_change_data (child, child_add_data, n4, p4, c4);                               \
+    require_prop_change_data (child, child_remove_data, n5, p5, c5);                            \
+    require_prop_change_data (child, child_notify_data, n6, p6, c6);                            \
+  }                                                                                             \
+  G_STMT_END
 
   /* Step A: a property added to the child reaches the clip. */
   fail_unless (vok_timeline_element_add_child_property (child, prop1, sub_child));
   fail_unless (_has_child_property (child, prop1));
   fail_unless (_has_child_property (clip, prop1));
-  require_records (1, prop1, sub_child, 0, NULL, NULL, 0, NULL, NULL, 1, prop1, sub_child, 0, NULL, NULL, 0, NULL, NULL);
+  require_records (1, prop1, sub_child, 0, NULL, NULL, 0, NULL, NULL, 1, prop1, sub_child, 0, NULL, NULL, 0, NULL,
+      NULL);
 
   /* Step B */
   fail_unless (vok_timeline_element_add_child_property (child, prop2, sub_child));
   fail_unless (_has_child_property (child, prop2));
   fail_unless (_has_child_property (clip, prop2));
-  require_records (2, prop2, sub_child, 0, NULL, NULL, 0, NULL, NULL, 2, prop2, sub_child, 0, NULL, NULL, 0, NULL, NULL);
+  require_records (2, prop2, sub_child, 0, NULL, NULL, 0, NULL, NULL, 2, prop2, sub_child, 0, NULL, NULL, 0, NULL,
+      NULL);
 
   /* Step C: one added to the clip stays the clip's. */
   fail_unless (vok_timeline_element_add_child_property (clip, prop3, sub_child));
   fail_if (_has_child_property (child, prop3));
   fail_unless (_has_child_property (clip, prop3));
-  require_records (3, prop3, sub_child, 0, NULL, NULL, 0, NULL, NULL, 2, prop2, sub_child, 0, NULL, NULL, 0, NULL, NULL);
+  require_records (3, prop3, sub_child, 0, NULL, NULL, 0, NULL, NULL, 2, prop2, sub_child, 0, NULL, NULL, 0, NULL,
+      NULL);
 
   /* Step D: a change on the sub-child itself. */
   g_object_set (sub_child, "num-buffers", 100, NULL);
-  require_records (3, prop3, sub_child, 0, NULL, NULL, 1, prop1, sub_child, 2, prop2, sub_child, 0, NULL, NULL, 1, prop1, sub_child);
+  require_records (3, prop3, sub_child, 0, NULL, NULL, 1, prop1, sub_child, 2, prop2, sub_child, 0, NULL, NULL, 1,
+      prop1, sub_child);
   require_int_child_property (clip, prop1, "GstFakeSink::num-buffers", 100);
   require_int_child_property (child, prop1, "GstFakeSink::num-buffers", 100);
 
@@ -2732,7 +2761,8 @@ GST_START_TEST (test_children_properties_change)
   g_value_set_int (&value, 79);
   vok_timeline_element_set_child_property_by_pspec (clip, prop1, &value);
   g_value_unset (&value);
-  require_records (3, prop3, sub_child, 0, NULL, NULL, 2, prop1, sub_child, 2, prop2, sub_child, 0, NULL, NULL, 2, prop1, sub_child);
+  require_records (3, prop3, sub_child, 0, NULL, NULL, 2, prop1, sub_child, 2, prop2, sub_child, 0, NULL, NULL, 2,
+      prop1, sub_child);
   require_int_child_property (clip, prop1, "GstFakeSink::num-buffers", 79);
   require_int_child_property (child, prop1, "GstFakeSink::num-buffers", 79);
   g_object_get (sub_child, "num-buffers", &num_buffs, NULL);
@@ -2743,7 +2773,8 @@ GST_START_TEST (test_children_properties_change)
   g_value_set_int (&value, 97);
   fail_unless (vok_timeline_element_set_child_property (child, "GstFakeSink::num-buffers", &value));
   g_value_unset (&value);
-  require_records (3, prop3, sub_child, 0, NULL, NULL, 3, prop1, sub_child, 2, prop2, sub_child, 0, NULL, NULL, 3, prop1, sub_child);
+  require_records (3, prop3, sub_child, 0, NULL, NULL, 3, prop1, sub_child, 2, prop2, sub_child, 0, NULL, NULL, 3,
+      prop1, sub_child);
   require_int_child_property (clip, prop1, "GstFakeSink::num-buffers", 97);
   require_int_child_property (child, prop1, "GstFakeSink::num-buffers", 97);
   g_object_get (sub_child, "num-buffers", &num_buffs, NULL);
@@ -2794,8 +2825,8 @@ GST_START_TEST (test_copy_paste_children_properties)
       &num_orig_props);
   fail_unless (num_orig_props);
 
-  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "font-desc", "Normal", "posx", 30,
-      "posy", 50, "alpha", 0.1, "freq", 449.0, NULL);
+  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "font-desc", "Normal", "posx", 30, "posy", 50,
+      "alpha", 0.1, "freq", 449.0, NULL);
 
   GObject *sub_child;
   GParamSpec *prop;
@@ -2878,24 +2909,23 @@ _replace_timed_values (GSList **list, std::initializer_list<GstTimedValue> value
   *list = _new_timed_values (values);
 }
 
-#define _require_alpha(vals) \
-  require_timed_values (video_source, "alpha", NULL, vals, GST_INTERPOLATION_MODE_LINEAR)
-#define _require_xpos(vals) \
-  require_timed_values (overlay, "xpos", NULL, vals, GST_INTERPOLATION_MODE_LINEAR)
+#define _require_alpha(vals) require_timed_values (video_source, "alpha", NULL, vals, GST_INTERPOLATION_MODE_LINEAR)
+#define _require_xpos(vals) require_timed_values (overlay, "xpos", NULL, vals, GST_INTERPOLATION_MODE_LINEAR)
 
 #define _edit_clip(edge, position) \
-  fail_unless (vok_timeline_element_edit_full (VOK_TIMELINE_ELEMENT (clip), -1, VOK_EDIT_MODE_TRIM, edge, \
-      position, NULL))
+  fail_unless (                    \
+      vok_timeline_element_edit_full (VOK_TIMELINE_ELEMENT (clip), -1, VOK_EDIT_MODE_TRIM, edge, position, NULL))
 
-#define _set_rate0(rate)                                                                                  \
-  G_STMT_START {                                                                                          \
-    error = NULL;                                                                                         \
-    g_value_set_double (&value, rate);                                                                    \
-    fail_unless (vok_timeline_element_set_child_property_full (VOK_TIMELINE_ELEMENT (rate0), "rate",      \
-        &value, &error));                                                                                 \
-    fail_if (error);                                                                                      \
-    g_value_reset (&value);                                                                               \
-  } G_STMT_END
+#define _set_rate0(rate)                                                                                               \
+  G_STMT_START                                                                                                         \
+  {                                                                                                                    \
+    error = NULL;                                                                                                      \
+    g_value_set_double (&value, rate);                                                                                 \
+    fail_unless (vok_timeline_element_set_child_property_full (VOK_TIMELINE_ELEMENT (rate0), "rate", &value, &error)); \
+    fail_if (error);                                                                                                   \
+    g_value_reset (&value);                                                                                            \
+  }                                                                                                                    \
+  G_STMT_END
 
 GST_START_TEST (test_children_property_bindings_with_rate_effects)
 {
@@ -2948,8 +2978,8 @@ GST_START_TEST (test_children_property_bindings_with_rate_effects)
   video_source_vals = _new_timed_values ({{1, 0.7}, {7, 1.0}, {15, 0.2}});
   ctrl_source = gst_interpolation_control_source_new ();
   g_object_set (ctrl_source, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
-  fail_unless (gst_timed_value_control_source_set_from_list (GST_TIMED_VALUE_CONTROL_SOURCE (ctrl_source),
-      video_source_vals));
+  fail_unless (
+      gst_timed_value_control_source_set_from_list (GST_TIMED_VALUE_CONTROL_SOURCE (ctrl_source), video_source_vals));
   fail_unless (vok_track_element_set_control_source (video_source, ctrl_source, "alpha", "direct"));
   gst_object_unref (ctrl_source);
   _replace_timed_values (&video_source_vals, {{3, 0.8}, {7, 1.0}, {11, 0.6}});
@@ -2958,8 +2988,8 @@ GST_START_TEST (test_children_property_bindings_with_rate_effects)
   overlay_vals = _new_timed_values ({{9, 12.0}, {17, 16.0}, {25, 8.0}});
   ctrl_source = gst_interpolation_control_source_new ();
   g_object_set (ctrl_source, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
-  fail_unless (gst_timed_value_control_source_set_from_list (GST_TIMED_VALUE_CONTROL_SOURCE (ctrl_source),
-      overlay_vals));
+  fail_unless (
+      gst_timed_value_control_source_set_from_list (GST_TIMED_VALUE_CONTROL_SOURCE (ctrl_source), overlay_vals));
   fail_unless (vok_track_element_set_control_source (overlay, ctrl_source, "xpos", "direct-absolute"));
   gst_object_unref (ctrl_source);
   _require_xpos (overlay_vals);
@@ -3140,8 +3170,8 @@ GST_START_TEST (test_unchanged_after_layer_add_failure)
 
   /* similarly cannot add clip0 back, and children should not change */
   /* remove the extra source */
-  fail_unless (vok_container_remove (VOK_CONTAINER (clip0),
-          VOK_TIMELINE_ELEMENT (VOK_CONTAINER_CHILDREN (clip0)->data)));
+  fail_unless (
+      vok_container_remove (VOK_CONTAINER (clip0), VOK_TIMELINE_ELEMENT (VOK_CONTAINER_CHILDREN (clip0)->data)));
   require_num_children (clip0, 1);
   require_num_children (clip1, 4);
 
@@ -3185,8 +3215,8 @@ GST_START_TEST (test_convert_time)
   fail_unless (vok_timeline_add_track (timeline, track1));
   layer = vok_timeline_append_layer (timeline);
 
-  clip = VOK_CLIP (vok_layer_add_asset (layer, asset, 20 * GST_SECOND, 13 * GST_SECOND, 10 * GST_SECOND,
-      VOK_TRACK_TYPE_VIDEO));
+  clip = VOK_CLIP (
+      vok_layer_add_asset (layer, asset, 20 * GST_SECOND, 13 * GST_SECOND, 10 * GST_SECOND, VOK_TRACK_TYPE_VIDEO));
   fail_unless (clip != NULL);
   require_element_times_max (clip, 20 * GST_SECOND, 13 * GST_SECOND, 10 * GST_SECOND, 93 * GST_SECOND);
 

@@ -151,8 +151,8 @@ GST_START_TEST (test_title_pixels)
     gboolean over_red;
     Rgb seen;
   } cases[] = {
-    {0xff000000, FALSE, black},
-    {0x00000000, TRUE, red},
+      {0xff000000, FALSE, black},
+      {0x00000000, TRUE, red},
   };
 
   vok_init ();
@@ -249,7 +249,7 @@ GST_START_TEST (test_wipe_pixels)
 
     Picture picture = grab (timeline, GST_SECOND + quarters * GST_SECOND / 4);
     const gint edge = quarters * WIDTH / 4;
-    const gint margin = WIDTH / 16;   /* the edge moves during a frame */
+    const gint margin = WIDTH / 16; /* the edge moves during a frame */
     gint incoming = count_near (&picture, 0, 0, edge - margin, HEIGHT, blue);
     gint outgoing = count_near (&picture, edge + margin, 0, WIDTH, HEIGHT, red);
     fail_unless_equals_int (incoming, (edge - margin) * HEIGHT);
@@ -284,8 +284,8 @@ GST_START_TEST (test_fade_after_seek)
   /* Halfway between the frames at 0.5 s and 0.533 s. */
   Picture picture = grab (timeline, GST_SECOND / 2 + GST_SECOND / 60);
   Rgb mixed = pixel (&picture, WIDTH / 2, HEIGHT / 2);
-  fail_unless (mixed.r > 100 && mixed.r < 160 && mixed.b > 100 && mixed.b < 160,
-      "half-faded red over blue is %u/%u/%u", mixed.r, mixed.g, mixed.b);
+  fail_unless (mixed.r > 100 && mixed.r < 160 && mixed.b > 100 && mixed.b < 160, "half-faded red over blue is %u/%u/%u",
+      mixed.r, mixed.g, mixed.b);
   release (&picture);
   vok_deinit ();
 }
@@ -321,10 +321,10 @@ GST_START_TEST (test_uri_clip_posx)
     gst_object_unref (source);
 
     Picture picture = grab (timeline, c.position, c.restart);
-    const gint rows = HEIGHT / 2;   /* inside the bars */
+    const gint rows = HEIGHT / 2; /* inside the bars */
     gint background = count_near (&picture, 0, 0, c.posx, rows, black);
     fail_unless_equals_int (background, c.posx * rows);
-    const gint margin = 4;          /* scaling blurs the bar's edges */
+    const gint margin = 4; /* scaling blurs the bar's edges */
     gint shown = count_near (&picture, c.posx + margin, 0, c.posx + bar_width - margin, rows, white);
     fail_unless_equals_int (shown, (bar_width - 2 * margin) * rows);
     release (&picture);
@@ -340,7 +340,7 @@ GST_END_TEST;
 GST_START_TEST (test_mixing_pixels)
 {
   static const struct {
-    std::initializer_list<gboolean> mixing;   /* the settings, in order */
+    std::initializer_list<gboolean> mixing; /* the settings, in order */
     gboolean blended;
   } cases[] = {{{}, TRUE}, {{FALSE}, FALSE}, {{FALSE, TRUE}, TRUE}, {{TRUE, FALSE, FALSE}, FALSE}};
 
@@ -379,8 +379,8 @@ GST_END_TEST;
  * quarter. */
 GST_START_TEST (test_media_scaled_under_transition)
 {
-  static const VOKVideoStandardTransitionType blends[] = {
-    VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_BAR_WIPE_LR};
+  static const VOKVideoStandardTransitionType blends[] = {VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE,
+      VOK_VIDEO_STANDARD_TRANSITION_TYPE_BAR_WIPE_LR};
   const gint bar_width = WIDTH / 7;
 
   vok_init ();
@@ -399,8 +399,8 @@ GST_START_TEST (test_media_scaled_under_transition)
       VOKUriClipAsset *asset = vok_uri_clip_asset_request_sync (uri, NULL);
       fail_unless (asset != NULL);
       for (GstClockTime start : {(GstClockTime) 0, (GstClockTime) (GST_SECOND / 4)})
-        fail_unless (vok_layer_add_asset (layer, VOK_ASSET (asset), start, 0, GST_SECOND / 2,
-            VOK_TRACK_TYPE_UNKNOWN) != NULL);
+        fail_unless (
+            vok_layer_add_asset (layer, VOK_ASSET (asset), start, 0, GST_SECOND / 2, VOK_TRACK_TYPE_UNKNOWN) != NULL);
       gst_object_unref (asset);
       GList *clips = vok_layer_get_clips (layer);
       for (GList *l = clips; l; l = l->next)
@@ -416,15 +416,14 @@ GST_START_TEST (test_media_scaled_under_transition)
     for (gint bar = 0; bar < 7; bar++) {
       const Rgb &alone = bars[0][bar], &blended = bars[1][bar];
       fail_unless (near (alone, blended), "bar %d is %d,%d,%d under the %s, %d,%d,%d outside it", bar, blended.r,
-          blended.g, blended.b, blend == VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE ? "crossfade" : "wipe",
-          alone.r, alone.g, alone.b);
+          blended.g, blended.b, blend == VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE ? "crossfade" : "wipe", alone.r,
+          alone.g, alone.b);
     }
   }
   g_free (uri);
   vok_deinit ();
 }
 GST_END_TEST;
-
 
 int
 main (int argc, char **argv)

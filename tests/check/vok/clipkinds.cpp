@@ -13,11 +13,11 @@ GST_START_TEST (test_base_types)
     GType parent;
     gboolean abstract;
   } types[] = {
-    {VOK_TYPE_OPERATION_CLIP, "VOKOperationClip", VOK_TYPE_CLIP, TRUE},
-    {VOK_TYPE_OVERLAY_CLIP, "VOKOverlayClip", VOK_TYPE_OPERATION_CLIP, TRUE},
-    {VOK_TYPE_OPERATION, "VOKOperation", VOK_TYPE_TRACK_ELEMENT, TRUE},
-    {VOK_TYPE_TRANSITION, "VOKTransition", VOK_TYPE_OPERATION, TRUE},
-    {VOK_TYPE_SOURCE_CLIP_ASSET, "VOKSourceClipAsset", VOK_TYPE_CLIP_ASSET, FALSE},
+      {VOK_TYPE_OPERATION_CLIP, "VOKOperationClip", VOK_TYPE_CLIP, TRUE},
+      {VOK_TYPE_OVERLAY_CLIP, "VOKOverlayClip", VOK_TYPE_OPERATION_CLIP, TRUE},
+      {VOK_TYPE_OPERATION, "VOKOperation", VOK_TYPE_TRACK_ELEMENT, TRUE},
+      {VOK_TYPE_TRANSITION, "VOKTransition", VOK_TYPE_OPERATION, TRUE},
+      {VOK_TYPE_SOURCE_CLIP_ASSET, "VOKSourceClipAsset", VOK_TYPE_CLIP_ASSET, FALSE},
   };
 
   vok_init ();
@@ -70,8 +70,8 @@ GST_START_TEST (test_settings_before_children)
   VOKLayer *layer = vok_timeline_append_layer (timeline);
 
   VOKTestClip *test_clip = vok_test_clip_new ();
-  g_object_set (test_clip, "duration", (guint64) 10, "vpattern", VOK_VIDEO_TEST_PATTERN_BLUE, "freq", 880.0,
-      "volume", 0.25, "mute", TRUE, NULL);
+  g_object_set (test_clip, "duration", (guint64) 10, "vpattern", VOK_VIDEO_TEST_PATTERN_BLUE, "freq", 880.0, "volume",
+      0.25, "mute", TRUE, NULL);
   fail_unless (vok_layer_add_clip (layer, VOK_CLIP (test_clip)));
   VOKTrackElement *video = vok_clip_find_track_element (VOK_CLIP (test_clip), NULL, VOK_TYPE_VIDEO_TEST_SOURCE);
   VOKTrackElement *audio = vok_clip_find_track_element (VOK_CLIP (test_clip), NULL, VOK_TYPE_AUDIO_TEST_SOURCE);
@@ -98,8 +98,7 @@ GST_START_TEST (test_settings_before_children)
   fail_unless_equals_int (vok_title_source_get_valignment (source), VOK_TEXT_VALIGN_CENTER);
 
   VOKTextOverlayClip *overlay = vok_text_overlay_clip_new ();
-  g_object_set (overlay, "start", (guint64) 40, "duration", (guint64) 10, "text", "over", "color", 0xff00ff00,
-      NULL);
+  g_object_set (overlay, "start", (guint64) 40, "duration", (guint64) 10, "text", "over", "color", 0xff00ff00, NULL);
   fail_unless (vok_layer_add_clip (layer, VOK_CLIP (overlay)));
   require_num_children (overlay, 1);
   VOKTextOverlay *text = VOK_TEXT_OVERLAY (VOK_CONTAINER_CHILDREN (overlay)->data);
@@ -138,10 +137,10 @@ GST_START_TEST (test_transition_type_agrees)
     gboolean through_child;
     VOKVideoStandardTransitionType type;
   } changes[] = {
-    {TRUE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_BAR_WIPE_TB},
-    {FALSE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_BOX_WIPE_LC},
-    {TRUE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_FADE_IN},
-    {FALSE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE},
+      {TRUE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_BAR_WIPE_TB},
+      {FALSE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_BOX_WIPE_LC},
+      {TRUE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_FADE_IN},
+      {FALSE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE},
   };
   for (const auto &c : changes) {
     notified = 0;
@@ -196,11 +195,11 @@ GST_START_TEST (test_text_markup)
     const gchar *text;
     const gchar *drawn;
   } texts[] = {
-    {"<b>bold</b> and <span foreground=\"red\">red</span>", "<b>bold</b> and <span foreground=\"red\">red</span>"},
-    {"1 < 2 & 3", "1 &lt; 2 &amp; 3"},
-    {"<b>unclosed", "&lt;b&gt;unclosed"},
-    {"<blink>no Pango element</blink>", "&lt;blink&gt;no Pango element&lt;/blink&gt;"},
-    {"", ""},
+      {"<b>bold</b> and <span foreground=\"red\">red</span>", "<b>bold</b> and <span foreground=\"red\">red</span>"},
+      {"1 < 2 & 3", "1 &lt; 2 &amp; 3"},
+      {"<b>unclosed", "&lt;b&gt;unclosed"},
+      {"<blink>no Pango element</blink>", "&lt;blink&gt;no Pango element&lt;/blink&gt;"},
+      {"", ""},
   };
 
   vok_init ();
@@ -273,8 +272,8 @@ GST_START_TEST (test_test_clip_follows_children)
   VOKTestClip *clip = vok_test_clip_new ();
   g_object_set (clip, "duration", (guint64) 10, NULL);
   fail_unless (vok_layer_add_clip (layer, VOK_CLIP (clip)));
-  GList *videos =
-      vok_clip_find_track_elements (VOK_CLIP (clip), NULL, VOK_TRACK_TYPE_VIDEO, VOK_TYPE_VIDEO_TEST_SOURCE);
+  GList *videos = vok_clip_find_track_elements (VOK_CLIP (clip), NULL, VOK_TRACK_TYPE_VIDEO,
+      VOK_TYPE_VIDEO_TEST_SOURCE);
   fail_unless_equals_int (g_list_length (videos), 2);
   gint notified = 0;
   g_signal_connect (clip, "notify::vpattern", G_CALLBACK (count_notify), &notified);

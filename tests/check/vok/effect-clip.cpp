@@ -8,19 +8,19 @@ GST_START_TEST (test_effect_clip_ids)
 
   const struct {
     const gchar *id;
-    const gchar *canonical;   /* NULL: the id is refused */
+    const gchar *canonical; /* NULL: the id is refused */
     const gchar *video;
     const gchar *audio;
   } cases[] = {
-    {"audioecho || agingtv", "audioecho || agingtv", "agingtv", "audioecho"},
-    {"  agingtv||audioecho ", "agingtv || audioecho", "agingtv", "audioecho"},
-    {"videobalance", "videobalance", "videobalance", NULL},
-    {"audioecho ||", "audioecho", NULL, "audioecho"},
-    {"agingtv || videobalance", NULL, NULL, NULL},
-    {"identity", NULL, NULL, NULL},
-    {"no-such-element", NULL, NULL, NULL},
-    {" || ", NULL, NULL, NULL},
-    {NULL, NULL, NULL, NULL},
+      {"audioecho || agingtv", "audioecho || agingtv", "agingtv", "audioecho"},
+      {"  agingtv||audioecho ", "agingtv || audioecho", "agingtv", "audioecho"},
+      {"videobalance", "videobalance", "videobalance", NULL},
+      {"audioecho ||", "audioecho", NULL, "audioecho"},
+      {"agingtv || videobalance", NULL, NULL, NULL},
+      {"identity", NULL, NULL, NULL},
+      {"no-such-element", NULL, NULL, NULL},
+      {" || ", NULL, NULL, NULL},
+      {NULL, NULL, NULL, NULL},
   };
   for (const auto &c : cases) {
     GError *error = NULL;

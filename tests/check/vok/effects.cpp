@@ -233,20 +233,24 @@ GST_END_TEST;
 
 /* Each effect's priority follows its top-effect index; the core effects
  * and the clip keep theirs. */
-#define CHECK_PRIORITIES(p0, p1, p2, p3, p4, p5)                    \
-  G_STMT_START {                                                    \
-    const guint32 _expected[] = {p0, p1, p2, p3, p4, p5};           \
-    for (i = 0; i < num_effects; i++)                               \
-      assert_equals_int (_PRIORITY (effects[i]), _expected[i]);     \
-  } G_STMT_END
+#define CHECK_PRIORITIES(p0, p1, p2, p3, p4, p5)                \
+  G_STMT_START                                                  \
+  {                                                             \
+    const guint32 _expected[] = {p0, p1, p2, p3, p4, p5};       \
+    for (i = 0; i < num_effects; i++)                           \
+      assert_equals_int (_PRIORITY (effects[i]), _expected[i]); \
+  }                                                             \
+  G_STMT_END
 
-#define CHECK_STATE                                                        \
-  G_STMT_START {                                                           \
-    assert_equals_int (_PRIORITY (video_effect), num_effects + base_prio); \
-    assert_equals_int (_PRIORITY (audio_effect), num_effects + base_prio); \
-    assert_equals_int (_PRIORITY (effect_clip), 1);                        \
+#define CHECK_STATE                                                           \
+  G_STMT_START                                                                \
+  {                                                                           \
+    assert_equals_int (_PRIORITY (video_effect), num_effects + base_prio);    \
+    assert_equals_int (_PRIORITY (audio_effect), num_effects + base_prio);    \
+    assert_equals_int (_PRIORITY (effect_clip), 1);                           \
     assert_equals_int (VOK_CONTAINER (effect_clip)->height, num_effects + 1); \
-  } G_STMT_END
+  }                                                                           \
+  G_STMT_END
 
 GST_START_TEST (test_priorities_clip)
 {
@@ -367,8 +371,8 @@ GST_START_TEST (test_effect_set_properties)
   guint scratch_line, n_props, i;
   gboolean color_aging;
   GParamSpec **pspecs, *scratch_lines = NULL;
-  GValue val = { 0 };
-  GValue nval = { 0 };
+  GValue val = {0};
+  GValue nval = {0};
 
   vok_init ();
 
@@ -392,8 +396,8 @@ GST_START_TEST (test_effect_set_properties)
 
   vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (effect), "GstAgingTV::scratch-lines", 17,
       "color-aging", FALSE, NULL);
-  vok_timeline_element_get_child_properties (VOK_TIMELINE_ELEMENT (effect), "GstAgingTV::scratch-lines",
-      &scratch_line, "color-aging", &color_aging, NULL);
+  vok_timeline_element_get_child_properties (VOK_TIMELINE_ELEMENT (effect), "GstAgingTV::scratch-lines", &scratch_line,
+      "color-aging", &color_aging, NULL);
   assert_equals_int (scratch_line, 17);
   assert_equals_int (color_aging, FALSE);
 
@@ -449,7 +453,9 @@ GST_START_TEST (test_clip_signals)
   VOKTrack *track_video;
   VOKEffectClip *effect_clip;
   VOKEffect *effect;
-  GValue val = { 0, };
+  GValue val = {
+      0,
+  };
   gboolean effect_added = FALSE;
 
   vok_init ();
@@ -472,13 +478,12 @@ GST_START_TEST (test_clip_signals)
   effect = vok_effect_new ("agingtv");
   fail_unless (vok_container_add (VOK_CONTAINER (effect_clip), VOK_TIMELINE_ELEMENT (effect)));
   fail_unless (effect_added);
-  g_signal_handlers_disconnect_matched (effect_clip, (GSignalMatchType) (G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA),
-      0, 0, NULL, (gpointer) effect_added_cb, &effect_added);
+  g_signal_handlers_disconnect_matched (effect_clip, (GSignalMatchType) (G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA), 0,
+      0, NULL, (gpointer) effect_added_cb, &effect_added);
   fail_unless (vok_track_element_get_track (VOK_TRACK_ELEMENT (effect)) == track_video);
   g_signal_connect (effect, "deep-notify", (GCallback) deep_prop_changed_cb, effect);
 
-  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (effect), "GstAgingTV::scratch-lines", 17,
-      NULL);
+  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (effect), "GstAgingTV::scratch-lines", 17, NULL);
 
   g_value_init (&val, G_TYPE_UINT);
   vok_timeline_element_get_child_property (VOK_TIMELINE_ELEMENT (effect), "GstAgingTV::scratch-lines", &val);
@@ -558,56 +563,66 @@ GST_END_TEST;
 #define _error_text(error) ((error) ? (error)->message : "No error produced")
 
 #define require_add_effect(clip, effect, index)                                                         \
-  G_STMT_START {                                                                                         \
-    fail_unless (vok_clip_add_top_effect (clip, VOK_BASE_EFFECT (effect), index, &error),                \
-        "Adding effect " #effect " failed: %s", _error_text (error));                                    \
-    fail_unless (error == NULL);                                                                         \
-    GList *_effects = vok_clip_get_top_effects (clip);                                                   \
-    fail_unless (g_list_find (_effects, effect) != NULL);                                                \
-    gint _length = (gint) g_list_length (_effects);                                                      \
-    gint _expected = (index) >= 0 && (index) < _length ? (index) : _length - 1;                          \
-    fail_unless_equals_int (vok_clip_get_top_effect_index (clip, VOK_BASE_EFFECT (effect)), _expected);  \
-    fail_unless (g_list_nth_data (_effects, _expected) == (gpointer) (effect));                          \
-    g_list_free_full (_effects, gst_object_unref);                                                       \
-  } G_STMT_END
+  G_STMT_START                                                                                          \
+  {                                                                                                     \
+    fail_unless (vok_clip_add_top_effect (clip, VOK_BASE_EFFECT (effect), index, &error),               \
+        "Adding effect " #effect " failed: %s", _error_text (error));                                   \
+    fail_unless (error == NULL);                                                                        \
+    GList *_effects = vok_clip_get_top_effects (clip);                                                  \
+    fail_unless (g_list_find (_effects, effect) != NULL);                                               \
+    gint _length = (gint) g_list_length (_effects);                                                     \
+    gint _expected = (index) >= 0 && (index) < _length ? (index) : _length - 1;                         \
+    fail_unless_equals_int (vok_clip_get_top_effect_index (clip, VOK_BASE_EFFECT (effect)), _expected); \
+    fail_unless (g_list_nth_data (_effects, _expected) == (gpointer) (effect));                         \
+    g_list_free_full (_effects, gst_object_unref);                                                      \
+  }                                                                                                     \
+  G_STMT_END
 
-#define require_move_effect(clip, effect, index)                                                        \
-  G_STMT_START {                                                                                         \
-    fail_unless (vok_clip_set_top_effect_index_full (clip, VOK_BASE_EFFECT (effect), index, &error),     \
-        "Moving effect " #effect " failed: %s", _error_text (error));                                    \
-    fail_unless (error == NULL);                                                                         \
-    GList *_effects = vok_clip_get_top_effects (clip);                                                   \
-    fail_unless (g_list_find (_effects, effect) != NULL);                                                \
-    fail_unless_equals_int (vok_clip_get_top_effect_index (clip, VOK_BASE_EFFECT (effect)), index);      \
-    fail_unless (g_list_nth_data (_effects, index) == (gpointer) (effect));                              \
-    g_list_free_full (_effects, gst_object_unref);                                                       \
-  } G_STMT_END
+#define require_move_effect(clip, effect, index)                                                     \
+  G_STMT_START                                                                                       \
+  {                                                                                                  \
+    fail_unless (vok_clip_set_top_effect_index_full (clip, VOK_BASE_EFFECT (effect), index, &error), \
+        "Moving effect " #effect " failed: %s", _error_text (error));                                \
+    fail_unless (error == NULL);                                                                     \
+    GList *_effects = vok_clip_get_top_effects (clip);                                               \
+    fail_unless (g_list_find (_effects, effect) != NULL);                                            \
+    fail_unless_equals_int (vok_clip_get_top_effect_index (clip, VOK_BASE_EFFECT (effect)), index);  \
+    fail_unless (g_list_nth_data (_effects, index) == (gpointer) (effect));                          \
+    g_list_free_full (_effects, gst_object_unref);                                                   \
+  }                                                                                                  \
+  G_STMT_END
 
-#define require_remove_effect(clip, effect)                                                             \
-  G_STMT_START {                                                                                         \
-    fail_unless (vok_clip_remove_top_effect (clip, VOK_BASE_EFFECT (effect), &error),                    \
-        "Removing effect " #effect " failed: %s", _error_text (error));                                  \
-    fail_unless (error == NULL);                                                                         \
-    GList *_effects = vok_clip_get_top_effects (clip);                                                   \
-    fail_unless (g_list_find (_effects, effect) == NULL);                                                \
-    g_list_free_full (_effects, gst_object_unref);                                                       \
-  } G_STMT_END
+#define require_remove_effect(clip, effect)                                           \
+  G_STMT_START                                                                        \
+  {                                                                                   \
+    fail_unless (vok_clip_remove_top_effect (clip, VOK_BASE_EFFECT (effect), &error), \
+        "Removing effect " #effect " failed: %s", _error_text (error));               \
+    fail_unless (error == NULL);                                                      \
+    GList *_effects = vok_clip_get_top_effects (clip);                                \
+    fail_unless (g_list_find (_effects, effect) == NULL);                             \
+    g_list_free_full (_effects, gst_object_unref);                                    \
+  }                                                                                   \
+  G_STMT_END
 
-#define set_rate(effect, value) \
+#define set_rate(effect, value)      \
   (g_value_set_double (&val, value), \
-   vok_timeline_element_set_child_property_full (VOK_TIMELINE_ELEMENT (effect), "rate", &val, &error))
+      vok_timeline_element_set_child_property_full (VOK_TIMELINE_ELEMENT (effect), "rate", &val, &error))
 
 #define require_set_rate_ok(effect, value)  \
-  G_STMT_START {                            \
+  G_STMT_START                              \
+  {                                         \
     fail_unless (set_rate (effect, value)); \
     fail_unless (error == NULL);            \
-  } G_STMT_END
+  }                                         \
+  G_STMT_END
 
-#define require_refused(call)                                    \
-  G_STMT_START {                                                 \
-    fail_if (call);                                              \
+#define require_refused(call)                                      \
+  G_STMT_START                                                     \
+  {                                                                \
+    fail_if (call);                                                \
     require_vok_error (error, VOK_ERROR_INVALID_OVERLAP_IN_TRACK); \
-  } G_STMT_END
+  }                                                                \
+  G_STMT_END
 
 GST_START_TEST (test_move_time_effect)
 {

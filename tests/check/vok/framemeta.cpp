@@ -120,10 +120,9 @@ scale (GstBuffer *source)
 {
   GstBuffer *dest = gst_buffer_new_allocate (NULL, 32, NULL);
   GstMeta *meta = (GstMeta *) vok_buffer_get_frame_composition_meta (source);
-  GstVideoMetaTransform data = { NULL, NULL };
+  GstVideoMetaTransform data = {NULL, NULL};
 
-  fail_unless (meta->info->transform_func (dest, meta, source,
-      gst_video_meta_transform_scale_get_quark (), &data));
+  fail_unless (meta->info->transform_func (dest, meta, source, gst_video_meta_transform_scale_get_quark (), &data));
   return dest;
 }
 
@@ -132,11 +131,11 @@ static const struct {
   DeriveBuffer derive;
   gboolean carries_meta;
 } transforms[] = {
-  { "whole copy", copy_whole, TRUE },
-  { "region copy", copy_region, TRUE },
-  { "deep copy", copy_deep, TRUE },
-  { "metadata-only copy", copy_metadata_only, TRUE },
-  { "scale", scale, FALSE },
+    {"whole copy", copy_whole, TRUE},
+    {"region copy", copy_region, TRUE},
+    {"deep copy", copy_deep, TRUE},
+    {"metadata-only copy", copy_metadata_only, TRUE},
+    {"scale", scale, FALSE},
 };
 
 GST_START_TEST (test_transforms)

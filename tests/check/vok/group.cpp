@@ -512,13 +512,15 @@ GST_START_TEST (test_children_properties_contain)
   g2 = vok_group_new ();
 
   /* A fresh array of @element's properties, dropping the old one. */
-#define fresh_props(list, num, element)              \
-  G_STMT_START {                                     \
-    free_children_properties (list, num);            \
-    list = NULL;                                     \
-    num = 0;                                         \
+#define fresh_props(list, num, element)                      \
+  G_STMT_START                                               \
+  {                                                          \
+    free_children_properties (list, num);                    \
+    list = NULL;                                             \
+    num = 0;                                                 \
     list = append_children_properties (list, element, &num); \
-  } G_STMT_END
+  }                                                          \
+  G_STMT_END
 
   fail_unless (vok_container_add (VOK_CONTAINER (g1), VOK_TIMELINE_ELEMENT (audioc0)));
   child_props1 = append_children_properties (child_props1, audioc0, &num_props1);

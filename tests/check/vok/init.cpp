@@ -36,9 +36,9 @@ GST_START_TEST (test_option_group_initialises)
     const gchar *argv[3];
     gboolean parses;
   } cases[] = {
-    {{"init", NULL}, TRUE},
-    {{"init", "--gst-debug-no-color", NULL}, TRUE},
-    {{"init", "--no-such-option", NULL}, FALSE},
+      {{"init", NULL}, TRUE},
+      {{"init", "--gst-debug-no-color", NULL}, TRUE},
+      {{"init", "--no-such-option", NULL}, FALSE},
   };
 
   for (const auto &c : cases) {

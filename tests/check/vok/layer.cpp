@@ -180,43 +180,53 @@ GST_END_TEST;
  * serialisation of all metas into another layer, and the visitor. */
 
 /* The clips of @layer in the layer's order, each with a reference. */
-#define require_layer_length(layer, n)                                  \
-  G_STMT_START {                                                        \
-    objects = vok_layer_get_clips (layer);                              \
-    fail_unless_equals_int (g_list_length (objects), n);                \
-  } G_STMT_END
+#define require_layer_length(layer, n)                   \
+  G_STMT_START                                           \
+  {                                                      \
+    objects = vok_layer_get_clips (layer);               \
+    fail_unless_equals_int (g_list_length (objects), n); \
+  }                                                      \
+  G_STMT_END
 
 /* Elements @from to @to (counting from 1) of objects are transitions
  * spanning @start / @duration; the last becomes `transition`. */
-#define require_transitions(from, to, start, duration)                        \
-  G_STMT_START {                                                              \
-    for (guint _k = (from); _k <= (to); _k++) {                               \
-      transition = (VOKTimelineElement *) g_list_nth_data (objects, _k - 1);   \
-      require_type (transition, VOK_TYPE_TRANSITION_CLIP);                    \
-      fail_unless_equals_uint64 (_START (transition), start);                 \
-      fail_unless_equals_uint64 (_DURATION (transition), duration);           \
-    }                                                                         \
-  } G_STMT_END
+#define require_transitions(from, to, start, duration)                       \
+  G_STMT_START                                                               \
+  {                                                                          \
+    for (guint _k = (from); _k <= (to); _k++) {                              \
+      transition = (VOKTimelineElement *) g_list_nth_data (objects, _k - 1); \
+      require_type (transition, VOK_TYPE_TRANSITION_CLIP);                   \
+      fail_unless_equals_uint64 (_START (transition), start);                \
+      fail_unless_equals_uint64 (_DURATION (transition), duration);          \
+    }                                                                        \
+  }                                                                          \
+  G_STMT_END
 
-#define release_objects()                               \
-  G_STMT_START {                                        \
-    g_list_free_full (objects, gst_object_unref);       \
+#define release_objects()                                       \
+  G_STMT_START                                                  \
+  {                                                             \
+    g_list_free_full (objects, gst_object_unref);               \
     ASSERT_OBJECT_REFCOUNT (transition, "layer + timeline", 2); \
-  } G_STMT_END
+  }                                                             \
+  G_STMT_END
 
-#define require_times(element, start, duration)             \
-  G_STMT_START {                                            \
-    fail_unless_equals_uint64 (_START (element), start);    \
+#define require_times(element, start, duration)                \
+  G_STMT_START                                                 \
+  {                                                            \
+    fail_unless_equals_uint64 (_START (element), start);       \
     fail_unless_equals_uint64 (_DURATION (element), duration); \
-  } G_STMT_END
+  }                                                            \
+  G_STMT_END
 
 #define require_four_times(s0, s1, s2, s3) \
-  G_STMT_START {                           \
+  G_STMT_START                             \
+  {                                        \
     require_times (src, s0, 1000);         \
     require_times (src1, s1, 1000);        \
     require_times (src2, s2, 1000);        \
     require_times (src3, s3, 1000);        \
-  } G_STMT_END
+  }                                        \
+  G_STMT_END
 
 GST_START_TEST (test_timeline_auto_transition)
 {
@@ -430,8 +440,7 @@ GST_START_TEST (test_layer_activate_automatic_transition)
   g_list_free_full (objects, gst_object_unref);
 
   GST_DEBUG ("Adding transition from 1000 -- 1500 to layer");
-  transition = VOK_TIMELINE_ELEMENT (
-      vok_layer_add_asset (layer, transition_asset, 1000, 0, 500, VOK_TRACK_TYPE_VIDEO));
+  transition = VOK_TIMELINE_ELEMENT (vok_layer_add_asset (layer, transition_asset, 1000, 0, 500, VOK_TRACK_TYPE_VIDEO));
   g_object_unref (transition_asset);
   fail_unless (VOK_IS_TRANSITION_CLIP (transition));
   objects = VOK_CONTAINER_CHILDREN (transition);
@@ -996,8 +1005,8 @@ GST_START_TEST (test_layer_meta_register)
   layer = vok_layer_new ();
   vok_timeline_add_layer (timeline, layer);
 
-  fail_unless (vok_meta_container_register_meta_string (VOK_META_CONTAINER (layer), VOK_META_READABLE,
-      "vok-test-value", "Hello world!"));
+  fail_unless (vok_meta_container_register_meta_string (VOK_META_CONTAINER (layer), VOK_META_READABLE, "vok-test-value",
+      "Hello world!"));
 
   result = vok_meta_container_get_string (VOK_META_CONTAINER (layer), "vok-test-value");
   fail_unless (g_strcmp0 (result, "Hello world!") == 0);
@@ -1016,8 +1025,8 @@ GST_END_TEST;
 static void
 test_foreach (const VOKMetaContainer *container, const gchar *key, const GValue *value, gpointer user_data)
 {
-  fail_unless ((0 == g_strcmp0 (key, "some-string")) || (0 == g_strcmp0 (key, "some-int"))
-      || (0 == g_strcmp0 (key, "volume")));
+  fail_unless (
+      (0 == g_strcmp0 (key, "some-string")) || (0 == g_strcmp0 (key, "some-int")) || (0 == g_strcmp0 (key, "volume")));
 }
 
 GST_START_TEST (test_layer_meta_foreach)
@@ -1043,18 +1052,20 @@ GST_START_TEST (test_layer_meta_foreach)
 GST_END_TEST;
 
 /* The clips of the layer overlapping [@start, @end), in start order. */
-#define require_clips_in_interval(layer, start, end, ...)                        \
-  G_STMT_START {                                                                 \
-    VOKClip *_expected[] = {__VA_ARGS__};                                        \
-    GList *_found = vok_layer_get_clips_in_interval (layer, start, end);        \
-    guint _n = 0;                                                                \
-    for (guint _i = 0; _i < G_N_ELEMENTS (_expected); _i++)                     \
-      _n += _expected[_i] != NULL;                                               \
-    fail_unless_equals_int (g_list_length (_found), _n);                        \
-    for (guint _i = 0; _i < _n; _i++)                                            \
-      fail_unless (g_list_nth_data (_found, _i) == _expected[_i]);              \
-    g_list_free_full (_found, gst_object_unref);                                 \
-  } G_STMT_END
+#define require_clips_in_interval(layer, start, end, ...)                \
+  G_STMT_START                                                           \
+  {                                                                      \
+    VOKClip *_expected[] = {__VA_ARGS__};                                \
+    GList *_found = vok_layer_get_clips_in_interval (layer, start, end); \
+    guint _n = 0;                                                        \
+    for (guint _i = 0; _i < G_N_ELEMENTS (_expected); _i++)              \
+      _n += _expected[_i] != NULL;                                       \
+    fail_unless_equals_int (g_list_length (_found), _n);                 \
+    for (guint _i = 0; _i < _n; _i++)                                    \
+      fail_unless (g_list_nth_data (_found, _i) == _expected[_i]);       \
+    g_list_free_full (_found, gst_object_unref);                         \
+  }                                                                      \
+  G_STMT_END
 
 GST_START_TEST (test_layer_get_clips_in_interval)
 {
@@ -1075,8 +1086,15 @@ GST_START_TEST (test_layer_get_clips_in_interval)
     GstClockTime start, end;
     gboolean found;
   } queries[] = {
-      {0, 30, TRUE}, {0, 11, TRUE}, {30, 50, TRUE}, {39, 50, TRUE}, {10, 40, TRUE},
-      {0, 50, TRUE}, {20, 30, TRUE}, {0, 10, FALSE}, {40, 50, FALSE},
+      {0, 30, TRUE},
+      {0, 11, TRUE},
+      {30, 50, TRUE},
+      {39, 50, TRUE},
+      {10, 40, TRUE},
+      {0, 50, TRUE},
+      {20, 30, TRUE},
+      {0, 10, FALSE},
+      {40, 50, FALSE},
   };
   for (const auto &query : queries)
     require_clips_in_interval (layer, query.start, query.end, query.found ? clip : NULL);

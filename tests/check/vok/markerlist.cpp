@@ -364,7 +364,7 @@ GST_START_TEST (test_marker_color)
 {
   VOKMarkerList *mlist;
   VOKMarker *marker;
-  const guint yellow_rgb = 16776960;    /* 0xffff00 */
+  const guint yellow_rgb = 16776960; /* 0xffff00 */
   guint color;
 
   vok_init ();

@@ -44,8 +44,8 @@ describe (VOKTimeline *timeline)
     text += "layer " + std::to_string (vok_layer_get_priority (layer)) + ":";
     GList *clips = vok_layer_get_clips (layer);
     for (GList *c = clips; c; c = c->next) {
-      text += std::string (" ") + VOK_TIMELINE_ELEMENT_NAME (c->data) + "@" + std::to_string (_START (c->data)) + "/"
-          + std::to_string (_INPOINT (c->data)) + "/" + std::to_string (_DURATION (c->data));
+      text += std::string (" ") + VOK_TIMELINE_ELEMENT_NAME (c->data) + "@" + std::to_string (_START (c->data)) + "/" +
+          std::to_string (_INPOINT (c->data)) + "/" + std::to_string (_DURATION (c->data));
     }
     g_list_free_full (clips, gst_object_unref);
     text += "\n";
@@ -61,59 +61,87 @@ typedef struct {
   const gchar *name;
   gboolean (*call) (Fixture *f, GError **error);
   gboolean critical;
-  gint error_code;              /* -1: no GError to check */
+  gint error_code; /* -1: no GError to check */
 } BadCall;
 
 static const BadCall bad_calls[] = {
-  { "a layer far past the limit, through vok_container_edit", [] (Fixture *f, GError **error) -> gboolean {
-      return vok_container_edit (VOK_CONTAINER (f->a), NULL, 1000000, VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, 0);
-    }, FALSE, -1 },
-  { "the first layer past the limit", [] (Fixture *f, GError **error) -> gboolean {
-      return vok_timeline_element_edit_full (VOK_TIMELINE_ELEMENT (f->a), VOK_TIMELINE_MAX_LAYERS,
-          VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, 0, error);
-    }, FALSE, VOK_ERROR_LAYER_LIMIT },
-  { "an edit mode outside its enum", [] (Fixture *f, GError **error) -> gboolean {
-      return vok_container_edit (VOK_CONTAINER (f->a), NULL, -1, (VOKEditMode) 99, VOK_EDGE_NONE, 0);
-    }, TRUE, -1 },
-  { "an edge outside its enum", [] (Fixture *f, GError **error) -> gboolean {
-      return vok_container_edit (VOK_CONTAINER (f->a), NULL, -1, VOK_EDIT_MODE_TRIM, (VOKEdge) 99, 0);
-    }, TRUE, -1 },
-  { "a negative edge", [] (Fixture *f, GError **error) -> gboolean {
-      return vok_timeline_element_edit_full (VOK_TIMELINE_ELEMENT (f->a), -1, VOK_EDIT_MODE_NORMAL, (VOKEdge) -1,
-          0, error);
-    }, TRUE, -1 },
-  { "a start whose end wraps around", [] (Fixture *f, GError **error) -> gboolean {
-      return vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (f->a), G_MAXUINT64 - 1);
-    }, FALSE, -1 },
-  { "a start whose end passes the latest time", [] (Fixture *f, GError **error) -> gboolean {
-      return vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (f->b), LATEST - 5 * GST_SECOND);
-    }, FALSE, -1 },
-  { "a duration past the latest time", [] (Fixture *f, GError **error) -> gboolean {
-      return vok_timeline_element_set_duration (VOK_TIMELINE_ELEMENT (f->b), LATEST);
-    }, FALSE, -1 },
-  { "an in-point whose content end passes the latest time", [] (Fixture *f, GError **error) -> gboolean {
-      return vok_timeline_element_set_inpoint (VOK_TIMELINE_ELEMENT (f->a), LATEST - GST_SECOND);
-    }, FALSE, -1 },
-  { "a move past the latest time", [] (Fixture *f, GError **error) -> gboolean {
-      return vok_timeline_element_edit_full (VOK_TIMELINE_ELEMENT (f->b), -1, VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE,
-          LATEST - GST_SECOND, error);
-    }, FALSE, VOK_ERROR_INVALID_TIME },
-  { "a ripple pushing the next clip past the latest time", [] (Fixture *f, GError **error) -> gboolean {
-      return vok_timeline_element_edit_full (VOK_TIMELINE_ELEMENT (f->a), -1, VOK_EDIT_MODE_RIPPLE, VOK_EDGE_NONE,
-          LATEST - 20 * GST_SECOND, error);
-    }, FALSE, VOK_ERROR_INVALID_TIME },
-  { "a new clip ending past the latest time", [] (Fixture *f, GError **error) -> gboolean {
-      return vok_layer_add_asset_full (f->layer, f->asset, LATEST - GST_SECOND, 0, 10 * GST_SECOND,
-          VOK_TRACK_TYPE_UNKNOWN, error) != NULL;
-    }, FALSE, VOK_ERROR_INVALID_TIME },
-  { "a new clip without a duration from an asset without one", [] (Fixture *f, GError **error) -> gboolean {
-      return vok_layer_add_asset_full (f->layer, f->asset, 40 * GST_SECOND, 0, GST_CLOCK_TIME_NONE,
-          VOK_TRACK_TYPE_UNKNOWN, error) != NULL;
-    }, FALSE, VOK_ERROR_INVALID_TIME },
-  { "a layer priority past the limit", [] (Fixture *f, GError **error) -> gboolean {
-      vok_layer_set_priority (f->layer, VOK_TIMELINE_MAX_LAYERS);
-      return FALSE;
-    }, TRUE, -1 },
+    {"a layer far past the limit, through vok_container_edit",
+        [] (Fixture *f, GError **error) -> gboolean {
+          return vok_container_edit (VOK_CONTAINER (f->a), NULL, 1000000, VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, 0);
+        },
+        FALSE, -1},
+    {"the first layer past the limit",
+        [] (Fixture *f, GError **error) -> gboolean {
+          return vok_timeline_element_edit_full (VOK_TIMELINE_ELEMENT (f->a), VOK_TIMELINE_MAX_LAYERS,
+              VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, 0, error);
+        },
+        FALSE, VOK_ERROR_LAYER_LIMIT},
+    {"an edit mode outside its enum",
+        [] (Fixture *f, GError **error) -> gboolean {
+          return vok_container_edit (VOK_CONTAINER (f->a), NULL, -1, (VOKEditMode) 99, VOK_EDGE_NONE, 0);
+        },
+        TRUE, -1},
+    {"an edge outside its enum",
+        [] (Fixture *f, GError **error) -> gboolean {
+          return vok_container_edit (VOK_CONTAINER (f->a), NULL, -1, VOK_EDIT_MODE_TRIM, (VOKEdge) 99, 0);
+        },
+        TRUE, -1},
+    {"a negative edge",
+        [] (Fixture *f, GError **error) -> gboolean {
+          return vok_timeline_element_edit_full (VOK_TIMELINE_ELEMENT (f->a), -1, VOK_EDIT_MODE_NORMAL, (VOKEdge) -1, 0,
+              error);
+        },
+        TRUE, -1},
+    {"a start whose end wraps around",
+        [] (Fixture *f, GError **error) -> gboolean {
+          return vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (f->a), G_MAXUINT64 - 1);
+        },
+        FALSE, -1},
+    {"a start whose end passes the latest time",
+        [] (Fixture *f, GError **error) -> gboolean {
+          return vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (f->b), LATEST - 5 * GST_SECOND);
+        },
+        FALSE, -1},
+    {"a duration past the latest time",
+        [] (Fixture *f, GError **error) -> gboolean {
+          return vok_timeline_element_set_duration (VOK_TIMELINE_ELEMENT (f->b), LATEST);
+        },
+        FALSE, -1},
+    {"an in-point whose content end passes the latest time",
+        [] (Fixture *f, GError **error) -> gboolean {
+          return vok_timeline_element_set_inpoint (VOK_TIMELINE_ELEMENT (f->a), LATEST - GST_SECOND);
+        },
+        FALSE, -1},
+    {"a move past the latest time",
+        [] (Fixture *f, GError **error) -> gboolean {
+          return vok_timeline_element_edit_full (VOK_TIMELINE_ELEMENT (f->b), -1, VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE,
+              LATEST - GST_SECOND, error);
+        },
+        FALSE, VOK_ERROR_INVALID_TIME},
+    {"a ripple pushing the next clip past the latest time",
+        [] (Fixture *f, GError **error) -> gboolean {
+          return vok_timeline_element_edit_full (VOK_TIMELINE_ELEMENT (f->a), -1, VOK_EDIT_MODE_RIPPLE, VOK_EDGE_NONE,
+              LATEST - 20 * GST_SECOND, error);
+        },
+        FALSE, VOK_ERROR_INVALID_TIME},
+    {"a new clip ending past the latest time",
+        [] (Fixture *f, GError **error) -> gboolean {
+          return vok_layer_add_asset_full (f->layer, f->asset, LATEST - GST_SECOND, 0, 10 * GST_SECOND,
+                     VOK_TRACK_TYPE_UNKNOWN, error) != NULL;
+        },
+        FALSE, VOK_ERROR_INVALID_TIME},
+    {"a new clip without a duration from an asset without one",
+        [] (Fixture *f, GError **error) -> gboolean {
+          return vok_layer_add_asset_full (f->layer, f->asset, 40 * GST_SECOND, 0, GST_CLOCK_TIME_NONE,
+                     VOK_TRACK_TYPE_UNKNOWN, error) != NULL;
+        },
+        FALSE, VOK_ERROR_INVALID_TIME},
+    {"a layer priority past the limit",
+        [] (Fixture *f, GError **error) -> gboolean {
+          vok_layer_set_priority (f->layer, VOK_TIMELINE_MAX_LAYERS);
+          return FALSE;
+        },
+        TRUE, -1},
 };
 
 GST_START_TEST (test_bad_calls_are_refused_and_change_nothing)

@@ -10,16 +10,14 @@ fail_on_error_message (GstMessage *message)
   GError *err = NULL;
 
   gst_message_parse_error (message, &err, NULL);
-  fail_unless (FALSE, "Error Message from %s : %s", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)),
-      err->message);
+  fail_unless (FALSE, "Error Message from %s : %s", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), err->message);
   g_error_free (err);
 }
 
 static void
 message_received_cb (GstBus *bus, GstMessage *message, GstPipeline *pipeline)
 {
-  GST_INFO ("bus message from \"%" GST_PTR_FORMAT "\": %" GST_PTR_FORMAT, GST_MESSAGE_SRC (message),
-      message);
+  GST_INFO ("bus message from \"%" GST_PTR_FORMAT "\": %" GST_PTR_FORMAT, GST_MESSAGE_SRC (message), message);
   switch (GST_MESSAGE_TYPE (message)) {
     case GST_MESSAGE_EOS:
       GST_WARNING ("Got an EOS");
@@ -137,8 +135,7 @@ GST_START_TEST (simple_audio_mixed_with_pipeline)
     if (factor)
       timeout *= factor;
   }
-  message = gst_bus_timed_pop_filtered (bus, timeout,
-      (GstMessageType) (GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
+  message = gst_bus_timed_pop_filtered (bus, timeout, (GstMessageType) (GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
   if (message == NULL)
     fail_unless ("Timed out" == NULL);
   else if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_ERROR)

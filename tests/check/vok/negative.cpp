@@ -42,8 +42,8 @@ main (int argc, char **argv)
   if (_gst_check_list_tests)
     g_print ("Test: %s\n", "test_inconsistent_init_deinit_thread");
   else if (_gst_check_run_test_func ("test_inconsistent_init_deinit_thread"))
-    (_tcase_add_test) (tc_chain, test_inconsistent_init_deinit_thread, "test_inconsistent_init_deinit_thread", 0,
-                       0, 0, 1);
+    (_tcase_add_test) (tc_chain, test_inconsistent_init_deinit_thread, "test_inconsistent_init_deinit_thread", 0, 0, 0,
+        1);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/negative");
 }

@@ -133,8 +133,13 @@ typedef struct {
 
 /* The top bars of the SMPTE pattern, left to right. */
 static const Rgb smpte_bars[] = {
-  { 255, 255, 255 }, { 255, 255, 0 }, { 0, 255, 255 }, { 0, 255, 0 },
-  { 255, 0, 255 }, { 255, 0, 0 }, { 0, 0, 255 },
+    {255, 255, 255},
+    {255, 255, 0},
+    {0, 255, 255},
+    {0, 255, 0},
+    {255, 0, 255},
+    {255, 0, 0},
+    {0, 0, 255},
 };
 
 static void
@@ -156,8 +161,9 @@ require_smpte_bars (GstSample *sample, gint width, gint height)
     const guint8 *pixel = row + 3 * x;
     const Rgb &expected = smpte_bars[bar];
     fail_unless (ABS (pixel[0] - expected.r) <= 8 && ABS (pixel[1] - expected.g) <= 8 &&
-        ABS (pixel[2] - expected.b) <= 8, "bar %u at x %d is %u/%u/%u instead of %u/%u/%u", bar, x,
-        pixel[0], pixel[1], pixel[2], expected.r, expected.g, expected.b);
+            ABS (pixel[2] - expected.b) <= 8,
+        "bar %u at x %d is %u/%u/%u instead of %u/%u/%u", bar, x, pixel[0], pixel[1], pixel[2], expected.r, expected.g,
+        expected.b);
   }
   gst_video_frame_unmap (&frame);
 }
@@ -228,7 +234,7 @@ GST_START_TEST (test_layer_volume)
   static const struct {
     gboolean has_meta;
     gfloat volume;
-  } volumes[] = { { FALSE, 1.0f }, { TRUE, 0.5f }, { TRUE, 1.5f }, { TRUE, 0.0f } };
+  } volumes[] = {{FALSE, 1.0f}, {TRUE, 0.5f}, {TRUE, 1.5f}, {TRUE, 0.0f}};
 
   vok_init ();
   for (const auto &v : volumes) {
@@ -244,8 +250,7 @@ GST_START_TEST (test_layer_volume)
 
     gfloat peak = 0.0f;
     GstElement *sink = gst_parse_bin_from_description (
-        "audioconvert ! audio/x-raw,format=F32LE ! fakesink name=peak signal-handoffs=true sync=false",
-        TRUE, NULL);
+        "audioconvert ! audio/x-raw,format=F32LE ! fakesink name=peak signal-handoffs=true sync=false", TRUE, NULL);
     GstElement *fakesink = gst_bin_get_by_name (GST_BIN (sink), "peak");
     g_signal_connect (fakesink, "handoff", G_CALLBACK (track_peak), &peak);
     gst_object_unref (fakesink);
@@ -270,8 +275,7 @@ GST_START_TEST (test_modes)
   static const struct {
     VOKPipelineFlags mode;
     gint video_tracks;
-  } plays[] = { { (VOKPipelineFlags) 0, 1 }, { VOK_PIPELINE_FLAG_FULL_PREVIEW, 2 },
-                { VOK_PIPELINE_FLAG_VIDEO_PREVIEW, 1 } };
+  } plays[] = {{(VOKPipelineFlags) 0, 1}, {VOK_PIPELINE_FLAG_FULL_PREVIEW, 2}, {VOK_PIPELINE_FLAG_VIDEO_PREVIEW, 1}};
 
   vok_init ();
   for (const auto &p : plays) {
@@ -309,8 +313,8 @@ GST_START_TEST (test_preview_while_rendering)
   GstEncodingProfile *profile = ogg_profile ();
   fail_unless (vok_pipeline_set_render_settings (pipeline, uri, profile));
   g_object_unref (profile);
-  fail_unless (vok_pipeline_set_mode (pipeline,
-      (VOKPipelineFlags) (VOK_PIPELINE_FLAG_FULL_PREVIEW | VOK_PIPELINE_FLAG_RENDER)));
+  fail_unless (
+      vok_pipeline_set_mode (pipeline, (VOKPipelineFlags) (VOK_PIPELINE_FLAG_FULL_PREVIEW | VOK_PIPELINE_FLAG_RENDER)));
 
   fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
   run_until (pipeline, GST_MESSAGE_EOS);
@@ -336,8 +340,8 @@ GST_END_TEST;
 typedef struct {
   GMutex lock;
   GCond cond;
-  GstClockTime played;      /* the end of the latest buffer, stream time */
-  GstClockTime longest;     /* the longest buffer */
+  GstClockTime played;  /* the end of the latest buffer, stream time */
+  GstClockTime longest; /* the longest buffer */
 } AudioSeen;
 
 static void
@@ -357,7 +361,7 @@ note_audio (GstElement *sink, GstBuffer *buffer, GstPad *pad, AudioSeen *seen)
  * of filling the rest of the old stack with silence at once. */
 GST_START_TEST (test_seek_without_flush_while_playing)
 {
-  AudioSeen seen = { {}, {}, 0, 0 };
+  AudioSeen seen = {{}, {}, 0, 0};
 
   vok_init ();
   g_mutex_init (&seen.lock);
@@ -376,13 +380,12 @@ GST_START_TEST (test_seek_without_flush_while_playing)
     fail_unless (g_cond_wait_until (&seen.cond, &seen.lock, g_get_monotonic_time () + 60 * G_TIME_SPAN_SECOND));
   g_mutex_unlock (&seen.lock);
   fail_unless (gst_element_seek (GST_ELEMENT (pipeline), 1.0, GST_FORMAT_TIME, GST_SEEK_FLAG_ACCURATE,
-          GST_SEEK_TYPE_NONE, -1, GST_SEEK_TYPE_NONE, -1));
+      GST_SEEK_TYPE_NONE, -1, GST_SEEK_TYPE_NONE, -1));
   run_until (pipeline, GST_MESSAGE_EOS);
   ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
   gst_object_unref (pipeline);
 
-  fail_unless (seen.longest <= GST_SECOND / 10, "an audio buffer of %" GST_TIME_FORMAT,
-      GST_TIME_ARGS (seen.longest));
+  fail_unless (seen.longest <= GST_SECOND / 10, "an audio buffer of %" GST_TIME_FORMAT, GST_TIME_ARGS (seen.longest));
   g_mutex_clear (&seen.lock);
   g_cond_clear (&seen.cond);
   vok_deinit ();

@@ -66,7 +66,8 @@ static void
 drain_default_context (void)
 {
   g_usleep (2000000);
-  while (g_main_context_iteration (NULL, FALSE));
+  while (g_main_context_iteration (NULL, FALSE))
+    ;
 }
 
 GST_START_TEST (test_project_simple)
@@ -190,8 +191,7 @@ _test_project (VOKProject *project, VOKTimeline *timeline)
 
             require_ruz_object (vok_track_element_get_ruzobject (trackelement), 0, 1000000000, 0, 2 + 1, TRUE);
           } else {
-            require_ruz_object (vok_track_element_get_ruzobject (trackelement), 0, 1000000000, 0, 2 + 1 + 1,
-                TRUE);
+            require_ruz_object (vok_track_element_get_ruzobject (trackelement), 0, 1000000000, 0, 2 + 1 + 1, TRUE);
           }
         }
         break;
@@ -261,8 +261,7 @@ _add_properties (VOKTimeline *timeline)
             /* Adding children properties */
             gint64 posx = 42;
             vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (track_element), "posx", posx, NULL);
-            vok_timeline_element_get_child_properties (VOK_TIMELINE_ELEMENT (track_element), "posx", &posx,
-                NULL);
+            vok_timeline_element_get_child_properties (VOK_TIMELINE_ELEMENT (track_element), "posx", &posx, NULL);
             fail_unless_equals_int64 (posx, 42);
           }
         }
@@ -327,8 +326,7 @@ _check_properties (VOKTimeline *timeline)
           else if (VOK_IS_VIDEO_SOURCE (track_element)) {
             /* Init 'posx' with a wrong value */
             gint posx = 27;
-            vok_timeline_element_get_child_properties (VOK_TIMELINE_ELEMENT (track_element), "posx", &posx,
-                NULL);
+            vok_timeline_element_get_child_properties (VOK_TIMELINE_ELEMENT (track_element), "posx", &posx, NULL);
             fail_unless_equals_int (posx, 42);
           }
         }

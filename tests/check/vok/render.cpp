@@ -17,7 +17,7 @@ static const GstClockTime FRAME = GST_SECOND / FPS;
 
 typedef struct {
   GstClockTime pts;
-  guint64 samples;          /* audio frames in the buffer; 0 for video */
+  guint64 samples; /* audio frames in the buffer; 0 for video */
 } Chunk;
 
 /* What passed one pad: its caps events and its buffers. */
@@ -25,7 +25,7 @@ typedef struct {
   GMutex lock;
   std::vector<GstCaps *> caps;
   std::vector<Chunk> chunks;
-  gint rate;                /* of the last audio caps; 0 for video */
+  gint rate; /* of the last audio caps; 0 for video */
   gint bpf;
 } StreamLog;
 
@@ -68,7 +68,7 @@ log_stream (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
   if (GST_PAD_PROBE_INFO_TYPE (info) & GST_PAD_PROBE_TYPE_BUFFER) {
     GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER (info);
     guint64 samples = log->bpf ? gst_buffer_get_size (buffer) / log->bpf : 0;
-    log->chunks.push_back ({ GST_BUFFER_PTS (buffer), samples });
+    log->chunks.push_back ({GST_BUFFER_PTS (buffer), samples});
   } else if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_CAPS) {
     GstCaps *caps;
     gst_event_parse_caps (GST_PAD_PROBE_INFO_EVENT (info), &caps);
@@ -92,15 +92,15 @@ require_video (const gchar *what, StreamLog *log, GstClockTime duration, GstCloc
 {
   fail_unless_equals_int ((gint) log->caps.size (), 1);
   guint64 expected = gst_util_uint64_scale_round (duration, FPS, GST_SECOND);
-  fail_unless (log->chunks.size () == expected, "%s: %u frames instead of %" G_GUINT64_FORMAT,
-      what, (guint) log->chunks.size (), expected);
+  fail_unless (log->chunks.size () == expected, "%s: %u frames instead of %" G_GUINT64_FORMAT, what,
+      (guint) log->chunks.size (), expected);
   for (guint i = 0; i < log->chunks.size (); i++) {
     GstClockTime place = gst_util_uint64_scale (i, GST_SECOND, FPS);
     GstClockTime pts = log->chunks[i].pts;
     fail_unless (GST_CLOCK_TIME_IS_VALID (pts), "%s: frame %u has no timestamp", what, i);
     fail_unless (pts + slack >= place && pts <= place + slack,
-        "%s: frame %u at %" GST_TIME_FORMAT " instead of %" GST_TIME_FORMAT, what, i,
-        GST_TIME_ARGS (pts), GST_TIME_ARGS (place));
+        "%s: frame %u at %" GST_TIME_FORMAT " instead of %" GST_TIME_FORMAT, what, i, GST_TIME_ARGS (pts),
+        GST_TIME_ARGS (place));
   }
 }
 
@@ -122,8 +122,8 @@ require_audio (const gchar *what, StreamLog *log, GstClockTime duration, gint ra
     GstClockTime place = first + gst_util_uint64_scale_round (samples, GST_SECOND, rate);
     GstClockTime pts = log->chunks[i].pts;
     fail_unless (pts + slack >= place && pts <= place + slack,
-        "%s: buffer %u at %" GST_TIME_FORMAT " where sample %" G_GUINT64_FORMAT " lies, %" GST_TIME_FORMAT,
-        what, i, GST_TIME_ARGS (pts), samples, GST_TIME_ARGS (place));
+        "%s: buffer %u at %" GST_TIME_FORMAT " where sample %" G_GUINT64_FORMAT " lies, %" GST_TIME_FORMAT, what, i,
+        GST_TIME_ARGS (pts), samples, GST_TIME_ARGS (place));
     samples += log->chunks[i].samples;
   }
   if (decoded)
@@ -200,8 +200,7 @@ fill_render_timeline (VOKTimeline *timeline)
   add_test_clip (layer, 0, 4 * GST_SECOND, VOK_VIDEO_TEST_PATTERN_SMPTE);
   add_test_clip (layer, 3 * GST_SECOND, 3 * GST_SECOND, VOK_VIDEO_TEST_PATTERN_RED);
   add_effect (add_test_clip (layer, 13 * GST_SECOND / 2, GST_SECOND, VOK_VIDEO_TEST_PATTERN_BALL), "agingtv");
-  add_test_clip (vok_timeline_append_layer (timeline), 6 * GST_SECOND, 2 * GST_SECOND,
-      VOK_VIDEO_TEST_PATTERN_BLUE);
+  add_test_clip (vok_timeline_append_layer (timeline), 6 * GST_SECOND, 2 * GST_SECOND, VOK_VIDEO_TEST_PATTERN_BLUE);
 }
 
 /* Plays @pipeline to its end; an error fails the test. */
@@ -216,8 +215,7 @@ play_to_end (GstElement *pipeline)
     GError *error = NULL;
     gchar *debug = NULL;
     gst_message_parse_error (message, &error, &debug);
-    fail_unless (FALSE, "error from %s: %s (%s)", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message,
-        debug);
+    fail_unless (FALSE, "error from %s: %s (%s)", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message, debug);
   }
   gst_message_unref (message);
   gst_object_unref (bus);
@@ -232,7 +230,7 @@ typedef struct {
 static TrackLogs
 watch_track_outputs (VOKTimeline *timeline)
 {
-  TrackLogs logs = { stream_log_new (), stream_log_new () };
+  TrackLogs logs = {stream_log_new (), stream_log_new ()};
   GstIterator *pads = gst_element_iterate_src_pads (GST_ELEMENT (timeline));
   GValue item = G_VALUE_INIT;
 
@@ -271,7 +269,7 @@ typedef struct {
   const gchar *name;
   const gchar *container, *video, *audio;
   gint rate;
-  guint64 missing;          /* samples the codec may lose at the end */
+  guint64 missing; /* samples the codec may lose at the end */
 } Format;
 
 /* AAC: voaacenc drops the last partial frame of 1024 samples, and the
@@ -284,10 +282,10 @@ static const guint64 AAC_LOSS = 2 * 1024;
 /* One render per container; the other usual choices (Vorbis in Matroska,
  * VP9 in WebM) go through the same track outputs. */
 static const Format formats[] = {
-  { "ogg", "application/ogg", "video/x-theora", "audio/x-vorbis", 44100, 0 },
-  { "mkv", "video/x-matroska", H264, "audio/x-opus", 48000, 0 },
-  { "webm", "video/webm", "video/x-vp8", "audio/x-opus", 48000, 0 },
-  { "mp4", "video/quicktime, variant=iso", H264, "audio/mpeg, mpegversion=4", 44100, AAC_LOSS },
+    {"ogg", "application/ogg", "video/x-theora", "audio/x-vorbis", 44100, 0},
+    {"mkv", "video/x-matroska", H264, "audio/x-opus", 48000, 0},
+    {"webm", "video/webm", "video/x-vp8", "audio/x-opus", 48000, 0},
+    {"mp4", "video/quicktime, variant=iso", H264, "audio/mpeg, mpegversion=4", 44100, AAC_LOSS},
 };
 
 static GstEncodingProfile *
@@ -394,7 +392,7 @@ GST_START_TEST (test_render_containers)
     GST_DEBUG ("rendering %s", what);
     render (timeline, &format, uri, 8 * GST_SECOND);
 
-    Decoded decoded = { stream_log_new (), stream_log_new () };
+    Decoded decoded = {stream_log_new (), stream_log_new ()};
     decode (uri, &decoded);
     require_video (what, decoded.video, 8 * GST_SECOND, GST_MSECOND);
     require_audio (what, decoded.audio, 8 * GST_SECOND, format.rate, GST_MSECOND, TRUE, format.missing);
@@ -418,19 +416,19 @@ typedef struct {
   const gchar *name;
   const gchar *effect;
   VOKVideoStandardTransitionType blend;
-  gboolean media;           /* URI clips of the test media instead of test clips */
+  gboolean media; /* URI clips of the test media instead of test clips */
 } EffectCase;
 
 static const EffectCase effect_cases[] = {
-  { "agingtv under a crossfade", "agingtv", VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE, FALSE },
-  { "agingtv under a wipe", "agingtv", VOK_VIDEO_STANDARD_TRANSITION_TYPE_BAR_WIPE_LR, FALSE },
-  { "agingtv on media under a wipe", "agingtv", VOK_VIDEO_STANDARD_TRANSITION_TYPE_BAR_WIPE_LR, TRUE },
-  { "videobalance under a crossfade", "videobalance saturation=0", VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE,
-    FALSE },
-  { "media under a wipe", NULL, VOK_VIDEO_STANDARD_TRANSITION_TYPE_BAR_WIPE_LR, TRUE },
-  { "audioecho under an audio crossfade", "audioecho delay=10000000", VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE,
-    FALSE },
-  { "stereo on media under an audio crossfade", "stereo", VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE, TRUE },
+    {"agingtv under a crossfade", "agingtv", VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE, FALSE},
+    {"agingtv under a wipe", "agingtv", VOK_VIDEO_STANDARD_TRANSITION_TYPE_BAR_WIPE_LR, FALSE},
+    {"agingtv on media under a wipe", "agingtv", VOK_VIDEO_STANDARD_TRANSITION_TYPE_BAR_WIPE_LR, TRUE},
+    {"videobalance under a crossfade", "videobalance saturation=0", VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE,
+        FALSE},
+    {"media under a wipe", NULL, VOK_VIDEO_STANDARD_TRANSITION_TYPE_BAR_WIPE_LR, TRUE},
+    {"audioecho under an audio crossfade", "audioecho delay=10000000", VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE,
+        FALSE},
+    {"stereo on media under an audio crossfade", "stereo", VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE, TRUE},
 };
 
 static VOKClip *
@@ -490,7 +488,7 @@ GST_START_TEST (test_render_effects_under_transitions)
     GST_DEBUG ("rendering %s", c.name);
     render (timeline, &format, uri, GST_SECOND);
 
-    Decoded decoded = { stream_log_new (), stream_log_new () };
+    Decoded decoded = {stream_log_new (), stream_log_new ()};
     decode (uri, &decoded);
     require_video (c.name, decoded.video, GST_SECOND, GST_MSECOND);
     require_audio (c.name, decoded.audio, GST_SECOND, format.rate, GST_MSECOND, TRUE, 0);
@@ -511,14 +509,14 @@ GST_END_TEST;
  * crossfading either way. */
 typedef struct {
   const gchar *name;
-  gboolean media_first;     /* the media plays before the test clip */
-  gboolean layered;         /* on two layers instead of under a transition */
+  gboolean media_first; /* the media plays before the test clip */
+  gboolean layered;     /* on two layers instead of under a transition */
 } RateCase;
 
 static const RateCase rate_cases[] = {
-  { "media over a test clip", TRUE, TRUE },
-  { "media into a test clip", TRUE, FALSE },
-  { "a test clip into media", FALSE, FALSE },
+    {"media over a test clip", TRUE, TRUE},
+    {"media into a test clip", TRUE, FALSE},
+    {"a test clip into media", FALSE, FALSE},
 };
 
 static void
@@ -542,7 +540,7 @@ fill_rate_case (VOKTimeline *timeline, const RateCase *c)
  * exactly its second of frames and of samples. */
 GST_START_TEST (test_render_unrestricted_audio)
 {
-  const Format format = { "ogg", "application/ogg", "video/x-theora", "audio/x-opus", 0, 0 };
+  const Format format = {"ogg", "application/ogg", "video/x-theora", "audio/x-opus", 0, 0};
   vok_init ();
 
   for (const RateCase &c : rate_cases) {
@@ -554,7 +552,7 @@ GST_START_TEST (test_render_unrestricted_audio)
     GST_DEBUG ("rendering %s", c.name);
     gint rate = render (timeline, &format, uri, GST_SECOND);
 
-    Decoded decoded = { stream_log_new (), stream_log_new () };
+    Decoded decoded = {stream_log_new (), stream_log_new ()};
     decode (uri, &decoded);
     require_video (c.name, decoded.video, GST_SECOND, GST_MSECOND);
     require_audio (c.name, decoded.audio, GST_SECOND, rate, GST_MSECOND, TRUE, 0);
@@ -656,12 +654,12 @@ typedef struct {
 } RawCase;
 
 static const RawCase raw_cases[] = {
-  { "cuts every frame", fill_cuts },
-  { "crossfade", fill_crossfade },
-  { "wipe", fill_wipe },
-  { "two layers with alpha", fill_two_layers },
-  { "three layers with alpha", fill_three_layers },
-  { "other sizes and rates", fill_foreign_formats },
+    {"cuts every frame", fill_cuts},
+    {"crossfade", fill_crossfade},
+    {"wipe", fill_wipe},
+    {"two layers with alpha", fill_two_layers},
+    {"three layers with alpha", fill_three_layers},
+    {"other sizes and rates", fill_foreign_formats},
 };
 
 static void
@@ -708,7 +706,7 @@ GST_START_TEST (test_raw_outputs)
 {
   vok_init ();
   for (const RawCase &c : raw_cases)
-    for (gint rate : { 44100, 48000 })
+    for (gint rate : {44100, 48000})
       play_raw_case (c, rate, TRUE);
   vok_deinit ();
 }
@@ -800,8 +798,8 @@ GST_START_TEST (test_render_time_effect)
    * before the media's end. */
   fail_unless (video_end >= 3 * GST_SECOND / 4, "the video source played %" GST_TIME_FORMAT " of its media",
       GST_TIME_ARGS (video_end));
-  fail_unless (!pitch || audio_end >= 3 * GST_SECOND / 4, "the audio source played %" GST_TIME_FORMAT
-      " of its media", GST_TIME_ARGS (audio_end));
+  fail_unless (!pitch || audio_end >= 3 * GST_SECOND / 4, "the audio source played %" GST_TIME_FORMAT " of its media",
+      GST_TIME_ARGS (audio_end));
 
   GstDiscoverer *discoverer = gst_discoverer_new (60 * GST_SECOND, NULL);
   fail_unless (discoverer != NULL);

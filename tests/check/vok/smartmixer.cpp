@@ -16,9 +16,9 @@ typedef struct {
   guint8 r, g, b;
 } Rgb;
 
-static const Rgb RED = { 255, 0, 0 };
-static const Rgb BLUE = { 0, 0, 255 };
-static const Rgb HALF_BLUE_ON_RED = { 128, 0, 128 };
+static const Rgb RED = {255, 0, 0};
+static const Rgb BLUE = {0, 0, 255};
+static const Rgb HALF_BLUE_ON_RED = {128, 0, 128};
 
 /* Where the top source lies: the positioner's properties and the priority
  * of the object it plays in (the bottom source plays at BOTTOM_PRIORITY). */
@@ -61,8 +61,8 @@ priority_bin_class_init (PriorityBinClass *klass)
 
   object_class->set_property = priority_bin_set_property;
   object_class->get_property = priority_bin_get_property;
-  g_object_class_install_property (object_class, 1, g_param_spec_uint ("priority", "Priority",
-      "Smaller lies above", 0, G_MAXUINT, 0, G_PARAM_READWRITE));
+  g_object_class_install_property (object_class, 1,
+      g_param_spec_uint ("priority", "Priority", "Smaller lies above", 0, G_MAXUINT, 0, G_PARAM_READWRITE));
 }
 
 static void
@@ -80,12 +80,12 @@ typedef struct {
  * new request pad of @mixer; returns the positioner, or the identity that
  * stands in its place. */
 static GstElement *
-add_source (GstElement *pipeline, GstElement *mixer, const gchar *pattern, gint width,
-    gint height, gint frames, guint priority, gboolean positioned = TRUE)
+add_source (GstElement *pipeline, GstElement *mixer, const gchar *pattern, gint width, gint height, gint frames,
+    guint priority, gboolean positioned = TRUE)
 {
   gchar *description = g_strdup_printf ("videotestsrc pattern=%s num-buffers=%d ! "
-      "capsfilter caps=video/x-raw,format=RGBA,width=%d,height=%d,framerate=30/1", pattern, frames,
-      width, height);
+                                        "capsfilter caps=video/x-raw,format=RGBA,width=%d,height=%d,framerate=30/1",
+      pattern, frames, width, height);
   GError *error = NULL;
   GstElement *source = gst_parse_bin_from_description (description, TRUE, &error);
   g_free (description);
@@ -122,8 +122,8 @@ mixer_pipeline (GstElement **mixer, GList **frames)
   GstElement *convert = gst_element_factory_make ("videoconvert", NULL);
   GstElement *capsfilter = gst_element_factory_make ("capsfilter", NULL);
   GstElement *sink = gst_element_factory_make ("fakesink", NULL);
-  GstCaps *caps = gst_caps_new_simple ("video/x-raw", "format", G_TYPE_STRING, "RGB",
-      "width", G_TYPE_INT, OUT_WIDTH, "height", G_TYPE_INT, OUT_HEIGHT, NULL);
+  GstCaps *caps = gst_caps_new_simple ("video/x-raw", "format", G_TYPE_STRING, "RGB", "width", G_TYPE_INT, OUT_WIDTH,
+      "height", G_TYPE_INT, OUT_HEIGHT, NULL);
 
   *mixer = vok_smart_mixer_new ();
   g_object_set (capsfilter, "caps", caps, NULL);
@@ -155,13 +155,13 @@ require_pixel (GstBuffer *frame, const Probe &probe)
   fail_unless (gst_buffer_map (frame, &map, GST_MAP_READ));
   const guint stride = GST_ROUND_UP_4 (OUT_WIDTH * 3);
   const guint8 *pixel = map.data + probe.y * stride + probe.x * 3;
-  Rgb seen = { pixel[0], pixel[1], pixel[2] };
+  Rgb seen = {pixel[0], pixel[1], pixel[2]};
   gst_buffer_unmap (frame, &map);
 
   fail_unless (ABS (seen.r - probe.colour.r) <= 2 && ABS (seen.g - probe.colour.g) <= 2 &&
-      ABS (seen.b - probe.colour.b) <= 2,
-      "pixel (%d, %d) is %u/%u/%u instead of %u/%u/%u", probe.x, probe.y, seen.r, seen.g, seen.b,
-      probe.colour.r, probe.colour.g, probe.colour.b);
+          ABS (seen.b - probe.colour.b) <= 2,
+      "pixel (%d, %d) is %u/%u/%u instead of %u/%u/%u", probe.x, probe.y, seen.r, seen.g, seen.b, probe.colour.r,
+      probe.colour.g, probe.colour.b);
 }
 
 static const struct {
@@ -169,20 +169,13 @@ static const struct {
   Layout top;
   Probe probes[3];
 } layouts[] = {
-  { "fills the output", { 0, 0, 0, 0, 1.0, 5 },
-    { { 0, 0, BLUE }, { 63, 47, BLUE }, { 32, 24, BLUE } } },
-  { "moved", { 8, 4, 16, 16, 1.0, 5 },
-    { { 8, 4, BLUE }, { 23, 19, BLUE }, { 24, 20, RED } } },
-  { "scaled", { 0, 0, 32, 8, 1.0, 5 },
-    { { 31, 7, BLUE }, { 32, 7, RED }, { 5, 8, RED } } },
-  { "invisible", { 8, 4, 16, 16, 0.0, 5 },
-    { { 10, 6, RED }, { 0, 0, RED }, { 63, 47, RED } } },
-  { "half transparent", { 8, 4, 16, 16, 0.5, 5 },
-    { { 10, 6, HALF_BLUE_ON_RED }, { 0, 0, RED }, { 30, 30, RED } } },
-  { "below, by priority", { 8, 4, 16, 16, 1.0, 20 },
-    { { 10, 6, RED }, { 0, 0, RED }, { 23, 19, RED } } },
-  { "filling, below", { 0, 0, 0, 0, 1.0, 20 },
-    { { 10, 6, RED }, { 0, 0, RED }, { 63, 47, RED } } },
+    {"fills the output", {0, 0, 0, 0, 1.0, 5}, {{0, 0, BLUE}, {63, 47, BLUE}, {32, 24, BLUE}}},
+    {"moved", {8, 4, 16, 16, 1.0, 5}, {{8, 4, BLUE}, {23, 19, BLUE}, {24, 20, RED}}},
+    {"scaled", {0, 0, 32, 8, 1.0, 5}, {{31, 7, BLUE}, {32, 7, RED}, {5, 8, RED}}},
+    {"invisible", {8, 4, 16, 16, 0.0, 5}, {{10, 6, RED}, {0, 0, RED}, {63, 47, RED}}},
+    {"half transparent", {8, 4, 16, 16, 0.5, 5}, {{10, 6, HALF_BLUE_ON_RED}, {0, 0, RED}, {30, 30, RED}}},
+    {"below, by priority", {8, 4, 16, 16, 1.0, 20}, {{10, 6, RED}, {0, 0, RED}, {23, 19, RED}}},
+    {"filling, below", {0, 0, 0, 0, 1.0, 20}, {{10, 6, RED}, {0, 0, RED}, {63, 47, RED}}},
 };
 
 /* Lays out the top source over the bottom one, requesting the top one's
@@ -201,8 +194,7 @@ compose (const Layout &l, gboolean top_first)
     else
       add_source (pipeline, mixer, "red", OUT_WIDTH, OUT_HEIGHT, 1, BOTTOM_PRIORITY);
   }
-  g_object_set (top, "posx", l.posx, "posy", l.posy, "width", l.width, "height", l.height,
-      "alpha", l.alpha, NULL);
+  g_object_set (top, "posx", l.posx, "posy", l.posy, "width", l.width, "height", l.height, "alpha", l.alpha, NULL);
   play_to_end (pipeline);
   gst_object_unref (pipeline);
 
@@ -215,7 +207,7 @@ compose (const Layout &l, gboolean top_first)
 GST_START_TEST (test_frame_layouts)
 {
   for (const auto &layout : layouts) {
-    for (gboolean top_first : { (gboolean) TRUE, (gboolean) FALSE }) {
+    for (gboolean top_first : {(gboolean) TRUE, (gboolean) FALSE}) {
       GST_INFO ("layout: %s, top source first: %d", layout.name, top_first);
       GstBuffer *frame = compose (layout.top, top_first);
       for (const auto &probe : layout.probes)
@@ -248,13 +240,13 @@ GST_START_TEST (test_layout_follows_frames)
   play_to_end (pipeline);
 
   fail_unless_equals_int (g_list_length (frames), 3);
-  const gint expected_posx[] = { 0, 40, 20 };
+  const gint expected_posx[] = {0, 40, 20};
   GList *frame = frames;
   for (gint posx : expected_posx) {
-    require_pixel (GST_BUFFER (frame->data), { posx, 0, BLUE });
-    require_pixel (GST_BUFFER (frame->data), { posx + 16, 0, RED });
+    require_pixel (GST_BUFFER (frame->data), {posx, 0, BLUE});
+    require_pixel (GST_BUFFER (frame->data), {posx + 16, 0, RED});
     if (posx > 0)
-      require_pixel (GST_BUFFER (frame->data), { posx - 1, 0, RED });
+      require_pixel (GST_BUFFER (frame->data), {posx - 1, 0, RED});
     frame = frame->next;
   }
   g_list_free_full (frames, (GDestroyNotify) gst_buffer_unref);
@@ -269,10 +261,10 @@ GST_START_TEST (test_stacking_without_meta)
   static const struct {
     guint blue_priority;
     Rgb seen;
-  } cases[] = { { BOTTOM_PRIORITY - 1, BLUE }, { BOTTOM_PRIORITY + 1, RED } };
+  } cases[] = {{BOTTOM_PRIORITY - 1, BLUE}, {BOTTOM_PRIORITY + 1, RED}};
 
   for (const auto &c : cases) {
-    for (gboolean blue_first : { (gboolean) TRUE, (gboolean) FALSE }) {
+    for (gboolean blue_first : {(gboolean) TRUE, (gboolean) FALSE}) {
       GList *frames = NULL;
       GstElement *mixer;
       GstElement *pipeline = mixer_pipeline (&mixer, &frames);
@@ -286,7 +278,7 @@ GST_START_TEST (test_stacking_without_meta)
       gst_object_unref (pipeline);
 
       fail_unless_equals_int (g_list_length (frames), 1);
-      require_pixel (GST_BUFFER (frames->data), { 10, 10, c.seen });
+      require_pixel (GST_BUFFER (frames->data), {10, 10, c.seen});
       g_list_free_full (frames, (GDestroyNotify) gst_buffer_unref);
     }
   }

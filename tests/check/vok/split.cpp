@@ -16,10 +16,12 @@ core_priority (VOKClip *clip)
 }
 
 #define require_priorities(clip, expected, expected_core)            \
-  G_STMT_START {                                                     \
+  G_STMT_START                                                       \
+  {                                                                  \
     fail_unless_equals_uint64 (_PRIORITY (clip), expected);          \
     fail_unless_equals_uint64 (core_priority (clip), expected_core); \
-  } G_STMT_END
+  }                                                                  \
+  G_STMT_END
 
 /* Each clip overlaps the next: the piece shares the place of the clip it was
  * cut from, so the clips after it keep theirs, until the cut clip reaches

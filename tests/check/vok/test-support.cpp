@@ -36,12 +36,14 @@ failure_of (TFun check)
   return message;
 }
 
-#define require_failure(check, expected)         \
-  G_STMT_START {                                 \
-    gchar *_message = failure_of (check);        \
+#define require_failure(check, expected)            \
+  G_STMT_START                                      \
+  {                                                 \
+    gchar *_message = failure_of (check);           \
     fail_unless_equals_string (_message, expected); \
-    g_free (_message);                           \
-  } G_STMT_END
+    g_free (_message);                              \
+  }                                                 \
+  G_STMT_END
 
 static gchar *
 file_uri_in (const gchar *directory, const gchar *name)
@@ -74,8 +76,7 @@ GST_START_TEST (test_uris)
   g_free (cwd);
 
   /* The media URIs name the generated files. */
-  gchar *(*media_uris[]) (void) = {vok_test_get_audio_only_uri, vok_test_get_audio_video_uri,
-                                   vok_test_get_image_uri};
+  gchar *(*media_uris[]) (void) = {vok_test_get_audio_only_uri, vok_test_get_audio_video_uri, vok_test_get_image_uri};
   for (auto media_uri : media_uris) {
     uri = media_uri ();
     gchar *path = g_filename_from_uri (uri, NULL, NULL);
@@ -113,8 +114,7 @@ GST_START_TEST (test_check_destroyed)
     survivor = gst_element_factory_make ("identity", NULL);
 
   gchar *expected = g_strdup_printf ("%p is not destroyed", (gpointer) survivors[1]);
-  require_failure ([] (int) { check_destroyed (released, survivors[0], survivors[1], NULL); },
-                   expected);
+  require_failure ([] (int) { check_destroyed (released, survivors[0], survivors[1], NULL); }, expected);
   g_free (expected);
 
   gst_object_unref (released);
@@ -133,11 +133,11 @@ struct PropertyListCase {
 };
 
 static const PropertyListCase property_list_cases[] = {
-  {"", "", NULL},
-  {"aba", "baa", NULL},
-  {"aab", "ab", "Found property 'name' 2 times, rather than 1 times, in props1"},
-  {"ab", "baa", "Found property 'name' 1 times, rather than 2 times, in props1"},
-  {"ab", "b", "Found property 'name' 0 times, rather than 1 times, in props2"},
+    {"", "", NULL},
+    {"aba", "baa", NULL},
+    {"aab", "ab", "Found property 'name' 2 times, rather than 1 times, in props1"},
+    {"ab", "baa", "Found property 'name' 1 times, rather than 2 times, in props1"},
+    {"ab", "b", "Found property 'name' 0 times, rather than 1 times, in props2"},
 };
 
 static GParamSpec *letter_pspecs[2];
@@ -159,8 +159,7 @@ match_current_case (int)
   GParamSpec **props1 = pspecs_of (current_case->list1);
   GParamSpec **props2 = pspecs_of (current_case->list2);
 
-  require_property_lists_match (props1, strlen (current_case->list1), props2,
-                                strlen (current_case->list2));
+  require_property_lists_match (props1, strlen (current_case->list1), props2, strlen (current_case->list2));
   g_free (props1);
   g_free (props2);
 }
@@ -240,11 +239,9 @@ GST_START_TEST (test_children_properties_and_bindings)
 
   require_equal_children_properties (clips[0], clips[1]);
   vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clips[1]), "alpha", 0.5, NULL);
-  gchar *expected = g_strdup_printf (
-      "Child property 'alpha' for %s does not match that for %s (1 vs 0.5)",
+  gchar *expected = g_strdup_printf ("Child property 'alpha' for %s does not match that for %s (1 vs 0.5)",
       VOK_TIMELINE_ELEMENT_NAME (clips[0]), VOK_TIMELINE_ELEMENT_NAME (clips[1]));
-  require_failure ([] (int) { require_equal_children_properties (clips[0], clips[1]); },
-                   expected);
+  require_failure ([] (int) { require_equal_children_properties (clips[0], clips[1]); }, expected);
   g_free (expected);
 
   for (guint i = 0; i < G_N_ELEMENTS (clips); i++)
@@ -258,9 +255,8 @@ GST_START_TEST (test_children_properties_and_bindings)
   gst_object_unref (control);
 
   expected = g_strdup_printf ("Found too many timed values for property 'alpha' for %s",
-                              VOK_TIMELINE_ELEMENT_NAME (video_sources[1]));
-  require_failure ([] (int) { require_equal_bindings (video_sources[0], video_sources[1]); },
-                   expected);
+      VOK_TIMELINE_ELEMENT_NAME (video_sources[1]));
+  require_failure ([] (int) { require_equal_bindings (video_sources[0], video_sources[1]); }, expected);
   g_free (expected);
 
   gst_object_unref (timeline);
@@ -285,19 +281,19 @@ GST_START_TEST (test_failure_texts)
   require_element_times_max (probe, 0, 0, GST_SECOND, GST_CLOCK_TIME_NONE);
 
   require_failure ([] (int) { require_element_times (probe, GST_CLOCK_TIME_NONE, 0, GST_SECOND); },
-                   "probe start is 0:00:00.000000000 != 99:99:99.999999999");
+      "probe start is 0:00:00.000000000 != 99:99:99.999999999");
   require_failure ([] (int) { require_element_times_max (probe, 0, 0, GST_SECOND, GST_SECOND); },
-                   "probe max-duration is 99:99:99.999999999 != 0:00:01.000000000");
+      "probe max-duration is 99:99:99.999999999 != 0:00:01.000000000");
   require_failure ([] (int) { require_set_refused (inpoint, probe, 7 * GST_SECOND); },
-                   "Setting the inpoint of probe(probe) to 7 * ((GstClockTimeDiff)(1000000 * "
-                   "(1000L))) did not fail as expected");
+      "Setting the inpoint of probe(probe) to 7 * ((GstClockTimeDiff)(1000000 * "
+      "(1000L))) did not fail as expected");
 
   /* Objects print through GStreamer's own format, NULL included. */
   VOKTimeline *timeline = vok_timeline_new_audio_video ();
   some_layer = vok_timeline_append_layer (timeline);
-  gchar *expected = g_strdup_printf (
-      "clip probe belongs to layer 0 (timeline (NULL)) rather than layer 0 (timeline <%s>)",
-      GST_OBJECT_NAME (timeline));
+  gchar *expected =
+      g_strdup_printf ("clip probe belongs to layer 0 (timeline (NULL)) rather than layer 0 (timeline <%s>)",
+          GST_OBJECT_NAME (timeline));
   require_failure ([] (int) { require_clip_in_layer (probe, some_layer); }, expected);
   g_free (expected);
 

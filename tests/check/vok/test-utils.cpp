@@ -26,8 +26,7 @@ check_library_log (const gchar *domain, GLogLevelFlags level, const gchar *messa
 __attribute__ ((constructor)) static void
 watch_library_log (void)
 {
-  g_log_set_handler ("VOK", (GLogLevelFlags) (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING), check_library_log,
-      NULL);
+  g_log_set_handler ("VOK", (GLogLevelFlags) (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING), check_library_log, NULL);
 }
 
 static gchar *
@@ -111,8 +110,8 @@ wait_for_eos (GstBus *bus, const gchar *filedest)
       gchar *debug = NULL;
 
       gst_message_parse_error (message, &error, &debug);
-      GST_ERROR ("Got error %s from %s fron the bus while generation: %sdebug infos: %s",
-                 error->message, GST_OBJECT_NAME (message->src), filedest, debug ? debug : "none");
+      GST_ERROR ("Got error %s from %s fron the bus while generation: %sdebug infos: %s", error->message,
+          GST_OBJECT_NAME (message->src), filedest, debug ? debug : "none");
       g_error_free (error);
       g_free (debug);
     }
@@ -123,9 +122,8 @@ wait_for_eos (GstBus *bus, const gchar *filedest)
 }
 
 gboolean
-vok_generate_test_file_audio_video (const gchar *filedest, const gchar *audio_enc,
-                                    const gchar *video_enc, const gchar *mux,
-                                    const gchar *video_pattern, const gchar *audio_wave)
+vok_generate_test_file_audio_video (const gchar *filedest, const gchar *audio_enc, const gchar *video_enc,
+    const gchar *mux, const gchar *video_pattern, const gchar *audio_wave)
 {
   if (g_file_test (filedest, G_FILE_TEST_EXISTS)) {
     GST_INFO ("The file %s already existed.", filedest);
@@ -133,11 +131,10 @@ vok_generate_test_file_audio_video (const gchar *filedest, const gchar *audio_en
   }
 
   gchar *cwd = g_get_current_dir ();
-  gchar *description = g_strdup_printf (
-      "audiotestsrc num-buffers=430 wave=%s %c %s ! %s name=m ! filesink location= %s/%s "
-      "videotestsrc pattern=%s num-buffers=300 ! %s ! m.",
-      audio_wave, audio_enc ? '!' : ' ', audio_enc ? audio_enc : "", mux, cwd, filedest,
-      video_pattern, video_enc);
+  gchar *description =
+      g_strdup_printf ("audiotestsrc num-buffers=430 wave=%s %c %s ! %s name=m ! filesink location= %s/%s "
+                       "videotestsrc pattern=%s num-buffers=300 ! %s ! m.",
+          audio_wave, audio_enc ? '!' : ' ', audio_enc ? audio_enc : "", mux, cwd, filedest, video_pattern, video_enc);
   g_free (cwd);
 
   GError *error = NULL;
@@ -261,8 +258,8 @@ print_layer (VOKLayer *layer)
   for (GList *tmp = clips; tmp; tmp = tmp->next) {
     VOKTimelineElement *clip = VOK_TIMELINE_ELEMENT (tmp->data);
 
-    gst_printerr ("{ %s [ %" G_GUINT64_FORMAT "(%" G_GUINT64_FORMAT ") %" G_GUINT64_FORMAT "] } ",
-                  clip->name, clip->start, clip->inpoint, clip->start + clip->duration);
+    gst_printerr ("{ %s [ %" G_GUINT64_FORMAT "(%" G_GUINT64_FORMAT ") %" G_GUINT64_FORMAT "] } ", clip->name,
+        clip->start, clip->inpoint, clip->start + clip->duration);
   }
   g_list_free_full (clips, gst_object_unref);
 }
@@ -278,8 +275,7 @@ print_group (VOKTimelineElement *group)
 void
 print_timeline (VOKTimeline *timeline)
 {
-  gst_printerr ("\n\n=========================== VOKTimeline: %p ==================\n",
-                (gpointer) timeline);
+  gst_printerr ("\n\n=========================== VOKTimeline: %p ==================\n", (gpointer) timeline);
 
   for (GList *tmp = timeline->layers; tmp; tmp = tmp->next) {
     print_layer (VOK_LAYER (tmp->data));
@@ -303,8 +299,7 @@ GParamSpec **
 append_children_properties (GParamSpec **list, gpointer element, guint *num_props)
 {
   guint n;
-  GParamSpec **props =
-      vok_timeline_element_list_children_properties (VOK_TIMELINE_ELEMENT (element), &n);
+  GParamSpec **props = vok_timeline_element_list_children_properties (VOK_TIMELINE_ELEMENT (element), &n);
 
   fail_unless (props);
 

@@ -39,8 +39,7 @@ grab (VOKPipeline *pipeline, GstClockTime position)
   /* Each track takes the seek in turn, and the pipeline says it prerolled
    * as soon as one track did, so its async-done is no sign that the
    * picture is in: its state settles once every sink prerolled again. */
-  fail_unless_equals_int (gst_element_get_state (element, NULL, NULL, 60 * GST_SECOND),
-      GST_STATE_CHANGE_SUCCESS);
+  fail_unless_equals_int (gst_element_get_state (element, NULL, NULL, 60 * GST_SECOND), GST_STATE_CHANGE_SUCCESS);
 
   Picture picture;
   picture.sample = vok_pipeline_get_thumbnail_rgb24 (pipeline, WIDTH, HEIGHT);

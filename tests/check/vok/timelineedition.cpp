@@ -4,35 +4,43 @@
 #include "test-utils.h"
 
 /* @element and each of its children carry the same times. */
-#define require_element_times_deep(element, start, inpoint, duration)                 \
-  G_STMT_START {                                                                    \
-    require_element_times (element, start, inpoint, duration);                      \
-    for (GList *tmp = VOK_CONTAINER_CHILDREN (element); tmp; tmp = tmp->next)        \
-      require_element_times (tmp->data, start, inpoint, duration);                  \
-  } G_STMT_END
+#define require_element_times_deep(element, start, inpoint, duration)         \
+  G_STMT_START                                                                \
+  {                                                                           \
+    require_element_times (element, start, inpoint, duration);                \
+    for (GList *tmp = VOK_CONTAINER_CHILDREN (element); tmp; tmp = tmp->next) \
+      require_element_times (tmp->data, start, inpoint, duration);            \
+  }                                                                           \
+  G_STMT_END
 
 /* The four checks of a test clip placed in the one-track timeline. */
-#define place_clip(layer, clip, trackelement, track)                                   \
-  G_STMT_START {                                                                     \
-    fail_unless (vok_layer_add_clip (layer, VOK_CLIP (clip)));                       \
-    fail_unless ((trackelements = VOK_CONTAINER_CHILDREN (clip)) != NULL);           \
-    fail_unless ((trackelement = VOK_TRACK_ELEMENT (trackelements->data)) != NULL);  \
-    fail_unless (vok_track_element_get_track (trackelement) == track);               \
-  } G_STMT_END
+#define place_clip(layer, clip, trackelement, track)                                \
+  G_STMT_START                                                                      \
+  {                                                                                 \
+    fail_unless (vok_layer_add_clip (layer, VOK_CLIP (clip)));                      \
+    fail_unless ((trackelements = VOK_CONTAINER_CHILDREN (clip)) != NULL);          \
+    fail_unless ((trackelement = VOK_TRACK_ELEMENT (trackelements->data)) != NULL); \
+    fail_unless (vok_track_element_get_track (trackelement) == track);              \
+  }                                                                                 \
+  G_STMT_END
 
 #define require_three_times(first, second, third, s0, i0, d0, s1, i1, d1, s2, i2, d2) \
-  G_STMT_START {                                                                    \
-    require_element_times (first, s0, i0, d0);                                      \
-    require_element_times (second, s1, i1, d1);                                     \
-    require_element_times (third, s2, i2, d2);                                      \
-  } G_STMT_END
+  G_STMT_START                                                                        \
+  {                                                                                   \
+    require_element_times (first, s0, i0, d0);                                        \
+    require_element_times (second, s1, i1, d1);                                       \
+    require_element_times (third, s2, i2, d2);                                        \
+  }                                                                                   \
+  G_STMT_END
 
 #define require_three_times_deep(first, second, third, s0, i0, d0, s1, i1, d1, s2, i2, d2) \
-  G_STMT_START {                                                                         \
-    require_element_times_deep (first, s0, i0, d0);                                      \
-    require_element_times_deep (second, s1, i1, d1);                                     \
-    require_element_times_deep (third, s2, i2, d2);                                      \
-  } G_STMT_END
+  G_STMT_START                                                                             \
+  {                                                                                        \
+    require_element_times_deep (first, s0, i0, d0);                                        \
+    require_element_times_deep (second, s1, i1, d1);                                       \
+    require_element_times_deep (third, s2, i2, d2);                                        \
+  }                                                                                        \
+  G_STMT_END
 
 #define require_track_elements(s0, i0, d0, s1, i1, d1, s2, i2, d2) \
   require_three_times (trackelement, trackelement1, trackelement2, s0, i0, d0, s1, i1, d1, s2, i2, d2)
@@ -427,10 +435,12 @@ GST_END_TEST;
 
 /* @element and its children carry the times, and it lies in @layer. */
 #define require_element_times_deep_layer(element, start, inpoint, duration, layer) \
-  G_STMT_START {                                                                 \
-    require_element_times_deep (element, start, inpoint, duration);              \
-    require_layer_priority (element, layer);                                     \
-  } G_STMT_END
+  G_STMT_START                                                                     \
+  {                                                                                \
+    require_element_times_deep (element, start, inpoint, duration);                \
+    require_layer_priority (element, layer);                                       \
+  }                                                                                \
+  G_STMT_END
 
 /* A list reading c2, c1, c, as the group tests hand it over. */
 static GList *
@@ -670,8 +680,7 @@ GST_START_TEST (test_marker_snapping)
 
   g_object_unref (marker_list1);
   g_object_unref (marker_list2);
-  check_destroyed (timeline, trackelement1, trackelement2, clip1, clip2, layer, marker_list1, marker_list2,
-                   NULL);
+  check_destroyed (timeline, trackelement1, trackelement2, clip1, clip2, layer, marker_list1, marker_list2, NULL);
 
   vok_deinit ();
 }

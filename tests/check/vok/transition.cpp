@@ -117,7 +117,7 @@ GST_START_TEST (test_transition_properties)
   assert_equals_int (vok_video_transition_get_transition_type (VOK_VIDEO_TRANSITION (trackelement)), 1);
 
   GST_DEBUG ("Removing clip from layer");
-  gst_object_ref (clip);        /* We do not want it to be destroyed */
+  gst_object_ref (clip); /* We do not want it to be destroyed */
   vok_layer_remove_clip (layer, clip);
 
   g_object_set (clip, "vtype", 1, NULL);

@@ -8,8 +8,8 @@ static gchar *av_uri;
 static gchar *image_uri;
 
 typedef struct {
-  const gchar *uri;             /* the URI to request; borrowed */
-  VOKAsset *asset;              /* the asset requested; the test's */
+  const gchar *uri; /* the URI to request; borrowed */
+  VOKAsset *asset;  /* the asset requested; the test's */
 } CreateAssetData;
 
 static gboolean

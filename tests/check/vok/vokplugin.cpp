@@ -63,8 +63,8 @@ timeline_of_test_clips (guint n_clips)
   VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
 
   for (guint i = 0; i < n_clips; i++)
-    fail_unless (vok_layer_add_asset (layer, asset, i * GST_SECOND / 2, 0, GST_SECOND / 2,
-        VOK_TRACK_TYPE_UNKNOWN) != NULL);
+    fail_unless (
+        vok_layer_add_asset (layer, asset, i * GST_SECOND / 2, 0, GST_SECOND / 2, VOK_TRACK_TYPE_UNKNOWN) != NULL);
   gst_object_unref (asset);
   return timeline;
 }
@@ -76,9 +76,12 @@ GST_START_TEST (test_registration)
       "GST_STATE_IGNORE_ELEMENTS");
   vok_init ();
 
-  struct { const gchar *name; guint rank; } factories[] = {
-    {"voksrc", GST_RANK_NONE},
-    {"vokdemux", GST_RANK_PRIMARY},
+  struct {
+    const gchar *name;
+    guint rank;
+  } factories[] = {
+      {"voksrc", GST_RANK_NONE},
+      {"vokdemux", GST_RANK_PRIMARY},
   };
   for (auto &f : factories) {
     GstElementFactory *factory = gst_element_factory_find (f.name);
@@ -122,8 +125,8 @@ GST_START_TEST (test_playbin_plays_timeline)
   VOKTimeline *timeline = timeline_of_test_clips (3);
   GstClockTime video_end = 0, audio_end = 0;
   GstElement *playbin = gst_element_factory_make ("playbin", NULL);
-  g_object_set (playbin, "uri", "vok://", "video-sink", fake_sink_recording (&video_end),
-      "audio-sink", fake_sink_recording (&audio_end), NULL);
+  g_object_set (playbin, "uri", "vok://", "video-sink", fake_sink_recording (&video_end), "audio-sink",
+      fake_sink_recording (&audio_end), NULL);
   g_signal_connect (playbin, "source-setup", G_CALLBACK (source_setup_cb), timeline);
 
   gchar *error = run_to_end (playbin);
@@ -221,8 +224,8 @@ GST_START_TEST (test_demux_plays_saved_project)
   /* Four half-second clips, both tracks to the end (audio buffers end on
    * a sample, within one of the timeline's end). */
   const GstClockTime sample = gst_util_uint64_scale_ceil (GST_SECOND, 1, 44100);
-  fail_unless (end >= 2 * GST_SECOND - sample && end <= 2 * GST_SECOND + sample,
-      "played to %" GST_TIME_FORMAT, GST_TIME_ARGS (end));
+  fail_unless (end >= 2 * GST_SECOND - sample && end <= 2 * GST_SECOND + sample, "played to %" GST_TIME_FORMAT,
+      GST_TIME_ARGS (end));
 
   g_unlink (path);
   g_free (path);
@@ -251,9 +254,12 @@ GST_START_TEST (test_demux_refuses_other_streams)
   gchar *media_uri = vok_test_get_audio_video_uri ();
   gchar *media = g_filename_from_uri (media_uri, NULL, NULL);
   g_free (media_uri);
-  struct { const gchar *path; const gchar *message; } cases[] = {
-    {media, "Not a vok project"},
-    {cut_path, "Could not load the project"},
+  struct {
+    const gchar *path;
+    const gchar *message;
+  } cases[] = {
+      {media, "Not a vok project"},
+      {cut_path, "Could not load the project"},
   };
   for (auto &c : cases) {
     GstClockTime end = 0;

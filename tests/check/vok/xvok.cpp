@@ -11,7 +11,7 @@
 typedef struct {
   GMainLoop *loop;
   gboolean loaded;
-  gchar *error;                 /* the "error-loading" message; owned */
+  gchar *error; /* the "error-loading" message; owned */
 } LoadEnd;
 
 static void
@@ -103,8 +103,8 @@ add_encoding_profiles (VOKProject *project)
   GstCaps *theora = gst_caps_from_string ("video/x-theora");
   GstCaps *vorbis = gst_caps_from_string ("audio/x-vorbis");
   GstCaps *small = gst_caps_from_string ("video/x-raw, width=(int)320, height=(int)240");
-  GstEncodingContainerProfile *container = gst_encoding_container_profile_new ("ogg", "Ogg, Theora and Vorbis",
-      ogg, NULL);
+  GstEncodingContainerProfile *container = gst_encoding_container_profile_new ("ogg", "Ogg, Theora and Vorbis", ogg,
+      NULL);
   gst_encoding_container_profile_add_profile (container,
       GST_ENCODING_PROFILE (gst_encoding_video_profile_new (theora, NULL, small, 0)));
   GstEncodingProfile *audio = GST_ENCODING_PROFILE (gst_encoding_audio_profile_new (vorbis, NULL, NULL, 1));
@@ -197,7 +197,8 @@ deep_groups (void)
   VOKTimeline *timeline = vok_timeline_new_audio_video ();
   VOKLayer *layer = vok_timeline_append_layer (timeline);
   VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
-  VOKTimelineElement *inner = VOK_TIMELINE_ELEMENT (vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN));
+  VOKTimelineElement *inner = VOK_TIMELINE_ELEMENT (
+      vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN));
   for (guint i = 1; i < 50; i++) {
     VOKClip *clip = vok_layer_add_asset (layer, asset, i * 10, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
     GList *members = g_list_append (g_list_append (NULL, inner), clip);
@@ -216,8 +217,8 @@ restricted_tracks (void)
   for (GList *l = timeline->tracks; l; l = l->next) {
     VOKTrack *track = VOK_TRACK (l->data);
     gboolean audio = vok_track_get_track_type (track) == VOK_TRACK_TYPE_AUDIO;
-    GstCaps *caps = gst_caps_from_string (audio ? "audio/x-raw,rate=48000,channels=2"
-        : "video/x-raw,width=320,height=240,framerate=30/1");
+    GstCaps *caps = gst_caps_from_string (
+        audio ? "audio/x-raw,rate=48000,channels=2" : "video/x-raw,width=320,height=240,framerate=30/1");
     vok_track_set_restriction_caps (track, caps);
     gst_caps_unref (caps);
   }
@@ -269,11 +270,11 @@ static const struct {
   const gchar *name;
   VOKTimeline *(*make) (void);
 } round_trips[] = {
-  {"every-item", every_item},
-  {"empty", empty_timeline},
-  {"deep-groups", deep_groups},
-  {"restricted-tracks", restricted_tracks},
-  {"curve-under-time-effect", curve_under_time_effect},
+    {"every-item", every_item},
+    {"empty", empty_timeline},
+    {"deep-groups", deep_groups},
+    {"restricted-tracks", restricted_tracks},
+    {"curve-under-time-effect", curve_under_time_effect},
 };
 
 GST_START_TEST (test_save_load_save_is_identical)
@@ -289,17 +290,16 @@ GST_START_TEST (test_save_load_save_is_identical)
     LoadEnd end;
 
     VOKTimeline *timeline = round_trips[i].make ();
-    fail_unless (vok_timeline_save_to_uri (timeline, first_uri, NULL, TRUE, &error), "%s: %s",
-        round_trips[i].name, error ? error->message : "");
+    fail_unless (vok_timeline_save_to_uri (timeline, first_uri, NULL, TRUE, &error), "%s: %s", round_trips[i].name,
+        error ? error->message : "");
     gchar *saved_restrictions = restrictions_of (timeline);
     gst_object_unref (timeline);
 
     timeline = load (first_uri, &end);
     fail_unless (end.loaded, "%s: %s", round_trips[i].name, end.error);
     gchar *loaded_restrictions = restrictions_of (timeline);
-    fail_unless (g_strcmp0 (saved_restrictions, loaded_restrictions) == 0,
-        "%s: restriction caps saved:\n%sloaded:\n%s", round_trips[i].name, saved_restrictions,
-        loaded_restrictions);
+    fail_unless (g_strcmp0 (saved_restrictions, loaded_restrictions) == 0, "%s: restriction caps saved:\n%sloaded:\n%s",
+        round_trips[i].name, saved_restrictions, loaded_restrictions);
     g_free (saved_restrictions);
     g_free (loaded_restrictions);
     fail_unless (vok_timeline_save_to_uri (timeline, second_uri, NULL, TRUE, NULL));
@@ -307,8 +307,8 @@ GST_START_TEST (test_save_load_save_is_identical)
 
     gchar *first = contents_of (first_uri);
     gchar *second = contents_of (second_uri);
-    fail_unless (g_strcmp0 (first, second) == 0, "%s: the saved copy differs:\n%s\n---\n%s", round_trips[i].name,
-        first, second);
+    fail_unless (g_strcmp0 (first, second) == 0, "%s: the saved copy differs:\n%s\n---\n%s", round_trips[i].name, first,
+        second);
     g_free (first);
     g_free (second);
     g_free (first_uri);
@@ -372,12 +372,12 @@ static const struct {
   const gchar *property;
   gboolean of_children;
 } constructed_clips[] = {
-  {"test clip", new_test_clip, "vpattern", FALSE},
-  {"title clip", new_title_clip, "text", TRUE},
-  {"text overlay clip", new_text_overlay_clip, "text", TRUE},
-  {"time overlay clip", new_time_overlay_clip, NULL, FALSE},
-  {"effect clip", new_effect_clip, "video-bin-description", FALSE},
-  {"transition clip", new_transition_clip, "vtype", FALSE},
+    {"test clip", new_test_clip, "vpattern", FALSE},
+    {"title clip", new_title_clip, "text", TRUE},
+    {"text overlay clip", new_text_overlay_clip, "text", TRUE},
+    {"time overlay clip", new_time_overlay_clip, NULL, FALSE},
+    {"effect clip", new_effect_clip, "video-bin-description", FALSE},
+    {"transition clip", new_transition_clip, "vtype", FALSE},
 };
 
 static gchar *
@@ -408,8 +408,7 @@ GST_START_TEST (test_constructed_clips_load_back)
     VOKLayer *layer = vok_timeline_append_layer (timeline);
     VOKClip *clip = constructed_clips[i].make ();
     fail_unless (clip != NULL, "%s: not made", name);
-    g_object_set (clip, "start", 2 * GST_SECOND, "in-point", G_GUINT64_CONSTANT (0), "duration", 3 * GST_SECOND,
-        NULL);
+    g_object_set (clip, "start", 2 * GST_SECOND, "in-point", G_GUINT64_CONSTANT (0), "duration", 3 * GST_SECOND, NULL);
     fail_unless (vok_layer_add_clip (layer, clip), "%s: not added", name);
     const gchar *type = G_OBJECT_TYPE_NAME (clip);
     gboolean of_children = constructed_clips[i].of_children;
@@ -582,11 +581,14 @@ every_item_with (const gchar *text, const gchar *from, const gchar *to)
 static gchar *
 nested_groups_text (guint depth, gboolean as_elements)
 {
-  GString *text = g_string_new ("<xvok format-version=\"1.0\"><project><timeline auto-transition=\"false\">"
+  GString *text = g_string_new (
+      "<xvok format-version=\"1.0\"><project><timeline auto-transition=\"false\">"
       "<track type=\"video\" caps=\"video/x-raw(ANY)\"/><layer priority=\"0\" auto-transition=\"false\">");
   for (guint i = 0; i <= depth; i++)
-    g_string_append_printf (text, "<clip id=\"c%u\" type=\"VOKTestClip\" asset-id=\"\" start=\"%u\" inpoint=\"0\" "
-        "duration=\"10\" track-types=\"4\"/>", i, i * 10);
+    g_string_append_printf (text,
+        "<clip id=\"c%u\" type=\"VOKTestClip\" asset-id=\"\" start=\"%u\" inpoint=\"0\" "
+        "duration=\"10\" track-types=\"4\"/>",
+        i, i * 10);
   g_string_append (text, "</layer><group id=\"g0\" children=\"c0\"");
   g_string_append (text, as_elements ? ">" : "/>");
   for (guint i = 1; i < depth; i++)
@@ -599,39 +601,38 @@ nested_groups_text (guint depth, gboolean as_elements)
 
 static const struct {
   const gchar *what;
-  const gchar *from;            /* replaced in the every-item file */
+  const gchar *from; /* replaced in the every-item file */
   const gchar *to;
-  const gchar *expected;        /* part of the message */
+  const gchar *expected; /* part of the message */
 } hostile_edits[] = {
-  {"a wrong version", "format-version=\"1.0\"", "format-version=\"2.0\"", "not supported"},
-  {"an unknown element", "<layer ", "<script/><layer ", "unknown element <script>"},
-  {"a negative time", "start=\"0\"", "start=\"-1\"", "start=\"-1\""},
-  {"a huge time", "duration=\"10000000000\"", "duration=\"99999999999999999999\"", "out of range"},
-  {"a duplicate id", "id=\"c1\"", "id=\"c0\"", "used twice"},
-  {"a group containing itself", "<group id=\"g4\" children=\"", "<group id=\"g4\" children=\"g4 ",
-   "contains itself"},
-  {"an unknown kind of clip", "type=\"VOKTestClip\"", "type=\"GtkWindow\"", "is no kind of clip"},
-  {"an unknown children property", "name=\"scratch-lines\"", "name=\"no-such-property\"", "no property"},
-  {"a value out of range", "name=\"scratch-lines\" type=\"guint\" value=\"12\"",
-   "name=\"scratch-lines\" type=\"guint\" value=\"5000\"", "no valid value"},
-  {"a value of another type", "name=\"scratch-lines\" type=\"guint\"", "name=\"scratch-lines\" type=\"gchararray\"",
-   "holds a guint"},
-  {"an effect GStreamer cannot build", "asset-id=\"video agingtv\"", "asset-id=\"nowaythiselementexists\"",
-   "nowaythiselementexists"},
-  {"a binding of a property that takes none", "property=\"dusts\"", "property=\"qos\"", "cannot be bound"},
-  {"an unknown interpolation mode", "mode=\"linear\"", "mode=\"wavy\"", "no interpolation mode"},
-  {"caps that are none", "caps=\"video/x-raw(ANY)\"", "caps=\"((\"", "are no caps"},
-  {"caps features GStreamer warns about", "caps=\"video/x-raw(ANY)\"", "caps=\"video/x-raw(w-xNAY)\"",
-   "malformed caps features"},
-  {"caps of GStreamer 0.10", "caps=\"audio/x-raw(ANY)\"", "caps=\"audio/x-raw-int\"", "GStreamer 0.10"},
-  {"a profile format with a range", "format=\"video/x-theora\"", "format=\"video/x-theora, width=[ 1, 5 ]\"",
-   "are no caps"},
-  {"restriction caps with a range", "restriction-caps=\"ANY\"", "restriction-caps=\"video/x-raw, width=[ 1, 5 ]\"",
-   "are no caps"},
-  {"metas that are none", "a=(uint)3", "a=(uint)three", "metas not taken"},
-  {"clips the layer refuses", "start=\"6000000000\"", "start=\"0\"", "refused"},
-  {"a source the clip does not have", "type=\"VOKVideoTestSource\"", "type=\"VOKAudioTestSource\"",
-   "has no VOKAudioTestSource in track 1"},
+    {"a wrong version", "format-version=\"1.0\"", "format-version=\"2.0\"", "not supported"},
+    {"an unknown element", "<layer ", "<script/><layer ", "unknown element <script>"},
+    {"a negative time", "start=\"0\"", "start=\"-1\"", "start=\"-1\""},
+    {"a huge time", "duration=\"10000000000\"", "duration=\"99999999999999999999\"", "out of range"},
+    {"a duplicate id", "id=\"c1\"", "id=\"c0\"", "used twice"},
+    {"a group containing itself", "<group id=\"g4\" children=\"", "<group id=\"g4\" children=\"g4 ", "contains itself"},
+    {"an unknown kind of clip", "type=\"VOKTestClip\"", "type=\"GtkWindow\"", "is no kind of clip"},
+    {"an unknown children property", "name=\"scratch-lines\"", "name=\"no-such-property\"", "no property"},
+    {"a value out of range", "name=\"scratch-lines\" type=\"guint\" value=\"12\"",
+        "name=\"scratch-lines\" type=\"guint\" value=\"5000\"", "no valid value"},
+    {"a value of another type", "name=\"scratch-lines\" type=\"guint\"", "name=\"scratch-lines\" type=\"gchararray\"",
+        "holds a guint"},
+    {"an effect GStreamer cannot build", "asset-id=\"video agingtv\"", "asset-id=\"nowaythiselementexists\"",
+        "nowaythiselementexists"},
+    {"a binding of a property that takes none", "property=\"dusts\"", "property=\"qos\"", "cannot be bound"},
+    {"an unknown interpolation mode", "mode=\"linear\"", "mode=\"wavy\"", "no interpolation mode"},
+    {"caps that are none", "caps=\"video/x-raw(ANY)\"", "caps=\"((\"", "are no caps"},
+    {"caps features GStreamer warns about", "caps=\"video/x-raw(ANY)\"", "caps=\"video/x-raw(w-xNAY)\"",
+        "malformed caps features"},
+    {"caps of GStreamer 0.10", "caps=\"audio/x-raw(ANY)\"", "caps=\"audio/x-raw-int\"", "GStreamer 0.10"},
+    {"a profile format with a range", "format=\"video/x-theora\"", "format=\"video/x-theora, width=[ 1, 5 ]\"",
+        "are no caps"},
+    {"restriction caps with a range", "restriction-caps=\"ANY\"", "restriction-caps=\"video/x-raw, width=[ 1, 5 ]\"",
+        "are no caps"},
+    {"metas that are none", "a=(uint)3", "a=(uint)three", "metas not taken"},
+    {"clips the layer refuses", "start=\"6000000000\"", "start=\"0\"", "refused"},
+    {"a source the clip does not have", "type=\"VOKVideoTestSource\"", "type=\"VOKAudioTestSource\"",
+        "has no VOKAudioTestSource in track 1"},
 };
 
 GST_START_TEST (test_hostile_files_are_refused)
@@ -751,10 +752,11 @@ GST_START_TEST (test_missing_uri_first_answer_wins)
   vok_init ();
 
   gchar *uri = vok_test_get_tmp_uri ("missing-media.xvok");
-  const gchar *text = "<xvok format-version=\"1.0\"><project><timeline auto-transition=\"false\">"
-      "<track type=\"audio\" caps=\"audio/x-raw(ANY)\"/><layer priority=\"0\" auto-transition=\"false\">"
-      "<clip id=\"c0\" type=\"VOKUriClip\" asset-id=\"file:///no/such/media.ogg\" start=\"0\" inpoint=\"0\" "
-      "duration=\"500000000\" track-types=\"2\"/></layer></timeline></project></xvok>";
+  const gchar
+      *text = "<xvok format-version=\"1.0\"><project><timeline auto-transition=\"false\">"
+              "<track type=\"audio\" caps=\"audio/x-raw(ANY)\"/><layer priority=\"0\" auto-transition=\"false\">"
+              "<clip id=\"c0\" type=\"VOKUriClip\" asset-id=\"file:///no/such/media.ogg\" start=\"0\" inpoint=\"0\" "
+              "duration=\"500000000\" track-types=\"2\"/></layer></timeline></project></xvok>";
   write_file (uri, text, strlen (text));
 
   VOKProject *project = vok_project_new (uri);

@@ -7,12 +7,12 @@ namespace {
 using common::TimeRange;
 
 // Usable where only constant expressions are.
-static_assert(TimeRange{10, 5}.end() == 15);
-static_assert(common::overlaps({0, 10}, {5, 10}));
-static_assert(noexcept(common::hull({}, {})));
+static_assert (TimeRange{10, 5}.end () == 15);
+static_assert (common::overlaps ({0, 10}, {5, 10}));
+static_assert (noexcept (common::hull ({}, {})));
 
 struct RelationCase {
-  const char* picture;
+  const char *picture;
   TimeRange a, b;
   bool before, meets, touches, overlaps, starts_together, inside, overlaps_end;
 };
@@ -36,22 +36,23 @@ const RelationCase kRelations[] = {
     {"empty a at b's end", {10, 0}, {0, 10}, false, false, true, false, false, true, false},
 };
 
-TEST(TimeRange, Relations) {
-  for (const RelationCase& c : kRelations) {
-    SCOPED_TRACE(c.picture);
-    EXPECT_EQ(common::before(c.a, c.b), c.before);
-    EXPECT_EQ(common::meets(c.a, c.b), c.meets);
-    EXPECT_EQ(common::touches(c.a, c.b), c.touches);
-    EXPECT_EQ(common::overlaps(c.a, c.b), c.overlaps);
-    EXPECT_EQ(common::overlaps(c.b, c.a), c.overlaps) << "overlapping is symmetric";
-    EXPECT_EQ(common::starts_together(c.a, c.b), c.starts_together);
-    EXPECT_EQ(common::inside(c.a, c.b), c.inside);
-    EXPECT_EQ(common::overlaps_end(c.a, c.b), c.overlaps_end);
+TEST (TimeRange, Relations)
+{
+  for (const RelationCase &c : kRelations) {
+    SCOPED_TRACE (c.picture);
+    EXPECT_EQ (common::before (c.a, c.b), c.before);
+    EXPECT_EQ (common::meets (c.a, c.b), c.meets);
+    EXPECT_EQ (common::touches (c.a, c.b), c.touches);
+    EXPECT_EQ (common::overlaps (c.a, c.b), c.overlaps);
+    EXPECT_EQ (common::overlaps (c.b, c.a), c.overlaps) << "overlapping is symmetric";
+    EXPECT_EQ (common::starts_together (c.a, c.b), c.starts_together);
+    EXPECT_EQ (common::inside (c.a, c.b), c.inside);
+    EXPECT_EQ (common::overlaps_end (c.a, c.b), c.overlaps_end);
   }
 }
 
 struct CombineCase {
-  const char* picture;
+  const char *picture;
   TimeRange a, b, intersection, hull;
 };
 
@@ -63,25 +64,27 @@ const CombineCase kCombinations[] = {
     {"[b )  [a )", {20, 10}, {0, 10}, {20, 0}, {0, 30}},
 };
 
-TEST(TimeRange, IntersectionAndHull) {
-  for (const CombineCase& c : kCombinations) {
-    SCOPED_TRACE(c.picture);
-    EXPECT_EQ(common::intersection(c.a, c.b), c.intersection);
-    EXPECT_EQ(common::hull(c.a, c.b), c.hull);
+TEST (TimeRange, IntersectionAndHull)
+{
+  for (const CombineCase &c : kCombinations) {
+    SCOPED_TRACE (c.picture);
+    EXPECT_EQ (common::intersection (c.a, c.b), c.intersection);
+    EXPECT_EQ (common::hull (c.a, c.b), c.hull);
   }
 }
 
-TEST(TimeRange, EdgesAndContainment) {
-  constexpr TimeRange r = TimeRange::between(10, 30);
-  EXPECT_EQ(r, (TimeRange{10, 20}));
-  EXPECT_EQ(TimeRange::between(30, 10), (TimeRange{30, 0})) << "an end before the start is empty";
-  EXPECT_FALSE(r.contains(9));
-  EXPECT_TRUE(r.contains(10));
-  EXPECT_TRUE(r.contains(29));
-  EXPECT_FALSE(r.contains(30)) << "the end is open";
-  EXPECT_FALSE((TimeRange{10, 0}).contains(10)) << "an empty range holds nothing";
-  EXPECT_EQ(r.shifted(-5), (TimeRange{5, 20}));
-  EXPECT_EQ(r.shifted(-50), (TimeRange{0, 20})) << "a shift before 0 stops there";
+TEST (TimeRange, EdgesAndContainment)
+{
+  constexpr TimeRange r = TimeRange::between (10, 30);
+  EXPECT_EQ (r, (TimeRange{10, 20}));
+  EXPECT_EQ (TimeRange::between (30, 10), (TimeRange{30, 0})) << "an end before the start is empty";
+  EXPECT_FALSE (r.contains (9));
+  EXPECT_TRUE (r.contains (10));
+  EXPECT_TRUE (r.contains (29));
+  EXPECT_FALSE (r.contains (30)) << "the end is open";
+  EXPECT_FALSE ((TimeRange{10, 0}).contains (10)) << "an empty range holds nothing";
+  EXPECT_EQ (r.shifted (-5), (TimeRange{5, 20}));
+  EXPECT_EQ (r.shifted (-50), (TimeRange{0, 20})) << "a shift before 0 stops there";
 }
 
 struct ConversionCase {
@@ -97,17 +100,18 @@ const ConversionCase kConversions[] = {
     {common::kNoTime, INT64_MAX},
 };
 
-TEST(TimeRange, SignedConversions) {
-  for (const ConversionCase& c : kConversions) {
-    SCOPED_TRACE(c.time);
-    EXPECT_EQ(common::to_signed(c.time), c.as_signed) << "no time turns negative";
+TEST (TimeRange, SignedConversions)
+{
+  for (const ConversionCase &c : kConversions) {
+    SCOPED_TRACE (c.time);
+    EXPECT_EQ (common::to_signed (c.time), c.as_signed) << "no time turns negative";
   }
-  EXPECT_EQ(common::to_time(-1), 0u);
-  EXPECT_EQ(common::to_time(INT64_MAX), common::kMaxSignedTime);
-  EXPECT_FALSE(common::is_time(-1));
-  EXPECT_TRUE(common::is_time(0));
-  EXPECT_EQ(common::difference(30, 10), -20);
-  EXPECT_EQ(common::difference(10, 30), 20);
+  EXPECT_EQ (common::to_time (-1), 0u);
+  EXPECT_EQ (common::to_time (INT64_MAX), common::kMaxSignedTime);
+  EXPECT_FALSE (common::is_time (-1));
+  EXPECT_TRUE (common::is_time (0));
+  EXPECT_EQ (common::difference (30, 10), -20);
+  EXPECT_EQ (common::difference (10, 30), 20);
 }
 
-}  // namespace
+} // namespace

@@ -18,7 +18,11 @@ struct ParseCase {
   uint64_t number;
 };
 
-void PrintTo (const ParseCase &c, std::ostream *os) { *os << c.name; }
+void
+PrintTo (const ParseCase &c, std::ostream *os)
+{
+  *os << c.name;
+}
 
 class ParseName : public testing::TestWithParam<ParseCase> {};
 
@@ -33,13 +37,10 @@ TEST_P (ParseName, SplitsLettersFromTheTrailingNumber)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P (Names, ParseName, testing::Values (
-    ParseCase{"testclip0", true, "testclip", 0},
-    ParseCase{"testclip42", true, "testclip", 42},
-    ParseCase{"Something I want!", false, "", 0},
-    ParseCase{"testclip", false, "", 0},
-    ParseCase{"123", false, "", 0},
-    ParseCase{"clip99999999999999999999", false, "", 0}));
+INSTANTIATE_TEST_SUITE_P (Names, ParseName,
+    testing::Values (ParseCase{"testclip0", true, "testclip", 0}, ParseCase{"testclip42", true, "testclip", 42},
+        ParseCase{"Something I want!", false, "", 0}, ParseCase{"testclip", false, "", 0},
+        ParseCase{"123", false, "", 0}, ParseCase{"clip99999999999999999999", false, "", 0}));
 
 // One step of a renaming story: the element's current name and the name
 // asked for (nullptr: a new element, or no particular name), with the name
@@ -56,23 +57,22 @@ TEST (NameCounters, FollowTheRenamingRules)
   const Step story[] = {
       {"", nullptr, true, "testclip0"},
       {"", nullptr, true, "testclip1"},
-      {"testclip1", "testclip1", false, "testclip1"},      // its own name stays
-      {"testclip0", "testclip1", false, "testclip2"},      // a taken number gives a fresh one
-      {"testclip1", "testclip4", false, "testclip4"},      // a higher number is kept ...
-      {"", nullptr, true, "testclip5"},                    // ... and counting goes on after it
-      {"testclip5", nullptr, false, "testclip6"},          // no name asked: a fresh one
+      {"testclip1", "testclip1", false, "testclip1"}, // its own name stays
+      {"testclip0", "testclip1", false, "testclip2"}, // a taken number gives a fresh one
+      {"testclip1", "testclip4", false, "testclip4"}, // a higher number is kept ...
+      {"", nullptr, true, "testclip5"},               // ... and counting goes on after it
+      {"testclip5", nullptr, false, "testclip6"},     // no name asked: a fresh one
       {"", nullptr, true, "testclip7"},
-      {"testclip7", "testclip5", false, "testclip8"},      // handed out before, even if free now
+      {"testclip7", "testclip5", false, "testclip8"}, // handed out before, even if free now
       {"", nullptr, true, "testclip9"},
       {"testclip10", "Something I want!", false, "Something I want!"},
   };
   NameCounters counters;
   for (const Step &step : story) {
     std::string name = step.new_element
-                           ? counters.fresh ("testclip")
-                           : counters.resolve ("testclip", step.current,
-                                               step.requested ? std::optional<std::string> (step.requested)
-                                                              : std::nullopt);
+        ? counters.fresh ("testclip")
+        : counters.resolve ("testclip", step.current,
+              step.requested ? std::optional<std::string> (step.requested) : std::nullopt);
     EXPECT_EQ (name, step.expected) << "asking " << (step.requested ? step.requested : "(none)");
   }
 }

@@ -12,7 +12,11 @@ namespace {
 
 using vok::core::check_structure_run;
 
-std::optional<std::string> accept_all(std::string_view, std::string_view) { return std::nullopt; }
+std::optional<std::string>
+accept_all (std::string_view, std::string_view)
+{
+  return std::nullopt;
+}
 
 const char *const accepted_runs[] = {
     "metas",
@@ -27,9 +31,10 @@ const char *const accepted_runs[] = {
     "metas, s=(string)\"\\[\\[\\[\";",
 };
 
-TEST(StructureText, AcceptsTheWrittenForm) {
+TEST (StructureText, AcceptsTheWrittenForm)
+{
   for (const char *text : accepted_runs)
-    EXPECT_EQ(check_structure_run(text, accept_all), std::nullopt) << text;
+    EXPECT_EQ (check_structure_run (text, accept_all), std::nullopt) << text;
 }
 
 const char *const refused_runs[] = {
@@ -64,59 +69,64 @@ const char *const refused_runs[] = {
     "metas, a=(int)1 metas",
 };
 
-TEST(StructureText, RefusesAnythingElseWithAReason) {
+TEST (StructureText, RefusesAnythingElseWithAReason)
+{
   for (const char *text : refused_runs) {
-    auto refused = check_structure_run(text, accept_all);
-    ASSERT_TRUE(refused) << text;
-    EXPECT_FALSE(refused->empty()) << text;
+    auto refused = check_structure_run (text, accept_all);
+    ASSERT_TRUE (refused) << text;
+    EXPECT_FALSE (refused->empty ()) << text;
   }
 }
 
-TEST(StructureText, RefusesANulByte) {
-  std::string text("metas, a=(string)\"a\0b\";", 24);
-  EXPECT_TRUE(check_structure_run(text, accept_all));
+TEST (StructureText, RefusesANulByte)
+{
+  std::string text ("metas, a=(string)\"a\0b\";", 24);
+  EXPECT_TRUE (check_structure_run (text, accept_all));
 }
 
-TEST(StructureText, RefusesTextsOverTheLengthLimit) {
-  std::string text = "metas, a=(string)\"" + std::string(vok::core::kMaxStructureTextLength, 'x') + "\"";
-  EXPECT_TRUE(check_structure_run(text, accept_all));
+TEST (StructureText, RefusesTextsOverTheLengthLimit)
+{
+  std::string text = "metas, a=(string)\"" + std::string (vok::core::kMaxStructureTextLength, 'x') + "\"";
+  EXPECT_TRUE (check_structure_run (text, accept_all));
 }
 
-TEST(StructureText, HandsEachFieldToTheCheckAndPassesItsRefusalOn) {
+TEST (StructureText, HandsEachFieldToTheCheckAndPassesItsRefusalOn)
+{
   std::vector<std::pair<std::string, std::string>> seen;
-  auto record = [&](std::string_view type, std::string_view value) -> std::optional<std::string> {
-    seen.emplace_back(type, value);
+  auto record = [&] (std::string_view type, std::string_view value) -> std::optional<std::string> {
+    seen.emplace_back (type, value);
     if (type == "bad")
       return "not a known type";
     return std::nullopt;
   };
 
-  EXPECT_EQ(check_structure_run("metas, a=(int)1, b=(string)\"x y\"", record), std::nullopt);
-  EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{{"int", "1"}, {"string", "\"x y\""}}));
+  EXPECT_EQ (check_structure_run ("metas, a=(int)1, b=(string)\"x y\"", record), std::nullopt);
+  EXPECT_EQ (seen, (std::vector<std::pair<std::string, std::string>>{{"int", "1"}, {"string", "\"x y\""}}));
 
-  auto refused = check_structure_run("metas, a=(int)1, b=(bad)2, c=(int)3", record);
-  ASSERT_TRUE(refused);
-  EXPECT_NE(refused->find("not a known type"), std::string::npos) << *refused;
+  auto refused = check_structure_run ("metas, a=(int)1, b=(bad)2, c=(int)3", record);
+  ASSERT_TRUE (refused);
+  EXPECT_NE (refused->find ("not a known type"), std::string::npos) << *refused;
 }
 
 // Long runs of the characters GStreamer's parser recurses on or rescans: a
 // scan that went back over them would not finish within the test's timeout.
-TEST(StructureText, RefusesMegabytesOfHostileText) {
+TEST (StructureText, RefusesMegabytesOfHostileText)
+{
   const size_t n = 1u << 20;
   const std::string texts[] = {
-      "metas, a=" + std::string(n, '['),
-      "metas, a=(string)\"" + std::string(n, '\\'),
-      "metas" + std::string(n, ' ') + "x",
-      "metas, a=(int)" + std::string(n, '1') + "[",
+      "metas, a=" + std::string (n, '['),
+      "metas, a=(string)\"" + std::string (n, '\\'),
+      "metas" + std::string (n, ' ') + "x",
+      "metas, a=(int)" + std::string (n, '1') + "[",
       [&] {
         std::string s = "metas";
-        while (s.size() < n)
+        while (s.size () < n)
           s += ", a=(int)1";
         return s + ",";
       }(),
   };
   for (const std::string &text : texts)
-    EXPECT_TRUE(check_structure_run(text, accept_all)) << text.substr(0, 40);
+    EXPECT_TRUE (check_structure_run (text, accept_all)) << text.substr (0, 40);
 }
 
-}  // namespace
+} // namespace

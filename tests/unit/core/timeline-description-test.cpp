@@ -15,7 +15,11 @@ struct SecondsCase {
   std::optional<uint64_t> ns;
 };
 
-void PrintTo (const SecondsCase &c, std::ostream *os) { *os << '"' << c.text << '"'; }
+void
+PrintTo (const SecondsCase &c, std::ostream *os)
+{
+  *os << '"' << c.text << '"';
+}
 
 class Seconds : public testing::TestWithParam<SecondsCase> {};
 
@@ -24,22 +28,13 @@ TEST_P (Seconds, ReadsDecimalSecondsExactly)
   EXPECT_EQ (parse_seconds (GetParam ().text), GetParam ().ns);
 }
 
-INSTANTIATE_TEST_SUITE_P (Times, Seconds, testing::Values (
-    SecondsCase{"0", 0},
-    SecondsCase{"5", 5 * S},
-    SecondsCase{"1.5", S + S / 2},
-    SecondsCase{"0.000000001", 1},
-    SecondsCase{"2.1", 2 * S + 100000000},
-    SecondsCase{"999999999.999999999", 999999999 * S + 999999999},
-    SecondsCase{"1000000000", std::nullopt},
-    SecondsCase{"0.0000000001", std::nullopt},
-    SecondsCase{"", std::nullopt},
-    SecondsCase{".5", std::nullopt},
-    SecondsCase{"5.", std::nullopt},
-    SecondsCase{"-1", std::nullopt},
-    SecondsCase{"1e3", std::nullopt},
-    SecondsCase{"1.2.3", std::nullopt},
-    SecondsCase{" 1", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P (Times, Seconds,
+    testing::Values (SecondsCase{"0", 0}, SecondsCase{"5", 5 * S}, SecondsCase{"1.5", S + S / 2},
+        SecondsCase{"0.000000001", 1}, SecondsCase{"2.1", 2 * S + 100000000},
+        SecondsCase{"999999999.999999999", 999999999 * S + 999999999}, SecondsCase{"1000000000", std::nullopt},
+        SecondsCase{"0.0000000001", std::nullopt}, SecondsCase{"", std::nullopt}, SecondsCase{".5", std::nullopt},
+        SecondsCase{"5.", std::nullopt}, SecondsCase{"-1", std::nullopt}, SecondsCase{"1e3", std::nullopt},
+        SecondsCase{"1.2.3", std::nullopt}, SecondsCase{" 1", std::nullopt}));
 
 TEST (Description, ReadsEveryCommandWithItsOptions)
 {
@@ -108,7 +103,11 @@ struct ErrorCase {
   const char *message;
 };
 
-void PrintTo (const ErrorCase &c, std::ostream *os) { *os << '"' << c.description << '"'; }
+void
+PrintTo (const ErrorCase &c, std::ostream *os)
+{
+  *os << '"' << c.description << '"';
+}
 
 class Malformed : public testing::TestWithParam<ErrorCase> {};
 
@@ -127,36 +126,38 @@ TEST_P (Malformed, NamesTheWordAtFault)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P (Errors, Malformed, testing::Values (
-    ErrorCase{"", 0, "", "the description is empty"},
-    ErrorCase{" \t\n ", 0, "", "the description is empty"},
-    ErrorCase{"clip file:///a", 1, "clip", "expected a command such as +clip"},
-    ErrorCase{"+clap file:///a", 1, "+clap", "unknown command"},
-    ErrorCase{"+clip", 1, "+clip", "+clip needs URI after it"},
-    ErrorCase{"+clip +test-clip blue duration=1", 1, "+clip", "+clip needs URI after it"},
-    ErrorCase{"+title \"\" duration=1", 2, "", "+title needs a non-empty TEXT"},
-    ErrorCase{"+title \"Hello duration=1", 2, "Hello duration=1", "a double quote is not closed"},
-    ErrorCase{"+test-clip blue durtion=5", 3, "durtion=5", "unknown option \"durtion\" for +test-clip"},
-    ErrorCase{"+test-clip blue 5", 3, "5", "expected key=value or a new command after +test-clip"},
-    ErrorCase{"+test-clip blue duration=five", 3, "duration=five", "\"five\" is not a time in seconds"},
-    ErrorCase{"+test-clip blue duration=0", 3, "duration=0", "a duration must be longer than 0"},
-    ErrorCase{"+test-clip blue duration=-1", 3, "duration=-1", "\"-1\" is not a time in seconds"},
-    ErrorCase{"+test-clip blue duration=1 duration=2", 4, "duration=2", "option \"duration\" given twice"},
-    ErrorCase{"+test-clip blue layer=1001", 3, "layer=1001", "\"1001\" is not a layer from 0 to 1000"},
-    ErrorCase{"+test-clip blue layer=x", 3, "layer=x", "\"x\" is not a layer from 0 to 1000"},
-    ErrorCase{"+test-clip blue name=", 3, "name=", "a name cannot be empty"},
-    ErrorCase{"+title Hi inpoint=1", 3, "inpoint=1", "unknown option \"inpoint\" for +title"},
-    ErrorCase{"+test-clip blue layer=1", 1, "+test-clip", "+test-clip needs duration="},
-    ErrorCase{"+title Hi", 1, "+title", "+title needs duration="},
-    ErrorCase{"+track both", 2, "both", "a track is audio or video"},
-    ErrorCase{"+effect agingtv", 1, "+effect", "+effect needs a clip before it"},
-    ErrorCase{"+track video +effect agingtv", 3, "+effect", "+effect needs a clip before it"},
-    ErrorCase{"+transition crossfade +test-clip blue duration=1", 1, "+transition", "+transition needs a clip before it"},
-    ErrorCase{"+test-clip blue duration=1 +transition crossfade", 4, "+transition", "+transition needs a clip after it"},
-    ErrorCase{"+test-clip blue duration=1 +transition crossfade +effect agingtv", 4, "+transition",
-        "+transition needs a clip after it"},
-    ErrorCase{"+test-clip blue duration=1 +transition crossfade +test-clip red duration=1 layer=2", 9, "layer=2",
-        "a transition joins two clips of one layer"}));
+INSTANTIATE_TEST_SUITE_P (Errors, Malformed,
+    testing::Values (ErrorCase{"", 0, "", "the description is empty"},
+        ErrorCase{" \t\n ", 0, "", "the description is empty"},
+        ErrorCase{"clip file:///a", 1, "clip", "expected a command such as +clip"},
+        ErrorCase{"+clap file:///a", 1, "+clap", "unknown command"},
+        ErrorCase{"+clip", 1, "+clip", "+clip needs URI after it"},
+        ErrorCase{"+clip +test-clip blue duration=1", 1, "+clip", "+clip needs URI after it"},
+        ErrorCase{"+title \"\" duration=1", 2, "", "+title needs a non-empty TEXT"},
+        ErrorCase{"+title \"Hello duration=1", 2, "Hello duration=1", "a double quote is not closed"},
+        ErrorCase{"+test-clip blue durtion=5", 3, "durtion=5", "unknown option \"durtion\" for +test-clip"},
+        ErrorCase{"+test-clip blue 5", 3, "5", "expected key=value or a new command after +test-clip"},
+        ErrorCase{"+test-clip blue duration=five", 3, "duration=five", "\"five\" is not a time in seconds"},
+        ErrorCase{"+test-clip blue duration=0", 3, "duration=0", "a duration must be longer than 0"},
+        ErrorCase{"+test-clip blue duration=-1", 3, "duration=-1", "\"-1\" is not a time in seconds"},
+        ErrorCase{"+test-clip blue duration=1 duration=2", 4, "duration=2", "option \"duration\" given twice"},
+        ErrorCase{"+test-clip blue layer=1001", 3, "layer=1001", "\"1001\" is not a layer from 0 to 1000"},
+        ErrorCase{"+test-clip blue layer=x", 3, "layer=x", "\"x\" is not a layer from 0 to 1000"},
+        ErrorCase{"+test-clip blue name=", 3, "name=", "a name cannot be empty"},
+        ErrorCase{"+title Hi inpoint=1", 3, "inpoint=1", "unknown option \"inpoint\" for +title"},
+        ErrorCase{"+test-clip blue layer=1", 1, "+test-clip", "+test-clip needs duration="},
+        ErrorCase{"+title Hi", 1, "+title", "+title needs duration="},
+        ErrorCase{"+track both", 2, "both", "a track is audio or video"},
+        ErrorCase{"+effect agingtv", 1, "+effect", "+effect needs a clip before it"},
+        ErrorCase{"+track video +effect agingtv", 3, "+effect", "+effect needs a clip before it"},
+        ErrorCase{"+transition crossfade +test-clip blue duration=1", 1, "+transition",
+            "+transition needs a clip before it"},
+        ErrorCase{"+test-clip blue duration=1 +transition crossfade", 4, "+transition",
+            "+transition needs a clip after it"},
+        ErrorCase{"+test-clip blue duration=1 +transition crossfade +effect agingtv", 4, "+transition",
+            "+transition needs a clip after it"},
+        ErrorCase{"+test-clip blue duration=1 +transition crossfade +test-clip red duration=1 layer=2", 9, "layer=2",
+            "a transition joins two clips of one layer"}));
 
 TEST (Description, HostileBytesGiveAnErrorOrCommands)
 {
@@ -175,7 +176,7 @@ TEST (Description, HostileBytesGiveAnErrorOrCommands)
 
 TEST (Description, QuotedWordsReadBackAsTheyWere)
 {
-  for (const char *word : { "plain", "two words", "say \"hi\"", "back\\slash", "+lead space", "", "\t" }) {
+  for (const char *word : {"plain", "two words", "say \"hi\"", "back\\slash", "+lead space", "", "\t"}) {
     std::string description = "+title " + quote_description_word (word) + " duration=1";
     ParsedDescription parsed = parse_description (description);
     if (!*word) {
@@ -186,8 +187,8 @@ TEST (Description, QuotedWordsReadBackAsTheyWere)
     EXPECT_EQ (parsed.commands[0].subject, word);
   }
   EXPECT_EQ (quote_description_word ("+clip"), "+clip");
-  ParsedDescription parsed = parse_description (quote_description_word ("+clip") + " " +
-      quote_description_word ("file:///a b.ogg"));
+  ParsedDescription parsed = parse_description (
+      quote_description_word ("+clip") + " " + quote_description_word ("file:///a b.ogg"));
   ASSERT_FALSE (parsed.error);
   EXPECT_EQ (parsed.commands[0].subject, "file:///a b.ogg");
 }
@@ -213,16 +214,16 @@ TEST (Placer, AppendsToTheLayerAndOverlapsAfterATransition)
 {
   DescriptionPlacer placer;
   const PlaceCase cases[] = {
-    { 0, std::nullopt, 3 * S, std::nullopt, 0 },
-    { 0, std::nullopt, 3 * S, S, 2 * S },           // after a 1 s transition
-    { 1, std::nullopt, 2 * S, std::nullopt, 0 },    // another layer starts at 0
-    { 0, 10 * S, S, std::nullopt, 10 * S },         // an explicit start wins
-    { 0, std::nullopt, S, std::nullopt, 11 * S },   // and moves the layer's end
-    { 0, 1 * S, S, std::nullopt, 1 * S },           // an earlier one does not
-    { 0, std::nullopt, S, std::nullopt, 12 * S },
-    { 2, std::nullopt, S, S, std::nullopt },        // an overlap on an empty layer
-    { 1, std::nullopt, S, 3 * S, std::nullopt },    // longer than the layer
-    { 3, uint64_t (INT64_MAX), 1, std::nullopt, std::nullopt },
+      {0, std::nullopt, 3 * S, std::nullopt, 0},
+      {0, std::nullopt, 3 * S, S, 2 * S},         // after a 1 s transition
+      {1, std::nullopt, 2 * S, std::nullopt, 0},  // another layer starts at 0
+      {0, 10 * S, S, std::nullopt, 10 * S},       // an explicit start wins
+      {0, std::nullopt, S, std::nullopt, 11 * S}, // and moves the layer's end
+      {0, 1 * S, S, std::nullopt, 1 * S},         // an earlier one does not
+      {0, std::nullopt, S, std::nullopt, 12 * S},
+      {2, std::nullopt, S, S, std::nullopt},     // an overlap on an empty layer
+      {1, std::nullopt, S, 3 * S, std::nullopt}, // longer than the layer
+      {3, uint64_t (INT64_MAX), 1, std::nullopt, std::nullopt},
   };
   for (const PlaceCase &c : cases)
     EXPECT_EQ (placer.place (c.layer, c.start, c.duration, c.overlap), c.placed)
@@ -232,10 +233,9 @@ TEST (Placer, AppendsToTheLayerAndOverlapsAfterATransition)
 TEST (Grammar, HelpNamesEveryCommandAndOption)
 {
   std::string help = description_grammar_help ();
-  for (const char *word : { "+clip URI", "+test-clip PATTERN", "+title TEXT", "+effect BIN",
-           "+transition NICK", "+track audio|video", "start:", "inpoint:", "duration:", "layer:",
-           "name:" })
+  for (const char *word : {"+clip URI", "+test-clip PATTERN", "+title TEXT", "+effect BIN", "+transition NICK",
+           "+track audio|video", "start:", "inpoint:", "duration:", "layer:", "name:"})
     EXPECT_NE (help.find (word), std::string::npos) << word;
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,7 @@ struct Member {
 };
 
 struct ExtentCase {
-  const char* name;
+  const char *name;
   std::vector<Member> members;
   TimeRange range;
   std::optional<std::uint32_t> layer;
@@ -33,16 +33,17 @@ const ExtentCase kExtents[] = {
     {"no member in a layer", {{{5, 5}, std::nullopt}}, {5, 5}, std::nullopt, 0},
 };
 
-TEST(GroupExtent, FollowsTheMembers) {
-  for (const ExtentCase& c : kExtents) {
-    SCOPED_TRACE(c.name);
+TEST (GroupExtent, FollowsTheMembers)
+{
+  for (const ExtentCase &c : kExtents) {
+    SCOPED_TRACE (c.name);
     GroupExtent extent;
-    for (const Member& member : c.members)
-      extent.widen(member.range, member.layer);
-    EXPECT_EQ(extent.range(), c.range);
-    EXPECT_EQ(extent.layer(), c.layer);
-    EXPECT_EQ(extent.height(), c.height);
+    for (const Member &member : c.members)
+      extent.widen (member.range, member.layer);
+    EXPECT_EQ (extent.range (), c.range);
+    EXPECT_EQ (extent.layer (), c.layer);
+    EXPECT_EQ (extent.height (), c.height);
   }
 }
 
-}  // namespace
+} // namespace

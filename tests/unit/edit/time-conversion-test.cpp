@@ -19,7 +19,7 @@ value_or_none (std::optional<Time> time)
 struct ConversionCase {
   ChildTiming timing;
   Time timeline;
-  Time internal;  // kNone: the timeline time maps below 0
+  Time internal; // kNone: the timeline time maps below 0
 };
 
 class Conversion : public ::testing::TestWithParam<ConversionCase> {};
@@ -38,25 +38,25 @@ TEST_P (Conversion, InternalToTimelineAndBack)
   EXPECT_EQ (value_or_none (vok::core::timeline_from_internal (c.timing, c.internal)), c.timeline);
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, Conversion, ::testing::Values (
-    /* Unit rate: a shift by in-point minus start, either side of the clip. */
-    ConversionCase {{20 * kSecond, 13 * kSecond, 1.0}, 25 * kSecond, 18 * kSecond},
-    ConversionCase {{20 * kSecond, 13 * kSecond, 1.0}, 130 * kSecond, 123 * kSecond},
-    ConversionCase {{20 * kSecond, 13 * kSecond, 1.0}, 7 * kSecond, 0},
-    ConversionCase {{20 * kSecond, 13 * kSecond, 1.0}, 7 * kSecond - 1, kNone},
-    /* Slow and fast rates stay exact to the nanosecond. */
-    ConversionCase {{10 * kSecond, 13 * kSecond, 0.5}, 15 * kSecond, 15 * kSecond + kSecond / 2},
-    ConversionCase {{10 * kSecond, 13 * kSecond, 0.5}, 5 * kSecond, 10 * kSecond + kSecond / 2},
-    ConversionCase {{20 * kSecond, 7 * kSecond, 0.25}, 25 * kSecond, 8 * kSecond + kSecond / 4},
-    ConversionCase {{20 * kSecond, 13 * kSecond, 8.0}, 130 * kSecond, 893 * kSecond},
-    ConversionCase {{20 * kSecond, 13 * kSecond, 8.0}, 5 * kSecond, kNone},
-    ConversionCase {{0, 0, 3.0}, 1, 3},
-    /* An odd rate rounds to the nearest nanosecond. */
-    ConversionCase {{0, 0, 1.5}, 3, 5}));
+INSTANTIATE_TEST_SUITE_P (Rates, Conversion,
+    ::testing::Values (
+        /* Unit rate: a shift by in-point minus start, either side of the clip. */
+        ConversionCase{{20 * kSecond, 13 * kSecond, 1.0}, 25 * kSecond, 18 * kSecond},
+        ConversionCase{{20 * kSecond, 13 * kSecond, 1.0}, 130 * kSecond, 123 * kSecond},
+        ConversionCase{{20 * kSecond, 13 * kSecond, 1.0}, 7 * kSecond, 0},
+        ConversionCase{{20 * kSecond, 13 * kSecond, 1.0}, 7 * kSecond - 1, kNone},
+        /* Slow and fast rates stay exact to the nanosecond. */
+        ConversionCase{{10 * kSecond, 13 * kSecond, 0.5}, 15 * kSecond, 15 * kSecond + kSecond / 2},
+        ConversionCase{{10 * kSecond, 13 * kSecond, 0.5}, 5 * kSecond, 10 * kSecond + kSecond / 2},
+        ConversionCase{{20 * kSecond, 7 * kSecond, 0.25}, 25 * kSecond, 8 * kSecond + kSecond / 4},
+        ConversionCase{{20 * kSecond, 13 * kSecond, 8.0}, 130 * kSecond, 893 * kSecond},
+        ConversionCase{{20 * kSecond, 13 * kSecond, 8.0}, 5 * kSecond, kNone}, ConversionCase{{0, 0, 3.0}, 1, 3},
+        /* An odd rate rounds to the nearest nanosecond. */
+        ConversionCase{{0, 0, 1.5}, 3, 5}));
 
 TEST (Conversion, TimelineBelowZeroIsNone)
 {
-  ChildTiming timing {10 * kSecond, 13 * kSecond, 1.0};
+  ChildTiming timing{10 * kSecond, 13 * kSecond, 1.0};
   EXPECT_EQ (value_or_none (vok::core::timeline_from_internal (timing, 2 * kSecond)), kNone);
   EXPECT_EQ (value_or_none (vok::core::timeline_from_internal (timing, 3 * kSecond)), 0u);
   EXPECT_EQ (value_or_none (vok::core::timeline_from_internal ({0, 0, 0.0}, kSecond)), kNone);
@@ -72,4 +72,4 @@ TEST (FrameTime, ExactAndRoundedDown)
   EXPECT_EQ (value_or_none (vok::core::frame_time (~std::uint64_t (0), 1, 1)), kNone);
 }
 
-}  // namespace
+} // namespace

@@ -11,67 +11,72 @@ using namespace vok::core;
 namespace {
 
 struct RelationCase {
-  const char* name;
+  const char *name;
   Interval a, b;
   Relation relation;
 };
 
 // Failure messages name the case rather than dumping its bytes.
-void PrintTo(const RelationCase& c, std::ostream* os) { *os << c.name; }
-
+void
+PrintTo (const RelationCase &c, std::ostream *os)
+{
+  *os << c.name;
+}
 
 class RelationTest : public ::testing::TestWithParam<RelationCase> {};
 
-TEST_P(RelationTest, IsSymmetric) {
-  const RelationCase& c = GetParam();
-  EXPECT_EQ(relate(c.a, c.b), c.relation);
-  EXPECT_EQ(relate(c.b, c.a), c.relation);
+TEST_P (RelationTest, IsSymmetric)
+{
+  const RelationCase &c = GetParam ();
+  EXPECT_EQ (relate (c.a, c.b), c.relation);
+  EXPECT_EQ (relate (c.b, c.a), c.relation);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, RelationTest,
-    ::testing::Values(RelationCase{"apart", {1, 0, 10}, {2, 20, 30}, Relation::Apart},
-                      RelationCase{"touching", {1, 0, 10}, {2, 10, 20}, Relation::Touching},
-                      RelationCase{"partial", {1, 0, 1000}, {2, 500, 1500}, Relation::Partial},
-                      RelationCase{"start_together", {1, 0, 10}, {2, 0, 30}, Relation::StartTogether},
-                      RelationCase{"inside", {1, 0, 30}, {2, 10, 20}, Relation::Inside},
-                      RelationCase{"inside_sharing_the_end", {1, 20, 62}, {2, 25, 62}, Relation::Inside},
-                      RelationCase{"empty_at_the_end_touches", {1, 0, 10}, {2, 10, 10}, Relation::Touching}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Pictures, RelationTest,
+    ::testing::Values (RelationCase{"apart", {1, 0, 10}, {2, 20, 30}, Relation::Apart},
+        RelationCase{"touching", {1, 0, 10}, {2, 10, 20}, Relation::Touching},
+        RelationCase{"partial", {1, 0, 1000}, {2, 500, 1500}, Relation::Partial},
+        RelationCase{"start_together", {1, 0, 10}, {2, 0, 30}, Relation::StartTogether},
+        RelationCase{"inside", {1, 0, 30}, {2, 10, 20}, Relation::Inside},
+        RelationCase{"inside_sharing_the_end", {1, 20, 62}, {2, 25, 62}, Relation::Inside},
+        RelationCase{"empty_at_the_end_touches", {1, 0, 10}, {2, 10, 10}, Relation::Touching}),
+    [] (const auto &info) { return std::string (info.param.name); });
 
 // A layer's track with the sources named by the case, then one candidate.
 struct RuleCase {
-  const char* name;
+  const char *name;
   std::vector<Interval> present;
   Interval candidate;
   std::optional<Violation> violation;
 };
 
 // Failure messages name the case rather than dumping its bytes.
-void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
-
+void
+PrintTo (const RuleCase &c, std::ostream *os)
+{
+  *os << c.name;
+}
 
 class OverlapRuleTest : public ::testing::TestWithParam<RuleCase> {};
 
-TEST_P(OverlapRuleTest, ChecksTheCandidate) {
-  const RuleCase& c = GetParam();
+TEST_P (OverlapRuleTest, ChecksTheCandidate)
+{
+  const RuleCase &c = GetParam ();
   TrackIndex index;
-  for (const Interval& interval : c.present)
-    index.insert(interval);
+  for (const Interval &interval : c.present)
+    index.insert (interval);
 
-  std::optional<Conflict> conflict = index.check(c.candidate);
+  std::optional<Conflict> conflict = index.check (c.candidate);
 
-  ASSERT_EQ(conflict.has_value(), c.violation.has_value());
+  ASSERT_EQ (conflict.has_value (), c.violation.has_value ());
   if (conflict) {
-    EXPECT_EQ(conflict->violation, *c.violation);
-    EXPECT_EQ(conflict->element, c.candidate.id);
+    EXPECT_EQ (conflict->violation, *c.violation);
+    EXPECT_EQ (conflict->element, c.candidate.id);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rule, OverlapRuleTest,
-    ::testing::Values(
-        RuleCase{"empty_track", {}, {9, 0, 10}, std::nullopt},
+INSTANTIATE_TEST_SUITE_P (Rule, OverlapRuleTest,
+    ::testing::Values (RuleCase{"empty_track", {}, {9, 0, 10}, std::nullopt},
         RuleCase{"touching_before", {{1, 10, 20}}, {9, 0, 10}, std::nullopt},
         RuleCase{"touching_after", {{1, 0, 10}}, {9, 10, 20}, std::nullopt},
         RuleCase{"partial", {{1, 0, 1000}}, {9, 500, 1500}, std::nullopt},
@@ -85,81 +90,87 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"three_deep_before_two", {{1, 20, 30}, {2, 25, 35}}, {9, 15, 26}, Violation::ThreeDeep},
         RuleCase{"touch_one_overlap_other", {{1, 500, 1500}, {2, 600, 1600}}, {9, 1500, 2000}, std::nullopt},
         RuleCase{"bridging_two_touching", {{1, 0, 10}, {2, 10, 20}}, {9, 5, 15}, std::nullopt},
-        RuleCase{"far_sources_do_not_count", {{1, 0, 10}, {2, 100, 110}, {3, 200, 210}}, {9, 105, 150},
-                 std::nullopt},
+        RuleCase{"far_sources_do_not_count", {{1, 0, 10}, {2, 100, 110}, {3, 200, 210}}, {9, 105, 150}, std::nullopt},
         // The candidate replaces its own old placement.
         RuleCase{"own_old_place_is_ignored", {{9, 0, 10}, {1, 5, 20}}, {9, 2, 12}, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [] (const auto &info) { return std::string (info.param.name); });
 
-TrackIndex index_of(const std::vector<Interval>& intervals) {
+TrackIndex
+index_of (const std::vector<Interval> &intervals)
+{
   TrackIndex index;
-  for (const Interval& interval : intervals)
-    index.insert(interval);
+  for (const Interval &interval : intervals)
+    index.insert (interval);
   return index;
 }
 
-TEST(TrackIndex, KeepsStartOrderForNeighbours) {
-  TrackIndex index = index_of({{3, 50, 60}, {1, 0, 10}, {2, 10, 30}});
+TEST (TrackIndex, KeepsStartOrderForNeighbours)
+{
+  TrackIndex index = index_of ({{3, 50, 60}, {1, 0, 10}, {2, 10, 30}});
 
-  EXPECT_FALSE(index.previous(1).has_value());
-  EXPECT_EQ(index.next(1)->id, 2u);
-  EXPECT_EQ(index.previous(3)->id, 2u);
-  EXPECT_FALSE(index.next(3).has_value());
+  EXPECT_FALSE (index.previous (1).has_value ());
+  EXPECT_EQ (index.next (1)->id, 2u);
+  EXPECT_EQ (index.previous (3)->id, 2u);
+  EXPECT_FALSE (index.next (3).has_value ());
 
-  index.erase(2);
-  EXPECT_EQ(index.next(1)->id, 3u);
-  EXPECT_FALSE(index.contains(2));
-  EXPECT_EQ(index.size(), 2u);
+  index.erase (2);
+  EXPECT_EQ (index.next (1)->id, 3u);
+  EXPECT_FALSE (index.contains (2));
+  EXPECT_EQ (index.size (), 2u);
 }
 
-TEST(TrackIndex, TransitionSpansCoverEachPartialOverlap) {
+TEST (TrackIndex, TransitionSpansCoverEachPartialOverlap)
+{
   // The layer of a move test: touching pairs give no span.
-  TrackIndex index = index_of({{1, 0, 1000}, {2, 500, 1500}, {3, 1500, 2500}, {4, 2000, 2500 + 300}});
+  TrackIndex index = index_of ({{1, 0, 1000}, {2, 500, 1500}, {3, 1500, 2500}, {4, 2000, 2500 + 300}});
 
   std::vector<TransitionSpan> expected{{1, 2, 500, 1000}, {3, 4, 2000, 2500}};
-  EXPECT_EQ(index.transition_spans(), expected);
-  EXPECT_EQ(index.spans_of(2), std::vector<TransitionSpan>{expected[0]});
-  EXPECT_EQ(index.spans_of(3), std::vector<TransitionSpan>{expected[1]});
-  EXPECT_TRUE(index.spans_of(99).empty());
+  EXPECT_EQ (index.transition_spans (), expected);
+  EXPECT_EQ (index.spans_of (2), std::vector<TransitionSpan>{expected[0]});
+  EXPECT_EQ (index.spans_of (3), std::vector<TransitionSpan>{expected[1]});
+  EXPECT_TRUE (index.spans_of (99).empty ());
 }
 
-TEST(TrackIndex, SpansOfASourceBetweenTwoOverlaps) {
-  TrackIndex index = index_of({{1, 500, 1500}, {2, 600, 1600}, {3, 1500, 2000}});
+TEST (TrackIndex, SpansOfASourceBetweenTwoOverlaps)
+{
+  TrackIndex index = index_of ({{1, 500, 1500}, {2, 600, 1600}, {3, 1500, 2000}});
 
   std::vector<TransitionSpan> expected{{1, 2, 600, 1500}, {2, 3, 1500, 1600}};
-  EXPECT_EQ(index.spans_of(2), expected);
+  EXPECT_EQ (index.spans_of (2), expected);
 }
 
-TEST(TrackIndex, OverlappingLeavesTouchingSourcesOut) {
-  TrackIndex index = index_of({{1, 0, 10}, {2, 5, 20}, {3, 20, 30}, {4, 40, 50}});
+TEST (TrackIndex, OverlappingLeavesTouchingSourcesOut)
+{
+  TrackIndex index = index_of ({{1, 0, 10}, {2, 5, 20}, {3, 20, 30}, {4, 40, 50}});
 
   std::vector<ElementId> ids;
-  for (const Interval& interval : index.overlapping(TimeRange::between(10, 40)))
-    ids.push_back(interval.id);
-  EXPECT_EQ(ids, (std::vector<ElementId>{2, 3}));
+  for (const Interval &interval : index.overlapping (TimeRange::between (10, 40)))
+    ids.push_back (interval.id);
+  EXPECT_EQ (ids, (std::vector<ElementId>{2, 3}));
 }
 
-TEST(TrackIndex, ReplacementChecksAllArrivalsTogetherAndRestores) {
-  TrackIndex index = index_of({{1, 0, 10}, {2, 10, 20}, {3, 20, 30}});
+TEST (TrackIndex, ReplacementChecksAllArrivalsTogetherAndRestores)
+{
+  TrackIndex index = index_of ({{1, 0, 10}, {2, 10, 20}, {3, 20, 30}});
 
   // Shifting all three by the same amount keeps them valid, although each
   // on its own would land on its neighbour's start.
-  EXPECT_FALSE(index.check_replacement({1, 2, 3}, {{1, 10, 20}, {2, 20, 30}, {3, 30, 40}}).has_value());
+  EXPECT_FALSE (index.check_replacement ({1, 2, 3}, {{1, 10, 20}, {2, 20, 30}, {3, 30, 40}}).has_value ());
   // Moving 1 and 2 onto each other is refused.
-  auto conflict = index.check_replacement({1, 2}, {{1, 50, 60}, {2, 50, 70}});
-  ASSERT_TRUE(conflict.has_value());
-  EXPECT_EQ(conflict->violation, Violation::StartTogether);
+  auto conflict = index.check_replacement ({1, 2}, {{1, 50, 60}, {2, 50, 70}});
+  ASSERT_TRUE (conflict.has_value ());
+  EXPECT_EQ (conflict->violation, Violation::StartTogether);
 
-  EXPECT_EQ(index.find(1)->range.start, 0u);
-  EXPECT_EQ(index.find(2)->range.start, 10u);
-  EXPECT_EQ(index.find(3)->range.end(), 30u);
-  EXPECT_EQ(index.size(), 3u);
+  EXPECT_EQ (index.find (1)->range.start, 0u);
+  EXPECT_EQ (index.find (2)->range.start, 10u);
+  EXPECT_EQ (index.find (3)->range.end (), 30u);
+  EXPECT_EQ (index.size (), 3u);
 }
 
 // Sources leaving for elsewhere, arriving from elsewhere and moving within
 // the track, in one replacement; the index is as it was after each.
 struct ReplacementCase {
-  const char* name;
+  const char *name;
   std::vector<ElementId> leaving;
   std::vector<Interval> arriving;
   std::optional<Violation> violation;
@@ -173,44 +184,47 @@ const ReplacementCase kMixedReplacements[] = {
     {"a move making three deep with an arrival", {3}, {{3, 5, 25}, {9, 8, 40}}, Violation::ThreeDeep},
 };
 
-TEST(TrackIndex, ReplacementMovesLeavesAndArrivesThenRestores) {
-  for (const ReplacementCase& c : kMixedReplacements) {
-    SCOPED_TRACE(c.name);
-    TrackIndex index = index_of({{1, 0, 10}, {2, 10, 20}, {3, 20, 30}});
+TEST (TrackIndex, ReplacementMovesLeavesAndArrivesThenRestores)
+{
+  for (const ReplacementCase &c : kMixedReplacements) {
+    SCOPED_TRACE (c.name);
+    TrackIndex index = index_of ({{1, 0, 10}, {2, 10, 20}, {3, 20, 30}});
 
-    auto conflict = index.check_replacement(c.leaving, c.arriving);
-    EXPECT_EQ(conflict ? std::optional<Violation>(conflict->violation) : std::nullopt, c.violation);
+    auto conflict = index.check_replacement (c.leaving, c.arriving);
+    EXPECT_EQ (conflict ? std::optional<Violation> (conflict->violation) : std::nullopt, c.violation);
 
-    EXPECT_EQ(index.size(), 3u);
-    EXPECT_FALSE(index.contains(9));
+    EXPECT_EQ (index.size (), 3u);
+    EXPECT_FALSE (index.contains (9));
     for (ElementId id : {1, 2, 3}) {
-      ASSERT_TRUE(index.find(id).has_value());
-      EXPECT_EQ(index.find(id)->range.start, (id - 1) * 10);
-      EXPECT_EQ(index.find(id)->range.end(), id * 10);
+      ASSERT_TRUE (index.find (id).has_value ());
+      EXPECT_EQ (index.find (id)->range.start, (id - 1) * 10);
+      EXPECT_EQ (index.find (id)->range.end (), id * 10);
     }
-    EXPECT_EQ(index.next(1)->id, 2u);
-    EXPECT_EQ(index.next(2)->id, 3u);
+    EXPECT_EQ (index.next (1)->id, 2u);
+    EXPECT_EQ (index.next (2)->id, 3u);
   }
 }
 
-TEST(TrackIndex, MoveKeepsTheOrderAndInsertsANewcomer) {
-  TrackIndex index = index_of({{1, 0, 10}, {2, 10, 20}, {3, 20, 30}});
+TEST (TrackIndex, MoveKeepsTheOrderAndInsertsANewcomer)
+{
+  TrackIndex index = index_of ({{1, 0, 10}, {2, 10, 20}, {3, 20, 30}});
 
-  index.move({1, 40, 45});
-  index.move({4, 5, 8});
-  EXPECT_EQ(index.size(), 4u);
-  EXPECT_FALSE(index.previous(4).has_value());
-  EXPECT_EQ(index.next(4)->id, 2u);
-  EXPECT_EQ(index.next(3)->id, 1u);
-  EXPECT_EQ(index.find(1)->range.end(), 45u);
+  index.move ({1, 40, 45});
+  index.move ({4, 5, 8});
+  EXPECT_EQ (index.size (), 4u);
+  EXPECT_FALSE (index.previous (4).has_value ());
+  EXPECT_EQ (index.next (4)->id, 2u);
+  EXPECT_EQ (index.next (3)->id, 1u);
+  EXPECT_EQ (index.find (1)->range.end (), 45u);
 }
 
 // A move rewrites a source in place while it stays between its neighbours
 // and takes it out and back elsewhere when it passes one; either way the
 // order by (start, id) and the neighbour queries hold.
-TEST(TrackIndex, MovesKeepTheOrderByStartThenId) {
+TEST (TrackIndex, MovesKeepTheOrderByStartThenId)
+{
   struct Case {
-    const char* what;
+    const char *what;
     Interval moved;
     std::vector<ElementId> order;
   };
@@ -223,16 +237,16 @@ TEST(TrackIndex, MovesKeepTheOrderByStartThenId) {
       {"past both", {1, 40, 45}, {2, 3, 1}},
       {"back past one, onto the first start after it by id", {3, 0, 2}, {1, 3, 2}},
   };
-  for (const Case& c : cases) {
-    TrackIndex index = index_of({{1, 0, 10}, {2, 10, 20}, {3, 20, 30}});
-    index.move(c.moved);
-    std::vector<ElementId> order{c.order.front()};
-    EXPECT_FALSE(index.previous(order.front()).has_value()) << c.what;
-    while (auto next = index.next(order.back()))
-      order.push_back(next->id);
-    EXPECT_EQ(order, c.order) << c.what;
-    EXPECT_EQ(index.find(c.moved.id)->range, c.moved.range) << c.what;
+  for (const Case &c : cases) {
+    TrackIndex index = index_of ({{1, 0, 10}, {2, 10, 20}, {3, 20, 30}});
+    index.move (c.moved);
+    std::vector<ElementId> order{c.order.front ()};
+    EXPECT_FALSE (index.previous (order.front ()).has_value ()) << c.what;
+    while (auto next = index.next (order.back ()))
+      order.push_back (next->id);
+    EXPECT_EQ (order, c.order) << c.what;
+    EXPECT_EQ (index.find (c.moved.id)->range, c.moved.range) << c.what;
   }
 }
 
-}  // namespace
+} // namespace

@@ -22,4 +22,4 @@ class GstEnvironment : public ::testing::Environment {
 
 [[maybe_unused]] const auto *const environment = ::testing::AddGlobalTestEnvironment (new GstEnvironment);
 
-}  // namespace
+} // namespace

@@ -72,47 +72,57 @@ struct HostileCase {
 };
 
 const HostileCase hostile_cases[] = {
-    { "nested untyped brackets", [] { return std::string ("metas, a=" + repeat ("[", 5000) + ";"); } },
-    { "nested typed brackets", [] { return std::string ("metas, a=(int)" + repeat ("[", 5000) + ";"); } },
-    { "nested lists", [] { return std::string ("metas, a=" + repeat ("{ ", 5000) + ";"); } },
-    { "nested arrays", [] { return std::string ("metas, a=(int)" + repeat ("< ", 5000) + ";"); } },
-    { "a plain range", [] { return std::string ("metas, a=(int)[ 1, 2 ];"); } },
-    { "a list that fails to parse", [] { return std::string ("metas, a=(int){ 1, 2, x };"); } },
-    { "an array that fails to parse", [] { return std::string ("metas, a=(string)< \"a\", (int)b >;"); } },
-    { "a nested structure", [] { return std::string ("metas, a=(structure)[s, b=(int)1];"); } },
-    { "escaped nested brackets in a marker's metas",
-      [] { return std::string ("metas, l=(VOKMarkerList)" + list_text ("metas, a=" + repeat ("[", 64) + ";") + ";"); } },
-    { "escaped nested brackets, typed",
-      [] { return std::string ("metas, l=(VOKMarkerList)" + list_text ("metas, a=(string)" + repeat ("[", 64) + ";") + ";"); } },
-    { "marker lists nested too deep", [] { return std::string (nested_lists_text (9)); } },
-    { "a structure named -m", [] { return std::string ("-m"); } },
-    { "a structure named -m in a marker list", [] { return std::string ("metas, l=(VOKMarkerList)" + list_text ("-m") + ";"); } },
-    { "a structure GStreamer warns about", [] { return std::string ("audio/x-raw-int, a=(int)1;"); } },
-    { "a marker GStreamer warns about",
-      [] { return std::string ("metas, l=(VOKMarkerList)\"marker-list\\,\\ flags\\=\\(uint\\)0\\;\\ audio/x-raw-int\\;\";"); } },
-    { "a buffer", [] { return std::string ("metas, a=(GstBuffer)zz;"); } },
-    { "a buffer by abbreviation", [] { return std::string ("metas, a=(buffer)00;"); } },
-    { "a tag list", [] { return std::string ("metas, a=(GstTagList)x;"); } },
-    { "caps", [] { return std::string ("metas, a=(GstCaps)\"video/x-raw\";"); } },
-    { "a sample", [] { return std::string ("metas, a=(sample)x;"); } },
-    { "a GType", [] { return std::string ("metas, a=(GType)GObject;"); } },
-    { "a type nobody registered", [] { return std::string ("metas, a=(NoSuchType)1;"); } },
-    { "an object type", [] { return std::string ("metas, a=(GstObject)x;"); } },
-    { "an untyped value", [] { return std::string ("metas, a=1;"); } },
-    { "unknown marker flags by number", [] { return std::string ("metas, f=(VOKMarkerFlags)18;"); } },
-    { "unknown marker flags by name", [] { return std::string ("metas, f=(VOKMarkerFlags)snappable+bogus;"); } },
-    { "marker flags with an empty name", [] { return std::string ("metas, f=(VOKMarkerFlags)snappable++snappable;"); } },
-    { "marker flags past 32 bits", [] { return std::string ("metas, f=(VOKMarkerFlags)4294967297;"); } },
-    { "an unknown edit mode", [] { return std::string ("metas, m=(VOKEditMode)99;"); } },
-    { "an unknown edit mode by name", [] { return std::string ("metas, m=(VOKEditMode)sideways;"); } },
-    { "a negative edge", [] { return std::string ("metas, e=(VOKEdge)-1;"); } },
-    { "a marker list header with unknown flags",
-      [] { return std::string ("metas, l=(VOKMarkerList)\"marker-list\\,\\ flags\\=\\(uint\\)18\\;\";"); } },
-    { "unknown flags in a marker's metas",
-      [] { return std::string ("metas, l=(VOKMarkerList)" + list_text ("metas, f=(VOKMarkerFlags)18;") + ";"); } },
-    { "an unterminated quote", [] { return std::string ("metas, s=(string)\"abc"); } },
-    { "a quote ending in a backslash", [] { return std::string ("metas, s=(string)\"abc\\"); } },
-    { "an unterminated marker list", [] { return std::string ("metas, l=(VOKMarkerList)\"marker-list\\,\\ flags\\=\\(uint\\)0\\;"); } },
+    {"nested untyped brackets", [] { return std::string ("metas, a=" + repeat ("[", 5000) + ";"); }},
+    {"nested typed brackets", [] { return std::string ("metas, a=(int)" + repeat ("[", 5000) + ";"); }},
+    {"nested lists", [] { return std::string ("metas, a=" + repeat ("{ ", 5000) + ";"); }},
+    {"nested arrays", [] { return std::string ("metas, a=(int)" + repeat ("< ", 5000) + ";"); }},
+    {"a plain range", [] { return std::string ("metas, a=(int)[ 1, 2 ];"); }},
+    {"a list that fails to parse", [] { return std::string ("metas, a=(int){ 1, 2, x };"); }},
+    {"an array that fails to parse", [] { return std::string ("metas, a=(string)< \"a\", (int)b >;"); }},
+    {"a nested structure", [] { return std::string ("metas, a=(structure)[s, b=(int)1];"); }},
+    {"escaped nested brackets in a marker's metas",
+        [] {
+          return std::string ("metas, l=(VOKMarkerList)" + list_text ("metas, a=" + repeat ("[", 64) + ";") + ";");
+        }},
+    {"escaped nested brackets, typed",
+        [] {
+          return std::string (
+              "metas, l=(VOKMarkerList)" + list_text ("metas, a=(string)" + repeat ("[", 64) + ";") + ";");
+        }},
+    {"marker lists nested too deep", [] { return std::string (nested_lists_text (9)); }},
+    {"a structure named -m", [] { return std::string ("-m"); }},
+    {"a structure named -m in a marker list",
+        [] { return std::string ("metas, l=(VOKMarkerList)" + list_text ("-m") + ";"); }},
+    {"a structure GStreamer warns about", [] { return std::string ("audio/x-raw-int, a=(int)1;"); }},
+    {"a marker GStreamer warns about",
+        [] {
+          return std::string (
+              "metas, l=(VOKMarkerList)\"marker-list\\,\\ flags\\=\\(uint\\)0\\;\\ audio/x-raw-int\\;\";");
+        }},
+    {"a buffer", [] { return std::string ("metas, a=(GstBuffer)zz;"); }},
+    {"a buffer by abbreviation", [] { return std::string ("metas, a=(buffer)00;"); }},
+    {"a tag list", [] { return std::string ("metas, a=(GstTagList)x;"); }},
+    {"caps", [] { return std::string ("metas, a=(GstCaps)\"video/x-raw\";"); }},
+    {"a sample", [] { return std::string ("metas, a=(sample)x;"); }},
+    {"a GType", [] { return std::string ("metas, a=(GType)GObject;"); }},
+    {"a type nobody registered", [] { return std::string ("metas, a=(NoSuchType)1;"); }},
+    {"an object type", [] { return std::string ("metas, a=(GstObject)x;"); }},
+    {"an untyped value", [] { return std::string ("metas, a=1;"); }},
+    {"unknown marker flags by number", [] { return std::string ("metas, f=(VOKMarkerFlags)18;"); }},
+    {"unknown marker flags by name", [] { return std::string ("metas, f=(VOKMarkerFlags)snappable+bogus;"); }},
+    {"marker flags with an empty name", [] { return std::string ("metas, f=(VOKMarkerFlags)snappable++snappable;"); }},
+    {"marker flags past 32 bits", [] { return std::string ("metas, f=(VOKMarkerFlags)4294967297;"); }},
+    {"an unknown edit mode", [] { return std::string ("metas, m=(VOKEditMode)99;"); }},
+    {"an unknown edit mode by name", [] { return std::string ("metas, m=(VOKEditMode)sideways;"); }},
+    {"a negative edge", [] { return std::string ("metas, e=(VOKEdge)-1;"); }},
+    {"a marker list header with unknown flags",
+        [] { return std::string ("metas, l=(VOKMarkerList)\"marker-list\\,\\ flags\\=\\(uint\\)18\\;\";"); }},
+    {"unknown flags in a marker's metas",
+        [] { return std::string ("metas, l=(VOKMarkerList)" + list_text ("metas, f=(VOKMarkerFlags)18;") + ";"); }},
+    {"an unterminated quote", [] { return std::string ("metas, s=(string)\"abc"); }},
+    {"a quote ending in a backslash", [] { return std::string ("metas, s=(string)\"abc\\"); }},
+    {"an unterminated marker list",
+        [] { return std::string ("metas, l=(VOKMarkerList)\"marker-list\\,\\ flags\\=\\(uint\\)0\\;"); }},
 };
 
 class HostileText : public ::testing::TestWithParam<HostileCase> {};
@@ -148,8 +158,10 @@ TEST (HostileTexts, KnownFlagsAndEnumsAreRead)
   ASSERT_TRUE (vok_meta_container_add_metas_from_string (container.get (),
       "metas, f=(VOKMarkerFlags)snappable, g=(VOKMarkerFlags)1, m=(VOKEditMode)ripple, e=(VOKEdge)end;"));
 
-  EXPECT_EQ (g_value_get_flags (vok_meta_container_get_meta (container.get (), "f")), (guint) VOK_MARKER_FLAG_SNAPPABLE);
-  EXPECT_EQ (g_value_get_flags (vok_meta_container_get_meta (container.get (), "g")), (guint) VOK_MARKER_FLAG_SNAPPABLE);
+  EXPECT_EQ (g_value_get_flags (vok_meta_container_get_meta (container.get (), "f")),
+      (guint) VOK_MARKER_FLAG_SNAPPABLE);
+  EXPECT_EQ (g_value_get_flags (vok_meta_container_get_meta (container.get (), "g")),
+      (guint) VOK_MARKER_FLAG_SNAPPABLE);
   EXPECT_EQ (g_value_get_enum (vok_meta_container_get_meta (container.get (), "m")), VOK_EDIT_MODE_RIPPLE);
   EXPECT_EQ (g_value_get_enum (vok_meta_container_get_meta (container.get (), "e")), VOK_EDGE_END);
 }
@@ -209,8 +221,8 @@ TEST (HostileTexts, TruncatedMarkerListsAreRefused)
 /* The same texts reach the marker-list type straight through GStreamer. */
 TEST (HostileTexts, MarkerListValuesRefuseThemToo)
 {
-  for (const std::string &metas : { "metas, a=" + repeat ("[", 64) + ";", std::string ("-m"),
-           std::string ("metas, f=(VOKMarkerFlags)18;"), std::string ("metas, a=(GstBuffer)zz;") }) {
+  for (const std::string &metas : {"metas, a=" + repeat ("[", 64) + ";", std::string ("-m"),
+           std::string ("metas, f=(VOKMarkerFlags)18;"), std::string ("metas, a=(GstBuffer)zz;")}) {
     GValue value = G_VALUE_INIT;
 
     g_value_init (&value, VOK_TYPE_MARKER_LIST);
@@ -220,4 +232,4 @@ TEST (HostileTexts, MarkerListValuesRefuseThemToo)
   }
 }
 
-}  // namespace
+} // namespace

@@ -95,7 +95,8 @@ TEST (MarkerListValue, NestedListsReadBackWholeAndWriteTheSameText)
   EXPECT_TRUE (vok_meta_container_get_uint (VOK_META_CONTAINER (holder), VOK_META_MARKER_COLOR, &color));
   EXPECT_EQ (color, 0xff0000u);
   EXPECT_EQ (vok_meta_container_get_meta (VOK_META_CONTAINER (markers->next->next->data), VOK_META_MARKER_COLOR),
-      nullptr) << "markers at one position keep their order";
+      nullptr)
+      << "markers at one position keep their order";
 
   VOKMarkerList *inner = vok_meta_container_get_marker_list (VOK_META_CONTAINER (holder), "inner");
   ASSERT_NE (inner, nullptr);
@@ -145,15 +146,15 @@ TEST (MarkerListValue, ListsCompareEqualOnlyToThemselves)
 
 /* Texts each wrong in one way; GStreamer hands the deserialiser the quoted token. */
 const char *const refused_lists[] = {
-  "",
-  "junk",
-  "\"junk\"",
-  "\"marker-list\\,\\ flags\\=\\(uint\\)4\\;\"",
-  "\"marker-list\\,\\ flags\\=\\(uint\\)0\\;\\ marker\\,\\ position\\=\\(guint64\\)1\\;\\ metas\\,\\ "
-  "marker-color\\=\\(string\\)red\\;\"",
-  "\"marker-list\\,\\ flags\\=\\(uint\\)0\\;\\ marker\\,\\ position\\=\\(guint64\\)1\\;\\ metas\\,\\ "
-  "bad\\ key\\=\\(int\\)1\\;\"",
-  "\"marker-list\\,\\ flags\\=\\(uint\\)0\\;\\ marker\\,\\ position\\=\\(guint64\\)1\\;\"",
+    "",
+    "junk",
+    "\"junk\"",
+    "\"marker-list\\,\\ flags\\=\\(uint\\)4\\;\"",
+    "\"marker-list\\,\\ flags\\=\\(uint\\)0\\;\\ marker\\,\\ position\\=\\(guint64\\)1\\;\\ metas\\,\\ "
+    "marker-color\\=\\(string\\)red\\;\"",
+    "\"marker-list\\,\\ flags\\=\\(uint\\)0\\;\\ marker\\,\\ position\\=\\(guint64\\)1\\;\\ metas\\,\\ "
+    "bad\\ key\\=\\(int\\)1\\;\"",
+    "\"marker-list\\,\\ flags\\=\\(uint\\)0\\;\\ marker\\,\\ position\\=\\(guint64\\)1\\;\"",
 };
 
 class RefusedLists : public ::testing::TestWithParam<const char *> {};
@@ -175,4 +176,4 @@ TEST (MarkerListValue, EveryTruncationIsRefused)
   g_object_unref (list);
 }
 
-}  // namespace
+} // namespace

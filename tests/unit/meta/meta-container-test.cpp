@@ -35,23 +35,23 @@ sample_value (GType type)
 
 struct WriteCase {
   const char *name;
-  gboolean registered;          /* FALSE: the key is free */
-  VOKMetaFlag flags;            /* of the registration */
+  gboolean registered; /* FALSE: the key is free */
+  VOKMetaFlag flags;   /* of the registration */
   GType registered_type;
   GType written_type;
   gboolean accepted;
 };
 
 const WriteCase write_cases[] = {
-  { "free key, int", FALSE, VOK_META_READABLE, G_TYPE_INVALID, G_TYPE_INT, TRUE },
-  { "free key, string", FALSE, VOK_META_READABLE, G_TYPE_INVALID, G_TYPE_STRING, TRUE },
-  { "read-only string, string", TRUE, VOK_META_READABLE, G_TYPE_STRING, G_TYPE_STRING, FALSE },
-  { "read-only string, int", TRUE, VOK_META_READABLE, G_TYPE_STRING, G_TYPE_INT, FALSE },
-  { "read-write string, string", TRUE, VOK_META_READ_WRITE, G_TYPE_STRING, G_TYPE_STRING, TRUE },
-  { "read-write string, int", TRUE, VOK_META_READ_WRITE, G_TYPE_STRING, G_TYPE_INT, FALSE },
-  { "write-only uint, uint", TRUE, VOK_META_WRITABLE, G_TYPE_UINT, G_TYPE_UINT, TRUE },
-  { "read-write uint, float", TRUE, VOK_META_READ_WRITE, G_TYPE_UINT, G_TYPE_FLOAT, FALSE },
-  { "read-write uint, int", TRUE, VOK_META_READ_WRITE, G_TYPE_UINT, G_TYPE_INT, FALSE },
+    {"free key, int", FALSE, VOK_META_READABLE, G_TYPE_INVALID, G_TYPE_INT, TRUE},
+    {"free key, string", FALSE, VOK_META_READABLE, G_TYPE_INVALID, G_TYPE_STRING, TRUE},
+    {"read-only string, string", TRUE, VOK_META_READABLE, G_TYPE_STRING, G_TYPE_STRING, FALSE},
+    {"read-only string, int", TRUE, VOK_META_READABLE, G_TYPE_STRING, G_TYPE_INT, FALSE},
+    {"read-write string, string", TRUE, VOK_META_READ_WRITE, G_TYPE_STRING, G_TYPE_STRING, TRUE},
+    {"read-write string, int", TRUE, VOK_META_READ_WRITE, G_TYPE_STRING, G_TYPE_INT, FALSE},
+    {"write-only uint, uint", TRUE, VOK_META_WRITABLE, G_TYPE_UINT, G_TYPE_UINT, TRUE},
+    {"read-write uint, float", TRUE, VOK_META_READ_WRITE, G_TYPE_UINT, G_TYPE_FLOAT, FALSE},
+    {"read-write uint, int", TRUE, VOK_META_READ_WRITE, G_TYPE_UINT, G_TYPE_INT, FALSE},
 };
 
 class Writes : public ::testing::TestWithParam<WriteCase> {};
@@ -134,7 +134,7 @@ TEST (Keys, ThatATextCannotHoldAreRefused)
 {
   Container container = new_container ();
 
-  for (const char *key : { "", "my key", "a;b", "a=b", "a,b", "\"q\"", "(int)", "d\xc3\xa9j\xc3\xa0" }) {
+  for (const char *key : {"", "my key", "a;b", "a=b", "a,b", "\"q\"", "(int)", "d\xc3\xa9j\xc3\xa0"}) {
     EXPECT_FALSE (vok_meta_container_set_int (container.get (), key, 1)) << key;
     EXPECT_FALSE (vok_meta_container_register_meta_int (container.get (), VOK_META_READ_WRITE, key, 1)) << key;
   }
@@ -272,15 +272,15 @@ struct RefusedTextCase {
 };
 
 const RefusedTextCase refused_texts[] = {
-  { "read-only key", "metas, a=(int)1, locked=(string)other;" },
-  { "registered type", "metas, a=(int)1, typed=(string)text;" },
-  { "malformed marker list", "metas, a=(int)1, b=(VOKMarkerList)\"junk\";" },
-  { "marker refusing a meta",
-    "metas, a=(int)1, b=(VOKMarkerList)\"marker-list\\,\\ flags\\=\\(uint\\)0\\;\\ marker\\,\\ position\\=\\(guint64\\)1\\;\\ "
-    "metas\\,\\ marker-color\\=\\(float\\)1\\;\";" },
-  { "unknown marker flags", "metas, a=(int)1, b=(VOKMarkerList)\"marker-list\\,\\ flags\\=\\(uint\\)6\\;\";" },
-  { "truncated", "metas, a=(int)1, b=(string)\"open" },
-  { "no text", NULL },
+    {"read-only key", "metas, a=(int)1, locked=(string)other;"},
+    {"registered type", "metas, a=(int)1, typed=(string)text;"},
+    {"malformed marker list", "metas, a=(int)1, b=(VOKMarkerList)\"junk\";"},
+    {"marker refusing a meta",
+        "metas, a=(int)1, b=(VOKMarkerList)\"marker-list\\,\\ flags\\=\\(uint\\)0\\;\\ marker\\,\\ position\\=\\(guint64\\)1\\;\\ "
+        "metas\\,\\ marker-color\\=\\(float\\)1\\;\";"},
+    {"unknown marker flags", "metas, a=(int)1, b=(VOKMarkerList)\"marker-list\\,\\ flags\\=\\(uint\\)6\\;\";"},
+    {"truncated", "metas, a=(int)1, b=(string)\"open"},
+    {"no text", NULL},
 };
 
 class RefusedTexts : public ::testing::TestWithParam<RefusedTextCase> {};
@@ -322,4 +322,4 @@ TEST (MetasText, EveryTruncationIsRefusedOrWhole)
   }
 }
 
-}  // namespace
+} // namespace

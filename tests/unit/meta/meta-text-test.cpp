@@ -29,34 +29,45 @@ struct MetaCase {
 };
 
 const MetaCase round_trip_cases[] = {
-  { "plain string", [] (GstStructure *m) { gst_structure_set (m, "s", G_TYPE_STRING, "blub", NULL); } },
-  { "empty string", [] (GstStructure *m) { gst_structure_set (m, "s", G_TYPE_STRING, "", NULL); } },
-  { "NULL string", [] (GstStructure *m) { gst_structure_set (m, "s", G_TYPE_STRING, NULL, NULL); } },
-  { "tab, quote, semicolon", [] (GstStructure *m) { gst_structure_set (m, "s", G_TYPE_STRING, "ip\tsu\"m;", NULL); } },
-  { "separators of the text", [] (GstStructure *m) { gst_structure_set (m, "s", G_TYPE_STRING, "a, b=(int)1; c", NULL); } },
-  { "backslashes and newline", [] (GstStructure *m) { gst_structure_set (m, "s", G_TYPE_STRING, "\\\"\\\\\n", NULL); } },
-  { "the word NULL", [] (GstStructure *m) { gst_structure_set (m, "s", G_TYPE_STRING, "NULL", NULL); } },
-  { "UTF-8", [] (GstStructure *m) { gst_structure_set (m, "s", G_TYPE_STRING, "d\xc3\xa9j\xc3\xa0 vu", NULL); } },
-  { "booleans", [] (GstStructure *m) { gst_structure_set (m, "t", G_TYPE_BOOLEAN, TRUE, "f", G_TYPE_BOOLEAN, FALSE, NULL); } },
-  { "int limits", [] (GstStructure *m) { gst_structure_set (m, "lo", G_TYPE_INT, G_MININT, "hi", G_TYPE_INT, G_MAXINT, NULL); } },
-  { "uint limit", [] (GstStructure *m) { gst_structure_set (m, "u", G_TYPE_UINT, G_MAXUINT, NULL); } },
-  { "int64 limits", [] (GstStructure *m) { gst_structure_set (m, "lo", G_TYPE_INT64, G_MININT64, "hi", G_TYPE_INT64, G_MAXINT64, NULL); } },
-  { "uint64 limit", [] (GstStructure *m) { gst_structure_set (m, "u", G_TYPE_UINT64, G_MAXUINT64, NULL); } },
-  { "float", [] (GstStructure *m) { gst_structure_set (m, "f", G_TYPE_FLOAT, 23.456f, NULL); } },
-  { "doubles", [] (GstStructure *m) { gst_structure_set (m, "a", G_TYPE_DOUBLE, 23.456, "b", G_TYPE_DOUBLE, 0.1, "c", G_TYPE_DOUBLE, 1e-300, NULL); } },
-  { "date", [] (GstStructure *m) {
-      GDate *date = g_date_new_dmy (1, G_DATE_JANUARY, 2012);
-      gst_structure_set (m, "d", G_TYPE_DATE, date, NULL);
-      g_date_free (date);
-    } },
-  { "date-time", [] (GstStructure *m) {
-      GstDateTime *date_time = gst_date_time_new (1.0, 1973, 11, 29, 21, 33, 9.0);
-      gst_structure_set (m, "dt", GST_TYPE_DATE_TIME, date_time, NULL);
-      gst_date_time_unref (date_time);
-    } },
-  { "keys of every allowed character", [] (GstStructure *m) {
-      gst_structure_set (m, "a-b_c+d/e:f.g", G_TYPE_INT, 1, "9lives", G_TYPE_INT, 9, NULL);
-    } },
+    {"plain string", [] (GstStructure *m) { gst_structure_set (m, "s", G_TYPE_STRING, "blub", NULL); }},
+    {"empty string", [] (GstStructure *m) { gst_structure_set (m, "s", G_TYPE_STRING, "", NULL); }},
+    {"NULL string", [] (GstStructure *m) { gst_structure_set (m, "s", G_TYPE_STRING, NULL, NULL); }},
+    {"tab, quote, semicolon", [] (GstStructure *m) { gst_structure_set (m, "s", G_TYPE_STRING, "ip\tsu\"m;", NULL); }},
+    {"separators of the text",
+        [] (GstStructure *m) { gst_structure_set (m, "s", G_TYPE_STRING, "a, b=(int)1; c", NULL); }},
+    {"backslashes and newline",
+        [] (GstStructure *m) { gst_structure_set (m, "s", G_TYPE_STRING, "\\\"\\\\\n", NULL); }},
+    {"the word NULL", [] (GstStructure *m) { gst_structure_set (m, "s", G_TYPE_STRING, "NULL", NULL); }},
+    {"UTF-8", [] (GstStructure *m) { gst_structure_set (m, "s", G_TYPE_STRING, "d\xc3\xa9j\xc3\xa0 vu", NULL); }},
+    {"booleans",
+        [] (GstStructure *m) { gst_structure_set (m, "t", G_TYPE_BOOLEAN, TRUE, "f", G_TYPE_BOOLEAN, FALSE, NULL); }},
+    {"int limits",
+        [] (GstStructure *m) { gst_structure_set (m, "lo", G_TYPE_INT, G_MININT, "hi", G_TYPE_INT, G_MAXINT, NULL); }},
+    {"uint limit", [] (GstStructure *m) { gst_structure_set (m, "u", G_TYPE_UINT, G_MAXUINT, NULL); }},
+    {"int64 limits",
+        [] (GstStructure *m) {
+          gst_structure_set (m, "lo", G_TYPE_INT64, G_MININT64, "hi", G_TYPE_INT64, G_MAXINT64, NULL);
+        }},
+    {"uint64 limit", [] (GstStructure *m) { gst_structure_set (m, "u", G_TYPE_UINT64, G_MAXUINT64, NULL); }},
+    {"float", [] (GstStructure *m) { gst_structure_set (m, "f", G_TYPE_FLOAT, 23.456f, NULL); }},
+    {"doubles",
+        [] (GstStructure *m) {
+          gst_structure_set (m, "a", G_TYPE_DOUBLE, 23.456, "b", G_TYPE_DOUBLE, 0.1, "c", G_TYPE_DOUBLE, 1e-300, NULL);
+        }},
+    {"date",
+        [] (GstStructure *m) {
+          GDate *date = g_date_new_dmy (1, G_DATE_JANUARY, 2012);
+          gst_structure_set (m, "d", G_TYPE_DATE, date, NULL);
+          g_date_free (date);
+        }},
+    {"date-time",
+        [] (GstStructure *m) {
+          GstDateTime *date_time = gst_date_time_new (1.0, 1973, 11, 29, 21, 33, 9.0);
+          gst_structure_set (m, "dt", GST_TYPE_DATE_TIME, date_time, NULL);
+          gst_date_time_unref (date_time);
+        }},
+    {"keys of every allowed character",
+        [] (GstStructure *m) { gst_structure_set (m, "a-b_c+d/e:f.g", G_TYPE_INT, 1, "9lives", G_TYPE_INT, 9, NULL); }},
 };
 
 class MetasRoundTrip : public ::testing::TestWithParam<MetaCase> {};
@@ -99,36 +110,36 @@ TEST (MetasText, KeepsTheOrderOfTheKeys)
 
 TEST (MetasText, AcceptsBlanksAroundAndNoFinalSemicolon)
 {
-  for (const char *text : { "  metas, a=(int)1;  ", "metas, a=(int)1", "\nmetas;\n", "metas" }) {
+  for (const char *text : {"  metas, a=(int)1;  ", "metas, a=(int)1", "\nmetas;\n", "metas"}) {
     Structure read (vok_meta_text_read_metas (text, NULL));
     EXPECT_TRUE (read) << text;
   }
 }
 
 const char *const malformed_metas[] = {
-  "",
-  "   ",
-  ",",
-  ";",
-  "other, a=(int)1;",
-  "marker-list, flags=(uint)0;",
-  "metas, a=(string)\"abc",
-  "metas, a=(string)\"ab\\\";",
-  "metas, a=(uint)x;",
-  "metas, a=(int)1 trailing",
-  "metas, a=(int)1; junk",
-  "metas; metas;",
-  "metas, a=(nosuchtype)1;",
-  "metas, =(int)1;",
-  "metas, a=;",
-  "metas, a=(int);",
-  "metas, a=(int)1, b",
-  "metas, a=(boolean)maybe;",
-  "metas, a=(double)1.0.0;",
-  "metas, a=(date)2012-13-45;",
-  "metas, a=(GstDateTime)yesterday;",
-  "metas, a=(VOKMarkerList)unquoted;",
-  "metas, a=(VOKMarkerList)\"marker-list\\,\\ flags\\=\\(int\\)1\\;\";",
+    "",
+    "   ",
+    ",",
+    ";",
+    "other, a=(int)1;",
+    "marker-list, flags=(uint)0;",
+    "metas, a=(string)\"abc",
+    "metas, a=(string)\"ab\\\";",
+    "metas, a=(uint)x;",
+    "metas, a=(int)1 trailing",
+    "metas, a=(int)1; junk",
+    "metas; metas;",
+    "metas, a=(nosuchtype)1;",
+    "metas, =(int)1;",
+    "metas, a=;",
+    "metas, a=(int);",
+    "metas, a=(int)1, b",
+    "metas, a=(boolean)maybe;",
+    "metas, a=(double)1.0.0;",
+    "metas, a=(date)2012-13-45;",
+    "metas, a=(GstDateTime)yesterday;",
+    "metas, a=(VOKMarkerList)unquoted;",
+    "metas, a=(VOKMarkerList)\"marker-list\\,\\ flags\\=\\(int\\)1\\;\";",
 };
 
 class MalformedMetas : public ::testing::TestWithParam<const char *> {};
@@ -159,7 +170,7 @@ TEST (MetasText, NoTextIsRefused)
 /* One marker of a marker list's text. */
 struct MarkerCase {
   guint64 position;
-  const char *metas;            /* a metas text */
+  const char *metas; /* a metas text */
 };
 
 std::string
@@ -177,10 +188,10 @@ write_marker_list (guint flags, const std::vector<MarkerCase> &markers)
 TEST (MarkerListText, ReadsBackFlagsPositionsAndMetas)
 {
   const std::vector<MarkerCase> markers = {
-    { 0, "metas, str-val=(string)\"test \\\" string\";" },
-    { 10, "metas;" },
-    { 10, "metas, lorem=(string)\"ip\\011su\\\"m\\;\", second=(uint)43;" },
-    { G_MAXUINT64, "metas, marker-color=(uint)16776960;" },
+      {0, "metas, str-val=(string)\"test \\\" string\";"},
+      {10, "metas;"},
+      {10, "metas, lorem=(string)\"ip\\011su\\\"m\\;\", second=(uint)43;"},
+      {G_MAXUINT64, "metas, marker-color=(uint)16776960;"},
   };
   std::string text = write_marker_list (1, markers);
 
@@ -202,7 +213,7 @@ TEST (MarkerListText, ReadsBackFlagsPositionsAndMetas)
 
 TEST (MarkerListText, IsOneQuotedToken)
 {
-  std::string text = write_marker_list (0, { { 5, "metas, a=(string)\"x y\";" } });
+  std::string text = write_marker_list (0, {{5, "metas, a=(string)\"x y\";"}});
 
   ASSERT_GE (text.size (), 2u);
   EXPECT_EQ (text.front (), '"');
@@ -235,21 +246,21 @@ quoted (const char *run)
 }
 
 const char *const malformed_runs[] = {
-  "",
-  "metas;",
-  "marker-list;",
-  "marker-list, flags=(int)1;",
-  "marker-list, flags=(uint)1, extra=(int)2;",
-  "marker-list, flags=(uint)0; marker;",
-  "marker-list, flags=(uint)0; marker, position=(guint64)1;",
-  "marker-list, flags=(uint)0; marker, position=(int)1; metas;",
-  "marker-list, flags=(uint)0; marker, position=(guint64)1, colour=(uint)2; metas;",
-  "marker-list, flags=(uint)0; marker, position=(guint64)1; other;",
-  "marker-list, flags=(uint)0; metas;",
-  "marker-list, flags=(uint)0; marker, position=(guint64)9; metas; marker, position=(guint64)3; metas;",
-  "marker-list, flags=(uint)0; marker, position=(guint64)1; metas; junk",
-  "marker-list, flags=(uint)0 marker, position=(guint64)1; metas;",
-  "marker-list, flags=(uint)0; marker, position=(guint64)1; metas, a=(string)\"open;",
+    "",
+    "metas;",
+    "marker-list;",
+    "marker-list, flags=(int)1;",
+    "marker-list, flags=(uint)1, extra=(int)2;",
+    "marker-list, flags=(uint)0; marker;",
+    "marker-list, flags=(uint)0; marker, position=(guint64)1;",
+    "marker-list, flags=(uint)0; marker, position=(int)1; metas;",
+    "marker-list, flags=(uint)0; marker, position=(guint64)1, colour=(uint)2; metas;",
+    "marker-list, flags=(uint)0; marker, position=(guint64)1; other;",
+    "marker-list, flags=(uint)0; metas;",
+    "marker-list, flags=(uint)0; marker, position=(guint64)9; metas; marker, position=(guint64)3; metas;",
+    "marker-list, flags=(uint)0; marker, position=(guint64)1; metas; junk",
+    "marker-list, flags=(uint)0 marker, position=(guint64)1; metas;",
+    "marker-list, flags=(uint)0; marker, position=(guint64)1; metas, a=(string)\"open;",
 };
 
 class MalformedMarkerLists : public ::testing::TestWithParam<const char *> {};
@@ -270,13 +281,13 @@ INSTANTIATE_TEST_SUITE_P (Runs, MalformedMarkerLists, ::testing::ValuesIn (malfo
 TEST (MarkerListText, MustBeOneWholeQuotedToken)
 {
   const char *const texts[] = {
-    "marker-list, flags=(uint)0;",
-    "\"marker-list, flags=(uint)0;",
-    "marker-list, flags=(uint)0;\"",
-    "\"",
-    "\"\\\"",
-    "\"marker-list\\,\\ flags\\=\\(uint\\)0\\;\" \"junk\"",
-    "\"marker-list\\,\\ flags\\=\\(uint\\)0\\;\\000\\ junk\"",
+      "marker-list, flags=(uint)0;",
+      "\"marker-list, flags=(uint)0;",
+      "marker-list, flags=(uint)0;\"",
+      "\"",
+      "\"\\\"",
+      "\"marker-list\\,\\ flags\\=\\(uint\\)0\\;\" \"junk\"",
+      "\"marker-list\\,\\ flags\\=\\(uint\\)0\\;\\000\\ junk\"",
   };
 
   for (const char *text : texts) {
@@ -291,10 +302,11 @@ TEST (MarkerListText, MustBeOneWholeQuotedToken)
 
 TEST (MarkerListText, EveryTruncationIsRefused)
 {
-  std::string text = write_marker_list (1, {
-    { 0, "metas, str-val=(string)\"test \\\" string\";" },
-    { 10, "metas, lorem=(string)\"ip\\011su\\\"m\\;\", second=(uint)43;" },
-  });
+  std::string text = write_marker_list (1,
+      {
+          {0, "metas, str-val=(string)\"test \\\" string\";"},
+          {10, "metas, lorem=(string)\"ip\\011su\\\"m\\;\", second=(uint)43;"},
+      });
 
   for (size_t length = 0; length < text.size (); length++) {
     std::string truncated = text.substr (0, length);
@@ -307,4 +319,4 @@ TEST (MarkerListText, EveryTruncationIsRefused)
   }
 }
 
-}  // namespace
+} // namespace

@@ -37,14 +37,14 @@ snappable_positions (const std::vector<ListCase> &lists)
 TEST (SnappablePositions, ComeFromSnappableListsOnly)
 {
   EXPECT_EQ (snappable_positions ({}), std::vector<GstClockTime> ());
-  EXPECT_EQ (snappable_positions ({ { "a", VOK_MARKER_FLAG_NONE, { 10, 20 } } }), std::vector<GstClockTime> ());
-  EXPECT_EQ (snappable_positions ({ { "a", VOK_MARKER_FLAG_SNAPPABLE, { 20, 10 } } }),
-      (std::vector<GstClockTime> { 10, 20 }));
+  EXPECT_EQ (snappable_positions ({{"a", VOK_MARKER_FLAG_NONE, {10, 20}}}), std::vector<GstClockTime> ());
+  EXPECT_EQ (snappable_positions ({{"a", VOK_MARKER_FLAG_SNAPPABLE, {20, 10}}}), (std::vector<GstClockTime>{10, 20}));
   EXPECT_EQ (snappable_positions ({
-      { "a", VOK_MARKER_FLAG_SNAPPABLE, { 50, 10 } },
-      { "b", VOK_MARKER_FLAG_NONE, { 30 } },
-      { "c", VOK_MARKER_FLAG_SNAPPABLE, { 40, 10 } },
-  }), (std::vector<GstClockTime> { 10, 10, 40, 50 }));
+                 {"a", VOK_MARKER_FLAG_SNAPPABLE, {50, 10}},
+                 {"b", VOK_MARKER_FLAG_NONE, {30}},
+                 {"c", VOK_MARKER_FLAG_SNAPPABLE, {40, 10}},
+             }),
+      (std::vector<GstClockTime>{10, 10, 40, 50}));
 }
 
 TEST (SnappablePositions, FollowTheListsFlags)
@@ -66,4 +66,4 @@ TEST (SnappablePositions, FollowTheListsFlags)
   g_object_unref (list);
 }
 
-}  // namespace
+} // namespace

@@ -71,13 +71,13 @@ const Row rows[] = {
     {S::Done, E::Eos, S::Done, A::Drop},
 };
 
-TEST(Gate, StepsAsTheTableSays) {
-  for (const Row& row : rows) {
-    const ruz::GateStep step = ruz::gate_step(row.state, row.event);
-    EXPECT_EQ(step, (ruz::GateStep{row.next, row.action}))
-        << "state " << static_cast<int>(row.state) << ", event "
-        << static_cast<int>(row.event);
+TEST (Gate, StepsAsTheTableSays)
+{
+  for (const Row &row : rows) {
+    const ruz::GateStep step = ruz::gate_step (row.state, row.event);
+    EXPECT_EQ (step, (ruz::GateStep{row.next, row.action}))
+        << "state " << static_cast<int> (row.state) << ", event " << static_cast<int> (row.event);
   }
 }
 
-}  // namespace
+} // namespace

@@ -12,52 +12,61 @@ namespace {
 using ruz::Placement;
 using ruz::Time;
 
-constexpr Time s = 1000000000;  // one second
+constexpr Time s = 1000000000; // one second
 
-Placement source(Time start, Time stop, uint32_t priority) {
+Placement
+source (Time start, Time stop, uint32_t priority)
+{
   Placement p;
-  p.span = ruz::TimeRange::between(start, stop);
+  p.span = ruz::TimeRange::between (start, stop);
   p.priority = priority;
   return p;
 }
 
-Placement operation(Time start, Time stop, uint32_t priority, int inputs) {
-  Placement p = source(start, stop, priority);
+Placement
+operation (Time start, Time stop, uint32_t priority, int inputs)
+{
+  Placement p = source (start, stop, priority);
   p.inputs = inputs;
   return p;
 }
 
 // A tree written as "object(input,input)", objects by index.
-std::string describe(const ruz::StackNode& node) {
-  std::string text = std::to_string(node.object);
-  if (node.inputs.empty()) return text;
+std::string
+describe (const ruz::StackNode &node)
+{
+  std::string text = std::to_string (node.object);
+  if (node.inputs.empty ())
+    return text;
   text += "(";
-  for (size_t i = 0; i < node.inputs.size(); ++i)
-    text += (i ? "," : "") + describe(node.inputs[i]);
+  for (size_t i = 0; i < node.inputs.size (); ++i)
+    text += (i ? "," : "") + describe (node.inputs[i]);
   return text + ")";
 }
 
 struct Stretch {
   Time start, stop;
-  std::string tree;  // "" for a gap
+  std::string tree; // "" for a gap
 
-  bool operator==(const Stretch& o) const {
-    return start == o.start && stop == o.stop && tree == o.tree;
-  }
+  bool operator== (const Stretch &o) const { return start == o.start && stop == o.stop && tree == o.tree; }
 };
 
-std::ostream& operator<<(std::ostream& os, const Stretch& st) {
+std::ostream &
+operator<< (std::ostream &os, const Stretch &st)
+{
   return os << "[" << st.start / s << "s-" << st.stop / s << "s " << st.tree << "]";
 }
 
 // Walks the composition from its start the way playback does.
-std::vector<Stretch> stretches(const std::vector<Placement>& objects) {
+std::vector<Stretch>
+stretches (const std::vector<Placement> &objects)
+{
   std::vector<Stretch> result;
-  const ruz::TimeRange extent = ruz::composition_extent(objects);
-  for (Time p = extent.start; p < extent.end();) {
-    const ruz::Stack stack = ruz::stack_at(objects, p);
-    const Time stop = std::min(stack.stop, extent.end());
-    result.push_back({p, stop, stack.empty() ? "" : describe(stack.tree.front())});
+  const ruz::TimeRange extent = ruz::composition_extent (objects);
+  for (Time p = extent.start; p < extent.end ();) {
+    const ruz::Stack stack = ruz::stack_at (objects, p);
+    const Time stop = std::min (stack.stop, extent.end ());
+    result.push_back ({p, stop, stack.empty () ? "" : describe (stack.tree.front ())});
     p = stop;
   }
   return result;
@@ -65,122 +74,124 @@ std::vector<Stretch> stretches(const std::vector<Placement>& objects) {
 
 // Walks the composition backwards from its end, as playback at a negative
 // rate does.
-std::vector<Stretch> stretches_backwards(const std::vector<Placement>& objects) {
+std::vector<Stretch>
+stretches_backwards (const std::vector<Placement> &objects)
+{
   std::vector<Stretch> result;
-  const ruz::TimeRange extent = ruz::composition_extent(objects);
-  for (Time p = extent.end(); p > extent.start;) {
-    const ruz::Stack stack = ruz::stack_before(objects, p);
-    const Time start = std::max(stack.start, extent.start);
-    result.insert(result.begin(), {start, p, stack.empty() ? "" : describe(stack.tree.front())});
+  const ruz::TimeRange extent = ruz::composition_extent (objects);
+  for (Time p = extent.end (); p > extent.start;) {
+    const ruz::Stack stack = ruz::stack_before (objects, p);
+    const Time start = std::max (stack.start, extent.start);
+    result.insert (result.begin (), {start, p, stack.empty () ? "" : describe (stack.tree.front ())});
     p = start;
   }
   return result;
 }
 
 // Neighbouring stretches playing the same tree, as one.
-std::vector<Stretch> merged(const std::vector<Stretch>& in) {
+std::vector<Stretch>
+merged (const std::vector<Stretch> &in)
+{
   std::vector<Stretch> out;
-  for (const Stretch& st : in) {
-    if (!out.empty() && out.back().tree == st.tree && out.back().stop == st.start)
-      out.back().stop = st.stop;
+  for (const Stretch &st : in) {
+    if (!out.empty () && out.back ().tree == st.tree && out.back ().stop == st.start)
+      out.back ().stop = st.stop;
     else
-      out.push_back(st);
+      out.push_back (st);
   }
   return out;
 }
 
 struct Case {
-  const char* name;
+  const char *name;
   std::vector<Placement> objects;
   std::vector<Stretch> expected;
 };
 
 class StackTable : public ::testing::TestWithParam<Case> {};
 
-TEST_P(StackTable, PlaysTheExpectedStretches) {
-  EXPECT_EQ(stretches(GetParam().objects), GetParam().expected);
+TEST_P (StackTable, PlaysTheExpectedStretches)
+{
+  EXPECT_EQ (stretches (GetParam ().objects), GetParam ().expected);
 }
 
 // Played backwards, a composition shows the same trees over the same times;
 // only where a stretch is cut may differ.
-TEST_P(StackTable, PlaysTheSameTreesBackwards) {
-  EXPECT_EQ(merged(stretches_backwards(GetParam().objects)),
-            merged(GetParam().expected));
+TEST_P (StackTable, PlaysTheSameTreesBackwards)
+{
+  EXPECT_EQ (merged (stretches_backwards (GetParam ().objects)), merged (GetParam ().expected));
 }
 
-Placement expandable(Placement p) {
+Placement
+expandable (Placement p)
+{
   p.expandable = true;
   return p;
 }
 
-Placement inactive(Placement p) {
+Placement
+inactive (Placement p)
+{
   p.active = false;
   return p;
 }
 
 const Case cases[] = {
-    {"back_to_back", {source(0, 1 * s, 1), source(1 * s, 2 * s, 1)},
-     {{0, 1 * s, "0"}, {1 * s, 2 * s, "1"}}},
+    {"back_to_back", {source (0, 1 * s, 1), source (1 * s, 2 * s, 1)}, {{0, 1 * s, "0"}, {1 * s, 2 * s, "1"}}},
     // A lower source starting under a higher one still starts a stretch.
-    {"one_under_another", {source(0, 2 * s, 1), source(1 * s, 3 * s, 2)},
-     {{0, 1 * s, "0"}, {1 * s, 2 * s, "0"}, {2 * s, 3 * s, "1"}}},
+    {"one_under_another", {source (0, 2 * s, 1), source (1 * s, 3 * s, 2)},
+        {{0, 1 * s, "0"}, {1 * s, 2 * s, "0"}, {2 * s, 3 * s, "1"}}},
     // A hidden object's stop does not end the stack above it.
-    {"one_above_another", {source(0, 2 * s, 2), source(1 * s, 3 * s, 1)},
-     {{0, 1 * s, "0"}, {1 * s, 3 * s, "1"}}},
-    {"gap", {source(0, 1 * s, 1), source(2 * s, 3 * s, 1)},
-     {{0, 1 * s, "0"}, {1 * s, 2 * s, ""}, {2 * s, 3 * s, "1"}}},
-    {"operation_in_the_middle",
-     {source(0, 3 * s, 1), operation(1 * s, 2 * s, 0, 1)},
-     {{0, 1 * s, "0"}, {1 * s, 2 * s, "1(0)"}, {2 * s, 3 * s, "0"}}},
-    {"pyramid",
-     {source(0, 10 * s, 2), operation(4 * s, 6 * s, 1, 1), operation(2 * s, 8 * s, 0, 1)},
-     {{0, 2 * s, "0"}, {2 * s, 4 * s, "2(0)"}, {4 * s, 6 * s, "2(1(0))"},
-      {6 * s, 8 * s, "2(0)"}, {8 * s, 10 * s, "0"}}},
-    {"mixer_over_an_overlap",
-     {source(0, 4 * s, 3), source(2 * s, 6 * s, 2), operation(2 * s, 4 * s, 1, -1)},
-     {{0, 2 * s, "0"}, {2 * s, 4 * s, "2(1,0)"}, {4 * s, 6 * s, "1"}}},
+    {"one_above_another", {source (0, 2 * s, 2), source (1 * s, 3 * s, 1)}, {{0, 1 * s, "0"}, {1 * s, 3 * s, "1"}}},
+    {"gap", {source (0, 1 * s, 1), source (2 * s, 3 * s, 1)},
+        {{0, 1 * s, "0"}, {1 * s, 2 * s, ""}, {2 * s, 3 * s, "1"}}},
+    {"operation_in_the_middle", {source (0, 3 * s, 1), operation (1 * s, 2 * s, 0, 1)},
+        {{0, 1 * s, "0"}, {1 * s, 2 * s, "1(0)"}, {2 * s, 3 * s, "0"}}},
+    {"pyramid", {source (0, 10 * s, 2), operation (4 * s, 6 * s, 1, 1), operation (2 * s, 8 * s, 0, 1)},
+        {{0, 2 * s, "0"}, {2 * s, 4 * s, "2(0)"}, {4 * s, 6 * s, "2(1(0))"}, {6 * s, 8 * s, "2(0)"},
+            {8 * s, 10 * s, "0"}}},
+    {"mixer_over_an_overlap", {source (0, 4 * s, 3), source (2 * s, 6 * s, 2), operation (2 * s, 4 * s, 1, -1)},
+        {{0, 2 * s, "0"}, {2 * s, 4 * s, "2(1,0)"}, {4 * s, 6 * s, "1"}}},
     // An operation left without input drops out.
-    {"operation_alone", {operation(1 * s, 2 * s, 0, 1)}, {{1 * s, 2 * s, ""}}},
-    {"inactive_objects_do_not_play",
-     {source(0, 2 * s, 2), inactive(source(0, 2 * s, 1))}, {{0, 2 * s, "0"}}},
+    {"operation_alone", {operation (1 * s, 2 * s, 0, 1)}, {{1 * s, 2 * s, ""}}},
+    {"inactive_objects_do_not_play", {source (0, 2 * s, 2), inactive (source (0, 2 * s, 1))}, {{0, 2 * s, "0"}}},
     {"three_stretches_under_an_effect",
-     {operation(0, 12 * s, 1, 1), operation(3 * s, 7 * s, 2, 1), source(3 * s, 7 * s, 3),
-      source(0, 3 * s, 2), source(7 * s, 12 * s, 2)},
-     {{0, 3 * s, "0(3)"}, {3 * s, 7 * s, "0(1(2))"}, {7 * s, 12 * s, "0(4)"}}},
+        {operation (0, 12 * s, 1, 1), operation (3 * s, 7 * s, 2, 1), source (3 * s, 7 * s, 3), source (0, 3 * s, 2),
+            source (7 * s, 12 * s, 2)},
+        {{0, 3 * s, "0(3)"}, {3 * s, 7 * s, "0(1(2))"}, {7 * s, 12 * s, "0(4)"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Compositions, StackTable, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Compositions, StackTable, ::testing::ValuesIn (cases),
+    [] (const auto &info) { return std::string (info.param.name); });
 
 struct ExtentCase {
-  const char* name;
+  const char *name;
   std::vector<Placement> objects;
   Time start, stop;
 };
 
 class ExtentTable : public ::testing::TestWithParam<ExtentCase> {};
 
-TEST_P(ExtentTable, SpansTheChildren) {
-  const ruz::TimeRange extent = ruz::composition_extent(GetParam().objects);
-  EXPECT_EQ(extent.start, GetParam().start);
-  EXPECT_EQ(extent.end(), GetParam().stop);
+TEST_P (ExtentTable, SpansTheChildren)
+{
+  const ruz::TimeRange extent = ruz::composition_extent (GetParam ().objects);
+  EXPECT_EQ (extent.start, GetParam ().start);
+  EXPECT_EQ (extent.end (), GetParam ().stop);
 }
 
 const ExtentCase extent_cases[] = {
     {"empty", {}, 0, 0},
-    {"earliest_start_latest_stop", {source(1 * s, 2 * s, 1), source(3 * s, 5 * s, 1)}, 1 * s, 5 * s},
+    {"earliest_start_latest_stop", {source (1 * s, 2 * s, 1), source (3 * s, 5 * s, 1)}, 1 * s, 5 * s},
     // An expandable child counts for the start, not for the stop.
-    {"expandable_counts_for_start",
-     {expandable(source(0, 5 * s, 1000)), source(1 * s, 2 * s, 1)}, 0, 2 * s},
-    {"only_expandable", {expandable(source(0, 2 * s, 1))}, 0, 0},
-    {"operation_alone", {operation(1 * s, 2 * s, 0, 1)}, 1 * s, 2 * s},
+    {"expandable_counts_for_start", {expandable (source (0, 5 * s, 1000)), source (1 * s, 2 * s, 1)}, 0, 2 * s},
+    {"only_expandable", {expandable (source (0, 2 * s, 1))}, 0, 0},
+    {"operation_alone", {operation (1 * s, 2 * s, 0, 1)}, 1 * s, 2 * s},
     {"inactive_count_for_nothing",
-     {inactive(source(0, 1 * s, 1)), source(1 * s, 2 * s, 1), inactive(source(2 * s, 3 * s, 1))},
-     1 * s, 2 * s},
-    {"only_inactive", {inactive(source(1 * s, 2 * s, 1))}, 0, 0},
+        {inactive (source (0, 1 * s, 1)), source (1 * s, 2 * s, 1), inactive (source (2 * s, 3 * s, 1))}, 1 * s, 2 * s},
+    {"only_inactive", {inactive (source (1 * s, 2 * s, 1))}, 0, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Compositions, ExtentTable, ::testing::ValuesIn(extent_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Compositions, ExtentTable, ::testing::ValuesIn (extent_cases),
+    [] (const auto &info) { return std::string (info.param.name); });
 
-}  // namespace
+} // namespace

@@ -121,8 +121,8 @@ refusal_of (const std::string &text, int *line = nullptr)
 std::string
 wrapped (const std::string &timeline_content, const std::string &version = "1.0")
 {
-  return "<xvok format-version=\"" + version + "\"><project><timeline auto-transition=\"false\">" +
-      timeline_content + "</timeline></project></xvok>";
+  return "<xvok format-version=\"" + version + "\"><project><timeline auto-transition=\"false\">" + timeline_content +
+      "</timeline></project></xvok>";
 }
 
 const std::string TRACK = "<track type=\"video\" caps=\"video/x-raw\"/>";
@@ -130,8 +130,8 @@ const std::string TRACK = "<track type=\"video\" caps=\"video/x-raw\"/>";
 std::string
 clip (const std::string &id, const std::string &start = "0", const std::string &duration = "10")
 {
-  return "<clip id=\"" + id + "\" type=\"VOKTestClip\" asset-id=\"\" start=\"" + start + "\" inpoint=\"0\" duration=\"" +
-      duration + "\" track-types=\"4\"/>";
+  return "<clip id=\"" + id + "\" type=\"VOKTestClip\" asset-id=\"\" start=\"" + start +
+      "\" inpoint=\"0\" duration=\"" + duration + "\" track-types=\"4\"/>";
 }
 
 std::string
@@ -165,7 +165,7 @@ nested_elements (const char *name, unsigned depth)
   return wrapped (layer (clip ("c0")) + open + close);
 }
 
-}  // namespace
+} // namespace
 
 TEST (XvokDocument, WrittenTextReadsBackToTheSameBytes)
 {
@@ -200,7 +200,8 @@ TEST (XvokDocument, RefusalsNameTheLine)
 {
   int line = 0;
   std::string text = "<xvok format-version=\"1.0\">\n<project>\n<timeline auto-transition=\"false\">\n" + TRACK +
-      "\n<layer priority=\"0\" auto-transition=\"false\">\n" + clip ("c0", "-1") + "\n</layer></timeline></project></xvok>";
+      "\n<layer priority=\"0\" auto-transition=\"false\">\n" + clip ("c0", "-1") +
+      "\n</layer></timeline></project></xvok>";
   EXPECT_NE (refusal_of (text, &line).find ("start=\"-1\""), std::string::npos);
   EXPECT_EQ (line, 6);
 }
@@ -208,7 +209,7 @@ TEST (XvokDocument, RefusalsNameTheLine)
 struct Hostile {
   const char *what;
   std::string text;
-  const char *refusal;          /* part of the message */
+  const char *refusal; /* part of the message */
 };
 
 /* Names a case by what it is, as gtest would otherwise print its bytes. */
@@ -226,78 +227,82 @@ TEST_P (XvokHostile, IsRefused)
   EXPECT_NE (message.find (GetParam ().refusal), std::string::npos) << GetParam ().what << ": " << message;
 }
 
-INSTANTIATE_TEST_SUITE_P (Table, XvokHostile, ::testing::Values (
-    Hostile {"empty", "", "empty"},
-    Hostile {"garbage", "\x89PNG\r\n\x1a\n\x00\x01", "begin with an element"},
-    Hostile {"NUL inside", std::string ("<xvok format-version=\"1.0\">\0</xvok>", 34), ""},
-    Hostile {"a newer major version", wrapped ("", "2.0"), "format version \"2.0\" is not supported"},
-    Hostile {"a version without minor", wrapped ("", "1"), "not supported"},
-    Hostile {"a version of words", wrapped ("", "one.two"), "not supported"},
-    Hostile {"no version", "<xvok><project><timeline auto-transition=\"true\"/></project></xvok>",
-             "lacks the attribute \"format-version\""},
-    Hostile {"no project", "<xvok format-version=\"1.0\"></xvok>", "holds no <project>"},
-    Hostile {"no timeline", "<xvok format-version=\"1.0\"><project/></xvok>", "holds no <timeline>"},
-    Hostile {"two roots", wrapped ("") + wrapped (""), "a second <xvok>"},
-    Hostile {"an unknown element", wrapped ("<script/>"), "unknown element <script>"},
-    Hostile {"an element out of place", wrapped (clip ("c0")), "<clip> is not allowed here"},
-    Hostile {"an unknown attribute", wrapped ("<layer priority=\"0\" auto-transition=\"false\" href=\"x\"/>"),
-             "unknown attribute \"href\""},
-    Hostile {"an attribute twice",
-             wrapped ("<layer priority=\"0\" priority=\"0\" auto-transition=\"false\"/>"), "priority"},
-    Hostile {"text inside", wrapped ("hello"), "unexpected text"},
-    Hostile {"an entity", wrapped ("<track type=\"video\" caps=\"&xxe;\"/>"), "xxe"},
-    Hostile {"an entity declared in a doctype",
-             "<!DOCTYPE xvok [<!ENTITY xxe SYSTEM \"file:///etc/passwd\">]>" +
-                 wrapped ("<track type=\"video\" caps=\"&xxe;\"/>"), "xxe"},
-    Hostile {"a negative time", wrapped (TRACK + layer (clip ("c0", "-5"))), "start=\"-5\""},
-    Hostile {"a time beyond 64 bits", wrapped (TRACK + layer (clip ("c0", "18446744073709551616"))),
-             "out of range"},
-    Hostile {"a time beyond the signed range", wrapped (TRACK + layer (clip ("c0", "9223372036854775808"))),
-             "out of range"},
-    Hostile {"an end beyond the largest time",
-             wrapped (TRACK + layer (clip ("c0", "9223372036854775800", "100"))), "ends beyond"},
-    Hostile {"a time with a sign", wrapped (TRACK + layer (clip ("c0", "+5"))), "whole number"},
-    Hostile {"no track types",
-             wrapped (layer ("<clip id=\"c\" type=\"VOKTestClip\" asset-id=\"\" start=\"0\" inpoint=\"0\" "
-                             "duration=\"1\" track-types=\"0\"/>")), "track types"},
-    Hostile {"a duplicate id", wrapped (TRACK + layer (clip ("c0") + clip ("c0", "20"))), "used twice"},
-    Hostile {"a group and a clip of one id",
-             wrapped (layer (clip ("c0")) + "<group id=\"c0\" children=\"c0\"/>"), "contains itself"},
-    Hostile {"a group containing itself",
-             wrapped (layer (clip ("c0")) + "<group id=\"g\" children=\"c0 g\"/>"), "\"g\" contains itself"},
-    Hostile {"a group naming one after it",
-             wrapped (layer (clip ("c0")) + "<group id=\"g\" children=\"h\"/><group id=\"h\" children=\"c0\"/>"),
-             "not defined before it"},
-    Hostile {"a clip in two groups",
-             wrapped (layer (clip ("c0")) + "<group id=\"g\" children=\"c0\"/><group id=\"h\" children=\"c0\"/>"),
-             "is in group \"g\" already"},
-    Hostile {"an empty group", wrapped (layer (clip ("c0")) + "<group id=\"g\" children=\"\"/>"), "holds nothing"},
-    Hostile {"groups nested 100,000 deep as elements", nested_elements ("group", 100000), "not allowed here"},
-    Hostile {"groups chained 100,000 deep", group_chain (100000), "nested deeper than"},
-    Hostile {"a layer out of order", wrapped ("<layer priority=\"1\" auto-transition=\"false\"/>"),
-             "layer priority 1 where 0 comes next"},
-    Hostile {"a child of a track that is not there",
-             wrapped (layer ("<clip id=\"c\" type=\"VOKTestClip\" asset-id=\"\" start=\"0\" inpoint=\"0\" "
-                             "duration=\"1\" track-types=\"4\"><source type=\"S\" track=\"0\" active=\"true\"/></clip>")),
-             "track 0 where the timeline has 0"},
-    Hostile {"points out of order",
-             wrapped (TRACK + layer ("<clip id=\"c\" type=\"VOKTestClip\" asset-id=\"\" start=\"0\" inpoint=\"0\" "
-                                     "duration=\"1\" track-types=\"4\"><source type=\"S\" track=\"0\" active=\"true\">"
-                                     "<binding property=\"alpha\" type=\"direct\" mode=\"linear\">"
-                                     "<point time=\"5\" value=\"1\"/><point time=\"5\" value=\"0\"/>"
-                                     "</binding></source></clip>")),
-             "does not come after"},
-    Hostile {"a value that is no number",
-             wrapped (TRACK + layer ("<clip id=\"c\" type=\"VOKTestClip\" asset-id=\"\" start=\"0\" inpoint=\"0\" "
-                                     "duration=\"1\" track-types=\"4\"><source type=\"S\" track=\"0\" active=\"true\">"
-                                     "<binding property=\"alpha\" type=\"direct\" mode=\"linear\">"
-                                     "<point time=\"5\" value=\"nan\"/></binding></source></clip>")),
-             "not a finite number"},
-    Hostile {"a stream profile holding profiles",
-             "<xvok format-version=\"1.0\"><project><encoding-profile kind=\"video\" format=\"video/x-vp8\" "
-             "presence=\"0\" enabled=\"true\"><encoding-profile kind=\"audio\" format=\"audio/x-vorbis\" "
-             "presence=\"0\" enabled=\"true\"/></encoding-profile></project></xvok>",
-             "only a container profile holds profiles"}));
+INSTANTIATE_TEST_SUITE_P (Table, XvokHostile,
+    ::testing::Values (Hostile{"empty", "", "empty"},
+        Hostile{"garbage", "\x89PNG\r\n\x1a\n\x00\x01", "begin with an element"},
+        Hostile{"NUL inside", std::string ("<xvok format-version=\"1.0\">\0</xvok>", 34), ""},
+        Hostile{"a newer major version", wrapped ("", "2.0"), "format version \"2.0\" is not supported"},
+        Hostile{"a version without minor", wrapped ("", "1"), "not supported"},
+        Hostile{"a version of words", wrapped ("", "one.two"), "not supported"},
+        Hostile{"no version", "<xvok><project><timeline auto-transition=\"true\"/></project></xvok>",
+            "lacks the attribute \"format-version\""},
+        Hostile{"no project", "<xvok format-version=\"1.0\"></xvok>", "holds no <project>"},
+        Hostile{"no timeline", "<xvok format-version=\"1.0\"><project/></xvok>", "holds no <timeline>"},
+        Hostile{"two roots", wrapped ("") + wrapped (""), "a second <xvok>"},
+        Hostile{"an unknown element", wrapped ("<script/>"), "unknown element <script>"},
+        Hostile{"an element out of place", wrapped (clip ("c0")), "<clip> is not allowed here"},
+        Hostile{"an unknown attribute", wrapped ("<layer priority=\"0\" auto-transition=\"false\" href=\"x\"/>"),
+            "unknown attribute \"href\""},
+        Hostile{"an attribute twice", wrapped ("<layer priority=\"0\" priority=\"0\" auto-transition=\"false\"/>"),
+            "priority"},
+        Hostile{"text inside", wrapped ("hello"), "unexpected text"},
+        Hostile{"an entity", wrapped ("<track type=\"video\" caps=\"&xxe;\"/>"), "xxe"},
+        Hostile{"an entity declared in a doctype",
+            "<!DOCTYPE xvok [<!ENTITY xxe SYSTEM \"file:///etc/passwd\">]>" +
+                wrapped ("<track type=\"video\" caps=\"&xxe;\"/>"),
+            "xxe"},
+        Hostile{"a negative time", wrapped (TRACK + layer (clip ("c0", "-5"))), "start=\"-5\""},
+        Hostile{"a time beyond 64 bits", wrapped (TRACK + layer (clip ("c0", "18446744073709551616"))), "out of range"},
+        Hostile{"a time beyond the signed range", wrapped (TRACK + layer (clip ("c0", "9223372036854775808"))),
+            "out of range"},
+        Hostile{"an end beyond the largest time", wrapped (TRACK + layer (clip ("c0", "9223372036854775800", "100"))),
+            "ends beyond"},
+        Hostile{"a time with a sign", wrapped (TRACK + layer (clip ("c0", "+5"))), "whole number"},
+        Hostile{"no track types",
+            wrapped (layer ("<clip id=\"c\" type=\"VOKTestClip\" asset-id=\"\" start=\"0\" inpoint=\"0\" "
+                            "duration=\"1\" track-types=\"0\"/>")),
+            "track types"},
+        Hostile{"a duplicate id", wrapped (TRACK + layer (clip ("c0") + clip ("c0", "20"))), "used twice"},
+        Hostile{"a group and a clip of one id", wrapped (layer (clip ("c0")) + "<group id=\"c0\" children=\"c0\"/>"),
+            "contains itself"},
+        Hostile{"a group containing itself", wrapped (layer (clip ("c0")) + "<group id=\"g\" children=\"c0 g\"/>"),
+            "\"g\" contains itself"},
+        Hostile{"a group naming one after it",
+            wrapped (layer (clip ("c0")) + "<group id=\"g\" children=\"h\"/><group id=\"h\" children=\"c0\"/>"),
+            "not defined before it"},
+        Hostile{"a clip in two groups",
+            wrapped (layer (clip ("c0")) + "<group id=\"g\" children=\"c0\"/><group id=\"h\" children=\"c0\"/>"),
+            "is in group \"g\" already"},
+        Hostile{"an empty group", wrapped (layer (clip ("c0")) + "<group id=\"g\" children=\"\"/>"), "holds nothing"},
+        Hostile{"groups nested 100,000 deep as elements", nested_elements ("group", 100000), "not allowed here"},
+        Hostile{"groups chained 100,000 deep", group_chain (100000), "nested deeper than"},
+        Hostile{"a layer out of order", wrapped ("<layer priority=\"1\" auto-transition=\"false\"/>"),
+            "layer priority 1 where 0 comes next"},
+        Hostile{"a child of a track that is not there",
+            wrapped (
+                layer ("<clip id=\"c\" type=\"VOKTestClip\" asset-id=\"\" start=\"0\" inpoint=\"0\" "
+                       "duration=\"1\" track-types=\"4\"><source type=\"S\" track=\"0\" active=\"true\"/></clip>")),
+            "track 0 where the timeline has 0"},
+        Hostile{"points out of order",
+            wrapped (TRACK +
+                layer ("<clip id=\"c\" type=\"VOKTestClip\" asset-id=\"\" start=\"0\" inpoint=\"0\" "
+                       "duration=\"1\" track-types=\"4\"><source type=\"S\" track=\"0\" active=\"true\">"
+                       "<binding property=\"alpha\" type=\"direct\" mode=\"linear\">"
+                       "<point time=\"5\" value=\"1\"/><point time=\"5\" value=\"0\"/>"
+                       "</binding></source></clip>")),
+            "does not come after"},
+        Hostile{"a value that is no number",
+            wrapped (TRACK +
+                layer ("<clip id=\"c\" type=\"VOKTestClip\" asset-id=\"\" start=\"0\" inpoint=\"0\" "
+                       "duration=\"1\" track-types=\"4\"><source type=\"S\" track=\"0\" active=\"true\">"
+                       "<binding property=\"alpha\" type=\"direct\" mode=\"linear\">"
+                       "<point time=\"5\" value=\"nan\"/></binding></source></clip>")),
+            "not a finite number"},
+        Hostile{"a stream profile holding profiles",
+            "<xvok format-version=\"1.0\"><project><encoding-profile kind=\"video\" format=\"video/x-vp8\" "
+            "presence=\"0\" enabled=\"true\"><encoding-profile kind=\"audio\" format=\"audio/x-vorbis\" "
+            "presence=\"0\" enabled=\"true\"/></encoding-profile></project></xvok>",
+            "only a container profile holds profiles"}));
 
 TEST (XvokDocument, GroupsNestAsDeepAsAllowed)
 {
