@@ -20,6 +20,14 @@ GstPad *_vok_mixer_bin_add_mixer (GstBin *bin, GstElement *mixer);
  * returns the bin's pad (owned by the bin) or NULL. */
 GstPad *_vok_mixer_bin_request_pad (GstElement *bin, GstElement *mixer, GstPadTemplate *templ);
 
+/* What a mixing bin offers upstream of its @input, before any query's
+ * filter; a new reference. */
+typedef GstCaps *(*VOKMixerInputCaps) (GstElement *bin, GstPad *input);
+
+/* Answers every caps query reaching the bin's @input with what
+ * @input_caps gives, intersected with the query's filter. */
+void _vok_mixer_bin_answer_caps_queries (GstElement *bin, GstPad *input, VOKMixerInputCaps input_caps);
+
 /* Removes the bin's @pad and releases the mixer pad behind it. */
 void _vok_mixer_bin_release_pad (GstElement *bin, GstElement *mixer, GstPad *pad);
 

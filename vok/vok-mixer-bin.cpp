@@ -53,6 +53,41 @@ _vok_mixer_bin_request_pad (GstElement *bin, GstElement *mixer, GstPadTemplate *
   return pad;
 }
 
+struct CapsAnswer {
+  GstElement *bin; /* the bin the pad belongs to; not owned */
+  VOKMixerInputCaps input_caps;
+};
+
+static GstPadProbeReturn
+answer_caps_query (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
+{
+  GstQuery *query = GST_PAD_PROBE_INFO_QUERY (info);
+
+  if (GST_QUERY_TYPE (query) != GST_QUERY_CAPS)
+    return GST_PAD_PROBE_OK;
+  const CapsAnswer *answer = (const CapsAnswer *) user_data;
+  GstCaps *filter;
+  gst_query_parse_caps (query, &filter);
+  GstCaps *caps = answer->input_caps (answer->bin, pad);
+  if (filter) {
+    GstCaps *filtered = gst_caps_intersect_full (filter, caps, GST_CAPS_INTERSECT_FIRST);
+    gst_caps_unref (caps);
+    caps = filtered;
+  }
+  gst_query_set_caps_result (query, caps);
+  gst_caps_unref (caps);
+  return GST_PAD_PROBE_HANDLED;
+}
+
+void
+_vok_mixer_bin_answer_caps_queries (GstElement *bin, GstPad *input, VOKMixerInputCaps input_caps)
+{
+  CapsAnswer *answer = g_new (CapsAnswer, 1);
+
+  *answer = CapsAnswer{bin, input_caps};
+  gst_pad_add_probe (input, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, answer_caps_query, answer, g_free);
+}
+
 void
 _vok_mixer_bin_release_pad (GstElement *bin, GstElement *mixer, GstPad *pad)
 {

@@ -127,8 +127,9 @@ caps_at_rate (GstCaps *caps, gint rate)
 
 /* What the mixer takes, at the rate every input is offered. */
 static GstCaps *
-input_caps (VOKSmartAdder *self, GstPad *input, GstCaps *filter)
+input_caps (GstElement *bin, GstPad *input)
 {
+  VOKSmartAdder *self = VOK_SMART_ADDER (bin);
   VOKSmartAdderPrivate *priv = (VOKSmartAdderPrivate *) vok_smart_adder_get_instance_private (self);
   GstPad *mixer_pad = gst_ghost_pad_get_target (GST_GHOST_PAD (input));
   GstCaps *caps = mixer_pad ? gst_pad_query_caps (mixer_pad, NULL) : gst_caps_new_empty ();
@@ -145,27 +146,7 @@ input_caps (VOKSmartAdder *self, GstPad *input, GstCaps *filter)
   GST_OBJECT_UNLOCK (self);
   GST_LOG_OBJECT (input, "offering %d Hz of %" GST_PTR_FORMAT, rate, caps);
   gst_caps_unref (caps);
-  if (filter) {
-    GstCaps *filtered = gst_caps_intersect_full (filter, offered, GST_CAPS_INTERSECT_FIRST);
-    gst_caps_unref (offered);
-    offered = filtered;
-  }
   return offered;
-}
-
-static GstPadProbeReturn
-answer_caps_query (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
-{
-  GstQuery *query = GST_PAD_PROBE_INFO_QUERY (info);
-
-  if (GST_QUERY_TYPE (query) != GST_QUERY_CAPS)
-    return GST_PAD_PROBE_OK;
-  GstCaps *filter;
-  gst_query_parse_caps (query, &filter);
-  GstCaps *caps = input_caps (VOK_SMART_ADDER (user_data), pad, filter);
-  gst_query_set_caps_result (query, caps);
-  gst_caps_unref (caps);
-  return GST_PAD_PROBE_HANDLED;
 }
 
 static GstPad *
@@ -175,7 +156,7 @@ vok_smart_adder_request_new_pad (GstElement *element, GstPadTemplate *templ, con
 
   if (pad) {
     gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, apply_layer_volume, NULL, NULL);
-    gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, answer_caps_query, element, NULL);
+    _vok_mixer_bin_answer_caps_queries (element, pad, input_caps);
   }
   return pad;
 }

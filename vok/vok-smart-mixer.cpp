@@ -75,8 +75,9 @@ samples_selected_cb (GstElement *compositor, GstSegment *segment, GstClockTime p
  * cheap format spares the compositor a conversion of every frame.  Any
  * other input still goes, converted. */
 static GstCaps *
-preferred_input_caps (VOKSmartMixer *self, GstPad *input, GstCaps *filter)
+preferred_input_caps (GstElement *bin, GstPad *input)
 {
+  VOKSmartMixer *self = VOK_SMART_MIXER (bin);
   GstCaps *output = gst_pad_peer_query_caps (self->srcpad, NULL);
   GstCaps *i420 = gst_caps_new_simple ("video/x-raw", "format", G_TYPE_STRING, "I420", NULL);
   GstCaps *caps = gst_caps_intersect (output, i420);
@@ -88,27 +89,7 @@ preferred_input_caps (VOKSmartMixer *self, GstPad *input, GstCaps *filter)
     gst_object_unref (mixer_pad);
   }
   gst_caps_unref (i420);
-  if (filter) {
-    GstCaps *filtered = gst_caps_intersect_full (filter, caps, GST_CAPS_INTERSECT_FIRST);
-    gst_caps_unref (caps);
-    caps = filtered;
-  }
   return caps;
-}
-
-static GstPadProbeReturn
-answer_caps_query (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
-{
-  GstQuery *query = GST_PAD_PROBE_INFO_QUERY (info);
-
-  if (GST_QUERY_TYPE (query) != GST_QUERY_CAPS)
-    return GST_PAD_PROBE_OK;
-  GstCaps *filter;
-  gst_query_parse_caps (query, &filter);
-  GstCaps *caps = preferred_input_caps (VOK_SMART_MIXER (user_data), pad, filter);
-  gst_query_set_caps_result (query, caps);
-  gst_caps_unref (caps);
-  return GST_PAD_PROBE_HANDLED;
 }
 
 static GstPadProbeReturn
@@ -140,7 +121,7 @@ vok_smart_mixer_request_new_pad (GstElement *element, GstPadTemplate *templ, con
   GstPad *pad = _vok_mixer_bin_request_pad (element, VOK_SMART_MIXER (element)->compositor, templ);
 
   if (pad) {
-    gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, answer_caps_query, element, NULL);
+    _vok_mixer_bin_answer_caps_queries (element, pad, preferred_input_caps);
     gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, stack_by_feeding_object, NULL, NULL);
   }
   return pad;
