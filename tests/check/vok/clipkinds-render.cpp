@@ -1,7 +1,7 @@
 /* What titles, text overlays, wipes and placed media look like: each timeline is paused
  * at one position in a vok pipeline and the pixels of its thumbnail are
  * checked. */
-#include "test-utils.h"
+#include "pictures.h"
 
 #include <initializer_list>
 
@@ -23,13 +23,6 @@ near (const Rgb &a, const Rgb &b)
   return ABS (a.r - b.r) <= 16 && ABS (a.g - b.g) <= 16 && ABS (a.b - b.b) <= 16;
 }
 
-/* An RGB thumbnail's pixels, row by row. */
-typedef struct {
-  GstSample *sample;
-  GstMapInfo map;
-  gint stride;
-} Picture;
-
 static Rgb
 pixel (const Picture *picture, gint x, gint y)
 {
@@ -46,23 +39,6 @@ count_near (const Picture *picture, gint x0, gint y0, gint x1, gint y1, const Rg
     for (gint x = x0; x < x1; x++)
       n += near (pixel (picture, x, y), colour);
   return n;
-}
-
-static void
-run_until_async_done (GstElement *pipeline)
-{
-  GstBus *bus = gst_element_get_bus (pipeline);
-  GstMessage *message = gst_bus_timed_pop_filtered (bus, 60 * GST_SECOND,
-      (GstMessageType) (GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
-
-  fail_unless (message != NULL, "the pipeline did not preroll within a minute");
-  if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_ERROR) {
-    GError *error = NULL;
-    gst_message_parse_error (message, &error, NULL);
-    fail_unless (FALSE, "error from %s: %s", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
-  }
-  gst_message_unref (message);
-  gst_object_unref (bus);
 }
 
 /* The frame @timeline shows at @position, scaled to a WIDTH x HEIGHT RGB picture;
@@ -88,26 +64,11 @@ grab (VOKTimeline *timeline, GstClockTime position, gboolean restart = FALSE)
     run_until_async_done (element);
   }
 
-  Picture picture;
-  picture.sample = vok_pipeline_get_thumbnail_rgb24 (pipeline, WIDTH, HEIGHT);
-  fail_unless (picture.sample != NULL);
-  GstVideoInfo info;
-  fail_unless (gst_video_info_from_caps (&info, gst_sample_get_caps (picture.sample)));
-  fail_unless_equals_int (GST_VIDEO_INFO_WIDTH (&info), WIDTH);
-  fail_unless_equals_int (GST_VIDEO_INFO_HEIGHT (&info), HEIGHT);
-  picture.stride = GST_VIDEO_INFO_PLANE_STRIDE (&info, 0);
-  fail_unless (gst_buffer_map (gst_sample_get_buffer (picture.sample), &picture.map, GST_MAP_READ));
+  Picture picture = take_picture (pipeline, WIDTH, HEIGHT);
 
   ASSERT_SET_STATE (element, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
   gst_object_unref (pipeline);
   return picture;
-}
-
-static void
-release (Picture *picture)
-{
-  gst_buffer_unmap (gst_sample_get_buffer (picture->sample), &picture->map);
-  gst_sample_unref (picture->sample);
 }
 
 static VOKClip *
@@ -171,7 +132,7 @@ GST_START_TEST (test_title_pixels)
 
     Picture picture = grab (timeline, 0);
     require_text_over (&picture, c.seen);
-    release (&picture);
+    release_picture (&picture);
   }
   vok_deinit ();
 }
@@ -200,7 +161,7 @@ GST_START_TEST (test_text_overlay_pixels)
       require_text_over (&picture, blue);
     else
       fail_unless_equals_int (count_near (&picture, 0, 0, WIDTH, HEIGHT, blue), WIDTH * HEIGHT);
-    release (&picture);
+    release_picture (&picture);
   }
   vok_deinit ();
 }
@@ -219,7 +180,7 @@ GST_START_TEST (test_text_overlay_alone)
 
   Picture picture = grab (timeline, 0);
   require_text_over (&picture, black);
-  release (&picture);
+  release_picture (&picture);
   vok_deinit ();
 }
 GST_END_TEST;
@@ -254,7 +215,7 @@ GST_START_TEST (test_wipe_pixels)
     gint outgoing = count_near (&picture, edge + margin, 0, WIDTH, HEIGHT, red);
     fail_unless_equals_int (incoming, (edge - margin) * HEIGHT);
     fail_unless_equals_int (outgoing, (WIDTH - edge - margin) * HEIGHT);
-    release (&picture);
+    release_picture (&picture);
   }
   vok_deinit ();
 }
@@ -286,7 +247,7 @@ GST_START_TEST (test_fade_after_seek)
   Rgb mixed = pixel (&picture, WIDTH / 2, HEIGHT / 2);
   fail_unless (mixed.r > 100 && mixed.r < 160 && mixed.b > 100 && mixed.b < 160, "half-faded red over blue is %u/%u/%u",
       mixed.r, mixed.g, mixed.b);
-  release (&picture);
+  release_picture (&picture);
   vok_deinit ();
 }
 GST_END_TEST;
@@ -327,7 +288,7 @@ GST_START_TEST (test_uri_clip_posx)
     const gint margin = 4; /* scaling blurs the bar's edges */
     gint shown = count_near (&picture, c.posx + margin, 0, c.posx + bar_width - margin, rows, white);
     fail_unless_equals_int (shown, (bar_width - 2 * margin) * rows);
-    release (&picture);
+    release_picture (&picture);
   }
   g_free (uri);
   vok_deinit ();
@@ -367,7 +328,7 @@ GST_START_TEST (test_mixing_pixels)
           "half-transparent red over blue is %u/%u/%u", seen.r, seen.g, seen.b);
     else
       fail_unless_equals_int (count_near (&picture, 0, 0, WIDTH, HEIGHT, red), WIDTH * HEIGHT);
-    release (&picture);
+    release_picture (&picture);
   }
   vok_deinit ();
 }
@@ -411,7 +372,7 @@ GST_START_TEST (test_media_scaled_under_transition)
       Picture picture = grab (timeline, in_transition ? 3 * GST_SECOND / 8 : GST_SECOND / 10);
       for (gint bar = 0; bar < 7; bar++)
         bars[in_transition][bar] = pixel (&picture, bar * bar_width + bar_width / 2, HEIGHT / 4);
-      release (&picture);
+      release_picture (&picture);
     }
     for (gint bar = 0; bar < 7; bar++) {
       const Rgb &alone = bars[0][bar], &blended = bars[1][bar];

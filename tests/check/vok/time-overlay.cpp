@@ -1,33 +1,10 @@
 /* The time-overlay clip as it plays: its picture shows the running time,
  * so frames a second apart differ where the time is drawn and nowhere
  * else. */
-#include "test-utils.h"
+#include "pictures.h"
 
 #define WIDTH 320
 #define HEIGHT 240
-
-typedef struct {
-  GstSample *sample;
-  GstMapInfo map;
-  gint stride;
-} Picture;
-
-static void
-run_until_async_done (GstElement *pipeline)
-{
-  GstBus *bus = gst_element_get_bus (pipeline);
-  GstMessage *message = gst_bus_timed_pop_filtered (bus, 60 * GST_SECOND,
-      (GstMessageType) (GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
-
-  fail_unless (message != NULL, "the pipeline did not preroll within a minute");
-  if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_ERROR) {
-    GError *error = NULL;
-    gst_message_parse_error (message, &error, NULL);
-    fail_unless (FALSE, "error from %s: %s", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
-  }
-  gst_message_unref (message);
-  gst_object_unref (bus);
-}
 
 /* The frame the pipeline shows at @position, as a WIDTH x HEIGHT RGB picture. */
 static Picture
@@ -41,23 +18,7 @@ grab (VOKPipeline *pipeline, GstClockTime position)
    * picture is in: its state settles once every sink prerolled again. */
   fail_unless_equals_int (gst_element_get_state (element, NULL, NULL, 60 * GST_SECOND), GST_STATE_CHANGE_SUCCESS);
 
-  Picture picture;
-  picture.sample = vok_pipeline_get_thumbnail_rgb24 (pipeline, WIDTH, HEIGHT);
-  fail_unless (picture.sample != NULL);
-  GstVideoInfo info;
-  fail_unless (gst_video_info_from_caps (&info, gst_sample_get_caps (picture.sample)));
-  fail_unless_equals_int (GST_VIDEO_INFO_WIDTH (&info), WIDTH);
-  fail_unless_equals_int (GST_VIDEO_INFO_HEIGHT (&info), HEIGHT);
-  picture.stride = GST_VIDEO_INFO_PLANE_STRIDE (&info, 0);
-  fail_unless (gst_buffer_map (gst_sample_get_buffer (picture.sample), &picture.map, GST_MAP_READ));
-  return picture;
-}
-
-static void
-release (Picture *picture)
-{
-  gst_buffer_unmap (gst_sample_get_buffer (picture->sample), &picture->map);
-  gst_sample_unref (picture->sample);
+  return take_picture (pipeline, WIDTH, HEIGHT);
 }
 
 /* How many pixels of rows [y0, y1) differ clearly between the pictures. */
@@ -100,8 +61,8 @@ GST_START_TEST (test_time_overlay_draws_the_running_time)
   gint bottom = count_different (&first, &second, HEIGHT / 2, HEIGHT);
   fail_unless (top > 50, "only %d pixels of the drawn time changed in a second", top);
   fail_unless (bottom == 0, "%d pixels changed away from the drawn time", bottom);
-  release (&first);
-  release (&second);
+  release_picture (&first);
+  release_picture (&second);
 
   ASSERT_SET_STATE (GST_ELEMENT (pipeline), GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
   gst_object_unref (pipeline);
