@@ -760,13 +760,9 @@ GST_START_TEST (test_sources_entering_mixer_together)
     expect_end (&watch, GST_MESSAGE_EOS);
 
     g_mutex_lock (&watch.lock);
-    /* Live frames keep the clock's time, a little after the grid, and a
-     * slow machine (valgrind) drops some. */
-    fail_unless (watch.seen->len > 0 && watch.seen->len <= 30, "%u frames", watch.seen->len);
+    assert_equals_int (watch.seen->len, 30);
     for (guint i = 0; i < watch.seen->len; i++)
-      fail_unless (seen_at (&watch, i)->stream < GST_SECOND &&
-              (i == 0 || seen_at (&watch, i)->stream > seen_at (&watch, i - 1)->stream),
-          "frame %u at %" GST_TIME_FORMAT, i, GST_TIME_ARGS (seen_at (&watch, i)->stream));
+      assert_near (seen_at (&watch, i)->stream, frame_time (i));
     g_mutex_unlock (&watch.lock);
     watch_stop (&watch);
     vok_deinit ();
