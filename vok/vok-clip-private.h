@@ -32,6 +32,12 @@ void _vok_clip_join_in_tracks (VOKClip *clip, GHashTable *tracks);
 void _vok_clip_set_paste_layer (VOKClip *copy, VOKLayer *layer);
 VOKLayer *_vok_clip_get_paste_layer (VOKClip *copy);
 
+/* A piece split off a clip shares that clip's stacking place where it may
+ * (core/priorities.h) when it joins the clip's layer, so that a split
+ * renumbers no clip after it; the layer taking the piece takes the mark. */
+void _vok_clip_mark_piece (VOKClip *piece);
+gboolean _vok_clip_take_piece_mark (VOKClip *clip);
+
 /* The clip and its children leave the timeline and its tracks. */
 void _vok_clip_leave_timeline (VOKClip *clip);
 

@@ -62,6 +62,8 @@ typedef struct {
                                     * their curves wait for the content they will play */
   GWeakRef paste_layer;            /* a copy's: the layer it pastes into, which it
                                     * must not keep */
+  gboolean piece;                  /* cut off the end of a clip of the layer it joins
+                                    * next, whose stacking place it may share */
 } VOKClipPrivate;
 
 enum {
@@ -1120,6 +1122,20 @@ VOKLayer *
 _vok_clip_get_paste_layer (VOKClip *copy)
 {
   return VOK_LAYER (g_weak_ref_get (&get_priv (copy)->paste_layer));
+}
+
+void
+_vok_clip_mark_piece (VOKClip *piece)
+{
+  get_priv (piece)->piece = TRUE;
+}
+
+gboolean
+_vok_clip_take_piece_mark (VOKClip *clip)
+{
+  gboolean piece = get_priv (clip)->piece;
+  get_priv (clip)->piece = FALSE;
+  return piece;
 }
 
 void
