@@ -97,6 +97,12 @@ void _vok_clip_set_source_framerate (VOKClip *clip, gint fps_n, gint fps_d);
  * plays nothing: in no track, or while the clip is being placed. */
 gboolean _vok_clip_child_used_content (VOKClip *clip, VOKTrackElement *child, GstClockTime *start, GstClockTime *end);
 
+/* Whether a change of @owner's @pspec, relayed as the clip's "deep-notify",
+ * is a setting for a clip keeping its children's settings to take as its
+ * own: made on an element of the type named @kind, not a bound curve's
+ * value as the element plays. */
+gboolean _vok_clip_is_child_setting (GObject *owner, GParamSpec *pspec, const gchar *kind);
+
 G_END_DECLS
 
 #ifdef __cplusplus
