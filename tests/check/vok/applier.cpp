@@ -739,6 +739,60 @@ GST_START_TEST (test_core_effect_leaves_its_track)
 }
 GST_END_TEST;
 
+/* What a handler of a new child's "parent" found of the change. */
+typedef struct {
+  VOKTimelineElement *watched; /* the element whose extent the change sets */
+  guint n_parent;
+  GstClockTime start, duration;
+} ParentSeen;
+
+static void
+on_parent (GObject *object, GParamSpec *pspec, ParentSeen *seen)
+{
+  seen->n_parent++;
+  seen->start = seen->watched->start;
+  seen->duration = seen->watched->duration;
+}
+
+/* A child joining or leaving a container is told its new parent once the
+ * container has done its part: a group its new extent, a clip the child's
+ * times. */
+GST_START_TEST (test_parent_is_told_once_whole)
+{
+  vok_init ();
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  VOKClip *a = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  VOKClip *b = vok_layer_add_asset (layer, asset, 20, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  VOKContainer *group = VOK_CONTAINER (vok_group_new ());
+  fail_unless (vok_container_add (group, VOK_TIMELINE_ELEMENT (a)));
+
+  ParentSeen seen = {VOK_TIMELINE_ELEMENT (group)};
+  g_signal_connect (b, "notify::parent", G_CALLBACK (on_parent), &seen);
+  fail_unless (vok_container_add (group, VOK_TIMELINE_ELEMENT (b)));
+  fail_unless_equals_int (seen.n_parent, 1);
+  fail_unless_equals_uint64 (seen.duration, 30);
+  fail_unless (vok_container_remove (group, VOK_TIMELINE_ELEMENT (b)));
+  fail_unless_equals_int (seen.n_parent, 2);
+  fail_unless_equals_uint64 (seen.duration, 10);
+  g_signal_handlers_disconnect_by_data (b, &seen);
+
+  VOKTimelineElement *effect = VOK_TIMELINE_ELEMENT (vok_effect_new ("agingtv"));
+  seen = {effect, 0, 0, 0};
+  g_signal_connect (effect, "notify::parent", G_CALLBACK (on_parent), &seen);
+  fail_unless (vok_container_add (VOK_CONTAINER (b), effect));
+  fail_unless_equals_int (seen.n_parent, 1);
+  fail_unless_equals_uint64 (seen.start, 20);
+  fail_unless_equals_uint64 (seen.duration, 10);
+  g_signal_handlers_disconnect_by_data (effect, &seen);
+
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -759,6 +813,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_layer_priority_is_told_once_whole);
   tcase_add_test (tc_chain, test_children_leave_their_tracks_once_whole);
   tcase_add_test (tc_chain, test_core_effect_leaves_its_track);
+  tcase_add_test (tc_chain, test_parent_is_told_once_whole);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/applier");
 }
