@@ -37,6 +37,11 @@ GST_DEBUG_CATEGORY_STATIC (vok_smart_mixer_debug);
 /* The compositor's "background" value that paints uncovered areas black. */
 static const gint BACKGROUND_BLACK = 1;
 
+/* The compositor blends in its own streaming thread: a pool of blending
+ * threads cost two wake-ups a frame, and a new start with every stack,
+ * for frames that mostly need one copy or one blend. */
+static const guint BLENDING_THREADS = 1;
+
 struct _VOKSmartMixer {
   GstBin parent;
 
@@ -233,7 +238,8 @@ vok_smart_mixer_init (VOKSmartMixer *self)
     GST_ERROR_OBJECT (self, "no compositor installed");
     return;
   }
-  g_object_set (compositor, "background", BACKGROUND_BLACK, "emit-signals", TRUE, NULL);
+  g_object_set (compositor, "background", BACKGROUND_BLACK, "emit-signals", TRUE, "max-threads", BLENDING_THREADS,
+      NULL);
   g_signal_connect (compositor, "samples-selected", G_CALLBACK (samples_selected_cb), NULL);
   self->compositor = GST_ELEMENT (gst_object_ref (compositor));
   self->srcpad = _vok_mixer_bin_add_mixer (GST_BIN (self), compositor);
