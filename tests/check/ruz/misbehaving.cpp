@@ -723,24 +723,30 @@ GST_START_TEST (test_live_source)
 
 GST_END_TEST;
 
-/* A composition whose live stack follows @first. */
+/* A composition whose live stack follows @first, under a mixer over
+ * both when @mixed. */
 static GstElement *
-live_after (GstElement *first)
+live_after (GstElement *first, gboolean mixed)
 {
   GstElement *live = videotest ();
 
   g_object_set (live, "is-live", TRUE, NULL);
+  if (mixed)
+    return composition_of (new_operation ("mixer", "compositor", 0, 2 * GST_SECOND, 0), first,
+        video_source_of ("live", live, GST_SECOND, GST_SECOND), NULL);
   return composition_of (first, video_source_of ("live", live, GST_SECOND, GST_SECOND), NULL);
 }
 
 typedef struct {
   const gchar *name;
   gboolean seek; /* seeked into the live stack once prerolled */
+  gboolean mixed;
 } LiveLater;
 
 static const LiveLater live_later[] = {
-    {"seeked into while paused", TRUE},
-    {"switched to while prerolling", FALSE},
+    {"seeked into while paused", TRUE, FALSE},
+    {"seeked into under a mixer while paused", TRUE, TRUE},
+    {"switched to while prerolling", FALSE, FALSE},
 };
 
 /* Reached while paused, by a flushing seek or by a switch from a stack
@@ -756,7 +762,7 @@ GST_START_TEST (test_live_stack_reached_while_paused)
   Watch watch;
 
   vok_init ();
-  watch_start (&watch, live_after (first), TRUE);
+  watch_start (&watch, live_after (first, c->mixed), TRUE);
   if (c->seek) {
     preroll (&watch);
     seek (&watch, 1.0, ACCURATE_FLUSH, from, GST_CLOCK_TIME_NONE);
