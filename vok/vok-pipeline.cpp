@@ -480,6 +480,7 @@ vok_pipeline_handle_message (GstBin *bin, GstMessage *message)
     g_rec_mutex_lock (&priv->seek_lock);
     if (priv->seeking) {
       drop_held_done (priv, GST_MESSAGE_SRC (message));
+      GST_DEBUG_OBJECT (bin, "during a seek: %" GST_PTR_FORMAT, message);
       if (type == GST_MESSAGE_ASYNC_DONE) {
         priv->held_done = g_list_append (priv->held_done, message);
         message = NULL;
@@ -524,6 +525,7 @@ vok_pipeline_send_event (GstElement *element, GstEvent *event)
       GstMessage *done = GST_MESSAGE (priv->held_done->data);
 
       priv->held_done = g_list_delete_link (priv->held_done, priv->held_done);
+      GST_DEBUG_OBJECT (element, "the seek reached every track: %" GST_PTR_FORMAT, done);
       GST_BIN_CLASS (vok_pipeline_parent_class)->handle_message (GST_BIN (element), done);
     }
   g_rec_mutex_unlock (&priv->seek_lock);
