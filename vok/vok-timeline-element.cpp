@@ -176,7 +176,11 @@ _vok_timeline_element_notify_parent (VOKTimelineElement *self)
 void
 _vok_timeline_element_write_parent (VOKTimelineElement *self, VOKTimelineElement *parent)
 {
-  if (_vok_timeline_element_store_parent (self, parent))
+  if (!_vok_timeline_element_store_parent (self, parent))
+    return;
+  if (VOKNotices *held = _vok_notices_held ())
+    held->property (G_OBJECT (self), properties[PROP_PARENT]);
+  else
     _vok_timeline_element_notify_parent (self);
 }
 

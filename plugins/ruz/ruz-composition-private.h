@@ -45,6 +45,16 @@ struct StackIdentity {
   bool operator== (const StackIdentity &o) const { return tree == o.tree && start == o.start && stop == o.stop; }
 };
 
+/* The committed children as the stack builder sees them, index for index,
+ * kept from one stack to the next until a child or the membership changes:
+ * a switch then costs nothing per child. */
+struct PlacedChildren {
+  std::vector<RuzObject *> objects;
+  std::vector<ruz::Placement> placed;
+  guint generation = 0; /* the objects' placement count they were read at */
+  bool stale = true;    /* the membership changed since */
+};
+
 /* The composition's thread and what it shares with it.  Both hold a
  * reference: a "commited" emission holds the composition, so the last
  * reference may go with it and finalize the composition on this thread,
@@ -77,6 +87,7 @@ typedef struct {
   gboolean running;              /* between READY->PAUSED and PAUSED->READY */
   GList *stack_members;          /* objects of the current stack, bin children; not owned */
   StackIdentity *stack_identity; /* the current stack, to tell whether a commit changes it; owned */
+  PlacedChildren *placed;        /* what placements () last read; owned */
   GList *source_watches;         /* SourceWatch each, on the sources of a stack under an operation; owned */
   gboolean touched;              /* children were added or removed since the last commit */
 
@@ -117,7 +128,7 @@ typedef struct {
 #define PRIV(o) (ruz_composition_priv (o))
 
 /* Membership (ruz-composition-members.cpp): the children and the extent. */
-std::vector<ruz::Placement> placements (RuzCompositionPrivate *priv, std::vector<RuzObject *> &objects);
+const PlacedChildren &placements (RuzCompositionPrivate *priv);
 void update_extent (RuzComposition *comp);
 gboolean ruz_composition_add_element (GstBin *bin, GstElement *element);
 gboolean ruz_composition_remove_element (GstBin *bin, GstElement *element);

@@ -578,9 +578,11 @@ void
 setup_stack (RuzComposition *comp, GstClockTime position)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
-  std::vector<RuzObject *> objects;
-  std::vector<ruz::Placement> placed = placements (priv, objects);
-  ruz::Stack stack = stack_from (priv, placed, position);
+  const PlacedChildren &children = placements (priv);
+  ruz::Stack stack = stack_from (priv, children.placed, position);
+  /* Starting the members may re-enter a commit, which reads the children
+   * anew. */
+  const std::vector<RuzObject *> objects = children.objects;
   gboolean ended;
 
   *priv->stack_identity = identify (stack, objects, forward (priv));
