@@ -14,8 +14,6 @@ typedef enum {
   VOK_TIME_MAX_DURATION,
 } VOKTimeField;
 
-GstClockTime _vok_timeline_element_get_time (VOKTimelineElement *self, VOKTimeField field);
-
 /* Writes one value without notifying; returns whether it changed.  _write_
  * runs the class's placement_changed at once (track elements mirror the
  * value onto their engine object), _store_ leaves that to the caller, as
