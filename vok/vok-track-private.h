@@ -19,6 +19,10 @@ gboolean _vok_track_write_membership (VOKTrack *from, VOKTrack *to, VOKTrackElem
 void _vok_track_write_engine_membership (VOKTrack *from, VOKTrack *to, VOKTrackElement *object);
 void _vok_track_announce_membership (VOKTrack *from, VOKTrack *to, VOKTrackElement *object, gboolean typed);
 
+/* Makes the engine object of @object, an element of the track, and puts
+ * it in the track's composition. */
+void _vok_track_make_engine_of (VOKTrack *track, VOKTrackElement *object);
+
 /* Takes @object out of the track, without the checks of
  * vok_track_remove_element. */
 void _vok_track_take_element (VOKTrack *track, VOKTrackElement *object);
