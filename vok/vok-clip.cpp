@@ -62,6 +62,8 @@ typedef struct {
                                     * their curves wait for the content they will play */
   GWeakRef paste_layer;            /* a copy's: the layer it pastes into, which it
                                     * must not keep */
+  gboolean piece;                  /* cut off the end of a clip of the layer it joins
+                                    * next, whose stacking place it may share */
 } VOKClipPrivate;
 
 enum {
@@ -704,6 +706,22 @@ _vok_clip_notify_duration_limit (VOKClip *clip)
   g_object_notify_by_pspec (G_OBJECT (clip), properties[PROP_DURATION_LIMIT]);
 }
 
+/* A curve's values come from the streaming thread at every frame: taken
+ * into the clip they would race its own setters and rewrite its other
+ * children. */
+gboolean
+_vok_clip_is_child_setting (GObject *owner, GParamSpec *pspec, const gchar *kind)
+{
+  if (!g_str_equal (G_OBJECT_TYPE_NAME (owner), kind))
+    return FALSE;
+  GstControlBinding *binding = GST_IS_OBJECT (owner) ? gst_object_get_control_binding (GST_OBJECT (owner), pspec->name)
+                                                     : NULL;
+  gboolean driven = binding && !gst_control_binding_is_disabled (binding);
+  if (binding)
+    gst_object_unref (binding);
+  return !driven;
+}
+
 void
 _vok_clip_set_source_framerate (VOKClip *clip, gint fps_n, gint fps_d)
 {
@@ -1120,6 +1138,20 @@ VOKLayer *
 _vok_clip_get_paste_layer (VOKClip *copy)
 {
   return VOK_LAYER (g_weak_ref_get (&get_priv (copy)->paste_layer));
+}
+
+void
+_vok_clip_mark_piece (VOKClip *piece)
+{
+  get_priv (piece)->piece = TRUE;
+}
+
+gboolean
+_vok_clip_take_piece_mark (VOKClip *clip)
+{
+  gboolean piece = get_priv (clip)->piece;
+  get_priv (clip)->piece = FALSE;
+  return piece;
 }
 
 void

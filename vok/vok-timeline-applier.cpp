@@ -157,7 +157,13 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
   VOKNotices *outer = held_notices;
   held_notices = &notices;
 
-  /* Track membership: the tracks' lists and the elements' tracks first. */
+  /* The layers' places first: they hold everything else. */
+  for (const vok::core::LayerChange &l : plan.layers)
+    _vok_layer_write_priority (VOK_LAYER (_vok_edit_model_object (l.layer)), l.priority, notices);
+  if (!plan.layers.empty ())
+    _vok_timeline_resort_layers (timeline);
+
+  /* Track membership: the tracks' lists and the elements' tracks. */
   for (const vok::core::TrackChange &t : plan.tracks) {
     VOKTrack *from = VOK_TRACK (_vok_edit_model_object (t.from)), *to = VOK_TRACK (_vok_edit_model_object (t.to));
     VOKTrackElement *element = VOK_TRACK_ELEMENT (_vok_edit_model_object (t.child));

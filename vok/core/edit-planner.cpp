@@ -766,6 +766,49 @@ plan_membership (const EditModel &model, const std::vector<MembershipChange> &ch
   return result;
 }
 
+namespace {
+
+using LayerPriorities = std::unordered_map<LayerId, std::uint32_t>;
+
+// The groups in `group`'s tree whose layer moves once the layers have
+// `priorities`, inner ones first.
+void
+add_layer_followers (const EditModel &model, ElementId group, const LayerPriorities &priorities, Plan &plan)
+{
+  for (ElementId member : model.children (group)) {
+    if (model.find (member)->kind == ElementKind::Group)
+      add_layer_followers (model, member, priorities, plan);
+  }
+  GroupExtent extent;
+  for (ElementId leaf : model.leaves (group)) {
+    const Element *clip = model.find (leaf);
+    auto moved = priorities.find (clip->layer);
+    extent.widen (clip->range (), moved != priorities.end () ? moved->second : model.layer_priority (clip->layer));
+  }
+  if (extent.layer () && extent.layer () != model.layer_priority_of (group))
+    plan.changes.push_back ({group, extent.range ().start, 0, extent.range ().duration, *extent.layer ()});
+}
+
+} // namespace
+
+PlanResult
+plan_layer_priorities (const EditModel &model, const std::vector<LayerChange> &changes)
+{
+  PlanResult result;
+  LayerPriorities priorities;
+  for (const LayerChange &change : changes) {
+    if (!model.layer_priority (change.layer))
+      return refused (Refusal::UnknownElement, kNoElement);
+    priorities[change.layer] = change.priority;
+  }
+  result.plan.layers = changes;
+  for (ElementId top : model.toplevels_from (0)) {
+    if (model.find (top)->kind == ElementKind::Group)
+      add_layer_followers (model, top, priorities, result.plan);
+  }
+  return result;
+}
+
 PlanResult
 plan_track (EditModel &model, const TrackChange &change, const ContentResult &content)
 {

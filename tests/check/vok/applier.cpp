@@ -566,6 +566,75 @@ GST_START_TEST (test_engine_objects_take_what_changed)
 }
 GST_END_TEST;
 
+/* What a handler saw when the first moved layer told its new place. */
+typedef struct {
+  VOKLayer *other;           /* the layer that swaps places with it */
+  VOKTimelineElement *group; /* a group of the layer's clips */
+  VOKTimelineElement *child; /* a track element of the layer's last clip */
+  guint n_layer, n_child;    /* notifications of the layer and of @child */
+  guint other_priority, group_priority, child_priority;
+} LayerSeen;
+
+static void
+on_layer_priority (GObject *object, GParamSpec *pspec, LayerSeen *seen)
+{
+  if (seen->n_layer++)
+    return;
+  seen->other_priority = vok_layer_get_priority (seen->other);
+  seen->group_priority = seen->group->priority;
+  seen->child_priority = seen->child->priority;
+}
+
+static void
+on_child_priority (GObject *object, GParamSpec *pspec, LayerSeen *seen)
+{
+  seen->n_child++;
+}
+
+/* A layer moved in the stack is one change: when it tells its new place,
+ * the layer it swapped with, its clips' track elements and the group of
+ * its clips have theirs, and each is told once. */
+GST_START_TEST (test_layer_priority_is_told_once_whole)
+{
+  vok_init ();
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKLayer *other = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  VOKClip *a = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  VOKClip *b = vok_layer_add_asset (layer, asset, 20, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  GList *members = g_list_append (g_list_append (NULL, a), b);
+  VOKContainer *group = vok_container_group (members);
+  g_list_free (members);
+  fail_unless (VOK_IS_GROUP (group));
+  fail_unless_equals_int (VOK_TIMELINE_ELEMENT_PRIORITY (group), 0);
+
+  LayerSeen seen = {other, VOK_TIMELINE_ELEMENT (group), first_child (b)};
+  guint child_before = seen.child->priority;
+  g_signal_connect (layer, "notify::priority", G_CALLBACK (on_layer_priority), &seen);
+  g_signal_connect (seen.child, "notify::priority", G_CALLBACK (on_child_priority), &seen);
+
+  fail_unless (vok_timeline_move_layer (timeline, layer, 1));
+  fail_unless_equals_int (vok_layer_get_priority (layer), 1);
+  fail_unless_equals_int (seen.n_layer, 1);
+  fail_unless_equals_int (seen.n_child, 1);
+  fail_unless (seen.child->priority != child_before);
+  fail_unless_equals_int (seen.other_priority, 0);
+  fail_unless_equals_int (seen.group_priority, 1);
+  fail_unless_equals_int (seen.child_priority, seen.child->priority);
+  fail_unless_equals_int (VOK_TIMELINE_ELEMENT_PRIORITY (group), 1);
+  GList *layers = vok_timeline_get_layers (timeline);
+  fail_unless (layers->data == other);
+  g_list_free_full (layers, gst_object_unref);
+
+  g_signal_handlers_disconnect_by_data (layer, &seen);
+  g_signal_handlers_disconnect_by_data (seen.child, &seen);
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -583,6 +652,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_group_membership_is_told_once_whole);
   tcase_add_test (tc_chain, test_refused_move_to_another_timeline_keeps_the_clip);
   tcase_add_test (tc_chain, test_engine_objects_take_what_changed);
+  tcase_add_test (tc_chain, test_layer_priority_is_told_once_whole);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/applier");
 }
