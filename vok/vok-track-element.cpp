@@ -17,11 +17,12 @@
  * properties; the element keeps a reference to each object owning one, and
  * to the control bindings set on them.
  *
- * The content is made with the element, since its objects own the children
- * properties; the engine object around it is made when first needed: when
- * asked for, when the element's track commits or leaves the NULL state, or
- * on entering a track that already has.  A timeline of many clips that
- * never plays them does not pay for their engine objects.
+ * The content (and its tail) is made with the element, since its objects
+ * own the children properties; the wrapping and the engine object around
+ * it are made when first needed: when asked for, when the element's track
+ * commits or leaves the NULL state, or on entering a track that already
+ * has.  A timeline of many clips that never plays them does not pay for
+ * their engine objects.
  */
 #include "vok-track-element.h"
 #include "vok-track-element-private.h"
@@ -38,6 +39,7 @@
 #include <gst/controller/gsttimedvaluecontrolsource.h>
 #include <gst/controller/gstinterpolationcontrolsource.h>
 #include <string.h>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -51,6 +53,7 @@ struct _VOKTrackElementPrivate {
   GstElement *ruzobject;        /* engine object; owned, may be NULL without the engine */
   gboolean engine_made;         /* whether ruzobject was made (see _vok_track_element_make_engine) */
   GstElement *element;          /* media content; owned by ruzobject once inside it, else by the element */
+  GstElement *tail;             /* what element plays through, until wrapped with it; owned */
   VOKTrackType track_type;      /* kind of media the element handles */
   gboolean has_internal_source; /* whether its content has an in-point of its own */
   gboolean core;                /* made by its clip from the clip's asset */
@@ -234,19 +237,57 @@ register_children_properties (VOKTrackElement *self, GstElement *content)
   gst_iterator_free (it);
 }
 
+/* What the engine object will hold, less the wrapping: the tail, then the
+ * content, each with what it holds, in the order a walk of the wrapped
+ * whole gives. */
+static void
+register_content_properties (VOKTrackElement *self)
+{
+  VOKTrackElementPrivate *priv = self->priv;
+
+  if (!VOK_TRACK_ELEMENT_GET_CLASS (self)->wrap_element) {
+    register_children_properties (self, priv->element);
+    return;
+  }
+  for (GstElement *part : {priv->tail, priv->element}) {
+    if (!part)
+      continue;
+    add_children_properties_of (self, part);
+    if (GST_IS_BIN (part))
+      register_children_properties (self, part);
+  }
+}
+
 static void
 make_content (VOKTrackElement *self)
 {
   VOKTrackElementClass *klass = VOK_TRACK_ELEMENT_GET_CLASS (self);
   GstElement *content = klass->create_element ? klass->create_element (self) : NULL;
 
-  if (content && klass->wrap_element)
-    content = klass->wrap_element (self, content);
   if (!content)
     return;
-  register_children_properties (self, content);
-  _vok_children_properties_trim (VOK_TIMELINE_ELEMENT (self));
   self->priv->element = GST_ELEMENT (gst_object_ref_sink (content));
+  GstElement *tail = klass->create_tail ? klass->create_tail (self) : NULL;
+  if (tail)
+    self->priv->tail = GST_ELEMENT (gst_object_ref_sink (tail));
+  register_content_properties (self);
+  _vok_children_properties_trim (VOK_TIMELINE_ELEMENT (self));
+}
+
+/* The content in the shape the engine object holds it. */
+static void
+wrap_content (VOKTrackElement *self)
+{
+  VOKTrackElementPrivate *priv = self->priv;
+  GstElement *content = priv->element, *tail = priv->tail;
+  VOKTrackElementClass *klass = VOK_TRACK_ELEMENT_GET_CLASS (self);
+
+  if (!content || !klass->wrap_element)
+    return;
+  priv->element = GST_ELEMENT (gst_object_ref_sink (klass->wrap_element (self, content, tail)));
+  priv->tail = NULL;
+  gst_object_unref (content);
+  gst_clear_object (&tail);
 }
 
 gboolean
@@ -270,6 +311,7 @@ _vok_track_element_make_engine (VOKTrackElement *self)
   if (priv->engine_made)
     return priv->ruzobject;
   priv->engine_made = TRUE;
+  wrap_content (self);
   if (!factory)
     return NULL;
   priv->ruzobject = gst_element_factory_make (factory, NULL);
@@ -505,6 +547,7 @@ vok_track_element_dispose (GObject *object)
   if (priv->element && (!priv->ruzobject || GST_OBJECT_PARENT (priv->element) != GST_OBJECT (priv->ruzobject)))
     gst_object_unref (priv->element);
   priv->element = NULL;
+  gst_clear_object (&priv->tail);
   gst_clear_object (&priv->ruzobject);
   G_OBJECT_CLASS (vok_track_element_parent_class)->dispose (object);
 }
