@@ -216,9 +216,12 @@ vok_container_add (VOKContainer *container, VOKTimelineElement *child)
     return FALSE;
   }
 
+  /* The class's bookkeeping (the child's times, a group's extent) comes
+   * before "parent" is told, so that a handler sees the whole change. */
   container->children = g_list_insert_sorted (container->children, child, compare_priority);
-  _vok_timeline_element_write_parent (child, VOK_TIMELINE_ELEMENT (container));
+  _vok_timeline_element_store_parent (child, VOK_TIMELINE_ELEMENT (container));
   VOK_CONTAINER_GET_CLASS (container)->child_was_added (container, child);
+  _vok_timeline_element_notify_parent (child);
   g_signal_emit (container, signals[SIGNAL_CHILD_ADDED], 0, child);
   return TRUE;
 }
@@ -245,8 +248,9 @@ vok_container_remove (VOKContainer *container, VOKTimelineElement *child)
 
   /* The list's reference keeps the child alive through the signal. */
   container->children = g_list_remove (container->children, child);
-  _vok_timeline_element_write_parent (child, NULL);
+  _vok_timeline_element_store_parent (child, NULL);
   VOK_CONTAINER_GET_CLASS (container)->child_was_removed (container, child);
+  _vok_timeline_element_notify_parent (child);
   g_signal_emit (container, signals[SIGNAL_CHILD_REMOVED], 0, child);
   g_object_unref (child);
   return TRUE;

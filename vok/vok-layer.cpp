@@ -495,11 +495,13 @@ vok_layer_remove_clip (VOKLayer *layer, VOKClip *clip)
   if (!layer->priv->stack->contains (id_of (clip)))
     return FALSE;
 
-  /* The layer's reference keeps the clip alive through the signal. */
-  layer->priv->stack->remove (id_of (clip));
-  release_clip (layer, clip);
+  /* The layer's reference keeps the clip alive through the signal.  The
+   * clip leaves the timeline from its place here: its children leave their
+   * tracks by a plan of the clip in its layer. */
   if (layer->timeline)
     _vok_clip_leave_timeline (clip);
+  layer->priv->stack->remove (id_of (clip));
+  release_clip (layer, clip);
   _vok_clip_set_layer (clip, NULL);
   _vok_layer_restack (layer);
   g_signal_emit (layer, signals[SIGNAL_CLIP_REMOVED], 0, clip);

@@ -26,7 +26,7 @@ gpointer _vok_edit_model_object (vok::core::ElementId id);
 vok::core::EditModel &_vok_timeline_get_edit_model (VOKTimeline *timeline);
 
 /* Layers entering and leaving a timeline; a layer changes priority by a
- * plan (plan_layer_priority). */
+ * plan (plan_layer_priorities). */
 void _vok_edit_model_add_layer (VOKTimeline *timeline, VOKLayer *layer);
 void _vok_edit_model_remove_layer (VOKTimeline *timeline, VOKLayer *layer);
 

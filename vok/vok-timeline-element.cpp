@@ -158,13 +158,26 @@ _vok_timeline_element_write_priority (VOKTimelineElement *self, guint32 priority
     g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_PRIORITY]);
 }
 
+gboolean
+_vok_timeline_element_store_parent (VOKTimelineElement *self, VOKTimelineElement *parent)
+{
+  if (self->parent == parent)
+    return FALSE;
+  self->parent = parent;
+  return TRUE;
+}
+
+void
+_vok_timeline_element_notify_parent (VOKTimelineElement *self)
+{
+  g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_PARENT]);
+}
+
 void
 _vok_timeline_element_write_parent (VOKTimelineElement *self, VOKTimelineElement *parent)
 {
-  if (self->parent == parent)
-    return;
-  self->parent = parent;
-  g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_PARENT]);
+  if (_vok_timeline_element_store_parent (self, parent))
+    _vok_timeline_element_notify_parent (self);
 }
 
 void

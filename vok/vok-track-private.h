@@ -23,10 +23,6 @@ void _vok_track_announce_membership (VOKTrack *from, VOKTrack *to, VOKTrackEleme
  * it in the track's composition. */
 void _vok_track_make_engine_of (VOKTrack *track, VOKTrackElement *object);
 
-/* Takes @object out of the track, without the checks of
- * vok_track_remove_element. */
-void _vok_track_take_element (VOKTrack *track, VOKTrackElement *object);
-
 /* The element of the track whose engine object is @ruzobject, a new
  * reference, or NULL; safe from any thread. */
 VOKTrackElement *_vok_track_find_element (VOKTrack *track, GstObject *ruzobject);

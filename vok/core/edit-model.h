@@ -10,10 +10,10 @@
 //
 // How the GObject layer keeps it: the timeline owns one model, and the
 // model is the truth: every change of times, layer, group membership and
-// track membership is a plan (edit-planner.h: plan_edit, plan_content,
-// plan_membership, plan_track, plan_layer_priority) that apply takes
-// before the objects follow it.  Layers are announced with add_layer /
-// remove_layer; a clip that joins a layer of the timeline is added (add,
+// track membership and layer priorities is a plan (edit-planner.h:
+// plan_edit, plan_content, plan_membership, plan_tracks,
+// plan_layer_priorities) that apply takes before the objects follow it.
+// Layers are announced with add_layer / remove_layer; a clip that joins a layer of the timeline is added (add,
 // after check_placement when it must be refused on an overlap) and removed
 // when it leaves, a group added empty; its snappable markers come with
 // set_snap_points.

@@ -810,14 +810,15 @@ plan_layer_priorities (const EditModel &model, const std::vector<LayerChange> &c
 }
 
 PlanResult
-plan_track (EditModel &model, const TrackChange &change, const ContentResult &content)
+plan_tracks (EditModel &model, const std::vector<TrackChange> &changes, const ContentResult &content)
 {
-  const Element *element = model.find (change.clip);
+  const Element *element = changes.empty () ? nullptr : model.find (changes.front ().clip);
   if (!element || element->kind != ElementKind::Clip)
     return refused (Refusal::UnknownElement, kNoElement);
-  bool entering = change.to != kNoTrack;
+  bool entering = std::any_of (changes.begin (), changes.end (),
+      [] (const TrackChange &c) { return c.to != kNoTrack; });
   if (!content.accepted () || (entering && duration_limit (content.content) == 0))
-    return refused (Refusal::NotEnoughInternalContent, change.clip);
+    return refused (Refusal::NotEnoughInternalContent, element->id);
   if (auto tracks = source_tracks_after (*element, content.content.children); tracks && entering) {
     if (auto conflict = entering_conflict (model, *element, *tracks)) {
       PlanResult result = refused (Refusal::InvalidOverlap, conflict->element);
@@ -827,7 +828,7 @@ plan_track (EditModel &model, const TrackChange &change, const ContentResult &co
   }
   PlanResult result = content_plan (model, element, content);
   if (result.accepted ())
-    result.plan.tracks.push_back (change);
+    result.plan.tracks = changes;
   return result;
 }
 

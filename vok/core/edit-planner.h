@@ -201,12 +201,12 @@ PlanResult plan_membership (const EditModel &model, const std::vector<Membership
 // keep their times.  Refused (UnknownElement) for a layer the model lacks.
 PlanResult plan_layer_priorities (const EditModel &model, const std::vector<LayerChange> &changes);
 
-// A child of a clip entering a track or leaving one, with what it does to
-// the clip's content (`content`, with_track's result), planned as
-// plan_content plans it.  A source entering a track where the clip would
-// break the overlap rule is refused with InvalidOverlap; leaving is never
-// refused.
-PlanResult plan_track (EditModel &model, const TrackChange &change, const ContentResult &content);
+// Children of one clip entering tracks or leaving them, all at once, with
+// what that does to the clip's content (`content`: with_track's result, or
+// without_child's for a child leaving the clip too), planned as plan_content
+// plans it.  A source entering a track where the clip would break the
+// overlap rule is refused with InvalidOverlap; leaving is never refused.
+PlanResult plan_tracks (EditModel &model, const std::vector<TrackChange> &changes, const ContentResult &content);
 
 // What the modes propose before the common check: signed values, so that a
 // placement before 0 can be seen and refused.

@@ -635,6 +635,164 @@ GST_START_TEST (test_layer_priority_is_told_once_whole)
 }
 GST_END_TEST;
 
+/* What the tracks told while a clip's children left them. */
+typedef struct {
+  std::vector<VOKTrackElement *> leaving; /* the children that leave, borrowed */
+  guint n_removed, n_still_placed;
+} LeavingSeen;
+
+static void
+on_element_removed (VOKTrack *track, VOKTrackElement *element, LeavingSeen *seen)
+{
+  seen->n_removed++;
+  for (VOKTrackElement *child : seen->leaving)
+    seen->n_still_placed += vok_track_element_get_track (child) != NULL;
+}
+
+static VOKTrackElement *
+child_of_type (VOKClip *clip, GType type, VOKTrackType track_type)
+{
+  GList *found = vok_clip_find_track_elements (clip, NULL, track_type, type);
+  fail_unless_equals_int (g_list_length (found), 1);
+  VOKTrackElement *child = VOK_TRACK_ELEMENT (found->data);
+  g_list_free_full (found, gst_object_unref);
+  return child;
+}
+
+/* Children leave their tracks as one change: a core child leaving its clip
+ * takes the effect on it along, and a clip leaving its layer takes all its
+ * children out; each track tells each removal once, when none of them is
+ * in a track any more. */
+GST_START_TEST (test_children_leave_their_tracks_once_whole)
+{
+  vok_init ();
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  VOKClip *a = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  VOKClip *b = vok_layer_add_asset (layer, asset, 20, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  for (VOKClip *clip : {a, b})
+    fail_unless (vok_clip_add_top_effect (clip, VOK_BASE_EFFECT (vok_effect_new ("agingtv")), 0, NULL));
+
+  VOKTrackElement *a_video = child_of_type (a, VOK_TYPE_VIDEO_SOURCE, VOK_TRACK_TYPE_VIDEO);
+  VOKTrackElement *a_effect = child_of_type (a, VOK_TYPE_EFFECT, VOK_TRACK_TYPE_VIDEO);
+  VOKTrack *video = vok_track_element_get_track (a_video), *audio = NULL;
+  GList *tracks = vok_timeline_get_tracks (timeline);
+  for (GList *l = tracks; l; l = l->next)
+    if (l->data != video)
+      audio = VOK_TRACK (l->data);
+  fail_unless (video && audio);
+
+  LeavingSeen seen;
+  for (VOKTrack *track : {video, audio})
+    g_signal_connect (track, "track-element-removed", G_CALLBACK (on_element_removed), &seen);
+
+  seen = {{a_video, a_effect}, 0, 0};
+  gst_object_ref (a_video);
+  fail_unless (vok_container_remove (VOK_CONTAINER (a), VOK_TIMELINE_ELEMENT (a_video)));
+  fail_unless_equals_int (seen.n_removed, 2);
+  fail_unless_equals_int (seen.n_still_placed, 0);
+  fail_unless (vok_timeline_element_get_parent (VOK_TIMELINE_ELEMENT (a_effect)) != NULL);
+  gst_object_unref (a_video);
+
+  gst_object_ref (b);
+  seen = {{child_of_type (b, VOK_TYPE_VIDEO_SOURCE, VOK_TRACK_TYPE_VIDEO),
+              child_of_type (b, VOK_TYPE_AUDIO_SOURCE, VOK_TRACK_TYPE_AUDIO),
+              child_of_type (b, VOK_TYPE_EFFECT, VOK_TRACK_TYPE_VIDEO)},
+      0, 0};
+  fail_unless (vok_layer_remove_clip (layer, b));
+  fail_unless_equals_int (seen.n_removed, 3);
+  fail_unless_equals_int (seen.n_still_placed, 0);
+  fail_unless (VOK_TIMELINE_ELEMENT_TIMELINE (b) == NULL);
+  gst_object_unref (b);
+
+  for (VOKTrack *track : {video, audio})
+    g_signal_handlers_disconnect_by_data (track, &seen);
+  g_list_free_full (tracks, gst_object_unref);
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* The core effect of an effect clip is its content, not an effect on it:
+ * its track lets it go. */
+GST_START_TEST (test_core_effect_leaves_its_track)
+{
+  vok_init ();
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKClip *clip = VOK_CLIP (vok_effect_clip_new ("agingtv", NULL));
+  vok_timeline_element_set_duration (VOK_TIMELINE_ELEMENT (clip), 10);
+  fail_unless (vok_layer_add_clip (layer, clip));
+  VOKTrackElement *core = child_of_type (clip, VOK_TYPE_EFFECT, VOK_TRACK_TYPE_VIDEO);
+  VOKTrack *track = vok_track_element_get_track (core);
+  fail_unless (track != NULL);
+
+  fail_unless (vok_track_remove_element (track, core));
+  fail_unless (vok_track_element_get_track (core) == NULL);
+  GList *elements = vok_track_get_elements (track);
+  fail_unless (elements == NULL);
+
+  gst_object_unref (timeline);
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* What a handler of a new child's "parent" found of the change. */
+typedef struct {
+  VOKTimelineElement *watched; /* the element whose extent the change sets */
+  guint n_parent;
+  GstClockTime start, duration;
+} ParentSeen;
+
+static void
+on_parent (GObject *object, GParamSpec *pspec, ParentSeen *seen)
+{
+  seen->n_parent++;
+  seen->start = seen->watched->start;
+  seen->duration = seen->watched->duration;
+}
+
+/* A child joining or leaving a container is told its new parent once the
+ * container has done its part: a group its new extent, a clip the child's
+ * times. */
+GST_START_TEST (test_parent_is_told_once_whole)
+{
+  vok_init ();
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  VOKClip *a = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  VOKClip *b = vok_layer_add_asset (layer, asset, 20, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  VOKContainer *group = VOK_CONTAINER (vok_group_new ());
+  fail_unless (vok_container_add (group, VOK_TIMELINE_ELEMENT (a)));
+
+  ParentSeen seen = {VOK_TIMELINE_ELEMENT (group)};
+  g_signal_connect (b, "notify::parent", G_CALLBACK (on_parent), &seen);
+  fail_unless (vok_container_add (group, VOK_TIMELINE_ELEMENT (b)));
+  fail_unless_equals_int (seen.n_parent, 1);
+  fail_unless_equals_uint64 (seen.duration, 30);
+  fail_unless (vok_container_remove (group, VOK_TIMELINE_ELEMENT (b)));
+  fail_unless_equals_int (seen.n_parent, 2);
+  fail_unless_equals_uint64 (seen.duration, 10);
+  g_signal_handlers_disconnect_by_data (b, &seen);
+
+  VOKTimelineElement *effect = VOK_TIMELINE_ELEMENT (vok_effect_new ("agingtv"));
+  seen = {effect, 0, 0, 0};
+  g_signal_connect (effect, "notify::parent", G_CALLBACK (on_parent), &seen);
+  fail_unless (vok_container_add (VOK_CONTAINER (b), effect));
+  fail_unless_equals_int (seen.n_parent, 1);
+  fail_unless_equals_uint64 (seen.start, 20);
+  fail_unless_equals_uint64 (seen.duration, 10);
+  g_signal_handlers_disconnect_by_data (effect, &seen);
+
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -653,6 +811,9 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_refused_move_to_another_timeline_keeps_the_clip);
   tcase_add_test (tc_chain, test_engine_objects_take_what_changed);
   tcase_add_test (tc_chain, test_layer_priority_is_told_once_whole);
+  tcase_add_test (tc_chain, test_children_leave_their_tracks_once_whole);
+  tcase_add_test (tc_chain, test_core_effect_leaves_its_track);
+  tcase_add_test (tc_chain, test_parent_is_told_once_whole);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/applier");
 }
