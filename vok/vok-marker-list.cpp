@@ -19,7 +19,7 @@
 #include "vok-edit-private.h"
 #include "vok-marker-private.h"
 #include "vok-meta-container-private.h"
-#include "vok-meta-text.h"
+#include "vok-meta-text-private.h"
 #include "vok-private.h"
 #include "vok-types.h"
 
@@ -172,9 +172,9 @@ vok_marker_list_init (VOKMarkerList *self)
 {
 }
 
-/* A new, empty list; the caller owns its only reference. */
 /**
  * vok_marker_list_new:
+ *
  * Returns: (transfer full): a new empty marker list.
  */
 VOKMarkerList *
@@ -195,7 +195,6 @@ insert_in_order (VOKMarkerList *self, VOKMarker *marker)
   self->markers = g_list_insert_before (self->markers, next, marker);
 }
 
-/* The new marker, borrowed: the list holds its only reference. */
 /**
  * vok_marker_list_add:
  * @list: a #VOKMarkerList
@@ -218,7 +217,20 @@ vok_marker_list_add (VOKMarkerList *list, GstClockTime position)
   return marker;
 }
 
-/* FALSE for a marker that is not in the list. */
+/* Takes @marker out of the list's order, keeping the list's reference; FALSE
+ * when it is not one of the list's markers. */
+static gboolean
+unlink_marker (VOKMarkerList *self, VOKMarker *marker)
+{
+  GList *link = g_list_find (self->markers, marker);
+  if (!link) {
+    GST_DEBUG_OBJECT (self, "%p is not one of the list's markers", marker);
+    return FALSE;
+  }
+  self->markers = g_list_delete_link (self->markers, link);
+  return TRUE;
+}
+
 /**
  * vok_marker_list_remove:
  * @list: a #VOKMarkerList
@@ -234,26 +246,21 @@ vok_marker_list_remove (VOKMarkerList *list, VOKMarker *marker)
   g_return_val_if_fail (VOK_IS_MARKER_LIST (list), FALSE);
   g_return_val_if_fail (VOK_IS_MARKER (marker), FALSE);
 
-  GList *link = g_list_find (list->markers, marker);
-  if (!link) {
-    GST_DEBUG_OBJECT (list, "%p is not one of the list's markers", marker);
+  if (!unlink_marker (list, marker))
     return FALSE;
-  }
-
-  list->markers = g_list_delete_link (list->markers, link);
   tell_holders (list);
   g_signal_emit (list, signals[MARKER_REMOVED], 0, marker);
   g_object_unref (marker);
   return TRUE;
 }
 
-/* Moves @marker to @position, after any marker already there; FALSE for a
- * marker that is not in the list. */
 /**
  * vok_marker_list_move:
  * @list: a #VOKMarkerList
  * @marker: (transfer none): a marker of the list
  * @position: its new position
+ *
+ * Moves @marker to @position, after any marker already there.
  *
  * Returns: TRUE when moved; FALSE when @marker is not in the list.
  */
@@ -263,14 +270,9 @@ vok_marker_list_move (VOKMarkerList *list, VOKMarker *marker, GstClockTime posit
   g_return_val_if_fail (VOK_IS_MARKER_LIST (list), FALSE);
   g_return_val_if_fail (VOK_IS_MARKER (marker), FALSE);
 
-  GList *link = g_list_find (list->markers, marker);
-  if (!link) {
-    GST_DEBUG_OBJECT (list, "%p is not one of the list's markers", marker);
+  if (!unlink_marker (list, marker))
     return FALSE;
-  }
-
   GstClockTime previous = _vok_marker_get_position (marker);
-  list->markers = g_list_delete_link (list->markers, link);
   _vok_marker_set_position (marker, position);
   insert_in_order (list, marker);
   tell_holders (list);
@@ -293,7 +295,6 @@ vok_marker_list_size (VOKMarkerList *list)
   return g_list_length (list->markers);
 }
 
-/* A new list of the markers in position order, with a new reference each. */
 /**
  * vok_marker_list_get_markers:
  * @list: a #VOKMarkerList
@@ -368,21 +369,21 @@ serialize_marker_list (const GValue *value)
   if (!self)
     return NULL;
 
-  GString *text = vok_meta_text_begin_marker_list (self->flags);
+  GString *text = _vok_meta_text_begin_marker_list (self->flags);
   for (GList *l = self->markers; l; l = l->next) {
     VOKMarker *marker = VOK_MARKER (l->data);
 
-    vok_meta_text_append_marker (text, _vok_marker_get_position (marker),
+    _vok_meta_text_append_marker (text, _vok_marker_get_position (marker),
         _vok_meta_container_peek_metas (VOK_META_CONTAINER (marker)));
   }
-  return vok_meta_text_end_marker_list (text);
+  return _vok_meta_text_end_marker_list (text);
 }
 
 static VOKMarkerList *
 read_marker_list (const gchar *text, GError **error)
 {
   guint flags = 0;
-  g_autoptr (GArray) markers = vok_meta_text_read_marker_list (text, &flags, error);
+  g_autoptr (GArray) markers = _vok_meta_text_read_marker_list (text, &flags, error);
 
   if (!markers)
     return NULL;

@@ -203,25 +203,6 @@ fill_render_timeline (VOKTimeline *timeline)
   add_test_clip (vok_timeline_append_layer (timeline), 6 * GST_SECOND, 2 * GST_SECOND, VOK_VIDEO_TEST_PATTERN_BLUE);
 }
 
-/* Plays @pipeline to its end; an error fails the test. */
-static void
-play_to_end (GstElement *pipeline)
-{
-  fail_if (gst_element_set_state (pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
-  GstBus *bus = gst_element_get_bus (pipeline);
-  GstMessage *message = gst_bus_timed_pop_filtered (bus, GST_CLOCK_TIME_NONE,
-      (GstMessageType) (GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-  if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_ERROR) {
-    GError *error = NULL;
-    gchar *debug = NULL;
-    gst_message_parse_error (message, &error, &debug);
-    fail_unless (FALSE, "error from %s: %s (%s)", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message, debug);
-  }
-  gst_message_unref (message);
-  gst_object_unref (bus);
-  ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
-}
-
 /* What a timeline's track outputs gave. */
 typedef struct {
   StreamLog *video, *audio;
@@ -648,6 +629,16 @@ fill_foreign_formats (VOKTimeline *timeline)
   add_test_clip (layer, 2 * GST_SECOND / 3, GST_SECOND / 3, VOK_VIDEO_TEST_PATTERN_BLUE);
 }
 
+/* Nothing plays before the first clip nor between the two: black and
+ * silence fill those stretches, frame by frame and sample by sample. */
+static void
+fill_gaps (VOKTimeline *timeline)
+{
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  add_test_clip (layer, GST_SECOND / 4, GST_SECOND / 4, VOK_VIDEO_TEST_PATTERN_RED);
+  add_test_clip (layer, 3 * GST_SECOND / 4, GST_SECOND / 4, VOK_VIDEO_TEST_PATTERN_BLUE);
+}
+
 typedef struct {
   const gchar *name;
   void (*fill) (VOKTimeline *timeline);
@@ -660,6 +651,7 @@ static const RawCase raw_cases[] = {
     {"two layers with alpha", fill_two_layers},
     {"three layers with alpha", fill_three_layers},
     {"other sizes and rates", fill_foreign_formats},
+    {"gaps", fill_gaps},
 };
 
 static void
