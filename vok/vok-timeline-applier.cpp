@@ -13,6 +13,7 @@
 #include "vok-private.h"
 #include "vok-auto-transitions-private.h"
 #include "vok-clip-private.h"
+#include "vok-container-private.h"
 #include "vok-group-private.h"
 #include "vok-layer-private.h"
 #include "vok-timeline-edit-model-private.h"
@@ -121,6 +122,10 @@ apply_to_clip (const ChangedClip &changed, VOKNotices &notices, std::set<VOKLaye
   _vok_clip_write_times (clip, change, changed.content_changes ? changed.element : NULL, notices);
   if (changed.used_content_changes)
     _vok_clip_keep_curves (clip, *changed.element, notices);
+  /* New children take their stacking, and the clip its height, before the
+   * layer places it. */
+  if (changed.content_changes)
+    _vok_clip_update_children_priorities (clip);
   _vok_layer_place_clip (_vok_clip_peek_layer (clip), clip);
   touched.insert (_vok_clip_peek_layer (clip));
   for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
@@ -162,6 +167,13 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
     _vok_layer_write_priority (VOK_LAYER (_vok_edit_model_object (l.layer)), l.priority, notices);
   if (!plan.layers.empty ())
     _vok_timeline_resort_layers (timeline);
+
+  /* Group membership: the groups' children and the members' parents. */
+  for (const vok::core::MembershipChange &m : plan.memberships) {
+    VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (_vok_edit_model_object (m.element));
+    VOKContainer *to = m.parent != vok::core::kNoElement ? VOK_CONTAINER (_vok_edit_model_object (m.parent)) : NULL;
+    _vok_container_write_membership (VOK_CONTAINER (element->parent), to, element);
+  }
 
   /* Track membership: the tracks' lists and the elements' tracks. */
   for (const vok::core::TrackChange &t : plan.tracks) {

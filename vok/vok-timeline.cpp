@@ -347,9 +347,11 @@ vok_timeline_init (VOKTimeline *self)
   self->priv->auto_transitions = new VOKAutoTransitions ();
 }
 
-/* Every timeline comes from a project of its own, which it holds. */
 /**
  * vok_timeline_new:
+ *
+ * Every timeline comes from a project of its own, which it holds.
+ *
  * Returns: (transfer floating): a new empty timeline, with a project as its
  * asset.
  */
@@ -714,7 +716,6 @@ vok_timeline_get_auto_transition (VOKTimeline *timeline)
   return timeline->priv->auto_transition;
 }
 
-/* Every layer takes the value, and so do the layers added later. */
 /**
  * vok_timeline_set_auto_transition:
  * @timeline: a #VOKTimeline

@@ -89,7 +89,6 @@ typedef struct {
   StackIdentity *stack_identity; /* the current stack, to tell whether a commit changes it; owned */
   PlacedChildren *placed;        /* what placements () last read; owned */
   GList *source_watches;         /* SourceWatch each, on the sources of a stack under an operation; owned */
-  gboolean stack_live;           /* a member of the current stack plays live: it sends nothing before PLAYING */
   gboolean touched;              /* children were added or removed since the last commit */
 
   /* Set at init and left alone until dispose: no lock. */
@@ -109,6 +108,8 @@ typedef struct {
   GstClockTime stack_start; /* the current stack's span in composition time */
   GstClockTime stack_stop;
   gboolean stack_is_last;     /* the current stack ends the composition */
+  gboolean stack_live;        /* the current stack plays live: nothing before PLAYING; also under the stack lock */
+  gboolean live_preroll;      /* the src pad's task prerolls downstream for the live stack: its output waits */
   gboolean stream_started;    /* a stream-start went out since READY */
   gboolean content_ended;     /* the stack's content ended before its seek took */
   guint sources_silent;       /* sources of a stack under an operation yet to send data or end */
