@@ -185,6 +185,41 @@ my_bus_callback (GstBus *bus, GstMessage *message, gpointer loop)
   return TRUE;
 }
 
+/* Waits up to @timeout for @types or an error on @pipeline's bus; the error
+ * fails the test naming its source. */
+static void
+wait_for (GstElement *pipeline, GstMessageType types, GstClockTime timeout, const gchar *what)
+{
+  GstBus *bus = gst_element_get_bus (pipeline);
+  GstMessage *message = gst_bus_timed_pop_filtered (bus, timeout, (GstMessageType) (types | GST_MESSAGE_ERROR));
+
+  fail_unless (message != NULL, "%s", what);
+  if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_ERROR) {
+    GError *error = NULL;
+    gchar *debug = NULL;
+    gst_message_parse_error (message, &error, &debug);
+    fail_unless (FALSE, "error from %s: %s (%s)", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message, debug);
+  }
+  gst_message_unref (message);
+  gst_object_unref (bus);
+}
+
+void
+run_until_async_done (GstElement *pipeline)
+{
+  wait_for (pipeline, GST_MESSAGE_ASYNC_DONE, 60 * GST_SECOND, "the pipeline did not preroll within a minute");
+}
+
+void
+play_to_end (GstElement *pipeline)
+{
+  fail_if (gst_element_set_state (pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+  /* A render under valgrind takes minutes: the check's own timeout ends a
+   * stream that never ends. */
+  wait_for (pipeline, GST_MESSAGE_EOS, GST_CLOCK_TIME_NONE, "no end of stream");
+  ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
+}
+
 gboolean
 play_timeline (VOKTimeline *timeline)
 {

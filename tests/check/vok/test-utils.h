@@ -25,6 +25,10 @@ VOKPipeline *vok_test_create_pipeline (VOKTimeline *timeline);
 gboolean vok_generate_test_file_audio_video (const gchar *filedest, const gchar *audio_enc, const gchar *video_enc,
     const gchar *mux, const gchar *video_pattern, const gchar *audio_wave);
 gboolean play_timeline (VOKTimeline *timeline);
+/* Waits until @pipeline has prerolled; fails on an error or after a minute. */
+void run_until_async_done (GstElement *pipeline);
+/* Plays @pipeline to its end and sets it to NULL; fails on an error. */
+void play_to_end (GstElement *pipeline);
 gboolean my_bus_callback (GstBus *bus, GstMessage *message, gpointer loop);
 
 /* One watched object of check_destroyed. */
