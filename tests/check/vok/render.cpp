@@ -146,14 +146,6 @@ add_test_clip (VOKLayer *layer, GstClockTime start, GstClockTime duration, gint 
   return clip;
 }
 
-static void
-add_effect (VOKClip *clip, const gchar *description)
-{
-  VOKEffect *effect = vok_effect_new (description);
-  fail_unless (effect != NULL, "no effect %s", description);
-  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect)));
-}
-
 static VOKTrack *
 track_of_type (VOKTimeline *timeline, VOKTrackType type)
 {

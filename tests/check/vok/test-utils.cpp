@@ -246,6 +246,31 @@ play_timeline (VOKTimeline *timeline)
 }
 
 void
+count_notify (gpointer instance, gpointer argument, gint *count)
+{
+  (*count)++;
+}
+
+VOKTrackElement *
+add_effect (VOKClip *clip, const gchar *description)
+{
+  VOKEffect *effect = vok_effect_new (description);
+  fail_unless (effect != NULL, "no effect %s", description);
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect)));
+  return VOK_TRACK_ELEMENT (effect);
+}
+
+gchar *
+property_text (gpointer object, const gchar *name)
+{
+  GValue value = G_VALUE_INIT;
+  g_object_get_property (G_OBJECT (object), name, &value);
+  gchar *text = gst_value_serialize (&value);
+  g_value_unset (&value);
+  return text;
+}
+
+void
 weak_notify (gpointer data, GObject *object)
 {
   ((DestroyedObjectStruct *) data)->destroyed = TRUE;

@@ -44,6 +44,15 @@ void check_destroyed (gpointer object_to_unref, gpointer first_object, ...) G_GN
 
 void print_timeline (VOKTimeline *timeline);
 
+/* A handler for "notify" or any signal of one argument: adds 1 to *@count. */
+void count_notify (gpointer instance, gpointer argument, gint *count);
+
+/* A new effect of @description added to @clip; borrowed, the clip holds it. */
+VOKTrackElement *add_effect (VOKClip *clip, const gchar *description);
+
+/* @object's property @name as GStreamer serialises it; free with g_free (). */
+gchar *property_text (gpointer object, const gchar *name);
+
 /* Children-property arrays: @element's GParamSpecs appended to @list,
  * whose length *@num_props grows with them. */
 GParamSpec **append_children_properties (GParamSpec **list, gpointer element, guint *num_props);
