@@ -42,6 +42,12 @@ void commit_and_wait (GstElement *comp, gboolean *ret);
 void commited_cb (GstElement *comp, gboolean changed, gpointer user_data);
 
 void poll_the_bus (GstBus *bus);
+/* Fails the test with the error that @message carries. */
+void fail_on_error (GstMessage *message);
+/* Sets @pipeline to NULL.  The bin finishes its last asynchronous state
+ * change on a pooled thread, which holds the pipeline a moment after NULL:
+ * this waits for that work, so that destruction checks may follow. */
+void set_null (GstElement *pipeline);
 GstPadProbeReturn sinkpad_probe (GstPad *sinkpad, GstPadProbeInfo *info, SegmentCollect *collect);
 void composition_pad_added_cb (GstElement *composition, GstPad *pad, SegmentCollect *collect);
 

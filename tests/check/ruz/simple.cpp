@@ -210,16 +210,6 @@ set_ready (GstElement *pipeline)
   fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_READY) == GST_STATE_CHANGE_FAILURE);
 }
 
-/* The bin finishes its last asynchronous state change on a pooled thread,
- * which holds the pipeline a moment after NULL; the destruction checks
- * that follow wait for that work first. */
-static void
-set_null (GstElement *pipeline)
-{
-  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE);
-  gst_task_cleanup_all ();
-}
-
 static void
 test_simplest_full (void)
 {
