@@ -431,3 +431,12 @@ set_null (GstElement *pipeline)
   fail_if (gst_element_set_state (pipeline, GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE);
   gst_task_cleanup_all ();
 }
+
+GstElement *
+make_composition (void)
+{
+  GstElement *comp = gst_element_factory_make_or_warn ("ruzcomposition", "test_composition");
+
+  gst_element_set_state (comp, GST_STATE_READY);
+  return comp;
+}

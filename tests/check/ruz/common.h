@@ -30,6 +30,8 @@ GstElement *videotest_ruz_src_full (const gchar *name, guint64 start, gint64 dur
     guint priority);
 GstElement *videotest_in_bin_ruz_src (const gchar *name, guint64 start, gint64 duration, gint pattern, guint priority);
 GstElement *audiotest_bin_src (const gchar *name, guint64 start, gint64 duration, guint priority, gboolean intaudio);
+/* A new composition named "test_composition", already in READY. */
+GstElement *make_composition (void);
 GstElement *new_operation (const gchar *name, const gchar *factory, guint64 start, gint64 duration, guint priority);
 
 ExpectedSegment *segment_new (gdouble rate, GstFormat format, gint64 start, gint64 stop, gint64 position);

@@ -89,15 +89,6 @@ poll_tolerant (GstBus *bus, gboolean first_run)
   }
 }
 
-static GstElement *
-make_composition (void)
-{
-  GstElement *comp = gst_element_factory_make_or_warn ("ruzcomposition", "test_composition");
-
-  gst_element_set_state (comp, GST_STATE_READY);
-  return comp;
-}
-
 static void
 reset_collect (SegmentCollect *collect)
 {
