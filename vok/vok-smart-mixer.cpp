@@ -69,6 +69,7 @@ typedef struct {
 typedef struct {
   gboolean valid; /* FALSE until a meta is applied, and again once the zorder is set otherwise */
   Layout layout;
+  gint stacking; /* the zorder the feeding object asks for, -1 once given to the pad */
 } AppliedLayout;
 
 static GQuark
@@ -86,8 +87,8 @@ layout_of (GstElement *compositor, const VOKFrameCompositionMeta *meta)
       meta->compositor_operator, GST_VIDEO_INFO_WIDTH (output), GST_VIDEO_INFO_HEIGHT (output)};
 }
 
-/* Records @layout (NULL: none) as what @pad holds; returns whether that
- * changes anything. */
+/* Records @layout as what @pad holds; returns whether that changes
+ * anything. */
 static gboolean
 record_layout (GstPad *pad, const Layout *layout)
 {
@@ -97,13 +98,27 @@ record_layout (GstPad *pad, const Layout *layout)
   if (!applied)
     return TRUE;
   GST_OBJECT_LOCK (pad);
-  if (layout) {
-    changed = !applied->valid || memcmp (&applied->layout, layout, sizeof *layout) != 0;
-    applied->layout = *layout;
-  }
-  applied->valid = layout != NULL;
+  changed = !applied->valid || memcmp (&applied->layout, layout, sizeof *layout) != 0;
+  applied->layout = *layout;
+  applied->valid = TRUE;
   GST_OBJECT_UNLOCK (pad);
   return changed;
+}
+
+/* Takes the zorder asked for since the last output; -1: none. */
+static gint
+take_stacking (GstPad *pad)
+{
+  AppliedLayout *applied = (AppliedLayout *) g_object_get_qdata (G_OBJECT (pad), applied_layout_quark ());
+  gint stacking = -1;
+
+  if (!applied)
+    return -1;
+  GST_OBJECT_LOCK (pad);
+  stacking = applied->stacking;
+  applied->stacking = -1;
+  GST_OBJECT_UNLOCK (pad);
+  return stacking;
 }
 
 /* Frames mostly keep the layout of the one before: the pad's properties
@@ -112,6 +127,10 @@ record_layout (GstPad *pad, const Layout *layout)
 static gboolean
 apply_frame_layout (GstElement *compositor, GstPad *pad, gpointer user_data)
 {
+  gint stacking = take_stacking (pad);
+  if (stacking >= 0)
+    g_object_set (pad, "zorder", (guint) stacking, NULL);
+
   GstBuffer *frame = gst_video_aggregator_pad_get_current_buffer (GST_VIDEO_AGGREGATOR_PAD (pad));
   const VOKFrameCompositionMeta *meta = frame ? vok_buffer_get_frame_composition_meta (frame) : NULL;
 
@@ -155,6 +174,25 @@ preferred_input_caps (GstElement *bin, GstPad *input)
   return caps;
 }
 
+/* A zorder write re-sorts the compositor's list of sink pads without
+ * telling iterators, so a seek being forwarded over that list at the same
+ * time can miss a pad, whose flush then never comes and the compositor
+ * never restarts.  The order is only recorded here, on the streaming
+ * thread; the compositor's own thread gives it to the pad with the next
+ * output, which a seek pauses while it goes upstream. */
+static void
+ask_stacking (GstPad *mixer_pad, gint stacking)
+{
+  AppliedLayout *applied = (AppliedLayout *) g_object_get_qdata (G_OBJECT (mixer_pad), applied_layout_quark ());
+
+  if (!applied)
+    return;
+  GST_OBJECT_LOCK (mixer_pad);
+  applied->stacking = stacking;
+  applied->valid = FALSE;
+  GST_OBJECT_UNLOCK (mixer_pad);
+}
+
 static GstPadProbeReturn
 stack_by_feeding_object (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
 {
@@ -163,10 +201,8 @@ stack_by_feeding_object (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
 
   GstObject *object = _vok_mixer_bin_feeding_object (pad);
   GstPad *mixer_pad = gst_ghost_pad_get_target (GST_GHOST_PAD (pad));
-  if (object && mixer_pad) {
-    g_object_set (mixer_pad, "zorder", (guint) _vok_stacking_order (_vok_engine_priority (object)), NULL);
-    record_layout (mixer_pad, NULL);
-  }
+  if (object && mixer_pad)
+    ask_stacking (mixer_pad, (gint) _vok_stacking_order (_vok_engine_priority (object)));
   gst_clear_object (&mixer_pad);
   gst_clear_object (&object);
   return GST_PAD_PROBE_OK;
@@ -187,7 +223,9 @@ vok_smart_mixer_request_new_pad (GstElement *element, GstPadTemplate *templ, con
 
   if (pad) {
     GstPad *mixer_pad = gst_ghost_pad_get_target (GST_GHOST_PAD (pad));
-    g_object_set_qdata_full (G_OBJECT (mixer_pad), applied_layout_quark (), g_new0 (AppliedLayout, 1), g_free);
+    AppliedLayout *applied = g_new0 (AppliedLayout, 1);
+    applied->stacking = -1;
+    g_object_set_qdata_full (G_OBJECT (mixer_pad), applied_layout_quark (), applied, g_free);
     gst_object_unref (mixer_pad);
     _vok_mixer_bin_answer_caps_queries (element, pad, preferred_input_caps);
     gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, stack_by_feeding_object, NULL, NULL);
