@@ -559,8 +559,6 @@ vok_timeline_element_get_child_property (VOKTimelineElement *self, const gchar *
   return TRUE;
 }
 
-/* A varargs list can't be walked past a value of unknown type: at the
- * first unknown name the rest is left alone. */
 /**
  * vok_timeline_element_set_child_properties:
  * @self: a #VOKTimelineElement
@@ -568,6 +566,9 @@ vok_timeline_element_get_child_property (VOKTimelineElement *self, const gchar *
  * @...: its value, then further name and value pairs, ending with NULL
  *
  * Stops at the first unknown property.
+ *
+ * A varargs list can't be walked past a value of unknown type: at the first
+ * unknown name the rest is left alone.
  */
 void
 vok_timeline_element_set_child_properties (VOKTimelineElement *self, const gchar *first_property_name, ...)

@@ -82,7 +82,6 @@ VOKTrackElement *
 _vok_clip_copy_child (VOKTrackElement *child)
 {
   VOKTrackElement *copy = _vok_track_element_copy (child);
-  _vok_track_element_own_control_sources (copy);
   copy_metas (child, copy);
   return copy;
 }

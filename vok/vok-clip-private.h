@@ -32,6 +32,12 @@ void _vok_clip_join_in_tracks (VOKClip *clip, GHashTable *tracks);
 void _vok_clip_set_paste_layer (VOKClip *copy, VOKLayer *layer);
 VOKLayer *_vok_clip_get_paste_layer (VOKClip *copy);
 
+/* A piece split off a clip shares that clip's stacking place where it may
+ * (core/priorities.h) when it joins the clip's layer, so that a split
+ * renumbers no clip after it; the layer taking the piece takes the mark. */
+void _vok_clip_mark_piece (VOKClip *piece);
+gboolean _vok_clip_take_piece_mark (VOKClip *clip);
+
 /* The clip and its children leave the timeline and its tracks. */
 void _vok_clip_leave_timeline (VOKClip *clip);
 
@@ -90,6 +96,12 @@ void _vok_clip_set_source_framerate (VOKClip *clip, gint fps_n, gint fps_d);
  * the active time effects above it.  FALSE, leaving both, while the child
  * plays nothing: in no track, or while the clip is being placed. */
 gboolean _vok_clip_child_used_content (VOKClip *clip, VOKTrackElement *child, GstClockTime *start, GstClockTime *end);
+
+/* Whether a change of @owner's @pspec, relayed as the clip's "deep-notify",
+ * is a setting for a clip keeping its children's settings to take as its
+ * own: made on an element of the type named @kind, not a bound curve's
+ * value as the element plays. */
+gboolean _vok_clip_is_child_setting (GObject *owner, GParamSpec *pspec, const gchar *kind);
 
 G_END_DECLS
 

@@ -17,7 +17,6 @@
 #include "vok-container.h"
 #include "vok-group.h"
 #include "vok-layer.h"
-#include "vok-layer-private.h"
 #include "vok-timeline-applier-private.h"
 #include "vok-timeline-edit-model-private.h"
 #include "vok-track-element-private.h"
@@ -76,7 +75,8 @@ split_in_timeline (VOKClip *clip, VOKClip *piece, GstClockTime position)
   _vok_timeline_apply (timeline, split.cut.plan);
 
   _vok_clip_join_in_tracks (piece, tracks);
-  gboolean added = _vok_layer_add_piece (layer, piece);
+  _vok_clip_mark_piece (piece);
+  gboolean added = vok_layer_add_clip (layer, piece);
   if (!added)
     _vok_clip_join_in_tracks (piece, NULL);
   transitions.release (_vok_edit_model_id (piece));
@@ -101,7 +101,8 @@ split_outside_timeline (VOKClip *clip, VOKClip *piece, GstClockTime position)
   VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (clip);
   if (!vok_timeline_element_set_duration (element, position - element->start))
     return FALSE;
-  return _vok_layer_add_piece (_vok_clip_peek_layer (clip), piece);
+  _vok_clip_mark_piece (piece);
+  return vok_layer_add_clip (_vok_clip_peek_layer (clip), piece);
 }
 
 /**

@@ -25,7 +25,6 @@
 #include "vok-container-private.h"
 #include "vok-timeline-element-private.h"
 #include "vok-track-element-private.h"
-#include "vok-track-private.h"
 #include "vok-timeline-private.h"
 #include "vok-timeline-edit-model-private.h"
 #include "vok-edit-private.h"
@@ -62,6 +61,8 @@ typedef struct {
                                     * their curves wait for the content they will play */
   GWeakRef paste_layer;            /* a copy's: the layer it pastes into, which it
                                     * must not keep */
+  gboolean piece;                  /* cut off the end of a clip of the layer it joins
+                                    * next, whose stacking place it may share */
 } VOKClipPrivate;
 
 enum {
@@ -443,6 +444,12 @@ _vok_clip_plans_tracks (VOKClip *clip)
       _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).find (_vok_edit_model_id (clip));
 }
 
+static vok::core::TrackId
+track_id (VOKTrack *track)
+{
+  return track ? _vok_edit_model_id (track) : vok::core::kNoTrack;
+}
+
 /* @child entering @track, or leaving its own for NULL, planned over the
  * model that holds the clip. */
 static vok::core::PlanResult
@@ -450,10 +457,8 @@ track_plan (VOKClip *clip, VOKTrackElement *child, VOKTrack *track)
 {
   vok::core::EditModel &model = _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip));
   const vok::core::Element *held = model.find (_vok_edit_model_id (clip));
-  VOKTrack *from = track_of (child);
-  vok::core::TrackChange change{held->id, _vok_edit_model_id (child),
-      from ? _vok_edit_model_id (from) : vok::core::kNoTrack, track ? _vok_edit_model_id (track) : vok::core::kNoTrack};
-  return vok::core::plan_track (model, change, restacked (clip, track_rule (child, track)) (held->content ()));
+  vok::core::TrackChange change{held->id, _vok_edit_model_id (child), track_id (track_of (child)), track_id (track)};
+  return vok::core::plan_tracks (model, {change}, restacked (clip, track_rule (child, track)) (held->content ()));
 }
 
 gboolean
@@ -704,6 +709,22 @@ _vok_clip_notify_duration_limit (VOKClip *clip)
   g_object_notify_by_pspec (G_OBJECT (clip), properties[PROP_DURATION_LIMIT]);
 }
 
+/* A curve's values come from the streaming thread at every frame: taken
+ * into the clip they would race its own setters and rewrite its other
+ * children. */
+gboolean
+_vok_clip_is_child_setting (GObject *owner, GParamSpec *pspec, const gchar *kind)
+{
+  if (!g_str_equal (G_OBJECT_TYPE_NAME (owner), kind))
+    return FALSE;
+  GstControlBinding *binding = GST_IS_OBJECT (owner) ? gst_object_get_control_binding (GST_OBJECT (owner), pspec->name)
+                                                     : NULL;
+  gboolean driven = binding && !gst_control_binding_is_disabled (binding);
+  if (binding)
+    gst_object_unref (binding);
+  return !driven;
+}
+
 void
 _vok_clip_set_source_framerate (VOKClip *clip, gint fps_n, gint fps_d)
 {
@@ -943,28 +964,69 @@ child_was_added (VOKContainer *container, VOKTimelineElement *element)
     place_effect (clip, VOK_TRACK_ELEMENT (element));
 }
 
-/* A core child leaving a track takes its clip's effects of that track along. */
-static void
-take_out_of_track (VOKClip *clip, VOKTrackElement *child)
+/* The children that leave their tracks with @child, which is in one, top
+ * effects before the core children they sit on: a core child takes its
+ * clip's effects of its track along. */
+static std::vector<VOKTrackElement *>
+leaving_with (VOKClip *clip, VOKTrackElement *child)
 {
-  VOKTrack *track = track_of (child);
-  if (!track)
+  std::vector<VOKTrackElement *> leaving;
+  if (is_core (child))
+    for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+      if (is_effect (l->data) && track_of (l->data) == track_of (child))
+        leaving.push_back (VOK_TRACK_ELEMENT (l->data));
+  leaving.push_back (child);
+  return leaving;
+}
+
+/* What the content takes when @changes are made and @gone, the child of
+ * one of them or none, leaves the clip too. */
+static VOKContentRule
+leaving_tracks_rule (const std::vector<vok::core::TrackChange> &changes, vok::core::ElementId gone)
+{
+  return [=] (vok::core::ClipContent c) {
+    vok::core::ContentResult result{std::move (c)};
+    for (const vok::core::TrackChange &change : changes)
+      if (result.accepted ())
+        result = change.child == gone ? vok::core::without_child (std::move (result.content), gone)
+                                      : vok::core::with_track (std::move (result.content), change.child, change.to);
+    return result;
+  };
+}
+
+/* @leaving (children in tracks) leave them, and @gone, one of them or
+ * NULL, leaves the clip too.  For a clip its timeline's model holds that
+ * is one plan, which tells each value once, with the state whole; the
+ * tracks of any other clip take them out one by one, and its content
+ * follows each. */
+static void
+leave_tracks (VOKClip *clip, const std::vector<VOKTrackElement *> &leaving, VOKTrackElement *gone)
+{
+  if (leaving.empty () || !_vok_clip_plans_tracks (clip)) {
+    for (VOKTrackElement *child : leaving)
+      vok_track_remove_element (track_of (child), child);
+    if (gone)
+      child_left (clip, gone);
     return;
-  _vok_track_take_element (track, child);
-  if (!is_core (child))
-    return;
-  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
-    if (is_effect (l->data) && track_of (l->data) == track)
-      _vok_track_take_element (track, VOK_TRACK_ELEMENT (l->data));
+  }
+  vok::core::EditModel &model = _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip));
+  const vok::core::Element *held = model.find (_vok_edit_model_id (clip));
+  std::vector<vok::core::TrackChange> changes;
+  for (VOKTrackElement *child : leaving)
+    changes.push_back ({held->id, _vok_edit_model_id (child), track_id (track_of (child)), vok::core::kNoTrack});
+  VOKContentRule rule = leaving_tracks_rule (changes, gone ? _vok_edit_model_id (gone) : vok::core::kNoElement);
+  if (!_vok_edit_apply (VOK_TIMELINE_ELEMENT (clip),
+          vok::core::plan_tracks (model, changes, restacked (clip, rule) (held->content ())), NULL))
+    GST_ERROR_OBJECT (clip, "its children could not leave their tracks");
 }
 
 static void
 child_was_removed (VOKContainer *container, VOKTimelineElement *element)
 {
   VOKClip *clip = VOK_CLIP (container);
+  VOKTrackElement *child = VOK_TRACK_ELEMENT (element);
 
-  take_out_of_track (clip, VOK_TRACK_ELEMENT (element));
-  child_left (clip, VOK_TRACK_ELEMENT (element));
+  leave_tracks (clip, track_of (child) ? leaving_with (clip, child) : std::vector<VOKTrackElement *> (), child);
   _vok_children_properties_unmirror (VOK_TIMELINE_ELEMENT (clip), element);
   restack (clip);
   _vok_edit_child_markers_changed (clip, element);
@@ -1123,6 +1185,20 @@ _vok_clip_get_paste_layer (VOKClip *copy)
 }
 
 void
+_vok_clip_mark_piece (VOKClip *piece)
+{
+  get_priv (piece)->piece = TRUE;
+}
+
+gboolean
+_vok_clip_take_piece_mark (VOKClip *clip)
+{
+  gboolean piece = get_priv (clip)->piece;
+  get_priv (clip)->piece = FALSE;
+  return piece;
+}
+
+void
 _vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline)
 {
   _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), timeline);
@@ -1131,24 +1207,32 @@ _vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline)
   placing_children (clip, [=] { place_children (clip, timeline); });
 }
 
+/* The children in tracks, top effects before the core children they sit
+ * on. */
+static std::vector<VOKTrackElement *>
+children_in_tracks (VOKClip *clip)
+{
+  std::vector<VOKTrackElement *> placed;
+  for (bool effects : {true, false})
+    for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+      if (track_of (l->data) && (is_effect (l->data) != FALSE) == effects)
+        placed.push_back (VOK_TRACK_ELEMENT (l->data));
+  return placed;
+}
+
 void
 _vok_clip_leave_timeline (VOKClip *clip)
 {
   VOKTimeline *timeline = VOK_TIMELINE_ELEMENT_TIMELINE (clip);
-  gboolean had_limit = GST_CLOCK_TIME_IS_VALID (vok_clip_get_duration_limit (clip));
 
-  /* Out of the model first: leaving their tracks, the children change the
-   * content of a clip that is no longer placed. */
+  /* The children leave their tracks while the model still holds the clip,
+   * so that its content and duration limit follow them in one plan. */
+  leave_tracks (clip, children_in_tracks (clip), NULL);
   if (timeline)
     _vok_edit_model_remove_clip (timeline, clip);
-  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
-    if (track_of (l->data))
-      _vok_track_take_element (track_of (l->data), VOK_TRACK_ELEMENT (l->data));
   _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), NULL);
   if (timeline)
     _vok_timeline_remove_element (timeline, VOK_TIMELINE_ELEMENT (clip));
-  if (had_limit)
-    _vok_clip_notify_duration_limit (clip);
 }
 
 void

@@ -17,6 +17,12 @@ void _vok_container_move_child (VOKContainer *container, VOKTimelineElement *chi
 void _vok_container_release_child (VOKContainer *container, VOKTimelineElement *child);
 void _vok_container_adopt_child (VOKContainer *container, VOKTimelineElement *child, gint position);
 
+/* A member leaving @from and joining @to (either NULL), as the applier
+ * writes a plan's memberships: the children lists and the member's parent,
+ * "parent" told with the plan.  The references stay with the public add
+ * and remove, which hold them across the plan. */
+void _vok_container_write_membership (VOKContainer *from, VOKContainer *to, VOKTimelineElement *element);
+
 /* Sets the container's height, notifying "height" when it changes. */
 void _vok_container_set_height (VOKContainer *container, guint32 height);
 

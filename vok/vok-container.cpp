@@ -65,6 +65,18 @@ _vok_container_adopt_child (VOKContainer *container, VOKTimelineElement *child, 
 }
 
 void
+_vok_container_write_membership (VOKContainer *from, VOKContainer *to, VOKTimelineElement *element)
+{
+  if (from == to)
+    return;
+  if (from)
+    from->children = g_list_remove (from->children, element);
+  if (to && !g_list_find (to->children, element))
+    to->children = g_list_insert_sorted (to->children, element, compare_priority);
+  _vok_timeline_element_write_parent (element, VOK_TIMELINE_ELEMENT (to));
+}
+
+void
 _vok_container_set_height (VOKContainer *container, guint32 height)
 {
   if (container->height == height)
@@ -103,6 +115,13 @@ default_remove_child (VOKContainer *container, VOKTimelineElement *element)
 static void
 default_child_bookkeeping (VOKContainer *container, VOKTimelineElement *element)
 {
+}
+
+static gboolean
+plans_membership (VOKContainer *container, VOKTimelineElement *element)
+{
+  VOKContainerClass *klass = VOK_CONTAINER_GET_CLASS (container);
+  return klass->plans_membership && klass->plans_membership (container, element);
 }
 
 /* The union of the children's children properties. */
@@ -216,9 +235,16 @@ vok_container_add (VOKContainer *container, VOKTimelineElement *child)
     return FALSE;
   }
 
-  container->children = g_list_insert_sorted (container->children, child, compare_priority);
-  _vok_timeline_element_write_parent (child, VOK_TIMELINE_ELEMENT (container));
-  VOK_CONTAINER_GET_CLASS (container)->child_was_added (container, child);
+  /* The class's bookkeeping (the child's times, a group's extent) comes
+   * before "parent" is told, so that a handler sees the whole change. */
+  if (plans_membership (container, child)) {
+    VOK_CONTAINER_GET_CLASS (container)->child_was_added (container, child);
+  } else {
+    container->children = g_list_insert_sorted (container->children, child, compare_priority);
+    _vok_timeline_element_store_parent (child, VOK_TIMELINE_ELEMENT (container));
+    VOK_CONTAINER_GET_CLASS (container)->child_was_added (container, child);
+    _vok_timeline_element_notify_parent (child);
+  }
   g_signal_emit (container, signals[SIGNAL_CHILD_ADDED], 0, child);
   return TRUE;
 }
@@ -244,9 +270,14 @@ vok_container_remove (VOKContainer *container, VOKTimelineElement *child)
     return FALSE;
 
   /* The list's reference keeps the child alive through the signal. */
-  container->children = g_list_remove (container->children, child);
-  _vok_timeline_element_write_parent (child, NULL);
-  VOK_CONTAINER_GET_CLASS (container)->child_was_removed (container, child);
+  if (plans_membership (container, child)) {
+    VOK_CONTAINER_GET_CLASS (container)->child_was_removed (container, child);
+  } else {
+    container->children = g_list_remove (container->children, child);
+    _vok_timeline_element_store_parent (child, NULL);
+    VOK_CONTAINER_GET_CLASS (container)->child_was_removed (container, child);
+    _vok_timeline_element_notify_parent (child);
+  }
   g_signal_emit (container, signals[SIGNAL_CHILD_REMOVED], 0, child);
   g_object_unref (child);
   return TRUE;

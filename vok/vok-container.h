@@ -38,6 +38,10 @@ struct _VOKContainer {
  * @remove_child: accept or refuse the removal of @element.
  * @child_was_added, @child_was_removed: bookkeeping after the change.
  * @ungroup: what vok_container_ungroup() returns, with a reference each.
+ * @plans_membership: whether @element joining or leaving the container is a
+ *   plan of its timeline, whose applier then writes the children and the
+ *   parent; the bookkeeping makes the plan.  %NULL, the default, has the
+ *   container write them before the bookkeeping.
  */
 struct _VOKContainerClass {
   VOKTimelineElementClass parent_class;
@@ -49,8 +53,9 @@ struct _VOKContainerClass {
   void (*child_was_added) (VOKContainer *container, VOKTimelineElement *element);
   void (*child_was_removed) (VOKContainer *container, VOKTimelineElement *element);
   GList *(*ungroup) (VOKContainer *container, gboolean recursive);
+  gboolean (*plans_membership) (VOKContainer *container, VOKTimelineElement *element);
 
-  gpointer _vok_reserved[7];
+  gpointer _vok_reserved[6];
 };
 
 GType vok_container_get_type (void);

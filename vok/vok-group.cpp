@@ -168,6 +168,15 @@ child_was_added (VOKContainer *container, VOKTimelineElement *element)
     _vok_group_refresh (group);
 }
 
+/* In a timeline the group's members are the model's: each joins and
+ * leaves by a plan, which the applier writes. */
+static gboolean
+plans_membership (VOKContainer *container, VOKTimelineElement *element)
+{
+  vok::core::EditModel *model = model_of (VOK_GROUP (container));
+  return model && model->find (_vok_edit_model_id (element));
+}
+
 static void
 child_was_removed (VOKContainer *container, VOKTimelineElement *element)
 {
@@ -234,6 +243,7 @@ vok_group_class_init (VOKGroupClass *klass)
   container_class->child_was_added = child_was_added;
   container_class->child_was_removed = child_was_removed;
   container_class->ungroup = ungroup;
+  container_class->plans_membership = plans_membership;
 }
 
 static void

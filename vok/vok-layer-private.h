@@ -18,11 +18,6 @@ void _vok_layer_fill_new_track (VOKLayer *layer, VOKTrack *track);
  * moving many clips places them all first. */
 void _vok_layer_place_clip (VOKLayer *layer, VOKClip *clip);
 
-/* vok_layer_add_clip() for a piece split off a clip of the layer, which
- * shares that clip's stacking place where it may (core/priorities.h), so
- * that a split renumbers no clip after it. */
-gboolean _vok_layer_add_piece (VOKLayer *layer, VOKClip *piece);
-
 /* The clips of @layer starting at @start, in stacking order, borrowed. */
 GList *_vok_layer_peek_clips_at (VOKLayer *layer, GstClockTime start);
 
@@ -37,5 +32,13 @@ void _vok_layer_transfer_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip);
 void _vok_layer_announce_transfer (VOKLayer *from, VOKLayer *to, VOKClip *clip);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+#include "vok-timeline-applier-private.h"
+
+/* The layer's new place in the stack, with its clips' children's
+ * priorities; its notification goes to @notices. */
+void _vok_layer_write_priority (VOKLayer *layer, guint priority, VOKNotices &notices);
+#endif
 
 #endif /* VOK_LAYER_PRIVATE_H */

@@ -12,8 +12,8 @@
 #include "vok-layer-private.h"
 #include "vok-meta-container.h"
 #include "vok-clip-private.h"
-#include "vok-timeline-private.h"
 #include "vok-timeline-edit-model-private.h"
+#include "vok-timeline-applier-private.h"
 #include "vok-auto-transitions-private.h"
 #include "vok-transition-clip.h"
 #include "vok-transition-clip-private.h"
@@ -336,27 +336,6 @@ vok_layer_add_clip (VOKLayer *layer, VOKClip *clip)
   return vok_layer_add_clip_full (layer, clip, NULL);
 }
 
-static gboolean
-add_clip (VOKLayer *layer, VOKClip *clip, gboolean piece, GError **error)
-{
-  gst_object_ref_sink (clip);
-  if (_vok_clip_peek_layer (clip) || !_vok_clip_can_join_layer (clip, layer, error)) {
-    gst_object_unref (clip);
-    return FALSE;
-  }
-
-  /* Announced before its children enter their tracks, so that handlers see
-   * them arrive. */
-  place (layer, clip, piece);
-  _vok_clip_set_layer (clip, layer);
-  hold_clip (layer, clip);
-  g_signal_emit (layer, signals[SIGNAL_CLIP_ADDED], 0, clip);
-  if (layer->timeline)
-    _vok_clip_join_timeline (clip, layer->timeline);
-  _vok_layer_restack (layer);
-  return TRUE;
-}
-
 /**
  * vok_layer_add_clip_full:
  * @layer: a #VOKLayer
@@ -377,13 +356,22 @@ vok_layer_add_clip_full (VOKLayer *layer, VOKClip *clip, GError **error)
   g_return_val_if_fail (VOK_IS_LAYER (layer), FALSE);
   g_return_val_if_fail (VOK_IS_CLIP (clip), FALSE);
 
-  return add_clip (layer, clip, FALSE, error);
-}
+  gst_object_ref_sink (clip);
+  if (_vok_clip_peek_layer (clip) || !_vok_clip_can_join_layer (clip, layer, error)) {
+    gst_object_unref (clip);
+    return FALSE;
+  }
 
-gboolean
-_vok_layer_add_piece (VOKLayer *layer, VOKClip *piece)
-{
-  return add_clip (layer, piece, TRUE, NULL);
+  /* Announced before its children enter their tracks, so that handlers see
+   * them arrive. */
+  place (layer, clip, _vok_clip_take_piece_mark (clip));
+  _vok_clip_set_layer (clip, layer);
+  hold_clip (layer, clip);
+  g_signal_emit (layer, signals[SIGNAL_CLIP_ADDED], 0, clip);
+  if (layer->timeline)
+    _vok_clip_join_timeline (clip, layer->timeline);
+  _vok_layer_restack (layer);
+  return TRUE;
 }
 
 /**
@@ -507,11 +495,13 @@ vok_layer_remove_clip (VOKLayer *layer, VOKClip *clip)
   if (!layer->priv->stack->contains (id_of (clip)))
     return FALSE;
 
-  /* The layer's reference keeps the clip alive through the signal. */
-  layer->priv->stack->remove (id_of (clip));
-  release_clip (layer, clip);
+  /* The layer's reference keeps the clip alive through the signal.  The
+   * clip leaves the timeline from its place here: its children leave their
+   * tracks by a plan of the clip in its layer. */
   if (layer->timeline)
     _vok_clip_leave_timeline (clip);
+  layer->priv->stack->remove (id_of (clip));
+  release_clip (layer, clip);
   _vok_clip_set_layer (clip, NULL);
   _vok_layer_restack (layer);
   g_signal_emit (layer, signals[SIGNAL_CLIP_REMOVED], 0, clip);
@@ -614,10 +604,24 @@ vok_layer_get_priority (VOKLayer *layer)
   return layer->priv->priority;
 }
 
+void
+_vok_layer_write_priority (VOKLayer *layer, guint priority, VOKNotices &notices)
+{
+  if (layer->priv->priority == priority)
+    return;
+  layer->priv->priority = priority;
+  for (vok::core::ClipStack::Id id : layer->priv->stack->in_order_placed ())
+    _vok_clip_update_children_priorities (clip_of (id));
+  notices.property (G_OBJECT (layer), properties[PROP_PRIORITY]);
+}
+
 /**
  * vok_layer_set_priority:
  * @layer: a #VOKLayer
  * @priority: the new priority
+ *
+ * In a timeline the layer's clips, their children and the groups whose
+ * layer follows have their new priorities when "notify::priority" is told.
  */
 void
 vok_layer_set_priority (VOKLayer *layer, guint priority)
@@ -626,13 +630,16 @@ vok_layer_set_priority (VOKLayer *layer, guint priority)
   g_return_if_fail (priority < VOK_TIMELINE_MAX_LAYERS);
   if (layer->priv->priority == priority)
     return;
-  layer->priv->priority = priority;
-  _vok_edit_model_update_layer (layer);
-  for (vok::core::ClipStack::Id id : layer->priv->stack->in_order_placed ())
-    _vok_clip_update_children_priorities (clip_of (id));
-  if (layer->timeline)
-    _vok_timeline_resort_layers (layer->timeline);
-  g_object_notify_by_pspec (G_OBJECT (layer), properties[PROP_PRIORITY]);
+  if (layer->timeline) {
+    vok::core::PlanResult result = vok::core::plan_layer_priorities (_vok_timeline_get_edit_model (layer->timeline),
+        {{_vok_edit_model_id (layer), priority}});
+    if (result.accepted ())
+      _vok_timeline_apply (layer->timeline, result.plan);
+    return;
+  }
+  VOKNotices notices;
+  _vok_layer_write_priority (layer, priority, notices);
+  notices.emit ();
 }
 
 /**

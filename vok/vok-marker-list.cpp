@@ -19,7 +19,7 @@
 #include "vok-edit-private.h"
 #include "vok-marker-private.h"
 #include "vok-meta-container-private.h"
-#include "vok-meta-text.h"
+#include "vok-meta-text-private.h"
 #include "vok-private.h"
 #include "vok-types.h"
 
@@ -172,9 +172,9 @@ vok_marker_list_init (VOKMarkerList *self)
 {
 }
 
-/* A new, empty list; the caller owns its only reference. */
 /**
  * vok_marker_list_new:
+ *
  * Returns: (transfer full): a new empty marker list.
  */
 VOKMarkerList *
@@ -195,7 +195,6 @@ insert_in_order (VOKMarkerList *self, VOKMarker *marker)
   self->markers = g_list_insert_before (self->markers, next, marker);
 }
 
-/* The new marker, borrowed: the list holds its only reference. */
 /**
  * vok_marker_list_add:
  * @list: a #VOKMarkerList
@@ -218,7 +217,6 @@ vok_marker_list_add (VOKMarkerList *list, GstClockTime position)
   return marker;
 }
 
-/* FALSE for a marker that is not in the list. */
 /**
  * vok_marker_list_remove:
  * @list: a #VOKMarkerList
@@ -247,13 +245,13 @@ vok_marker_list_remove (VOKMarkerList *list, VOKMarker *marker)
   return TRUE;
 }
 
-/* Moves @marker to @position, after any marker already there; FALSE for a
- * marker that is not in the list. */
 /**
  * vok_marker_list_move:
  * @list: a #VOKMarkerList
  * @marker: (transfer none): a marker of the list
  * @position: its new position
+ *
+ * Moves @marker to @position, after any marker already there.
  *
  * Returns: TRUE when moved; FALSE when @marker is not in the list.
  */
@@ -293,7 +291,6 @@ vok_marker_list_size (VOKMarkerList *list)
   return g_list_length (list->markers);
 }
 
-/* A new list of the markers in position order, with a new reference each. */
 /**
  * vok_marker_list_get_markers:
  * @list: a #VOKMarkerList
@@ -368,21 +365,21 @@ serialize_marker_list (const GValue *value)
   if (!self)
     return NULL;
 
-  GString *text = vok_meta_text_begin_marker_list (self->flags);
+  GString *text = _vok_meta_text_begin_marker_list (self->flags);
   for (GList *l = self->markers; l; l = l->next) {
     VOKMarker *marker = VOK_MARKER (l->data);
 
-    vok_meta_text_append_marker (text, _vok_marker_get_position (marker),
+    _vok_meta_text_append_marker (text, _vok_marker_get_position (marker),
         _vok_meta_container_peek_metas (VOK_META_CONTAINER (marker)));
   }
-  return vok_meta_text_end_marker_list (text);
+  return _vok_meta_text_end_marker_list (text);
 }
 
 static VOKMarkerList *
 read_marker_list (const gchar *text, GError **error)
 {
   guint flags = 0;
-  g_autoptr (GArray) markers = vok_meta_text_read_marker_list (text, &flags, error);
+  g_autoptr (GArray) markers = _vok_meta_text_read_marker_list (text, &flags, error);
 
   if (!markers)
     return NULL;

@@ -20,7 +20,7 @@
 #include "vok-marker-list.h"
 #include "vok-marker-list-private.h"
 #include "vok-edit-private.h"
-#include "vok-meta-text.h"
+#include "vok-meta-text-private.h"
 #include "vok-types.h"
 #include "core/structure-text.h"
 
@@ -63,7 +63,7 @@ release_marker_list (GQuark key, const GValue *value, gpointer holder)
 /* The metas of one container, kept in its qdata. */
 struct MetaStore {
   VOKMetaContainer *holder;                            /* the container, not referenced */
-  GstStructure *values = vok_meta_text_new_metas ();   /* the metas, in the order first set */
+  GstStructure *values = _vok_meta_text_new_metas ();  /* the metas, in the order first set */
   std::unordered_map<GQuark, Registration> registered; /* the registered keys */
 
   explicit MetaStore (VOKMetaContainer *container) : holder (container) {}
@@ -215,7 +215,7 @@ take_value (VOKMetaContainer *container, const gchar *key, GValue *value)
 {
   GQuark quark = g_quark_from_string (key);
 
-  if (!vok_meta_text_can_hold (value) || !can_write (peek_store (container), quark, G_VALUE_TYPE (value))) {
+  if (!_vok_meta_text_can_hold (value) || !can_write (peek_store (container), quark, G_VALUE_TYPE (value))) {
     GST_DEBUG ("\"%s\" not set to a %s", key, G_VALUE_TYPE_NAME (value));
     g_value_unset (value);
     return FALSE;
@@ -374,7 +374,7 @@ vok_meta_container_set_double (VOKMetaContainer *container, const gchar *key, gd
  * vok_meta_container_set_date:
  * @container: a #VOKMetaContainer
  * @key: the meta's key
- * @value: (transfer none) the value, which the container copies
+ * @value: (transfer none): the value, which the container copies
  *
  * Returns: TRUE when set; FALSE for an invalid key, or one registered
  * read-only or for another type.
@@ -389,7 +389,7 @@ vok_meta_container_set_date (VOKMetaContainer *container, const gchar *key, cons
  * vok_meta_container_set_date_time:
  * @container: a #VOKMetaContainer
  * @key: the meta's key
- * @value: (transfer none) the value, which the container copies
+ * @value: (transfer none): the value, which the container copies
  *
  * Returns: TRUE when set; FALSE for an invalid key, or one registered
  * read-only or for another type.
@@ -404,7 +404,7 @@ vok_meta_container_set_date_time (VOKMetaContainer *container, const gchar *key,
  * vok_meta_container_set_string:
  * @container: a #VOKMetaContainer
  * @key: the meta's key
- * @value: (transfer none) the value, which the container copies
+ * @value: (transfer none): the value, which the container copies
  *
  * Returns: TRUE when set; FALSE for an invalid key, or one registered
  * read-only or for another type.
@@ -415,7 +415,6 @@ vok_meta_container_set_string (VOKMetaContainer *container, const gchar *key, co
   return set_typed (container, key, G_TYPE_STRING, g_value_set_string, value);
 }
 
-/* NULL removes the meta, dropping the container's reference to the list. */
 /**
  * vok_meta_container_set_marker_list:
  * @container: a #VOKMetaContainer
@@ -438,7 +437,6 @@ vok_meta_container_set_marker_list (VOKMetaContainer *container, const gchar *ke
   return set_typed (container, key, VOK_TYPE_MARKER_LIST, g_value_set_object, (gpointer) list);
 }
 
-/* A NULL value removes the meta. */
 /**
  * vok_meta_container_set_meta:
  * @container: a #VOKMetaContainer
@@ -594,12 +592,12 @@ vok_meta_container_get_double (const VOKMetaContainer *container, const gchar *k
   return get_typed (container, key, G_TYPE_DOUBLE, g_value_get_double, dest);
 }
 
-/* The date is a copy for the caller to free with g_date_free(). */
 /**
  * vok_meta_container_get_date:
  * @container: a #VOKMetaContainer
  * @key: the meta's key
- * @dest: (out) (transfer full): where a copy of the value goes
+ * @dest: (out) (transfer full): where a copy of the value goes, to free with
+ *   g_date_free()
  *
  * Returns: TRUE when the key holds a date.
  */
@@ -609,7 +607,6 @@ vok_meta_container_get_date (const VOKMetaContainer *container, const gchar *key
   return get_typed (container, key, G_TYPE_DATE, g_value_dup_boxed, dest);
 }
 
-/* The date-time is a new reference for the caller. */
 /**
  * vok_meta_container_get_date_time:
  * @container: a #VOKMetaContainer
@@ -624,7 +621,6 @@ vok_meta_container_get_date_time (const VOKMetaContainer *container, const gchar
   return get_typed (container, key, GST_TYPE_DATE_TIME, g_value_dup_boxed, dest);
 }
 
-/* The string stays the container's. */
 /**
  * vok_meta_container_get_string:
  * @container: a #VOKMetaContainer
@@ -641,7 +637,6 @@ vok_meta_container_get_string (const VOKMetaContainer *container, const gchar *k
   return value ? g_value_get_string (value) : NULL;
 }
 
-/* The stored list itself, with a new reference for the caller. */
 /**
  * vok_meta_container_get_marker_list:
  * @container: a #VOKMetaContainer
@@ -658,7 +653,6 @@ vok_meta_container_get_marker_list (const VOKMetaContainer *container, const gch
   return value ? VOK_MARKER_LIST (g_value_dup_object (value)) : NULL;
 }
 
-/* The value stays the container's; NULL while the key holds none. */
 /**
  * vok_meta_container_get_meta:
  * @container: a #VOKMetaContainer
@@ -744,7 +738,6 @@ vok_meta_container_register_meta (VOKMetaContainer *container, VOKMetaFlag flags
   return register_typed (container, flags, key, G_VALUE_TYPE (value), copy, value);
 }
 
-/* Registers @key without a value: it holds none until one is set. */
 /**
  * vok_meta_container_register_static_meta:
  * @container: a #VOKMetaContainer
@@ -752,7 +745,7 @@ vok_meta_container_register_meta (VOKMetaContainer *container, VOKMetaFlag flags
  * @key: the meta's key
  * @type: the only type its values may have
  *
- * Registers the key without a value.
+ * Registers @key without a value: it holds none until one is set.
  *
  * Returns: TRUE when registered; FALSE for an invalid key, one registered
  * already, or one holding a value of another type.
@@ -900,7 +893,7 @@ vok_meta_container_register_meta_double (VOKMetaContainer *container, VOKMetaFla
  * @container: a #VOKMetaContainer
  * @flags: whether the meta may be read and written
  * @key: the meta's key
- * @value: (transfer none) its first value, which the container copies
+ * @value: (transfer none): its first value, which the container copies
  *
  * Registers the key for a date only, with @flags.
  *
@@ -919,7 +912,7 @@ vok_meta_container_register_meta_date (VOKMetaContainer *container, VOKMetaFlag 
  * @container: a #VOKMetaContainer
  * @flags: whether the meta may be read and written
  * @key: the meta's key
- * @value: (transfer none) its first value, which the container copies
+ * @value: (transfer none): its first value, which the container copies
  *
  * Registers the key for a date and time only, with @flags.
  *
@@ -938,7 +931,7 @@ vok_meta_container_register_meta_date_time (VOKMetaContainer *container, VOKMeta
  * @container: a #VOKMetaContainer
  * @flags: whether the meta may be read and written
  * @key: the meta's key
- * @value: (transfer none) its first value, which the container copies
+ * @value: (transfer none): its first value, which the container copies
  *
  * Registers the key for a string only, with @flags.
  *
@@ -952,7 +945,6 @@ vok_meta_container_register_meta_string (VOKMetaContainer *container, VOKMetaFla
   return register_typed (container, flags, key, G_TYPE_STRING, g_value_set_string, value);
 }
 
-/* Whether @key is registered; @flags and @type, each optional, receive its registration. */
 /**
  * vok_meta_container_check_meta_registered:
  * @container: a #VOKMetaContainer
@@ -1003,13 +995,14 @@ visit_meta (GQuark key, const GValue *value, gpointer data)
   return TRUE;
 }
 
-/* Calls @func for each meta holding a value, in the order the keys were
- * first set; @func must not change the container's metas. */
 /**
  * vok_meta_container_foreach:
  * @container: a #VOKMetaContainer
  * @func: (scope call): called with each key and value
  * @user_data: passed to @func
+ *
+ * Calls @func for each meta holding a value, in the order the keys were
+ * first set; @func must not change the container's metas.
  */
 void
 vok_meta_container_foreach (const VOKMetaContainer *container, VOKMetaForeachFunc func, gpointer user_data)
@@ -1025,11 +1018,12 @@ vok_meta_container_foreach (const VOKMetaContainer *container, VOKMetaForeachFun
   gst_structure_foreach (store->values, visit_meta, &data);
 }
 
-/* A new text of all metas, marker lists included, which
- * vok_meta_container_add_metas_from_string() reads back. */
 /**
  * vok_meta_container_metas_to_string:
  * @container: a #VOKMetaContainer
+ *
+ * A new text of all metas, marker lists included, which
+ * vok_meta_container_add_metas_from_string() reads back.
  *
  * Returns: (transfer full): the metas as text, a new string.
  */
@@ -1039,11 +1033,9 @@ vok_meta_container_metas_to_string (const VOKMetaContainer *container)
   g_return_val_if_fail (VOK_IS_META_CONTAINER ((gpointer) container), NULL);
 
   const MetaStore *store = peek_store (container);
-  return vok_meta_text_write_metas (store ? store->values : NULL);
+  return _vok_meta_text_write_metas (store ? store->values : NULL);
 }
 
-/* Sets every meta of the text, or, when the text is malformed or one of its
- * metas cannot be set here, none of them. */
 /**
  * vok_meta_container_add_metas_from_string:
  * @container: a #VOKMetaContainer
@@ -1061,7 +1053,7 @@ vok_meta_container_add_metas_from_string (VOKMetaContainer *container, const gch
   g_type_ensure (VOK_TYPE_MARKER_LIST);
 
   g_autoptr (GError) error = NULL;
-  g_autoptr (GstStructure) metas = vok_meta_text_read_metas (str, &error);
+  g_autoptr (GstStructure) metas = _vok_meta_text_read_metas (str, &error);
   if (!metas || !_vok_meta_container_add_metas (container, metas, &error)) {
     GST_WARNING_OBJECT (container, "metas not added: %s", error->message);
     return FALSE;

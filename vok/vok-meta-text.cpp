@@ -27,7 +27,7 @@
  * their types, and marker lists nested at most MAX_LIST_DEPTH deep.  Every
  * text then costs time linear in its length.
  */
-#include "vok-meta-text.h"
+#include "vok-meta-text-private.h"
 #include "vok-private.h"
 #include "vok-marker-list.h"
 #include "vok-meta-container.h"
@@ -39,8 +39,8 @@
 #include <cstring>
 #include <string>
 
-GST_DEBUG_CATEGORY_STATIC (vok_meta_text_debug);
-#define GST_CAT_DEFAULT vok_meta_text_debug
+GST_DEBUG_CATEGORY_STATIC (_vok_meta_text_debug);
+#define GST_CAT_DEFAULT _vok_meta_text_debug
 
 static const gchar METAS_NAME[] = "metas";
 static const gchar LIST_NAME[] = "marker-list";
@@ -65,7 +65,7 @@ _vok_meta_text_init (void)
   static gsize initialized = 0;
 
   if (g_once_init_enter (&initialized)) {
-    GST_DEBUG_CATEGORY_INIT (vok_meta_text_debug, "vokmetatext", 0, "vok metadata text");
+    GST_DEBUG_CATEGORY_INIT (_vok_meta_text_debug, "vokmetatext", 0, "vok metadata text");
     for (GType type : {VOK_TYPE_MARKER_LIST, VOK_TYPE_MARKER_FLAGS, VOK_TYPE_META_FLAG, VOK_TYPE_EDIT_MODE,
              VOK_TYPE_EDGE, VOK_TYPE_TRACK_TYPE, VOK_TYPE_PIPELINE_FLAGS, VOK_TYPE_VIDEO_STANDARD_TRANSITION_TYPE})
       g_type_ensure (type);
@@ -151,7 +151,7 @@ meta_type_from_name (const std::string &name)
  * and for enums and flags a value inside the type, which GStreamer would
  * otherwise write as a text that reads back as something else. */
 gboolean
-vok_meta_text_can_hold (const GValue *value)
+_vok_meta_text_can_hold (const GValue *value)
 {
   GType type = G_VALUE_TYPE (value);
 
@@ -274,23 +274,23 @@ read_structure (const gchar **cursor, const gchar *name, GError **error)
 }
 
 GstStructure *
-vok_meta_text_new_metas (void)
+_vok_meta_text_new_metas (void)
 {
   return gst_structure_new_empty (METAS_NAME);
 }
 
 gchar *
-vok_meta_text_write_metas (const GstStructure *metas)
+_vok_meta_text_write_metas (const GstStructure *metas)
 {
   if (metas)
     return gst_structure_to_string (metas);
 
-  g_autoptr (GstStructure) empty = vok_meta_text_new_metas ();
+  g_autoptr (GstStructure) empty = _vok_meta_text_new_metas ();
   return gst_structure_to_string (empty);
 }
 
 GstStructure *
-vok_meta_text_read_metas (const gchar *text, GError **error)
+_vok_meta_text_read_metas (const gchar *text, GError **error)
 {
   _vok_meta_text_init ();
 
@@ -325,7 +325,7 @@ append_structure (GString *text, const GstStructure *structure)
 }
 
 GString *
-vok_meta_text_begin_marker_list (guint flags)
+_vok_meta_text_begin_marker_list (guint flags)
 {
   g_autoptr (GstStructure) header = gst_structure_new (LIST_NAME, "flags", G_TYPE_UINT, flags, NULL);
   GString *text = g_string_new (NULL);
@@ -335,10 +335,10 @@ vok_meta_text_begin_marker_list (guint flags)
 }
 
 void
-vok_meta_text_append_marker (GString *text, guint64 position, const GstStructure *metas)
+_vok_meta_text_append_marker (GString *text, guint64 position, const GstStructure *metas)
 {
   g_autoptr (GstStructure) marker = gst_structure_new (MARKER_NAME, "position", G_TYPE_UINT64, position, NULL);
-  g_autoptr (GstStructure) empty = metas ? NULL : vok_meta_text_new_metas ();
+  g_autoptr (GstStructure) empty = metas ? NULL : _vok_meta_text_new_metas ();
 
   append_structure (text, marker);
   append_structure (text, metas ? metas : empty);
@@ -346,7 +346,7 @@ vok_meta_text_append_marker (GString *text, guint64 position, const GstStructure
 
 /* Quotes the run of structures, taking @text. */
 gchar *
-vok_meta_text_end_marker_list (GString *text)
+_vok_meta_text_end_marker_list (GString *text)
 {
   g_auto (GValue) run = G_VALUE_INIT;
 
@@ -472,7 +472,7 @@ read_marker_list (const gchar *text, guint *flags, GError **error)
 /* The markers of a marker list's text, in position order, as an array of
  * VOKMetaTextMarker that owns their metas. */
 GArray *
-vok_meta_text_read_marker_list (const gchar *text, guint *flags, GError **error)
+_vok_meta_text_read_marker_list (const gchar *text, guint *flags, GError **error)
 {
   _vok_meta_text_init ();
 

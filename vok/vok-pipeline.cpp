@@ -54,6 +54,10 @@ typedef struct {
   GstElement *encodebin; /* render encoder; owned, a child while rendering */
   GstElement *urisink;   /* render destination; owned, a child while rendering */
   GList *outputs;        /* TrackOutput of each track pad */
+
+  GRecMutex seek_lock; /* guards the two below */
+  guint seeking;       /* flushing seeks on their way to the tracks */
+  GList *held_done;    /* async-done messages of the children held meanwhile, one per child; owned */
 } VOKPipelinePrivate;
 
 enum {
@@ -437,6 +441,97 @@ vok_pipeline_dispose (GObject *object)
   gst_clear_object (&priv->urisink);
 }
 
+static void
+vok_pipeline_finalize (GObject *object)
+{
+  VOKPipelinePrivate *priv = get_priv (VOK_PIPELINE (object));
+
+  g_rec_mutex_clear (&priv->seek_lock);
+  G_OBJECT_CLASS (vok_pipeline_parent_class)->finalize (object);
+}
+
+/* --- Seeks ------------------------------------------------------------ */
+
+/* With the seek lock held: drops the async-done held for @child. */
+static void
+drop_held_done (VOKPipelinePrivate *priv, GstObject *child)
+{
+  for (GList *l = priv->held_done; l; l = l->next)
+    if (GST_MESSAGE_SRC (l->data) == child) {
+      gst_message_unref (GST_MESSAGE (l->data));
+      priv->held_done = g_list_delete_link (priv->held_done, l);
+      return;
+    }
+}
+
+/* A flushing seek reaches the tracks one after another, each through its
+ * own sink, and a track that prerolled before the next one flushed would
+ * end the pipeline's asynchronous change while a sink has yet to lose its
+ * preroll: an application waiting for async-done would then find a stale
+ * frame.  Until the seek reached every track, a child's async-done waits,
+ * and one that lost its preroll again meanwhile never counts. */
+static void
+vok_pipeline_handle_message (GstBin *bin, GstMessage *message)
+{
+  VOKPipelinePrivate *priv = get_priv (VOK_PIPELINE (bin));
+  GstMessageType type = GST_MESSAGE_TYPE (message);
+
+  if (type == GST_MESSAGE_ASYNC_START || type == GST_MESSAGE_ASYNC_DONE) {
+    g_rec_mutex_lock (&priv->seek_lock);
+    if (priv->seeking) {
+      drop_held_done (priv, GST_MESSAGE_SRC (message));
+      GST_DEBUG_OBJECT (bin, "during a seek: %" GST_PTR_FORMAT, message);
+      if (type == GST_MESSAGE_ASYNC_DONE) {
+        priv->held_done = g_list_append (priv->held_done, message);
+        message = NULL;
+      }
+    }
+    g_rec_mutex_unlock (&priv->seek_lock);
+  }
+  if (message)
+    GST_BIN_CLASS (vok_pipeline_parent_class)->handle_message (bin, message);
+}
+
+static gboolean
+is_flushing_seek (GstEvent *event)
+{
+  GstSeekFlags flags;
+
+  if (GST_EVENT_TYPE (event) != GST_EVENT_SEEK)
+    return FALSE;
+  gst_event_parse_seek (event, NULL, NULL, &flags, NULL, NULL, NULL, NULL);
+  return (flags & GST_SEEK_FLAG_FLUSH) != 0;
+}
+
+static gboolean
+vok_pipeline_send_event (GstElement *element, GstEvent *event)
+{
+  VOKPipelinePrivate *priv = get_priv (VOK_PIPELINE (element));
+  gboolean flushing = is_flushing_seek (event), sent;
+
+  if (!flushing)
+    return GST_ELEMENT_CLASS (vok_pipeline_parent_class)->send_event (element, event);
+  g_rec_mutex_lock (&priv->seek_lock);
+  priv->seeking++;
+  g_rec_mutex_unlock (&priv->seek_lock);
+
+  sent = GST_ELEMENT_CLASS (vok_pipeline_parent_class)->send_event (element, event);
+
+  /* Held under the lock, so that no async-start of the same child comes
+   * between. */
+  g_rec_mutex_lock (&priv->seek_lock);
+  if (--priv->seeking == 0)
+    while (priv->held_done) {
+      GstMessage *done = GST_MESSAGE (priv->held_done->data);
+
+      priv->held_done = g_list_delete_link (priv->held_done, priv->held_done);
+      GST_DEBUG_OBJECT (element, "the seek reached every track: %" GST_PTR_FORMAT, done);
+      GST_BIN_CLASS (vok_pipeline_parent_class)->handle_message (GST_BIN (element), done);
+    }
+  g_rec_mutex_unlock (&priv->seek_lock);
+  return sent;
+}
+
 /* What was edited before playing starts is what plays. */
 static GstStateChangeReturn
 vok_pipeline_change_state (GstElement *element, GstStateChange transition)
@@ -489,8 +584,11 @@ vok_pipeline_class_init (VOKPipelineClass *klass)
   object_class->set_property = vok_pipeline_set_property;
   object_class->get_property = vok_pipeline_get_property;
   object_class->dispose = vok_pipeline_dispose;
+  object_class->finalize = vok_pipeline_finalize;
   GST_ELEMENT_CLASS (klass)->change_state = vok_pipeline_change_state;
   GST_ELEMENT_CLASS (klass)->query = vok_pipeline_query;
+  GST_ELEMENT_CLASS (klass)->send_event = vok_pipeline_send_event;
+  GST_BIN_CLASS (klass)->handle_message = vok_pipeline_handle_message;
 
   /**
    * VOKPipeline:audio-sink:
@@ -527,6 +625,7 @@ vok_pipeline_init (VOKPipeline *self)
   VOKPipelinePrivate *priv = get_priv (self);
 
   priv->mode = VOK_PIPELINE_FLAG_FULL_PREVIEW;
+  g_rec_mutex_init (&priv->seek_lock);
   priv->playsink = gst_element_factory_make ("playsink", "internal-sinks");
   gst_object_ref_sink (priv->playsink);
   g_object_set (priv->playsink, "flags", PLAY_FLAGS, NULL);

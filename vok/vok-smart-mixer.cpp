@@ -29,11 +29,18 @@
 
 #include <gst/video/gstvideoaggregator.h>
 
+#include <cstring>
+
 GST_DEBUG_CATEGORY_STATIC (vok_smart_mixer_debug);
 #define GST_CAT_DEFAULT vok_smart_mixer_debug
 
 /* The compositor's "background" value that paints uncovered areas black. */
 static const gint BACKGROUND_BLACK = 1;
+
+/* The compositor blends in its own streaming thread: a pool of blending
+ * threads cost two wake-ups a frame, and a new start with every stack,
+ * for frames that mostly need one copy or one blend. */
+static const guint BLENDING_THREADS = 1;
 
 struct _VOKSmartMixer {
   GstBin parent;
@@ -49,17 +56,73 @@ static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink_%u", 
 static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src", GST_PAD_SRC, GST_PAD_ALWAYS,
     GST_STATIC_CAPS ("video/x-raw"));
 
+/* The layout a compositor pad was last given from a meta, with the output
+ * size it was placed in. */
+typedef struct {
+  gdouble values[5];
+  gint order, op;
+  gint output_width, output_height;
+} Layout;
+
+/* Each compositor pad's qdata, made with the pad; guarded by the pad's
+ * object lock. */
+typedef struct {
+  gboolean valid; /* FALSE until a meta is applied, and again once the zorder is set otherwise */
+  Layout layout;
+} AppliedLayout;
+
+static GQuark
+applied_layout_quark (void)
+{
+  return g_quark_from_static_string ("vok-applied-layout");
+}
+
+static Layout
+layout_of (GstElement *compositor, const VOKFrameCompositionMeta *meta)
+{
+  const GstVideoInfo *output = &GST_VIDEO_AGGREGATOR (compositor)->info;
+
+  return Layout{{meta->value_1, meta->value_2, meta->value_3, meta->value_4, meta->value_5}, meta->int_value,
+      meta->compositor_operator, GST_VIDEO_INFO_WIDTH (output), GST_VIDEO_INFO_HEIGHT (output)};
+}
+
+/* Records @layout (NULL: none) as what @pad holds; returns whether that
+ * changes anything. */
+static gboolean
+record_layout (GstPad *pad, const Layout *layout)
+{
+  AppliedLayout *applied = (AppliedLayout *) g_object_get_qdata (G_OBJECT (pad), applied_layout_quark ());
+  gboolean changed = TRUE;
+
+  if (!applied)
+    return TRUE;
+  GST_OBJECT_LOCK (pad);
+  if (layout) {
+    changed = !applied->valid || memcmp (&applied->layout, layout, sizeof *layout) != 0;
+    applied->layout = *layout;
+  }
+  applied->valid = layout != NULL;
+  GST_OBJECT_UNLOCK (pad);
+  return changed;
+}
+
+/* Frames mostly keep the layout of the one before: the pad's properties
+ * (and the notifications each write sends up the bins) are written only
+ * when it changes. */
 static gboolean
 apply_frame_layout (GstElement *compositor, GstPad *pad, gpointer user_data)
 {
   GstBuffer *frame = gst_video_aggregator_pad_get_current_buffer (GST_VIDEO_AGGREGATOR_PAD (pad));
   const VOKFrameCompositionMeta *meta = frame ? vok_buffer_get_frame_composition_meta (frame) : NULL;
 
-  if (meta) {
-    _vok_compositor_pad_place (compositor, pad, meta->value_1, meta->value_2, meta->value_3, meta->value_4);
-    g_object_set (pad, "alpha", CLAMP (meta->value_5, 0.0, 1.0), "zorder", (guint) MAX (meta->int_value, 0), "operator",
-        meta->compositor_operator, NULL);
-  }
+  if (!meta)
+    return TRUE;
+  Layout layout = layout_of (compositor, meta);
+  if (!record_layout (pad, &layout))
+    return TRUE;
+  _vok_compositor_pad_place (compositor, pad, meta->value_1, meta->value_2, meta->value_3, meta->value_4);
+  g_object_set (pad, "alpha", CLAMP (meta->value_5, 0.0, 1.0), "zorder", (guint) MAX (meta->int_value, 0), "operator",
+      meta->compositor_operator, NULL);
   return TRUE;
 }
 
@@ -100,8 +163,10 @@ stack_by_feeding_object (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
 
   GstObject *object = _vok_mixer_bin_feeding_object (pad);
   GstPad *mixer_pad = gst_ghost_pad_get_target (GST_GHOST_PAD (pad));
-  if (object && mixer_pad)
+  if (object && mixer_pad) {
     g_object_set (mixer_pad, "zorder", (guint) _vok_stacking_order (_vok_engine_priority (object)), NULL);
+    record_layout (mixer_pad, NULL);
+  }
   gst_clear_object (&mixer_pad);
   gst_clear_object (&object);
   return GST_PAD_PROBE_OK;
@@ -121,6 +186,9 @@ vok_smart_mixer_request_new_pad (GstElement *element, GstPadTemplate *templ, con
   GstPad *pad = _vok_mixer_bin_request_pad (element, VOK_SMART_MIXER (element)->compositor, templ);
 
   if (pad) {
+    GstPad *mixer_pad = gst_ghost_pad_get_target (GST_GHOST_PAD (pad));
+    g_object_set_qdata_full (G_OBJECT (mixer_pad), applied_layout_quark (), g_new0 (AppliedLayout, 1), g_free);
+    gst_object_unref (mixer_pad);
     _vok_mixer_bin_answer_caps_queries (element, pad, preferred_input_caps);
     gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, stack_by_feeding_object, NULL, NULL);
   }
@@ -170,7 +238,8 @@ vok_smart_mixer_init (VOKSmartMixer *self)
     GST_ERROR_OBJECT (self, "no compositor installed");
     return;
   }
-  g_object_set (compositor, "background", BACKGROUND_BLACK, "emit-signals", TRUE, NULL);
+  g_object_set (compositor, "background", BACKGROUND_BLACK, "emit-signals", TRUE, "max-threads", BLENDING_THREADS,
+      NULL);
   g_signal_connect (compositor, "samples-selected", G_CALLBACK (samples_selected_cb), NULL);
   self->compositor = GST_ELEMENT (gst_object_ref (compositor));
   self->srcpad = _vok_mixer_bin_add_mixer (GST_BIN (self), compositor);

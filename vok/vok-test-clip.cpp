@@ -187,17 +187,16 @@ apply_to_children (VOKTestClip *self)
 }
 
 /* A setting changed on a child's test source, through the children
- * properties, becomes the clip's and its other children's. */
+ * properties and not by a curve, becomes the clip's and its other
+ * children's. */
 static void
 child_setting_changed (VOKTestClip *self, GObject *owner, GParamSpec *pspec)
 {
-  const gchar *kind = G_OBJECT_TYPE_NAME (owner);
-
-  if (g_str_equal (kind, "GstVideoTestSrc") && g_str_equal (pspec->name, "pattern")) {
+  if (_vok_clip_is_child_setting (owner, pspec, "GstVideoTestSrc") && g_str_equal (pspec->name, "pattern")) {
     gint pattern;
     g_object_get (owner, "pattern", &pattern, NULL);
     vok_test_clip_set_vpattern (self, (VOKVideoTestPattern) pattern);
-  } else if (g_str_equal (kind, "GstAudioTestSrc") &&
+  } else if (_vok_clip_is_child_setting (owner, pspec, "GstAudioTestSrc") &&
       (g_str_equal (pspec->name, "freq") || g_str_equal (pspec->name, "volume"))) {
     gdouble value;
     g_object_get (owner, pspec->name, &value, NULL);

@@ -3,10 +3,13 @@
  * Its core child in each video track is a VOKTextOverlay.  The clip keeps
  * the text settings ("text", "font-desc", "color", "xpos", "ypos",
  * "halignment", "valignment"), gives them to each child it makes and
- * passes every change on to the children it has.  It takes no effects: it
- * has no media of its own to put them on.
+ * passes every change on to the children it has; a setting changed on a
+ * child, through its children properties, becomes the clip's and reaches
+ * its other children.  It takes no effects: it has no media of its own to
+ * put them on.
  */
 #include "vok-text-overlay-clip.h"
+#include "vok-clip-private.h"
 #include "vok-text-overlay.h"
 #include "vok-text-settings-private.h"
 
@@ -41,6 +44,25 @@ create_track_element (VOKClip *clip, VOKTrackType type)
 }
 
 static void
+setting_changed (VOKTextOverlayClip *self, GParamSpec *pspec)
+{
+  for (GList *l = VOK_CONTAINER_CHILDREN (self); l; l = l->next)
+    if (VOK_IS_TEXT_OVERLAY (l->data))
+      _vok_text_settings_apply (&self->settings, VOK_TIMELINE_ELEMENT (l->data));
+  g_object_notify_by_pspec (G_OBJECT (self), pspec);
+}
+
+static void
+child_setting_changed (VOKTextOverlayClip *self, GObject *owner, GParamSpec *pspec)
+{
+  VOKTextProperty prop;
+
+  if (_vok_clip_is_child_setting (owner, pspec, "GstTextOverlay") &&
+      _vok_text_settings_take (&self->settings, GST_ELEMENT (owner), pspec->name, &prop))
+    setting_changed (self, properties[prop]);
+}
+
+static void
 vok_text_overlay_clip_set_property (GObject *object, guint property_id, const GValue *value, GParamSpec *pspec)
 {
   VOKTextOverlayClip *self = VOK_TEXT_OVERLAY_CLIP (object);
@@ -50,12 +72,8 @@ vok_text_overlay_clip_set_property (GObject *object, guint property_id, const GV
     G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
     return;
   }
-  if (!_vok_text_settings_set (&self->settings, prop, value))
-    return;
-  for (GList *l = VOK_CONTAINER_CHILDREN (self); l; l = l->next)
-    if (VOK_IS_TEXT_OVERLAY (l->data))
-      _vok_text_settings_apply (&self->settings, VOK_TIMELINE_ELEMENT (l->data));
-  g_object_notify_by_pspec (object, pspec);
+  if (_vok_text_settings_set (&self->settings, prop, value))
+    setting_changed (self, pspec);
 }
 
 static void
@@ -119,6 +137,7 @@ vok_text_overlay_clip_init (VOKTextOverlayClip *self)
 {
   _vok_text_settings_init (&self->settings);
   vok_clip_set_supported_formats (VOK_CLIP (self), VOK_TRACK_TYPE_VIDEO);
+  g_signal_connect (self, "deep-notify", G_CALLBACK (child_setting_changed), NULL);
 }
 
 /**

@@ -51,6 +51,12 @@ void _vok_text_settings_get (const VOKTextSettings *settings, VOKTextProperty pr
  * properties. */
 void _vok_text_settings_apply (const VOKTextSettings *settings, VOKTimelineElement *child);
 
+/* Takes the value of @overlay's property @name, changed on a child's
+ * textoverlay, into the settings and gives the setting in *@taken; FALSE
+ * when @name is no setting or the settings draw that value already. */
+gboolean _vok_text_settings_take (VOKTextSettings *settings, GstElement *overlay, const gchar *name,
+    VOKTextProperty *taken);
+
 /* The string property @name of @overlay, kept in *@cache, which changes
  * (and frees the string handed out before) only when the value does. */
 const gchar *_vok_text_settings_read_string (GstElement *overlay, const gchar *name, gchar **cache);

@@ -31,24 +31,29 @@ _vok_text_settings_clear (VOKTextSettings *settings)
   g_clear_pointer (&settings->font_desc, g_free);
 }
 
+/* The settings' names, in the order of VOKTextProperty: textoverlay's. */
+static const gchar *const property_names[VOK_TEXT_N_PROPS] = {"text", "font-desc", "color", "xpos", "ypos",
+    "halignment", "valignment"};
+
 void
 _vok_text_settings_install_properties (GObjectClass *klass, guint first_id, GParamSpec **pspecs)
 {
   const GParamFlags flags = (GParamFlags) (G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY);
+  const gchar *const *names = property_names;
 
-  pspecs[VOK_TEXT_PROP_TEXT] = g_param_spec_string ("text", "Text",
+  pspecs[VOK_TEXT_PROP_TEXT] = g_param_spec_string (names[VOK_TEXT_PROP_TEXT], "Text",
       "The text drawn: Pango markup, or plain text where it is not markup", NULL, flags);
-  pspecs[VOK_TEXT_PROP_FONT_DESC] = g_param_spec_string ("font-desc", "Font description",
+  pspecs[VOK_TEXT_PROP_FONT_DESC] = g_param_spec_string (names[VOK_TEXT_PROP_FONT_DESC], "Font description",
       "The Pango font description of the text's font, NULL for the default", NULL, flags);
-  pspecs[VOK_TEXT_PROP_COLOR] = g_param_spec_uint ("color", "Color", "The text's colour, big-endian ARGB", 0,
-      G_MAXUINT32, DEFAULT_COLOR, flags);
-  pspecs[VOK_TEXT_PROP_XPOS] = g_param_spec_double ("xpos", "Horizontal position",
+  pspecs[VOK_TEXT_PROP_COLOR] = g_param_spec_uint (names[VOK_TEXT_PROP_COLOR], "Color",
+      "The text's colour, big-endian ARGB", 0, G_MAXUINT32, DEFAULT_COLOR, flags);
+  pspecs[VOK_TEXT_PROP_XPOS] = g_param_spec_double (names[VOK_TEXT_PROP_XPOS], "Horizontal position",
       "Where the text sits across the picture with the \"position\" alignment, 0 to 1", 0, 1, DEFAULT_POSITION, flags);
-  pspecs[VOK_TEXT_PROP_YPOS] = g_param_spec_double ("ypos", "Vertical position",
+  pspecs[VOK_TEXT_PROP_YPOS] = g_param_spec_double (names[VOK_TEXT_PROP_YPOS], "Vertical position",
       "Where the text sits down the picture with the \"position\" alignment, 0 to 1", 0, 1, DEFAULT_POSITION, flags);
-  pspecs[VOK_TEXT_PROP_HALIGNMENT] = g_param_spec_enum ("halignment", "Horizontal alignment",
+  pspecs[VOK_TEXT_PROP_HALIGNMENT] = g_param_spec_enum (names[VOK_TEXT_PROP_HALIGNMENT], "Horizontal alignment",
       "Where the text sits across the picture", VOK_TYPE_TEXT_HALIGN, VOK_TEXT_HALIGN_CENTER, flags);
-  pspecs[VOK_TEXT_PROP_VALIGNMENT] = g_param_spec_enum ("valignment", "Vertical alignment",
+  pspecs[VOK_TEXT_PROP_VALIGNMENT] = g_param_spec_enum (names[VOK_TEXT_PROP_VALIGNMENT], "Vertical alignment",
       "Where the text sits down the picture", VOK_TYPE_TEXT_VALIGN, VOK_TEXT_VALIGN_BASELINE, flags);
   for (guint i = 0; i < VOK_TEXT_N_PROPS; i++)
     g_object_class_install_property (klass, first_id + i, pspecs[i]);
@@ -174,6 +179,56 @@ _vok_text_settings_apply (const VOKTextSettings *settings, VOKTimelineElement *c
       settings->xpos, "GstTextOverlay::ypos", settings->ypos, "GstTextOverlay::halignment", (gint) settings->halignment,
       "GstTextOverlay::valignment", (gint) settings->valignment, NULL);
   g_free (text);
+}
+
+/* A string read from the overlay replaces @field unless @drawn, what the
+ * field gives the overlay, is that string already. */
+static gboolean
+take_read_string (gchar **field, gchar *read, const gchar *drawn)
+{
+  gboolean changed = g_strcmp0 (read, drawn) != 0;
+  if (changed) {
+    g_free (*field);
+    *field = read;
+  } else {
+    g_free (read);
+  }
+  return changed;
+}
+
+gboolean
+_vok_text_settings_take (VOKTextSettings *settings, GstElement *overlay, const gchar *name, VOKTextProperty *taken)
+{
+  guint prop = 0;
+  while (prop < VOK_TEXT_N_PROPS && !g_str_equal (property_names[prop], name))
+    prop++;
+  *taken = (VOKTextProperty) prop;
+  switch (prop) {
+    case VOK_TEXT_PROP_TEXT: {
+      gchar *drawn = drawable_text (settings->text);
+      gboolean changed = take_read_string (&settings->text, _vok_text_settings_read<gchar *> (overlay, name), drawn);
+      g_free (drawn);
+      return changed;
+    }
+    case VOK_TEXT_PROP_FONT_DESC: {
+      gchar *font = _vok_text_settings_read<gchar *> (overlay, name);
+      if (font && !*font)
+        g_clear_pointer (&font, g_free);
+      return take_read_string (&settings->font_desc, font, settings->font_desc);
+    }
+    case VOK_TEXT_PROP_COLOR:
+      return take (&settings->color, _vok_text_settings_read<guint32> (overlay, name));
+    case VOK_TEXT_PROP_XPOS:
+      return take (&settings->xpos, _vok_text_settings_read<gdouble> (overlay, name));
+    case VOK_TEXT_PROP_YPOS:
+      return take (&settings->ypos, _vok_text_settings_read<gdouble> (overlay, name));
+    case VOK_TEXT_PROP_HALIGNMENT:
+      return take (&settings->halignment, (VOKTextHAlign) _vok_text_settings_read<gint> (overlay, name));
+    case VOK_TEXT_PROP_VALIGNMENT:
+      return take (&settings->valignment, (VOKTextVAlign) _vok_text_settings_read<gint> (overlay, name));
+    default:
+      return FALSE;
+  }
 }
 
 const gchar *

@@ -13,6 +13,7 @@
 #include "vok-private.h"
 #include "vok-auto-transitions-private.h"
 #include "vok-clip-private.h"
+#include "vok-container-private.h"
 #include "vok-group-private.h"
 #include "vok-layer-private.h"
 #include "vok-timeline-edit-model-private.h"
@@ -157,7 +158,20 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
   VOKNotices *outer = held_notices;
   held_notices = &notices;
 
-  /* Track membership: the tracks' lists and the elements' tracks first. */
+  /* The layers' places first: they hold everything else. */
+  for (const vok::core::LayerChange &l : plan.layers)
+    _vok_layer_write_priority (VOK_LAYER (_vok_edit_model_object (l.layer)), l.priority, notices);
+  if (!plan.layers.empty ())
+    _vok_timeline_resort_layers (timeline);
+
+  /* Group membership: the groups' children and the members' parents. */
+  for (const vok::core::MembershipChange &m : plan.memberships) {
+    VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (_vok_edit_model_object (m.element));
+    VOKContainer *to = m.parent != vok::core::kNoElement ? VOK_CONTAINER (_vok_edit_model_object (m.parent)) : NULL;
+    _vok_container_write_membership (VOK_CONTAINER (element->parent), to, element);
+  }
+
+  /* Track membership: the tracks' lists and the elements' tracks. */
   for (const vok::core::TrackChange &t : plan.tracks) {
     VOKTrack *from = VOK_TRACK (_vok_edit_model_object (t.from)), *to = VOK_TRACK (_vok_edit_model_object (t.to));
     VOKTrackElement *element = VOK_TRACK_ELEMENT (_vok_edit_model_object (t.child));

@@ -25,9 +25,9 @@ gpointer _vok_edit_model_object (vok::core::ElementId id);
 /* The timeline's model; created with the timeline. */
 vok::core::EditModel &_vok_timeline_get_edit_model (VOKTimeline *timeline);
 
-/* Layers entering, changing priority in and leaving a timeline. */
+/* Layers entering and leaving a timeline; a layer changes priority by a
+ * plan (plan_layer_priorities). */
 void _vok_edit_model_add_layer (VOKTimeline *timeline, VOKLayer *layer);
-void _vok_edit_model_update_layer (VOKLayer *layer);
 void _vok_edit_model_remove_layer (VOKTimeline *timeline, VOKLayer *layer);
 
 /* Whether the clip counts: in a layer of its timeline and not an automatic

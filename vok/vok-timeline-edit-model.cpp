@@ -52,14 +52,6 @@ _vok_edit_model_add_layer (VOKTimeline *timeline, VOKLayer *layer)
 }
 
 void
-_vok_edit_model_update_layer (VOKLayer *layer)
-{
-  if (layer->timeline)
-    _vok_timeline_get_edit_model (layer->timeline)
-        .set_layer_priority (_vok_edit_model_id (layer), vok_layer_get_priority (layer));
-}
-
-void
 _vok_edit_model_remove_layer (VOKTimeline *timeline, VOKLayer *layer)
 {
   _vok_timeline_get_edit_model (timeline).remove_layer (_vok_edit_model_id (layer));

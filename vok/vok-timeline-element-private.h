@@ -14,8 +14,6 @@ typedef enum {
   VOK_TIME_MAX_DURATION,
 } VOKTimeField;
 
-GstClockTime _vok_timeline_element_get_time (VOKTimelineElement *self, VOKTimeField field);
-
 /* Writes one value without notifying; returns whether it changed.  _write_
  * runs the class's placement_changed at once (track elements mirror the
  * value onto their engine object), _store_ leaves that to the caller, as
@@ -28,8 +26,13 @@ void _vok_timeline_element_notify_time (VOKTimelineElement *self, VOKTimeField f
 /* Sets the priority field and notifies when it changed. */
 void _vok_timeline_element_write_priority (VOKTimelineElement *self, guint32 priority);
 
-/* Links without the checks of the public setters. */
+/* Links without the checks of the public setters; "parent" is told with
+ * the plan being applied, if any.  _store_parent only links, returning
+ * whether the parent changed, so that a container tells "parent" once the
+ * whole change is made; _notify_parent tells it. */
 void _vok_timeline_element_write_parent (VOKTimelineElement *self, VOKTimelineElement *parent);
+gboolean _vok_timeline_element_store_parent (VOKTimelineElement *self, VOKTimelineElement *parent);
+void _vok_timeline_element_notify_parent (VOKTimelineElement *self);
 void _vok_timeline_element_write_timeline (VOKTimelineElement *self, VOKTimeline *timeline);
 
 /* Forgets every automatic name handed out, for a fresh vok_init. */

@@ -106,12 +106,6 @@ time_slot (VOKTimelineElement *self, VOKTimeField field)
   return &self->max_duration;
 }
 
-GstClockTime
-_vok_timeline_element_get_time (VOKTimelineElement *self, VOKTimeField field)
-{
-  return *time_slot (self, field);
-}
-
 gboolean
 _vok_timeline_element_store_time (VOKTimelineElement *self, VOKTimeField field, GstClockTime value)
 {
@@ -158,13 +152,30 @@ _vok_timeline_element_write_priority (VOKTimelineElement *self, guint32 priority
     g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_PRIORITY]);
 }
 
+gboolean
+_vok_timeline_element_store_parent (VOKTimelineElement *self, VOKTimelineElement *parent)
+{
+  if (self->parent == parent)
+    return FALSE;
+  self->parent = parent;
+  return TRUE;
+}
+
+void
+_vok_timeline_element_notify_parent (VOKTimelineElement *self)
+{
+  g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_PARENT]);
+}
+
 void
 _vok_timeline_element_write_parent (VOKTimelineElement *self, VOKTimelineElement *parent)
 {
-  if (self->parent == parent)
+  if (!_vok_timeline_element_store_parent (self, parent))
     return;
-  self->parent = parent;
-  g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_PARENT]);
+  if (VOKNotices *held = _vok_notices_held ())
+    held->property (G_OBJECT (self), properties[PROP_PARENT]);
+  else
+    _vok_timeline_element_notify_parent (self);
 }
 
 void
@@ -724,8 +735,6 @@ vok_timeline_element_edit_full (VOKTimelineElement *self, gint64 new_layer_prior
   return _vok_edit (self, new_layer_priority, mode, edge, position, TRUE, error);
 }
 
-/* @layers is kept for the callers that pass it; edits find their layers
- * by priority. */
 /**
  * vok_timeline_element_edit:
  * @self: a #VOKTimelineElement

@@ -11,6 +11,7 @@
 #include "vok-timeline.h"
 #include "vok-timeline-private.h"
 #include "vok-timeline-edit-model-private.h"
+#include "vok-timeline-applier-private.h"
 #include "vok-auto-transitions-private.h"
 #include "vok-meta-container.h"
 #include "vok-timeline-element-private.h"
@@ -346,9 +347,11 @@ vok_timeline_init (VOKTimeline *self)
   self->priv->auto_transitions = new VOKAutoTransitions ();
 }
 
-/* Every timeline comes from a project of its own, which it holds. */
 /**
  * vok_timeline_new:
+ *
+ * Every timeline comes from a project of its own, which it holds.
+ *
  * Returns: (transfer floating): a new empty timeline, with a project as its
  * asset.
  */
@@ -516,15 +519,19 @@ vok_timeline_move_layer (VOKTimeline *timeline, VOKLayer *layer, guint new_layer
   /* Past the last layer is the last place. */
   new_layer_priority = MIN (new_layer_priority,
       vok_layer_get_priority (VOK_LAYER (g_list_last (timeline->layers)->data)));
-  /* Setting a priority resorts the layers, so walk a copy. */
+  /* One plan for all, so that no layer is told its place while another
+   * still shares it. */
   guint from = vok_layer_get_priority (layer);
-  GList *layers = g_list_copy (timeline->layers);
-  for (GList *l = layers; l; l = l->next) {
-    VOKLayer *other = VOK_LAYER (l->data);
-    vok_layer_set_priority (other,
-        vok::core::moved_layer_priority (vok_layer_get_priority (other), from, new_layer_priority));
+  std::vector<vok::core::LayerChange> changes;
+  for (GList *l = timeline->layers; l; l = l->next) {
+    guint priority = vok_layer_get_priority (VOK_LAYER (l->data));
+    guint moved = vok::core::moved_layer_priority (priority, from, new_layer_priority);
+    if (moved != priority)
+      changes.push_back ({_vok_edit_model_id (l->data), moved});
   }
-  g_list_free (layers);
+  vok::core::PlanResult result = vok::core::plan_layer_priorities (_vok_timeline_get_edit_model (timeline), changes);
+  if (result.accepted ())
+    _vok_timeline_apply (timeline, result.plan);
   return TRUE;
 }
 
@@ -709,7 +716,6 @@ vok_timeline_get_auto_transition (VOKTimeline *timeline)
   return timeline->priv->auto_transition;
 }
 
-/* Every layer takes the value, and so do the layers added later. */
 /**
  * vok_timeline_set_auto_transition:
  * @timeline: a #VOKTimeline

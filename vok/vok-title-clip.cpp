@@ -5,9 +5,13 @@
  * "halignment", "valignment") and the "background" colour, gives them to
  * each child it makes and passes every change on to the children it has.
  * A transparent background lets the layers below show around the text.
+ * A setting changed on a child, through its children properties, becomes
+ * the clip's and reaches its other children: a loaded project gives its
+ * settings to the children only.
  * Its assets are source-clip assets: a title is drawn at any frame rate.
  */
 #include "vok-title-clip.h"
+#include "vok-clip-private.h"
 #include "vok-title-source.h"
 #include "vok-source-clip-asset.h"
 #include "vok-text-settings-private.h"
@@ -79,6 +83,27 @@ set_background (VOKTitleClip *self, guint32 background)
 }
 
 static void
+setting_changed (VOKTitleClip *self, GParamSpec *pspec)
+{
+  apply_to_children (self);
+  g_object_notify_by_pspec (G_OBJECT (self), pspec);
+}
+
+static void
+child_setting_changed (VOKTitleClip *self, GObject *owner, GParamSpec *pspec)
+{
+  VOKTextProperty prop;
+
+  if (_vok_clip_is_child_setting (owner, pspec, "GstTextOverlay") &&
+      _vok_text_settings_take (&self->settings, GST_ELEMENT (owner), pspec->name, &prop))
+    setting_changed (self, text_properties[prop]);
+  else if (_vok_clip_is_child_setting (owner, pspec, "GstVideoTestSrc") &&
+      g_str_equal (pspec->name, "foreground-color") &&
+      set_background (self, _vok_text_settings_read<guint32> (GST_ELEMENT (owner), pspec->name)))
+    setting_changed (self, background_property);
+}
+
+static void
 vok_title_clip_set_property (GObject *object, guint property_id, const GValue *value, GParamSpec *pspec)
 {
   VOKTitleClip *self = VOK_TITLE_CLIP (object);
@@ -93,10 +118,8 @@ vok_title_clip_set_property (GObject *object, guint property_id, const GValue *v
     G_OBJECT_WARN_INVALID_PROPERTY_ID (object, property_id, pspec);
     return;
   }
-  if (!changed)
-    return;
-  apply_to_children (self);
-  g_object_notify_by_pspec (object, pspec);
+  if (changed)
+    setting_changed (self, pspec);
 }
 
 static void
@@ -173,6 +196,7 @@ vok_title_clip_init (VOKTitleClip *self)
   _vok_text_settings_init (&self->settings);
   self->background = VOK_TITLE_DEFAULT_BACKGROUND;
   vok_clip_set_supported_formats (VOK_CLIP (self), VOK_TRACK_TYPE_VIDEO);
+  g_signal_connect (self, "deep-notify", G_CALLBACK (child_setting_changed), NULL);
 }
 
 /**

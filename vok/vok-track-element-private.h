@@ -20,13 +20,9 @@ void _vok_track_element_notify_track (VOKTrackElement *self, gboolean typed);
 void _vok_track_element_set_core (VOKTrackElement *self, gboolean core);
 
 /* A new element of the same kind and settings, in no track and no clip
- * (floating). */
+ * (floating); its bound properties have control sources of their own with
+ * the same points. */
 VOKTrackElement *_vok_track_element_copy (VOKTrackElement *self);
-
-/* Each bound property gets a control source of its own with the same
- * points, so that the element's curves change apart from those of the
- * element it was copied from. */
-void _vok_track_element_own_control_sources (VOKTrackElement *self);
 
 /* Cuts each bound curve of the element at @cut, its content time: the
  * element keeps the points before and the value there, @copy (made by

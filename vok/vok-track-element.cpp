@@ -573,7 +573,6 @@ vok_track_element_init (VOKTrackElement *self)
 static GstControlBinding *bind_property (VOKTrackElement *self, GstControlSource *source, const gchar *property_name,
     gboolean absolute);
 
-/* The copy's bindings read the same control sources. */
 /* A source of its own for a copy: a timed-value source with the same
  * kind, mode and points; any other kind is shared. */
 static GstControlSource *
@@ -596,6 +595,8 @@ copy_control_source (GstControlSource *source)
   return copy;
 }
 
+/* Each of the copy's bindings gets a source of its own with the same
+ * points, so that its curves change apart from the original's. */
 static void
 copy_bindings (VOKTrackElement *self, VOKTrackElement *copy)
 {
@@ -607,7 +608,9 @@ copy_bindings (VOKTrackElement *self, VOKTrackElement *copy)
     GstControlSource *source;
     gboolean absolute;
     g_object_get (binding, "control-source", &source, "absolute", &absolute, NULL);
-    bind_property (copy, source, (const gchar *) name, absolute);
+    GstControlSource *own = copy_control_source (source);
+    bind_property (copy, own, (const gchar *) name, absolute);
+    gst_object_unref (own);
     gst_object_unref (source);
   }
 }
@@ -629,29 +632,6 @@ set_points (GstTimedValueControlSource *source, const std::vector<vok::core::Con
   gst_timed_value_control_source_unset_all (source);
   for (const vok::core::ControlPoint &point : points)
     gst_timed_value_control_source_set (source, point.time, point.value);
-}
-
-void
-_vok_track_element_own_control_sources (VOKTrackElement *self)
-{
-  GHashTableIter iter;
-  gpointer name, binding;
-  std::vector<std::pair<std::string, gboolean>> bound;
-
-  g_hash_table_iter_init (&iter, self->priv->bindings);
-  while (g_hash_table_iter_next (&iter, &name, &binding)) {
-    gboolean absolute;
-    g_object_get (binding, "absolute", &absolute, NULL);
-    bound.emplace_back ((const gchar *) name, absolute);
-  }
-  for (const auto &[name, absolute] : bound) {
-    GstControlSource *source;
-    g_object_get (vok_track_element_get_control_binding (self, name.c_str ()), "control-source", &source, NULL);
-    GstControlSource *own = copy_control_source (source);
-    bind_property (self, own, name.c_str (), absolute);
-    gst_object_unref (own);
-    gst_object_unref (source);
-  }
 }
 
 void

@@ -40,6 +40,9 @@ GST_DEBUG_CATEGORY_STATIC (vok_track_output_debug);
 static const gint WAVE_SILENCE = 4;
 static const gint PATTERN_BLACK = 2;
 
+/* About a second of the gap filler's silence at the usual rates. */
+static const gint FILLER_SAMPLES = 48000;
+
 void
 _vok_track_output_init_debug (void)
 {
@@ -67,6 +70,49 @@ spanning_object (const gchar *factory, guint priority, GstElement *content)
   return object;
 }
 
+/* How long one frame or buffer of the gap filler lasts. */
+static const GstClockTime FILLER_SPAN = GST_SECOND;
+
+/* The filler's black frames are all alike, so it sends one a second, each
+ * lasting until the next (or the end of its segment): while clips play over
+ * it, the mixer and the streaming threads handle one filler frame where
+ * there were thirty.  A mixer repeats a frame over its duration; without
+ * mixing, the output adapter's rate converter does.  Played backwards,
+ * every frame goes. */
+typedef struct {
+  GstSegment segment; /* the latest, from the filler's streaming thread */
+  GstClockTime next;  /* the first time the next frame sent stands for; NONE at a new segment */
+} FillerThinning;
+
+static GstPadProbeReturn
+thin_filler_frames (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
+{
+  FillerThinning *thinning = (FillerThinning *) user_data;
+
+  if (GST_PAD_PROBE_INFO_TYPE (info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+    GstEvent *event = GST_PAD_PROBE_INFO_EVENT (info);
+    if (GST_EVENT_TYPE (event) == GST_EVENT_SEGMENT)
+      gst_event_copy_segment (event, &thinning->segment);
+    if (GST_EVENT_TYPE (event) == GST_EVENT_SEGMENT || GST_EVENT_TYPE (event) == GST_EVENT_FLUSH_STOP)
+      thinning->next = GST_CLOCK_TIME_NONE;
+    return GST_PAD_PROBE_OK;
+  }
+  GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER (info);
+  GstClockTime pts = GST_BUFFER_PTS (buffer);
+  if (thinning->segment.rate < 0.0 || !GST_CLOCK_TIME_IS_VALID (pts))
+    return GST_PAD_PROBE_OK;
+  if (GST_CLOCK_TIME_IS_VALID (thinning->next) && pts < thinning->next)
+    return GST_PAD_PROBE_DROP;
+  thinning->next = pts + FILLER_SPAN;
+  GstClockTime end = thinning->next;
+  if (GST_CLOCK_TIME_IS_VALID (thinning->segment.stop) && thinning->segment.stop > pts)
+    end = MIN (end, thinning->segment.stop);
+  buffer = gst_buffer_make_writable (buffer);
+  GST_BUFFER_DURATION (buffer) = end - pts;
+  GST_PAD_PROBE_INFO_DATA (info) = buffer;
+  return GST_PAD_PROBE_OK;
+}
+
 static GstElement *
 gap_filler (VOKTrackType type)
 {
@@ -74,10 +120,19 @@ gap_filler (VOKTrackType type)
 
   if (type == VOK_TRACK_TYPE_AUDIO) {
     content = gst_element_factory_make ("audiotestsrc", NULL);
-    g_object_set (content, "wave", WAVE_SILENCE, NULL);
+    /* Silence in buffers of about a second: the threads pass few of
+     * them, and the mixer skips them (audiotestsrc marks them as gaps). */
+    g_object_set (content, "wave", WAVE_SILENCE, "samplesperbuffer", FILLER_SAMPLES, NULL);
   } else {
     content = gst_element_factory_make ("videotestsrc", NULL);
     g_object_set (content, "pattern", PATTERN_BLACK, NULL);
+    FillerThinning *thinning = g_new0 (FillerThinning, 1);
+    gst_segment_init (&thinning->segment, GST_FORMAT_TIME);
+    thinning->next = GST_CLOCK_TIME_NONE;
+    GstPad *src = gst_element_get_static_pad (content, "src");
+    gst_pad_add_probe (src, (GstPadProbeType) (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+        thin_filler_frames, thinning, g_free);
+    gst_object_unref (src);
   }
   return spanning_object ("ruzsource", G_MAXUINT, content);
 }
@@ -162,6 +217,37 @@ fix_output_caps (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
   return GST_PAD_PROBE_OK;
 }
 
+/* Once fixed, the filter passes those caps only: the caps and accept-caps
+ * queries of every later stack's negotiation are answered here instead of
+ * being walked through everything downstream (an encoder's converters)
+ * each time. */
+static GstPadProbeReturn
+answer_fixed_caps (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
+{
+  GstQuery *query = GST_PAD_PROBE_INFO_QUERY (info);
+  GstElement *filter = GST_ELEMENT (user_data);
+
+  if ((GST_QUERY_TYPE (query) != GST_QUERY_CAPS && GST_QUERY_TYPE (query) != GST_QUERY_ACCEPT_CAPS) ||
+      !g_object_get_qdata (G_OBJECT (filter), fixed_quark ()))
+    return GST_PAD_PROBE_OK;
+  GstCaps *fixed = NULL;
+  g_object_get (filter, "caps", &fixed, NULL);
+  if (GST_QUERY_TYPE (query) == GST_QUERY_ACCEPT_CAPS) {
+    GstCaps *caps;
+    gst_query_parse_accept_caps (query, &caps);
+    gst_query_set_accept_caps_result (query, gst_caps_is_subset (caps, fixed));
+  } else {
+    GstCaps *filter_caps;
+    gst_query_parse_caps (query, &filter_caps);
+    GstCaps *caps = filter_caps ? gst_caps_intersect_full (filter_caps, fixed, GST_CAPS_INTERSECT_FIRST)
+                                : gst_caps_ref (fixed);
+    gst_query_set_caps_result (query, caps);
+    gst_caps_unref (caps);
+  }
+  gst_caps_unref (fixed);
+  return GST_PAD_PROBE_HANDLED;
+}
+
 /* A video mixer takes inputs with alpha only when what follows it can
  * carry alpha: a converter lets it mix in any format, and costs nothing
  * while it mixes in the output's own. */
@@ -189,6 +275,7 @@ expose_output (VOKTrack *track, GstElement *composition)
 
   GstPad *filter_sink = gst_element_get_static_pad (filter, "sink");
   gst_pad_add_probe (filter_sink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, fix_output_caps, filter, NULL);
+  gst_pad_add_probe (filter_sink, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, answer_fixed_caps, filter, NULL);
   gst_object_unref (filter_sink);
 
   GstElement *timing = _vok_output_timing_new ();

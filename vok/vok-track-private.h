@@ -19,10 +19,6 @@ gboolean _vok_track_write_membership (VOKTrack *from, VOKTrack *to, VOKTrackElem
 void _vok_track_write_engine_membership (VOKTrack *from, VOKTrack *to, VOKTrackElement *object);
 void _vok_track_announce_membership (VOKTrack *from, VOKTrack *to, VOKTrackElement *object, gboolean typed);
 
-/* Takes @object out of the track, without the checks of
- * vok_track_remove_element. */
-void _vok_track_take_element (VOKTrack *track, VOKTrackElement *object);
-
 /* The element of the track whose engine object is @ruzobject, a new
  * reference, or NULL; safe from any thread. */
 VOKTrackElement *_vok_track_find_element (VOKTrack *track, GstObject *ruzobject);

@@ -186,8 +186,8 @@ move_element (VOKTrack *from, VOKTrack *to, VOKTrackElement *object, GError **er
   return TRUE;
 }
 
-void
-_vok_track_take_element (VOKTrack *track, VOKTrackElement *object)
+static void
+take_element (VOKTrack *track, VOKTrackElement *object)
 {
   move_element (track, NULL, object, NULL);
 }
@@ -198,7 +198,7 @@ _vok_track_take_all_elements (VOKTrack *track)
   VOKTrackPrivate *priv = get_priv (track);
 
   while (priv->elements.tail)
-    _vok_track_take_element (track, VOK_TRACK_ELEMENT (priv->elements.tail->data));
+    take_element (track, VOK_TRACK_ELEMENT (priv->elements.tail->data));
 }
 
 static gboolean
@@ -208,7 +208,8 @@ types_match (VOKTrack *track, VOKTrackElement *object)
   return type == VOK_TRACK_TYPE_UNKNOWN || (type & get_priv (track)->type);
 }
 
-/* A core child stays while effects of its clip sit above it in the track. */
+/* A core child stays while top effects of its clip sit above it in the
+ * track; the core effects of an effect clip are its content, not on it. */
 static gboolean
 has_effects_above (VOKTrack *track, VOKTrackElement *object)
 {
@@ -217,7 +218,8 @@ has_effects_above (VOKTrack *track, VOKTrackElement *object)
   if (!clip || !vok_track_element_is_core (object))
     return FALSE;
   for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
-    if (VOK_IS_BASE_EFFECT (l->data) && vok_track_element_get_track (VOK_TRACK_ELEMENT (l->data)) == track)
+    if (VOK_IS_BASE_EFFECT (l->data) && !vok_track_element_is_core (VOK_TRACK_ELEMENT (l->data)) &&
+        vok_track_element_get_track (VOK_TRACK_ELEMENT (l->data)) == track)
       return TRUE;
   return FALSE;
 }
@@ -544,7 +546,7 @@ vok_track_remove_element_full (VOKTrack *track, VOKTrackElement *object, GError 
 
   if (vok_track_element_get_track (object) != track || has_effects_above (track, object))
     return FALSE;
-  _vok_track_take_element (track, object);
+  take_element (track, object);
   return TRUE;
 }
 

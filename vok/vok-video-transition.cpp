@@ -10,7 +10,9 @@
  * outgoing picture.  The curves span the element's duration and follow it
  * when it changes.  Each picture lies where its frame-composition meta
  * places it, as in the track's mixer, and one without the meta fills the
- * frame: media of another size is scaled, not cut to a corner.
+ * frame: media of another size is scaled, not cut to a corner.  Around the
+ * pictures the layers below show, or the track's black; a fade-in's black
+ * hides them too.
  */
 #include "vok-video-transition.h"
 #include "vok-children-properties-private.h"
@@ -183,6 +185,12 @@ bind_curve (VOKVideoTransition *self)
   g_object_set (fixed, fixed_property, is_wipe (self->type) ? 1.0 : 0.0, NULL);
   g_object_set (self->outgoing_pad, "alpha", self->type == VOK_VIDEO_STANDARD_TRANSITION_TYPE_FADE_IN ? 0.0 : 1.0,
       NULL);
+  /* Where neither picture lies, what is below the transition shows through
+   * in the track's mixer; a fade-in comes out of black. */
+  GstElement *mixer = gst_pad_get_parent_element (self->outgoing_pad);
+  gst_util_set_object_arg (G_OBJECT (mixer), "background",
+      self->type == VOK_VIDEO_STANDARD_TRANSITION_TYPE_FADE_IN ? "black" : "transparent");
+  gst_object_unref (mixer);
   if (is_wipe (self->type))
     g_object_set (self->mask, "type", (gint) self->type, "invert", TRUE, NULL);
   GstControlBinding *current = gst_object_get_control_binding (driven, driven_property);

@@ -18,7 +18,7 @@
 #include "vok-audio-track.h"
 #include "vok-video-track.h"
 #include "vok-meta-container-private.h"
-#include "vok-meta-text.h"
+#include "vok-meta-text-private.h"
 #include "vok-track-element-private.h"
 #include "vok-test-clip.h"
 #include "vok-transition-clip.h"
@@ -96,7 +96,7 @@ add_metas (gpointer container, const std::string &text, const Place &at)
   if (text.empty ())
     return true;
   GError *cause = NULL;
-  GstStructure *metas = vok_meta_text_read_metas (text.c_str (), &cause);
+  GstStructure *metas = _vok_meta_text_read_metas (text.c_str (), &cause);
   bool added = metas && _vok_meta_container_add_metas (VOK_META_CONTAINER (container), metas, &cause);
   if (metas)
     gst_structure_free (metas);

@@ -12,7 +12,7 @@
 
 #include "vok-project.h"
 #include "vok-timeline.h"
-#include "vok-xvok-document.h"
+#include "vok-xvok-document-private.h"
 
 #include <functional>
 

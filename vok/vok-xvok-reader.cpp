@@ -9,7 +9,7 @@
  * everything read first (a timeline present, groups nesting within bounds)
  * is checked as the enclosing element closes.
  */
-#include "vok-xvok-document.h"
+#include "vok-xvok-document-private.h"
 
 #include <glib.h>
 

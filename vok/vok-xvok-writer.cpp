@@ -17,7 +17,7 @@
  *             <effect asset-id="agingtv" track="1" index="0" active="true">
  *         <group id="g0" children="c0 c1"/>
  */
-#include "vok-xvok-document.h"
+#include "vok-xvok-document-private.h"
 
 #include <glib.h>
 

@@ -23,28 +23,38 @@ placement_of (RuzObject *object)
   return placement;
 }
 
-std::vector<ruz::Placement>
-placements (RuzCompositionPrivate *priv, std::vector<RuzObject *> &objects)
+/* With the stack lock held.  The reference stays valid until the next
+ * call: a caller that may be re-entered copies what it keeps. */
+const PlacedChildren &
+placements (RuzCompositionPrivate *priv)
 {
-  std::vector<ruz::Placement> result;
+  PlacedChildren &cache = *priv->placed;
+  guint generation = ruz_object_placement_generation ();
 
+  if (!cache.stale && cache.generation == generation)
+    return cache;
+  cache.objects.clear ();
+  cache.placed.clear ();
   for (GList *l = priv->objects; l; l = l->next) {
-    objects.push_back (RUZ_OBJECT (l->data));
-    result.push_back (placement_of (RUZ_OBJECT (l->data)));
+    cache.objects.push_back (RUZ_OBJECT (l->data));
+    cache.placed.push_back (placement_of (RUZ_OBJECT (l->data)));
   }
-  return result;
+  cache.generation = generation;
+  cache.stale = false;
+  return cache;
 }
 
 void
 update_extent (RuzComposition *comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
-  std::vector<RuzObject *> objects;
-  ruz::TimeRange extent = ruz::composition_extent (placements (priv, objects));
+  const PlacedChildren &children = placements (priv);
+  ruz::TimeRange extent = ruz::composition_extent (children.placed);
+  std::vector<RuzObject *> objects = children.objects;
 
-  for (size_t i = 0; i < objects.size (); ++i)
-    if (ruz_object_is_expandable (objects[i]))
-      ruz_object_set_extent (objects[i], extent.start, extent.duration);
+  for (RuzObject *object : objects)
+    if (ruz_object_is_expandable (object))
+      ruz_object_set_extent (object, extent.start, extent.duration);
 
   GST_OBJECT_LOCK (comp);
   priv->extent = extent;
@@ -138,12 +148,12 @@ gboolean
 stack_still_plays (RuzComposition *comp, GstClockTime position)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
-  std::vector<RuzObject *> objects;
-  std::vector<ruz::Placement> placed = placements (priv, objects);
+  const PlacedChildren &children = placements (priv);
 
   if (!priv->extent.contains (position))
     return FALSE;
-  return identify (stack_from (priv, placed, position), objects, forward (priv)) == *priv->stack_identity;
+  return identify (stack_from (priv, children.placed, position), children.objects, forward (priv)) ==
+      *priv->stack_identity;
 }
 
 /* One walk of the committed children drops every pending removal. */
@@ -163,6 +173,7 @@ apply_membership (RuzCompositionPrivate *priv)
   for (GList *l = priv->pending_adds.head; l; l = l->next)
     g_hash_table_insert (priv->membership, l->data, GINT_TO_POINTER (MEMBER_COMMITTED));
   priv->objects = g_list_concat (priv->objects, priv->pending_adds.head);
+  priv->placed->stale = true;
   g_queue_init (&priv->pending_adds);
   g_hash_table_remove_all (priv->pending_links);
 }

@@ -275,6 +275,14 @@ filter_stack_event (RuzComposition *comp, GstEvent *event, Passage *passage)
   return NULL;
 }
 
+/* With the object lock held: whether the stack's output must wait for
+ * the gap that prerolls downstream for it to go first. */
+static gboolean
+held_for_live_preroll (RuzCompositionPrivate *priv)
+{
+  return priv->live_preroll && priv->output != GateState::Idle && !priv->downstream_flushing;
+}
+
 gboolean
 internal_event (GstPad *pad, GstObject *parent, GstEvent *event)
 {
@@ -284,6 +292,9 @@ internal_event (GstPad *pad, GstObject *parent, GstEvent *event)
   gboolean ret = TRUE, wake;
 
   GST_OBJECT_LOCK (comp);
+  if (GST_EVENT_IS_SERIALIZED (event) && GST_EVENT_TYPE (event) != GST_EVENT_FLUSH_STOP)
+    while (held_for_live_preroll (priv))
+      g_cond_wait (&priv->output_cond, GST_OBJECT_GET_LOCK (comp));
   event = filter_stack_event (comp, event, &passage);
   GST_OBJECT_UNLOCK (comp);
 
@@ -362,7 +373,7 @@ admit (RuzComposition *comp, GstBuffer *buffer, GstEvent **segment)
       break;
     }
 
-    if (ruz::gate_step (priv->output, event).action == GateAction::Wait) {
+    if (held_for_live_preroll (priv) || ruz::gate_step (priv->output, event).action == GateAction::Wait) {
       g_cond_wait (&priv->output_cond, GST_OBJECT_GET_LOCK (comp));
       continue;
     }

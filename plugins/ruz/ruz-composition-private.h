@@ -45,6 +45,16 @@ struct StackIdentity {
   bool operator== (const StackIdentity &o) const { return tree == o.tree && start == o.start && stop == o.stop; }
 };
 
+/* The committed children as the stack builder sees them, index for index,
+ * kept from one stack to the next until a child or the membership changes:
+ * a switch then costs nothing per child. */
+struct PlacedChildren {
+  std::vector<RuzObject *> objects;
+  std::vector<ruz::Placement> placed;
+  guint generation = 0; /* the objects' placement count they were read at */
+  bool stale = true;    /* the membership changed since */
+};
+
 /* The composition's thread and what it shares with it.  Both hold a
  * reference: a "commited" emission holds the composition, so the last
  * reference may go with it and finalize the composition on this thread,
@@ -77,8 +87,8 @@ typedef struct {
   gboolean running;              /* between READY->PAUSED and PAUSED->READY */
   GList *stack_members;          /* objects of the current stack, bin children; not owned */
   StackIdentity *stack_identity; /* the current stack, to tell whether a commit changes it; owned */
+  PlacedChildren *placed;        /* what placements () last read; owned */
   GList *source_watches;         /* SourceWatch each, on the sources of a stack under an operation; owned */
-  gboolean stack_live;           /* a member of the current stack plays live: it sends nothing before PLAYING */
   gboolean touched;              /* children were added or removed since the last commit */
 
   /* Set at init and left alone until dispose: no lock. */
@@ -98,6 +108,8 @@ typedef struct {
   GstClockTime stack_start; /* the current stack's span in composition time */
   GstClockTime stack_stop;
   gboolean stack_is_last;     /* the current stack ends the composition */
+  gboolean stack_live;        /* the current stack plays live: nothing before PLAYING; also under the stack lock */
+  gboolean live_preroll;      /* the src pad's task prerolls downstream for the live stack: its output waits */
   gboolean stream_started;    /* a stream-start went out since READY */
   gboolean content_ended;     /* the stack's content ended before its seek took */
   guint sources_silent;       /* sources of a stack under an operation yet to send data or end */
@@ -116,7 +128,7 @@ typedef struct {
 #define PRIV(o) (ruz_composition_priv (o))
 
 /* Membership (ruz-composition-members.cpp): the children and the extent. */
-std::vector<ruz::Placement> placements (RuzCompositionPrivate *priv, std::vector<RuzObject *> &objects);
+const PlacedChildren &placements (RuzCompositionPrivate *priv);
 void update_extent (RuzComposition *comp);
 gboolean ruz_composition_add_element (GstBin *bin, GstElement *element);
 gboolean ruz_composition_remove_element (GstBin *bin, GstElement *element);

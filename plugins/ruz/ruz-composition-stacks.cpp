@@ -372,6 +372,18 @@ ensure_stream_start (RuzComposition *comp)
   }
 }
 
+/* With the object lock held: the stack's span in composition time, after
+ * the running time of the stacks before it. */
+static void
+span_segment (RuzCompositionPrivate *priv, GstSegment *segment)
+{
+  gst_segment_init (segment, GST_FORMAT_TIME);
+  segment->rate = priv->rate;
+  segment->start = segment->time = segment->position = priv->stack_start;
+  segment->stop = priv->stack_stop;
+  segment->base = priv->base;
+}
+
 /* The composition's end: end-of-stream, or SEGMENT_DONE after a segment
  * seek, at the end of the span in the playing direction; downstream that
  * saw no segment of the stack gets one first. */
@@ -384,12 +396,8 @@ push_end (RuzComposition *comp, gboolean with_segment)
   gboolean segment_done;
 
   ensure_stream_start (comp);
-  gst_segment_init (&segment, GST_FORMAT_TIME);
   GST_OBJECT_LOCK (comp);
-  segment.rate = priv->rate;
-  segment.start = segment.time = segment.position = priv->stack_start;
-  segment.stop = priv->stack_stop;
-  segment.base = priv->base;
+  span_segment (priv, &segment);
   at = forward (priv) ? priv->stack_stop : priv->stack_start;
   segment_done = priv->segment_seek;
   GST_OBJECT_UNLOCK (comp);
@@ -414,13 +422,63 @@ push_end_of_stream (gpointer data)
   gst_pad_pause_task (PRIV (comp)->srcpad);
 }
 
+/* A task of the src pad, for pushes a paused sink may hold.  A task left
+ * paused by the stack would otherwise run its own function again. */
+static void
+start_src_task (RuzComposition *comp, GstTaskFunction func)
+{
+  gst_pad_stop_task (PRIV (comp)->srcpad);
+  gst_pad_start_task (PRIV (comp)->srcpad, func, comp, NULL);
+}
+
 static void
 end_stream (RuzComposition *comp)
 {
   GST_OBJECT_LOCK (comp);
   set_output (comp, GateState::Done);
   GST_OBJECT_UNLOCK (comp);
-  gst_pad_start_task (PRIV (comp)->srcpad, push_end_of_stream, comp, NULL);
+  start_src_task (comp, push_end_of_stream);
+}
+
+/* A live stack sends nothing before PLAYING, not even its segment, and a
+ * paused pipeline that lost its preroll (to a flush, or to a non-live
+ * stack before) would wait for it for ever: the src pad's task prerolls
+ * downstream with a gap where the stack starts.  The content's output
+ * waits until the gap went, which is once downstream plays or flushes. */
+static void
+push_live_preroll (gpointer data)
+{
+  RuzComposition *comp = RUZ_COMPOSITION (data);
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstSegment segment;
+
+  ensure_stream_start (comp);
+  GST_OBJECT_LOCK (comp);
+  span_segment (priv, &segment);
+  GST_OBJECT_UNLOCK (comp);
+  gst_pad_push_event (priv->srcpad, gst_event_new_segment (&segment));
+  gst_pad_push_event (priv->srcpad, gst_event_new_gap (segment.rate > 0 ? segment.start : segment.stop, 0));
+  GST_OBJECT_LOCK (comp);
+  priv->live_preroll = FALSE;
+  g_cond_broadcast (&priv->output_cond);
+  GST_OBJECT_UNLOCK (comp);
+  gst_pad_pause_task (priv->srcpad);
+}
+
+/* Once the stack's seek went, so that its caps went before. */
+static void
+preroll_if_live (RuzComposition *comp)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gboolean needed;
+
+  GST_OBJECT_LOCK (comp);
+  needed = priv->stack_live && GST_STATE_TARGET (comp) < GST_STATE_PLAYING && priv->output != GateState::Idle &&
+      !priv->downstream_flushing;
+  priv->live_preroll = needed;
+  GST_OBJECT_UNLOCK (comp);
+  if (needed)
+    start_src_task (comp, push_live_preroll);
 }
 
 /* Sends the stack's seek into its content; returns whether it was taken. */
@@ -506,7 +564,9 @@ flushed_meanwhile (RuzComposition *comp)
 static void
 seek_stack (RuzComposition *comp)
 {
-  if (!push_own_seek (comp) && !flushed_meanwhile (comp))
+  if (push_own_seek (comp))
+    preroll_if_live (comp);
+  else if (!flushed_meanwhile (comp))
     report_refused_seek (comp);
 }
 
@@ -593,14 +653,17 @@ play_stack (RuzComposition *comp, const ruz::Stack &stack, const std::vector<Ruz
   GST_OBJECT_UNLOCK (comp);
   watch_sources (comp, outputs);
 
-  priv->stack_live = FALSE;
+  gboolean live = FALSE;
   for (GList *l = priv->stack_members; l; l = l->next) {
     gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
     GST_OBJECT_LOCK (l->data);
-    priv->stack_live |= GST_STATE_RETURN (l->data) == GST_STATE_CHANGE_NO_PREROLL;
+    live |= GST_STATE_RETURN (l->data) == GST_STATE_CHANGE_NO_PREROLL;
     GST_OBJECT_UNLOCK (l->data);
   }
-  GST_LOG_OBJECT (comp, "stack %u playing%s", priv->stack_id, priv->stack_live ? " live" : "");
+  GST_OBJECT_LOCK (comp);
+  priv->stack_live = live;
+  GST_OBJECT_UNLOCK (comp);
+  GST_LOG_OBJECT (comp, "stack %u playing%s", priv->stack_id, live ? " live" : "");
   if (seek_now)
     seek_stack (comp);
 }
@@ -618,9 +681,11 @@ void
 setup_stack (RuzComposition *comp, GstClockTime position)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
-  std::vector<RuzObject *> objects;
-  std::vector<ruz::Placement> placed = placements (priv, objects);
-  ruz::Stack stack = stack_from (priv, placed, position);
+  const PlacedChildren &children = placements (priv);
+  ruz::Stack stack = stack_from (priv, children.placed, position);
+  /* Starting the members may re-enter a commit, which reads the children
+   * anew. */
+  const std::vector<RuzObject *> objects = children.objects;
   gboolean ended;
 
   *priv->stack_identity = identify (stack, objects, forward (priv));
@@ -641,6 +706,7 @@ setup_stack (RuzComposition *comp, GstClockTime position)
   priv->position = position;
   priv->running_end = priv->base;
   priv->content_ended = FALSE;
+  priv->live_preroll = FALSE;
   gst_segment_init (&priv->content_segment, GST_FORMAT_TIME);
   ended = at_end (priv, position);
   priv->stack_live = FALSE;

@@ -246,6 +246,7 @@ ruz_composition_dispose (GObject *object)
   priv->pending_removals = NULL;
   g_list_free_full (priv->objects, gst_object_unref);
   priv->objects = NULL;
+  priv->placed->stale = true;
   g_queue_clear_full (&priv->pending_adds, gst_object_unref);
   g_hash_table_remove_all (priv->pending_links);
   g_hash_table_remove_all (priv->membership);
@@ -260,6 +261,7 @@ ruz_composition_finalize (GObject *object)
   RuzCompositionPrivate *priv = PRIV (object);
 
   delete priv->stack_identity;
+  delete priv->placed;
   g_hash_table_unref (priv->membership);
   g_hash_table_unref (priv->pending_links);
   g_rec_mutex_clear (&priv->stack_lock);
@@ -373,6 +375,7 @@ ruz_composition_init (RuzComposition *comp)
   priv->pending_links = g_hash_table_new (NULL, NULL);
   priv->drop_tags = TRUE;
   priv->stack_identity = new StackIdentity ();
+  priv->placed = new PlacedChildren ();
   priv->rate = 1.0;
   priv->play_start = priv->play_stop = priv->switch_to = GST_CLOCK_TIME_NONE;
   gst_segment_init (&priv->segment, GST_FORMAT_TIME);

@@ -18,6 +18,12 @@ typedef struct {
 void ruz_object_get_committed (RuzObject *object, RuzTimes *times);
 gboolean ruz_object_is_expandable (RuzObject *object);
 
+/* Counts the changes to any object's placement (committed times,
+ * expandability, inputs), so that a composition may keep its children's
+ * placements until one of them changes. */
+guint ruz_object_placement_generation (void);
+void ruz_object_placement_changed (void);
+
 /* Gives the object a start and a duration at once, pending and committed
  * alike: a composition's extent, an expandable child's stretch. */
 void ruz_object_set_extent (RuzObject *object, GstClockTime start, GstClockTime duration);

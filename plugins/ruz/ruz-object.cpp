@@ -46,6 +46,22 @@ static guint signals[N_SIGNALS];
 
 #define PRIV(o) ((RuzObjectPrivate *) ruz_object_get_instance_private (RUZ_OBJECT (o)))
 
+static guint placement_generation;
+
+guint
+ruz_object_placement_generation (void)
+{
+  return (guint) g_atomic_int_get (&placement_generation);
+}
+
+/* After the change is written: a reader that took the count before it
+ * reads again later. */
+void
+ruz_object_placement_changed (void)
+{
+  g_atomic_int_inc (&placement_generation);
+}
+
 static gboolean
 times_equal (const RuzTimes *a, const RuzTimes *b)
 {
@@ -63,6 +79,8 @@ ruz_object_commit_default (RuzObject *object, gboolean recurse)
   changed = !times_equal (&priv->pending, &priv->committed);
   priv->committed = priv->pending;
   GST_OBJECT_UNLOCK (object);
+  if (changed)
+    ruz_object_placement_changed ();
 
   if (recurse)
     ruz_object_commit_nested (GST_BIN (object));
@@ -111,6 +129,7 @@ ruz_object_set_property (GObject *gobject, guint prop_id, const GValue *value, G
       GST_OBJECT_LOCK (object);
       priv->expandable = g_value_get_boolean (value);
       GST_OBJECT_UNLOCK (object);
+      ruz_object_placement_changed ();
       break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (gobject, prop_id, pspec);
@@ -258,14 +277,17 @@ void
 ruz_object_set_extent (RuzObject *object, GstClockTime start, GstClockTime duration)
 {
   RuzObjectPrivate *priv = PRIV (object);
-  gboolean start_changed, duration_changed;
+  gboolean start_changed, duration_changed, moved;
 
   GST_OBJECT_LOCK (object);
   start_changed = priv->pending.start != start;
   duration_changed = priv->pending.duration != duration;
+  moved = priv->committed.start != start || priv->committed.duration != duration;
   priv->pending.start = priv->committed.start = start;
   priv->pending.duration = priv->committed.duration = duration;
   GST_OBJECT_UNLOCK (object);
+  if (moved)
+    ruz_object_placement_changed ();
 
   if (start_changed)
     g_object_notify_by_pspec (G_OBJECT (object), properties[PROP_START]);

@@ -9,6 +9,7 @@
  */
 #include "ruz-operation.h"
 #include "ruz-operation-private.h"
+#include "ruz-object-private.h"
 #include "ruz-ghostpad.h"
 
 GST_DEBUG_CATEGORY_STATIC (ruz_operation_debug);
@@ -104,6 +105,7 @@ ruz_operation_add_element (GstBin *bin, GstElement *element)
   }
   ghost_static_sinks (operation, element);
   priv->request_template = find_request_sink_template (element);
+  ruz_object_placement_changed ();
   return TRUE;
 }
 
@@ -133,6 +135,7 @@ ruz_operation_remove_element (GstBin *bin, GstElement *element)
   gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), NULL);
   priv->content = NULL;
   priv->request_template = NULL;
+  ruz_object_placement_changed ();
   return GST_BIN_CLASS (ruz_operation_parent_class)->remove_element (bin, element);
 }
 

@@ -2,7 +2,7 @@
  * refusal, and a document written and read again is written the same. */
 #include "fuzz-support.h"
 
-#include "vok/vok-xvok-document.h"
+#include "vok/vok-xvok-document-private.h"
 
 extern "C" int
 LLVMFuzzerInitialize (int *argc, char ***argv)

@@ -393,6 +393,8 @@ EditModel::take_stale_snap_points ()
 bool
 EditModel::apply (const Plan &plan)
 {
+  for (const LayerChange &layer : plan.layers)
+    set_layer_priority (layer.layer, layer.priority);
   for (const MembershipChange &membership : plan.memberships)
     set_parent (membership.element, membership.parent);
   struct Resolved {

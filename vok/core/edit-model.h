@@ -10,10 +10,10 @@
 //
 // How the GObject layer keeps it: the timeline owns one model, and the
 // model is the truth: every change of times, layer, group membership and
-// track membership is a plan (edit-planner.h: plan_edit, plan_content,
-// plan_membership, plan_track) that apply takes before the objects follow
-// it.  Layers are announced with add_layer / set_layer_priority /
-// remove_layer; a clip that joins a layer of the timeline is added (add,
+// track membership and layer priorities is a plan (edit-planner.h:
+// plan_edit, plan_content, plan_membership, plan_tracks,
+// plan_layer_priorities) that apply takes before the objects follow it.
+// Layers are announced with add_layer / remove_layer; a clip that joins a layer of the timeline is added (add,
 // after check_placement when it must be refused on an overlap) and removed
 // when it leaves, a group added empty; its snappable markers come with
 // set_snap_points.
@@ -79,7 +79,6 @@ class EditModel {
   // in progress); plans then name the first one found.  A layer is removed
   // after its clips.
   void add_layer (LayerId layer, std::uint32_t priority);
-  void set_layer_priority (LayerId layer, std::uint32_t priority);
   void remove_layer (LayerId layer);
   std::optional<std::uint32_t> layer_priority (LayerId layer) const;
   std::optional<LayerId> layer_at (std::uint32_t priority) const;
@@ -139,6 +138,7 @@ class EditModel {
   GroupExtent extent_of (ElementId id) const;
 
  private:
+  void set_layer_priority (LayerId layer, std::uint32_t priority);
   void index_clip (const Element &clip);
   void unindex_clip (const Element &clip);
   // The clip's new times in the indexes of its layer, moving its entries.

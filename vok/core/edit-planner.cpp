@@ -766,15 +766,59 @@ plan_membership (const EditModel &model, const std::vector<MembershipChange> &ch
   return result;
 }
 
-PlanResult
-plan_track (EditModel &model, const TrackChange &change, const ContentResult &content)
+namespace {
+
+using LayerPriorities = std::unordered_map<LayerId, std::uint32_t>;
+
+// The groups in `group`'s tree whose layer moves once the layers have
+// `priorities`, inner ones first.
+void
+add_layer_followers (const EditModel &model, ElementId group, const LayerPriorities &priorities, Plan &plan)
 {
-  const Element *element = model.find (change.clip);
+  for (ElementId member : model.children (group)) {
+    if (model.find (member)->kind == ElementKind::Group)
+      add_layer_followers (model, member, priorities, plan);
+  }
+  GroupExtent extent;
+  for (ElementId leaf : model.leaves (group)) {
+    const Element *clip = model.find (leaf);
+    auto moved = priorities.find (clip->layer);
+    extent.widen (clip->range (), moved != priorities.end () ? moved->second : model.layer_priority (clip->layer));
+  }
+  if (extent.layer () && extent.layer () != model.layer_priority_of (group))
+    plan.changes.push_back ({group, extent.range ().start, 0, extent.range ().duration, *extent.layer ()});
+}
+
+} // namespace
+
+PlanResult
+plan_layer_priorities (const EditModel &model, const std::vector<LayerChange> &changes)
+{
+  PlanResult result;
+  LayerPriorities priorities;
+  for (const LayerChange &change : changes) {
+    if (!model.layer_priority (change.layer))
+      return refused (Refusal::UnknownElement, kNoElement);
+    priorities[change.layer] = change.priority;
+  }
+  result.plan.layers = changes;
+  for (ElementId top : model.toplevels_from (0)) {
+    if (model.find (top)->kind == ElementKind::Group)
+      add_layer_followers (model, top, priorities, result.plan);
+  }
+  return result;
+}
+
+PlanResult
+plan_tracks (EditModel &model, const std::vector<TrackChange> &changes, const ContentResult &content)
+{
+  const Element *element = changes.empty () ? nullptr : model.find (changes.front ().clip);
   if (!element || element->kind != ElementKind::Clip)
     return refused (Refusal::UnknownElement, kNoElement);
-  bool entering = change.to != kNoTrack;
+  bool entering = std::any_of (changes.begin (), changes.end (),
+      [] (const TrackChange &c) { return c.to != kNoTrack; });
   if (!content.accepted () || (entering && duration_limit (content.content) == 0))
-    return refused (Refusal::NotEnoughInternalContent, change.clip);
+    return refused (Refusal::NotEnoughInternalContent, element->id);
   if (auto tracks = source_tracks_after (*element, content.content.children); tracks && entering) {
     if (auto conflict = entering_conflict (model, *element, *tracks)) {
       PlanResult result = refused (Refusal::InvalidOverlap, conflict->element);
@@ -784,7 +828,7 @@ plan_track (EditModel &model, const TrackChange &change, const ContentResult &co
   }
   PlanResult result = content_plan (model, element, content);
   if (result.accepted ())
-    result.plan.tracks.push_back (change);
+    result.plan.tracks = changes;
   return result;
 }
 

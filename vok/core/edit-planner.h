@@ -110,12 +110,20 @@ struct TrackChange {
   TrackId to = kNoTrack;
 };
 
+// A layer taking another place in the stack of layers.
+struct LayerChange {
+  LayerId layer = 0;
+  std::uint32_t priority = 0;
+};
+
 struct Plan {
   // The clips whose placement changes, in the order they were proposed,
   // then the groups whose extent or layer follows.
   std::vector<ElementChange> changes;
-  // Group membership and track membership the plan changes; the model
-  // takes the memberships before the placements.
+  // Layer priorities, group membership and track membership the plan
+  // changes; the model takes the layers and memberships before the
+  // placements.
+  std::vector<LayerChange> layers;
   std::vector<MembershipChange> memberships;
   std::vector<TrackChange> tracks;
   // Layer priorities named by the changes that no layer has yet, and those
@@ -188,12 +196,17 @@ PlanResult plan_content (EditModel &model, ElementId clip, const ContentResult &
 // model, or that is the element or lies inside it.
 PlanResult plan_membership (const EditModel &model, const std::vector<MembershipChange> &changes);
 
-// A child of a clip entering a track or leaving one, with what it does to
-// the clip's content (`content`, with_track's result), planned as
-// plan_content plans it.  A source entering a track where the clip would
-// break the overlap rule is refused with InvalidOverlap; leaving is never
-// refused.
-PlanResult plan_track (EditModel &model, const TrackChange &change, const ContentResult &content);
+// Layers of the model taking new priorities, all at once (a reordering),
+// with each group whose layer follows them, inner groups first; the clips
+// keep their times.  Refused (UnknownElement) for a layer the model lacks.
+PlanResult plan_layer_priorities (const EditModel &model, const std::vector<LayerChange> &changes);
+
+// Children of one clip entering tracks or leaving them, all at once, with
+// what that does to the clip's content (`content`: with_track's result, or
+// without_child's for a child leaving the clip too), planned as plan_content
+// plans it.  A source entering a track where the clip would break the
+// overlap rule is refused with InvalidOverlap; leaving is never refused.
+PlanResult plan_tracks (EditModel &model, const std::vector<TrackChange> &changes, const ContentResult &content);
 
 // What the modes propose before the common check: signed values, so that a
 // placement before 0 can be seen and refused.

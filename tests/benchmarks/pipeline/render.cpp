@@ -1,15 +1,19 @@
 /* Render benchmark: a 10-second timeline of two layers of test sources, the
- * top one fading out over the last two seconds of their overlap, rendered to
- * Matroska (x264 at its fastest preset, Vorbis), against the bare GStreamer
- * pipeline that encodes the same raw length with the same encoders.  The
- * two run in turn N_RUNS times, so that a load that comes and goes weighs on
- * both alike; prints the median wall times and their ratio; asserts
- * nothing. */
+ * top one fading out over the last two seconds of their overlap, and one of
+ * a single clip, rendered to Matroska (x264 at its fastest preset, Vorbis),
+ * against the bare GStreamer pipeline that encodes the same raw length with
+ * the same encoders.  The three run in turn N_RUNS times, so that a load
+ * that comes and goes weighs on all alike; prints the median wall times and
+ * processor times (every thread of the process, while the pipeline plays)
+ * and their ratios to the bare encode's; asserts nothing.  On a shared
+ * machine the processor time is the steadier figure. */
 #include <gst/gst.h>
 #include <gst/controller/gstinterpolationcontrolsource.h>
 #include <gst/pbutils/encoding-profile.h>
 #include <glib/gstdio.h>
 #include <vok/vok.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <vector>
@@ -52,33 +56,54 @@ element_added_cb (GstBin *bin, GstBin *sub_bin, GstElement *element, gpointer da
     gst_util_set_object_arg (G_OBJECT (element), "speed-preset", "ultrafast");
 }
 
-/* Plays @pipeline to its end and returns the wall time it took. */
+/* The processor time of every thread of the process so far. */
 static GstClockTime
+processor_time (void)
+{
+  struct rusage usage;
+
+  getrusage (RUSAGE_SELF, &usage);
+  return GST_TIMEVAL_TO_TIME (usage.ru_utime) + GST_TIMEVAL_TO_TIME (usage.ru_stime);
+}
+
+/* What one run took; GST_CLOCK_TIME_NONE for a failed one. */
+typedef struct {
+  GstClockTime wall, processor;
+} Cost;
+
+static const Cost FAILED = {GST_CLOCK_TIME_NONE, GST_CLOCK_TIME_NONE};
+
+/* Plays @pipeline to its end and returns what that took. */
+static Cost
 run (GstElement *pipeline)
 {
-  GstClockTime start = gst_util_get_timestamp ();
+  if (!pipeline)
+    return FAILED;
+  GstClockTime start = gst_util_get_timestamp (), processor_start = processor_time ();
 
   if (gst_element_set_state (pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     gst_printerr ("the pipeline did not start\n");
-    return GST_CLOCK_TIME_NONE;
+    gst_element_set_state (pipeline, GST_STATE_NULL);
+    gst_object_unref (pipeline);
+    return FAILED;
   }
   GstBus *bus = gst_element_get_bus (pipeline);
   GstMessage *message = gst_bus_timed_pop_filtered (bus, GST_CLOCK_TIME_NONE,
       (GstMessageType) (GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-  GstClockTime elapsed = gst_util_get_timestamp () - start;
+  Cost cost = {gst_util_get_timestamp () - start, processor_time () - processor_start};
 
   if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_ERROR) {
     GError *error = NULL;
     gst_message_parse_error (message, &error, NULL);
     gst_printerr ("error from %s: %s\n", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
     g_error_free (error);
-    elapsed = GST_CLOCK_TIME_NONE;
+    cost = FAILED;
   }
   gst_message_unref (message);
   gst_object_unref (bus);
   gst_element_set_state (pipeline, GST_STATE_NULL);
   gst_object_unref (pipeline);
-  return elapsed;
+  return cost;
 }
 
 static void
@@ -154,10 +179,9 @@ fade_out (VOKClip *clip, GType type, const gchar *property, GstClockTime from, G
   gst_object_unref (ramp);
 }
 
-/* Two layers: the top clip plays 0 to 7 s, the bottom one 3 to 10 s, and
- * the top one fades out, picture and sound, over 5 to 7 s. */
+/* A timeline with the benchmark's video and audio tracks. */
 static VOKTimeline *
-crossfade_timeline (void)
+new_timeline (void)
 {
   VOKTimeline *timeline = vok_timeline_new ();
   GstCaps *video = gst_caps_new_simple ("video/x-raw", "width", G_TYPE_INT, WIDTH, "height", G_TYPE_INT, HEIGHT,
@@ -166,6 +190,15 @@ crossfade_timeline (void)
 
   vok_timeline_add_track (timeline, vok_track_new (VOK_TRACK_TYPE_VIDEO, video));
   vok_timeline_add_track (timeline, vok_track_new (VOK_TRACK_TYPE_AUDIO, audio));
+  return timeline;
+}
+
+/* Two layers: the top clip plays 0 to 7 s, the bottom one 3 to 10 s, and
+ * the top one fades out, picture and sound, over 5 to 7 s. */
+static VOKTimeline *
+crossfade_timeline (void)
+{
+  VOKTimeline *timeline = new_timeline ();
   VOKLayer *top = vok_timeline_append_layer (timeline);
   VOKLayer *bottom = vok_timeline_append_layer (timeline);
   VOKClip *fading = add_test_clip (top, 0, 7 * GST_SECOND);
@@ -175,15 +208,25 @@ crossfade_timeline (void)
   return timeline;
 }
 
+/* One clip over the whole 10 s: what the bare encode does, through the
+ * timeline. */
+static VOKTimeline *
+single_clip_timeline (void)
+{
+  VOKTimeline *timeline = new_timeline ();
+  add_test_clip (vok_timeline_append_layer (timeline), 0, LENGTH);
+  return timeline;
+}
+
 static GstElement *
-timeline_pipeline (const gchar *location)
+timeline_pipeline (const gchar *location, VOKTimeline *timeline)
 {
   VOKPipeline *pipeline = vok_pipeline_new ();
   gchar *uri = gst_filename_to_uri (location, NULL);
   GstEncodingProfile *profile = matroska_profile ();
 
   g_signal_connect (pipeline, "deep-element-added", G_CALLBACK (element_added_cb), NULL);
-  vok_pipeline_set_timeline (pipeline, crossfade_timeline ());
+  vok_pipeline_set_timeline (pipeline, timeline);
   gboolean ready = vok_pipeline_set_render_settings (pipeline, uri, profile) &&
       vok_pipeline_set_mode (pipeline, VOK_PIPELINE_FLAG_RENDER);
   g_object_unref (profile);
@@ -204,10 +247,31 @@ median (std::vector<GstClockTime> times)
   return times[times.size () / 2];
 }
 
+/* The medians of each kind of time of @costs. */
+static Cost
+median_cost (const std::vector<Cost> &costs)
+{
+  std::vector<GstClockTime> wall, processor;
+
+  for (const Cost &cost : costs) {
+    wall.push_back (cost.wall);
+    processor.push_back (cost.processor);
+  }
+  return Cost{median (wall), median (processor)};
+}
+
 static void
 print_time (GstClockTime time, const gchar *what)
 {
   gst_print ("%" GST_TIME_FORMAT " - %s\n", GST_TIME_ARGS (time), what);
+}
+
+/* The goal is set on the wall times. */
+static void
+print_ratio (const gchar *what, GstClockTime time, GstClockTime bare_time, gboolean with_goal)
+{
+  if (GST_CLOCK_TIME_IS_VALID (bare_time) && GST_CLOCK_TIME_IS_VALID (time))
+    gst_print ("%s: %.2f%s\n", what, (gdouble) time / bare_time, with_goal ? " (goal: 1.15 at most)" : "");
 }
 
 int
@@ -220,19 +284,24 @@ main (int argc, char **argv)
   gchar *bare_file = g_build_filename (dir, "bare.mkv", NULL);
   gchar *timeline_file = g_build_filename (dir, "timeline.mkv", NULL);
 
-  std::vector<GstClockTime> bare_times, timeline_times;
+  std::vector<Cost> bare_costs, crossfade_costs, single_costs;
   for (guint i = 0; i < N_RUNS; i++) {
-    GstElement *bare = bare_pipeline (bare_file);
-    bare_times.push_back (bare ? run (bare) : GST_CLOCK_TIME_NONE);
-    GstElement *timeline = timeline_pipeline (timeline_file);
-    timeline_times.push_back (timeline ? run (timeline) : GST_CLOCK_TIME_NONE);
+    bare_costs.push_back (run (bare_pipeline (bare_file)));
+    crossfade_costs.push_back (run (timeline_pipeline (timeline_file, crossfade_timeline ())));
+    single_costs.push_back (run (timeline_pipeline (timeline_file, single_clip_timeline ())));
   }
-  GstClockTime bare_time = median (bare_times), timeline_time = median (timeline_times);
+  Cost bare = median_cost (bare_costs), crossfade = median_cost (crossfade_costs), single = median_cost (single_costs);
 
-  print_time (bare_time, "bare encode of 10 s of test sources (median)");
-  print_time (timeline_time, "render of a 10 s timeline of two layers with a crossfade (median)");
-  if (GST_CLOCK_TIME_IS_VALID (bare_time) && GST_CLOCK_TIME_IS_VALID (timeline_time))
-    gst_print ("ratio: %.2f (goal: 1.15 at most)\n", (gdouble) timeline_time / bare_time);
+  print_time (bare.wall, "bare encode of 10 s of test sources (median)");
+  print_time (crossfade.wall, "render of a 10 s timeline of two layers with a crossfade (median)");
+  print_ratio ("ratio", crossfade.wall, bare.wall, TRUE);
+  print_time (single.wall, "render of a 10 s timeline of one clip (median)");
+  print_ratio ("one-clip ratio", single.wall, bare.wall, TRUE);
+  print_time (bare.processor, "processor time of the bare encode (median)");
+  print_time (crossfade.processor, "processor time of the crossfade render (median)");
+  print_ratio ("processor-time ratio", crossfade.processor, bare.processor, FALSE);
+  print_time (single.processor, "processor time of the one-clip render (median)");
+  print_ratio ("one-clip processor-time ratio", single.processor, bare.processor, FALSE);
 
   g_unlink (bare_file);
   g_unlink (timeline_file);

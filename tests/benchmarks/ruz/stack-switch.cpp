@@ -1,5 +1,8 @@
 // Benchmark: a composition of N back-to-back sources against one source of
-// the same total length.  Prints figures; asserts nothing about time.
+// the same total length.  Prints figures; asserts nothing about time.  An
+// argument names the test pattern: "black" starts at little cost, so that
+// the figures show the engine's own cost per switch rather than each new
+// source rendering its first frame.
 #include <gst/gst.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@ namespace {
 
 constexpr GstClockTime kSourceLength = GST_SECOND;
 const char *const kCaps = "video/x-raw,width=320,height=240,framerate=30/1";
+const char *pattern = "smpte";
 
 GstElement *
 make_videotest (GstClockTime start, GstClockTime duration)
@@ -22,6 +26,7 @@ make_videotest (GstClockTime start, GstClockTime duration)
 
   g_object_set (source, "start", start, "duration", duration, "inpoint", start, "caps", caps, nullptr);
   gst_caps_unref (caps);
+  gst_util_set_object_arg (G_OBJECT (videotestsrc), "pattern", pattern);
   gst_bin_add (GST_BIN (source), videotestsrc);
   g_signal_emit_by_name (source, "commit", FALSE, &ignored);
   return source;
@@ -84,6 +89,9 @@ int
 main (int argc, char **argv)
 {
   gst_init (&argc, &argv);
+  if (argc > 1)
+    pattern = argv[1];
+  std::printf ("pattern %s\n", pattern);
   std::printf ("%6s %12s %12s %8s %14s %14s\n", "N", "composition", "one source", "ratio", "per stack", "per switch");
   for (guint n : {10u, 100u, 1000u}) {
     const double composed = best_of_three (n, kSourceLength);

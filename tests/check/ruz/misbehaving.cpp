@@ -723,6 +723,72 @@ GST_START_TEST (test_live_source)
 
 GST_END_TEST;
 
+/* A composition whose live stack follows @first, under a mixer over
+ * both when @mixed. */
+static GstElement *
+live_after (GstElement *first, gboolean mixed)
+{
+  GstElement *live = videotest ();
+
+  g_object_set (live, "is-live", TRUE, NULL);
+  if (mixed)
+    return composition_of (new_operation ("mixer", "compositor", 0, 2 * GST_SECOND, 0), first,
+        video_source_of ("live", live, GST_SECOND, GST_SECOND), NULL);
+  return composition_of (first, video_source_of ("live", live, GST_SECOND, GST_SECOND), NULL);
+}
+
+typedef struct {
+  const gchar *name;
+  gboolean seek; /* seeked into the live stack once prerolled */
+  gboolean mixed;
+} LiveLater;
+
+static const LiveLater live_later[] = {
+    {"seeked into while paused", TRUE, FALSE},
+    {"seeked into under a mixer while paused", TRUE, TRUE},
+    {"switched to while prerolling", FALSE, FALSE},
+};
+
+/* Reached while paused, by a flushing seek or by a switch from a stack
+ * that ended at once, a live stack sends nothing before PLAYING: the
+ * pipeline prerolls all the same, and playing, the stack plays to the
+ * end, its frames on the clock's time within its span. */
+GST_START_TEST (test_live_stack_reached_while_paused)
+{
+  const LiveLater *c = &live_later[__i__];
+  GstElement *first = c->seek ? video_source_of ("first", videotest (), 0, GST_SECOND)
+                              : source_of ("empty", fakesrc (0), 0, GST_SECOND);
+  GstClockTime from = c->seek ? 3 * GST_SECOND / 2 : GST_SECOND;
+  Watch watch;
+
+  vok_init ();
+  watch_start (&watch, live_after (first, c->mixed), TRUE);
+  if (c->seek) {
+    preroll (&watch);
+    seek (&watch, 1.0, ACCURATE_FLUSH, from, GST_CLOCK_TIME_NONE);
+  } else {
+    fail_if (gst_element_set_state (watch.pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
+  }
+  assert_equals_int (gst_element_get_state (watch.pipeline, NULL, NULL, BOUND), GST_STATE_CHANGE_SUCCESS);
+  play (&watch);
+  expect_end (&watch, GST_MESSAGE_EOS);
+  g_mutex_lock (&watch.lock);
+  fail_unless (watch.seen->len > 0 && watch.seen->len <= 31, "%s: %u frames", c->name, watch.seen->len);
+  /* The first frame may reach across the start, clipped. */
+  guint whole = GST_CLOCK_TIME_IS_VALID (seen_at (&watch, 0)->stream) ? 0 : 1;
+  for (guint i = whole; i < watch.seen->len; i++) {
+    GstClockTime at = seen_at (&watch, i)->stream;
+
+    fail_unless (at >= from && at < 2 * GST_SECOND && (i == whole || at > seen_at (&watch, i - 1)->stream),
+        "%s: frame %u at %" GST_TIME_FORMAT, c->name, i, GST_TIME_ARGS (at));
+  }
+  g_mutex_unlock (&watch.lock);
+  watch_stop (&watch);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
 /* Content that makes the mixer blend. */
 static GstElement *
 half_transparent (void)
@@ -786,6 +852,7 @@ ruz_suite (void)
   tcase_add_test (tc_chain, test_rapid_seeks_while_playing);
   tcase_add_test (tc_chain, test_seeks_while_paused_behind_a_queue);
   tcase_add_test (tc_chain, test_live_source);
+  tcase_add_loop_test (tc_chain, test_live_stack_reached_while_paused, 0, G_N_ELEMENTS (live_later));
   tcase_add_test (tc_chain, test_sources_entering_mixer_together);
   return s;
 }

@@ -566,6 +566,233 @@ GST_START_TEST (test_engine_objects_take_what_changed)
 }
 GST_END_TEST;
 
+/* What a handler saw when the first moved layer told its new place. */
+typedef struct {
+  VOKLayer *other;           /* the layer that swaps places with it */
+  VOKTimelineElement *group; /* a group of the layer's clips */
+  VOKTimelineElement *child; /* a track element of the layer's last clip */
+  guint n_layer, n_child;    /* notifications of the layer and of @child */
+  guint other_priority, group_priority, child_priority;
+} LayerSeen;
+
+static void
+on_layer_priority (GObject *object, GParamSpec *pspec, LayerSeen *seen)
+{
+  if (seen->n_layer++)
+    return;
+  seen->other_priority = vok_layer_get_priority (seen->other);
+  seen->group_priority = seen->group->priority;
+  seen->child_priority = seen->child->priority;
+}
+
+static void
+on_child_priority (GObject *object, GParamSpec *pspec, LayerSeen *seen)
+{
+  seen->n_child++;
+}
+
+/* A layer moved in the stack is one change: when it tells its new place,
+ * the layer it swapped with, its clips' track elements and the group of
+ * its clips have theirs, and each is told once. */
+GST_START_TEST (test_layer_priority_is_told_once_whole)
+{
+  vok_init ();
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKLayer *other = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  VOKClip *a = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  VOKClip *b = vok_layer_add_asset (layer, asset, 20, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  GList *members = g_list_append (g_list_append (NULL, a), b);
+  VOKContainer *group = vok_container_group (members);
+  g_list_free (members);
+  fail_unless (VOK_IS_GROUP (group));
+  fail_unless_equals_int (VOK_TIMELINE_ELEMENT_PRIORITY (group), 0);
+
+  LayerSeen seen = {other, VOK_TIMELINE_ELEMENT (group), first_child (b)};
+  guint child_before = seen.child->priority;
+  g_signal_connect (layer, "notify::priority", G_CALLBACK (on_layer_priority), &seen);
+  g_signal_connect (seen.child, "notify::priority", G_CALLBACK (on_child_priority), &seen);
+
+  fail_unless (vok_timeline_move_layer (timeline, layer, 1));
+  fail_unless_equals_int (vok_layer_get_priority (layer), 1);
+  fail_unless_equals_int (seen.n_layer, 1);
+  fail_unless_equals_int (seen.n_child, 1);
+  fail_unless (seen.child->priority != child_before);
+  fail_unless_equals_int (seen.other_priority, 0);
+  fail_unless_equals_int (seen.group_priority, 1);
+  fail_unless_equals_int (seen.child_priority, seen.child->priority);
+  fail_unless_equals_int (VOK_TIMELINE_ELEMENT_PRIORITY (group), 1);
+  GList *layers = vok_timeline_get_layers (timeline);
+  fail_unless (layers->data == other);
+  g_list_free_full (layers, gst_object_unref);
+
+  g_signal_handlers_disconnect_by_data (layer, &seen);
+  g_signal_handlers_disconnect_by_data (seen.child, &seen);
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* What the tracks told while a clip's children left them. */
+typedef struct {
+  std::vector<VOKTrackElement *> leaving; /* the children that leave, borrowed */
+  guint n_removed, n_still_placed;
+} LeavingSeen;
+
+static void
+on_element_removed (VOKTrack *track, VOKTrackElement *element, LeavingSeen *seen)
+{
+  seen->n_removed++;
+  for (VOKTrackElement *child : seen->leaving)
+    seen->n_still_placed += vok_track_element_get_track (child) != NULL;
+}
+
+static VOKTrackElement *
+child_of_type (VOKClip *clip, GType type, VOKTrackType track_type)
+{
+  GList *found = vok_clip_find_track_elements (clip, NULL, track_type, type);
+  fail_unless_equals_int (g_list_length (found), 1);
+  VOKTrackElement *child = VOK_TRACK_ELEMENT (found->data);
+  g_list_free_full (found, gst_object_unref);
+  return child;
+}
+
+/* Children leave their tracks as one change: a core child leaving its clip
+ * takes the effect on it along, and a clip leaving its layer takes all its
+ * children out; each track tells each removal once, when none of them is
+ * in a track any more. */
+GST_START_TEST (test_children_leave_their_tracks_once_whole)
+{
+  vok_init ();
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  VOKClip *a = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  VOKClip *b = vok_layer_add_asset (layer, asset, 20, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  for (VOKClip *clip : {a, b})
+    fail_unless (vok_clip_add_top_effect (clip, VOK_BASE_EFFECT (vok_effect_new ("agingtv")), 0, NULL));
+
+  VOKTrackElement *a_video = child_of_type (a, VOK_TYPE_VIDEO_SOURCE, VOK_TRACK_TYPE_VIDEO);
+  VOKTrackElement *a_effect = child_of_type (a, VOK_TYPE_EFFECT, VOK_TRACK_TYPE_VIDEO);
+  VOKTrack *video = vok_track_element_get_track (a_video), *audio = NULL;
+  GList *tracks = vok_timeline_get_tracks (timeline);
+  for (GList *l = tracks; l; l = l->next)
+    if (l->data != video)
+      audio = VOK_TRACK (l->data);
+  fail_unless (video && audio);
+
+  LeavingSeen seen;
+  for (VOKTrack *track : {video, audio})
+    g_signal_connect (track, "track-element-removed", G_CALLBACK (on_element_removed), &seen);
+
+  seen = {{a_video, a_effect}, 0, 0};
+  gst_object_ref (a_video);
+  fail_unless (vok_container_remove (VOK_CONTAINER (a), VOK_TIMELINE_ELEMENT (a_video)));
+  fail_unless_equals_int (seen.n_removed, 2);
+  fail_unless_equals_int (seen.n_still_placed, 0);
+  fail_unless (vok_timeline_element_get_parent (VOK_TIMELINE_ELEMENT (a_effect)) != NULL);
+  gst_object_unref (a_video);
+
+  gst_object_ref (b);
+  seen = {{child_of_type (b, VOK_TYPE_VIDEO_SOURCE, VOK_TRACK_TYPE_VIDEO),
+              child_of_type (b, VOK_TYPE_AUDIO_SOURCE, VOK_TRACK_TYPE_AUDIO),
+              child_of_type (b, VOK_TYPE_EFFECT, VOK_TRACK_TYPE_VIDEO)},
+      0, 0};
+  fail_unless (vok_layer_remove_clip (layer, b));
+  fail_unless_equals_int (seen.n_removed, 3);
+  fail_unless_equals_int (seen.n_still_placed, 0);
+  fail_unless (VOK_TIMELINE_ELEMENT_TIMELINE (b) == NULL);
+  gst_object_unref (b);
+
+  for (VOKTrack *track : {video, audio})
+    g_signal_handlers_disconnect_by_data (track, &seen);
+  g_list_free_full (tracks, gst_object_unref);
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* The core effect of an effect clip is its content, not an effect on it:
+ * its track lets it go. */
+GST_START_TEST (test_core_effect_leaves_its_track)
+{
+  vok_init ();
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKClip *clip = VOK_CLIP (vok_effect_clip_new ("agingtv", NULL));
+  vok_timeline_element_set_duration (VOK_TIMELINE_ELEMENT (clip), 10);
+  fail_unless (vok_layer_add_clip (layer, clip));
+  VOKTrackElement *core = child_of_type (clip, VOK_TYPE_EFFECT, VOK_TRACK_TYPE_VIDEO);
+  VOKTrack *track = vok_track_element_get_track (core);
+  fail_unless (track != NULL);
+
+  fail_unless (vok_track_remove_element (track, core));
+  fail_unless (vok_track_element_get_track (core) == NULL);
+  GList *elements = vok_track_get_elements (track);
+  fail_unless (elements == NULL);
+
+  gst_object_unref (timeline);
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* What a handler of a new child's "parent" found of the change. */
+typedef struct {
+  VOKTimelineElement *watched; /* the element whose extent the change sets */
+  guint n_parent;
+  GstClockTime start, duration;
+} ParentSeen;
+
+static void
+on_parent (GObject *object, GParamSpec *pspec, ParentSeen *seen)
+{
+  seen->n_parent++;
+  seen->start = seen->watched->start;
+  seen->duration = seen->watched->duration;
+}
+
+/* A child joining or leaving a container is told its new parent once the
+ * container has done its part: a group its new extent, a clip the child's
+ * times. */
+GST_START_TEST (test_parent_is_told_once_whole)
+{
+  vok_init ();
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  VOKClip *a = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  VOKClip *b = vok_layer_add_asset (layer, asset, 20, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  VOKContainer *group = VOK_CONTAINER (vok_group_new ());
+  fail_unless (vok_container_add (group, VOK_TIMELINE_ELEMENT (a)));
+
+  ParentSeen seen = {VOK_TIMELINE_ELEMENT (group)};
+  g_signal_connect (b, "notify::parent", G_CALLBACK (on_parent), &seen);
+  fail_unless (vok_container_add (group, VOK_TIMELINE_ELEMENT (b)));
+  fail_unless_equals_int (seen.n_parent, 1);
+  fail_unless_equals_uint64 (seen.duration, 30);
+  fail_unless (vok_container_remove (group, VOK_TIMELINE_ELEMENT (b)));
+  fail_unless_equals_int (seen.n_parent, 2);
+  fail_unless_equals_uint64 (seen.duration, 10);
+  g_signal_handlers_disconnect_by_data (b, &seen);
+
+  VOKTimelineElement *effect = VOK_TIMELINE_ELEMENT (vok_effect_new ("agingtv"));
+  seen = {effect, 0, 0, 0};
+  g_signal_connect (effect, "notify::parent", G_CALLBACK (on_parent), &seen);
+  fail_unless (vok_container_add (VOK_CONTAINER (b), effect));
+  fail_unless_equals_int (seen.n_parent, 1);
+  fail_unless_equals_uint64 (seen.start, 20);
+  fail_unless_equals_uint64 (seen.duration, 10);
+  g_signal_handlers_disconnect_by_data (effect, &seen);
+
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -583,6 +810,10 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_group_membership_is_told_once_whole);
   tcase_add_test (tc_chain, test_refused_move_to_another_timeline_keeps_the_clip);
   tcase_add_test (tc_chain, test_engine_objects_take_what_changed);
+  tcase_add_test (tc_chain, test_layer_priority_is_told_once_whole);
+  tcase_add_test (tc_chain, test_children_leave_their_tracks_once_whole);
+  tcase_add_test (tc_chain, test_core_effect_leaves_its_track);
+  tcase_add_test (tc_chain, test_parent_is_told_once_whole);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/applier");
 }

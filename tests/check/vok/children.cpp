@@ -1,5 +1,5 @@
 /* Children properties, control bindings and automatic transitions at their
- * edges: clamped curves, refusals that leave no trace, flags switched off,
+ * edges: clamped curves, copies' own curves, refusals that leave no trace, flags switched off,
  * and notifications relayed only for the properties an element lists. */
 #include "test-utils.h"
 
@@ -151,18 +151,78 @@ GST_START_TEST (test_clamp_tells_each_changed_value_once)
 }
 GST_END_TEST;
 
+/* The curve bound to @element's "alpha" as text. */
+static gchar *
+_alpha_curve_text (VOKTrackElement *element)
+{
+  GstControlSource *curve;
+  g_object_get (vok_track_element_get_control_binding (element, "alpha"), "control-source", &curve, NULL);
+  gchar *text = _timed_values_text (GST_TIMED_VALUE_CONTROL_SOURCE (curve));
+  gst_object_unref (curve);
+  return text;
+}
+
 /* The curve of @clip's video source as text. */
 static gchar *
 _source_curve_text (VOKClip *clip)
 {
   VOKTrackElement *source = vok_clip_find_track_element (clip, NULL, VOK_TYPE_VIDEO_SOURCE);
-  GstControlSource *curve;
-  g_object_get (vok_track_element_get_control_binding (source, "alpha"), "control-source", &curve, NULL);
-  gchar *text = _timed_values_text (GST_TIMED_VALUE_CONTROL_SOURCE (curve));
-  gst_object_unref (curve);
+  gchar *text = _alpha_curve_text (source);
   gst_object_unref (source);
   return text;
 }
+
+static void
+_require_alpha_curve (VOKTrackElement *element, const gchar *what, const gchar *expected)
+{
+  gchar *text = _alpha_curve_text (element);
+  fail_unless (g_str_equal (text, expected), "%s has \"%s\" rather than \"%s\"", what, text, expected);
+  g_free (text);
+}
+
+/* A child copied into another track starts with the same curve, then keeps
+ * it apart: a value set on either, or a clamp of the one that clamps, leaves
+ * the other as it was. */
+GST_START_TEST (test_copy_in_other_track_has_own_curve)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new ();
+  fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
+  VOKClip *clip = vok_layer_add_asset (layer, asset, 0, 0, 20, VOK_TRACK_TYPE_VIDEO);
+  gst_object_unref (asset);
+  VOKTrackElement *source = VOK_TRACK_ELEMENT (VOK_CONTAINER_CHILDREN (clip)->data);
+  GstControlSource *curve = gst_interpolation_control_source_new ();
+  g_object_set (curve, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 0, 0.0);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 20, 1.0);
+  fail_unless (vok_track_element_set_control_source (source, curve, "alpha", "direct"));
+  gst_object_unref (curve);
+
+  VOKTrack *other = VOK_TRACK (vok_video_track_new ());
+  fail_unless (vok_timeline_add_track (timeline, other));
+  VOKTrackElement *copy = vok_clip_add_child_to_track (clip, source, other, NULL);
+  fail_unless (copy != NULL && copy != source);
+  _require_alpha_curve (copy, "the copy", "0:0 20:1");
+
+  GstControlSource *copy_curve;
+  g_object_get (vok_track_element_get_control_binding (copy, "alpha"), "control-source", &copy_curve, NULL);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (copy_curve), 10, 0.9);
+  gst_object_unref (copy_curve);
+  _require_alpha_curve (source, "the original after a value set on the copy", "0:0 20:1");
+  _require_alpha_curve (copy, "the copy", "0:0 10:0.9 20:1");
+
+  vok_track_element_set_auto_clamp_control_sources (source, FALSE);
+  require_set_ok (duration, clip, 5);
+  _require_alpha_curve (source, "the unclamped original", "0:0 20:1");
+  _require_alpha_curve (copy, "the clamped copy", "0:0 5:0.25");
+
+  gst_object_unref (timeline);
+  vok_deinit ();
+}
+GST_END_TEST;
 
 /* Under a time effect a source plays more content than its clip lasts:
  * a split cuts its curve where the content is at the cut, and the halves
@@ -360,6 +420,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_auto_clamp_control_sources);
   tcase_add_test (tc_chain, test_clamp_tells_each_changed_value_once);
   tcase_add_test (tc_chain, test_curves_under_time_effect_survive_split_and_paste);
+  tcase_add_test (tc_chain, test_copy_in_other_track_has_own_curve);
   tcase_add_test (tc_chain, test_overlap_refusals_leave_no_trace);
   tcase_add_test (tc_chain, test_auto_transition_flag_off);
   tcase_add_test (tc_chain, test_deep_notify_for_listed_properties_only);

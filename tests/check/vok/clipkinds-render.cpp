@@ -386,6 +386,83 @@ GST_START_TEST (test_media_scaled_under_transition)
 }
 GST_END_TEST;
 
+/* Pictures a quarter of a 160x120 track, in its top-left corner: two test
+ * clips or two media clips blending, and media outside the blend.  Around
+ * them lies what is below, a green clip in the layer underneath or the
+ * track's black, never the transition's own background; a fade-in comes out
+ * of black over whatever is below. */
+GST_START_TEST (test_uncovered_area_shows_below)
+{
+  static const Rgb green = {0, 255, 0};
+  static const struct {
+    const gchar *what;
+    gboolean media, green_below;
+    VOKVideoStandardTransitionType blend;
+    GstClockTime position;
+    const Rgb &around;
+  } cases[] = {
+      {"a crossfade", FALSE, FALSE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE, 3 * GST_SECOND / 4, black},
+      {"a crossfade over green", FALSE, TRUE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE, 3 * GST_SECOND / 4, green},
+      {"a wipe over green", FALSE, TRUE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_BAR_WIPE_LR, 3 * GST_SECOND / 4, green},
+      {"a fade-in over green", FALSE, TRUE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_FADE_IN, 3 * GST_SECOND / 4, black},
+      {"media crossfading", TRUE, FALSE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE, 3 * GST_SECOND / 8, black},
+      {"media before its crossfade", TRUE, FALSE, VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE, GST_SECOND / 10, black},
+  };
+
+  vok_init ();
+  gchar *uri = vok_test_get_audio_video_uri ();
+  for (const auto &c : cases) {
+    VOKTimeline *timeline = vok_timeline_new ();
+    VOKTrack *track = VOK_TRACK (vok_video_track_new ());
+    GstCaps *caps = gst_caps_from_string ("video/x-raw, width=160, height=120, framerate=30/1");
+    vok_track_set_restriction_caps (track, caps);
+    gst_caps_unref (caps);
+    fail_unless (vok_timeline_add_track (timeline, track));
+    VOKLayer *top = vok_timeline_append_layer (timeline);
+    vok_layer_set_auto_transition (top, TRUE);
+    VOKLayer *below = vok_timeline_append_layer (timeline);
+    if (c.green_below)
+      add_pattern (below, 0, 3 * GST_SECOND / 2, VOK_VIDEO_TEST_PATTERN_GREEN);
+    if (c.media) {
+      VOKUriClipAsset *asset = vok_uri_clip_asset_request_sync (uri, NULL);
+      fail_unless (asset != NULL);
+      for (GstClockTime start : {(GstClockTime) 0, (GstClockTime) (GST_SECOND / 4)})
+        fail_unless (
+            vok_layer_add_asset (top, VOK_ASSET (asset), start, 0, GST_SECOND / 2, VOK_TRACK_TYPE_UNKNOWN) != NULL);
+      gst_object_unref (asset);
+    } else {
+      add_pattern (top, 0, GST_SECOND, VOK_VIDEO_TEST_PATTERN_RED);
+      add_pattern (top, GST_SECOND / 2, GST_SECOND, VOK_VIDEO_TEST_PATTERN_BLUE);
+    }
+    GList *clips = vok_layer_get_clips (top);
+    for (GList *l = clips; l; l = l->next) {
+      if (VOK_IS_TRANSITION_CLIP (l->data)) {
+        g_object_set (l->data, "vtype", c.blend, NULL);
+        continue;
+      }
+      VOKTrackElement *source = vok_clip_find_track_element (VOK_CLIP (l->data), NULL, VOK_TYPE_VIDEO_SOURCE);
+      vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (source), "width", 80, "height", 60, NULL);
+      gst_object_unref (source);
+    }
+    g_list_free_full (clips, gst_object_unref);
+
+    Picture picture = grab (timeline, c.position);
+    /* Two pixels off the picture's edges, which scaling blurs. */
+    gint right = count_near (&picture, WIDTH / 2 + 2, 0, WIDTH, HEIGHT, c.around);
+    gint under = count_near (&picture, 0, HEIGHT / 2 + 2, WIDTH / 2, HEIGHT, c.around);
+    Rgb seen = pixel (&picture, 3 * WIDTH / 4, 3 * HEIGHT / 4);
+    fail_unless (right == (WIDTH / 2 - 2) * HEIGHT && under == WIDTH / 2 * (HEIGHT / 2 - 2),
+        "%s: %d and %d pixels right of and under the picture are as below it; one is %d,%d,%d", c.what, right, under,
+        seen.r, seen.g, seen.b);
+    Rgb inside = pixel (&picture, WIDTH / 4, HEIGHT / 4);
+    fail_if (near (inside, c.around), "%s: no picture drawn", c.what);
+    release_picture (&picture);
+  }
+  g_free (uri);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -403,6 +480,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_uri_clip_posx);
   tcase_add_test (tc_chain, test_mixing_pixels);
   tcase_add_test (tc_chain, test_media_scaled_under_transition);
+  tcase_add_test (tc_chain, test_uncovered_area_shows_below);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/clipkinds-render");
 }

@@ -1,6 +1,7 @@
 /* Clip kinds beyond what their own programs check: the abstract bases and
- * the source-clip asset, settings given to clips before they have children,
- * and a transition's type seen as field, property and children property. */
+ * the source-clip asset, settings given to clips before they have children
+ * or taken back from them, and a transition's type seen as field, property
+ * and children property. */
 #include "test-utils.h"
 
 #include <initializer_list>
@@ -296,6 +297,124 @@ GST_START_TEST (test_test_clip_follows_children)
 }
 GST_END_TEST;
 
+static VOKClip *
+new_title (void)
+{
+  return VOK_CLIP (vok_title_clip_new ());
+}
+
+static VOKClip *
+new_text_overlay (void)
+{
+  return VOK_CLIP (vok_text_overlay_clip_new ());
+}
+
+/* @element's children property @name, serialised. */
+static gchar *
+child_property_text (gpointer element, const gchar *name)
+{
+  GValue value = G_VALUE_INIT;
+  fail_unless (vok_timeline_element_get_child_property (VOK_TIMELINE_ELEMENT (element), name, &value), "no %s", name);
+  gchar *text = gst_value_serialize (&value);
+  g_value_unset (&value);
+  return text;
+}
+
+static gchar *
+property_text (gpointer object, const gchar *name)
+{
+  GValue value = G_VALUE_INIT;
+  g_object_get_property (G_OBJECT (object), name, &value);
+  gchar *text = gst_value_serialize (&value);
+  g_value_unset (&value);
+  return text;
+}
+
+/* A text setting made on a title's or text overlay's child, as a loaded
+ * project makes it, becomes the clip's, notified once, and reaches a child
+ * the clip makes later; a curve's value on the child does neither. */
+GST_START_TEST (test_text_clips_follow_children)
+{
+  const struct {
+    const gchar *what;
+    VOKClip *(*make) (void);
+    const gchar *child_property, *clip_property, *value;
+  } cases[] = {
+      {"a title's text", new_title, "text", "text", "from the child"},
+      {"a title's font", new_title, "font-desc", "font-desc", "serif 30"},
+      {"a title's alignment", new_title, "halignment", "halignment", "right"},
+      {"a title's background", new_title, "foreground-color", "background", "2164195328"},
+      {"an overlay's text", new_text_overlay, "text", "text", "from the child"},
+      {"an overlay's colour", new_text_overlay, "color", "color", "4278190335"},
+      {"an overlay's position", new_text_overlay, "ypos", "ypos", "0.25"},
+  };
+
+  vok_init ();
+
+  for (const auto &c : cases) {
+    VOKTimeline *timeline = vok_timeline_new ();
+    fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+    VOKLayer *layer = vok_timeline_append_layer (timeline);
+    VOKClip *clip = c.make ();
+    g_object_set (clip, "duration", (guint64) 10, NULL);
+    fail_unless (vok_layer_add_clip (layer, clip));
+    VOKTimelineElement *child = VOK_TIMELINE_ELEMENT (VOK_CONTAINER_CHILDREN (clip)->data);
+    gint notified = 0;
+    gchar *signal = g_strdup_printf ("notify::%s", c.clip_property);
+    g_signal_connect (clip, signal, G_CALLBACK (count_notify), &notified);
+    g_free (signal);
+
+    GObject *owner;
+    GParamSpec *pspec;
+    fail_unless (vok_timeline_element_lookup_child (child, c.child_property, &owner, &pspec));
+    GValue value = G_VALUE_INIT;
+    g_value_init (&value, pspec->value_type);
+    fail_unless (gst_value_deserialize (&value, c.value), "%s: %s is no value", c.what, c.value);
+    vok_timeline_element_set_child_property_by_pspec (child, pspec, &value);
+    g_value_unset (&value);
+    gchar *set = child_property_text (child, c.child_property);
+    gchar *taken = property_text (clip, c.clip_property);
+    fail_unless (g_strcmp0 (set, taken) == 0, "%s: the clip has %s, its child %s", c.what, taken, set);
+    fail_unless (notified == 1, "%s: notified %d times", c.what, notified);
+
+    /* A curve drives the child's position, not the clip's. */
+    GstControlSource *curve = gst_interpolation_control_source_new ();
+    gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 0, 0.1);
+    fail_unless (vok_track_element_set_control_source (VOK_TRACK_ELEMENT (child), curve, "xpos", "direct-absolute"));
+    gst_object_unref (curve);
+    g_object_unref (owner);
+    g_param_spec_unref (pspec);
+    fail_unless (vok_timeline_element_lookup_child (child, "xpos", &owner, &pspec));
+    gst_object_sync_values (GST_OBJECT (owner), 0);
+    gdouble xpos;
+    g_object_get (owner, "xpos", &xpos, NULL);
+    fail_unless (xpos == 0.1, "%s: the curve gave %g", c.what, xpos);
+    g_object_get (clip, "xpos", &xpos, NULL);
+    fail_unless (xpos == 0.5, "%s: the clip took the curve's %g", c.what, xpos);
+
+    /* A child made later draws what the clip took. */
+    fail_unless (vok_container_remove (VOK_CONTAINER (clip), child));
+    fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+    require_num_children (clip, 1);
+    gpointer made = VOK_CONTAINER_CHILDREN (clip)->data;
+    gchar *drawn = child_property_text (made, c.child_property);
+    fail_unless (g_strcmp0 (set, drawn) == 0, "%s: the new child has %s, not %s", c.what, drawn, set);
+    g_free (drawn);
+    drawn = child_property_text (made, "xpos");
+    fail_unless (g_strcmp0 (drawn, "0.5") == 0, "%s: the new child has the curve's %s", c.what, drawn);
+    g_free (drawn);
+
+    g_object_unref (owner);
+    g_param_spec_unref (pspec);
+    g_free (set);
+    g_free (taken);
+    gst_object_unref (timeline);
+  }
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -313,6 +432,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_text_markup);
   tcase_add_test (tc_chain, test_unknown_kinds);
   tcase_add_test (tc_chain, test_test_clip_follows_children);
+  tcase_add_test (tc_chain, test_text_clips_follow_children);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/clipkinds");
 }

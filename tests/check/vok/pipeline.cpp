@@ -392,6 +392,43 @@ GST_START_TEST (test_seek_without_flush_while_playing)
 }
 GST_END_TEST;
 
+/* Paused, each flushing seek's async-done comes once every track prerolled
+ * at the new position: the pipeline's state has settled, and the frame the
+ * preview shows is the one at the seek. */
+GST_START_TEST (test_seek_prerolls_every_track)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  add_test_clip (vok_timeline_append_layer (timeline), 0, 3 * GST_SECOND, SMPTE_PATTERN);
+  VOKPipeline *pipeline = vok_test_create_pipeline (timeline);
+  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
+  run_until (pipeline, GST_MESSAGE_ASYNC_DONE);
+
+  for (guint i = 1; i <= 20; i++) {
+    GstClockTime position = gst_util_uint64_scale (4 * i, GST_SECOND, 30);
+    fail_unless (gst_element_seek_simple (GST_ELEMENT (pipeline), GST_FORMAT_TIME,
+        (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), position));
+    run_until (pipeline, GST_MESSAGE_ASYNC_DONE);
+    fail_unless_equals_int (gst_element_get_state (GST_ELEMENT (pipeline), NULL, NULL, 0), GST_STATE_CHANGE_SUCCESS);
+    GstElement *sink;
+    GstSample *sample;
+    g_object_get (pipeline, "video-sink", &sink, NULL);
+    g_object_get (sink, "last-sample", &sample, NULL);
+    gst_object_unref (sink);
+    fail_unless (sample != NULL);
+    GstClockTime shown = gst_segment_to_stream_time (gst_sample_get_segment (sample), GST_FORMAT_TIME,
+        GST_BUFFER_PTS (gst_sample_get_buffer (sample)));
+    gst_sample_unref (sample);
+    fail_unless_equals_uint64 (shown, position);
+  }
+
+  ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
+  gst_object_unref (pipeline);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 static Suite *
 pipeline_suite (void)
 {
@@ -405,6 +442,7 @@ pipeline_suite (void)
   tcase_add_test (tc, test_modes);
   tcase_add_test (tc, test_preview_while_rendering);
   tcase_add_test (tc, test_seek_without_flush_while_playing);
+  tcase_add_test (tc, test_seek_prerolls_every_track);
   return s;
 }
 

@@ -648,6 +648,16 @@ fill_foreign_formats (VOKTimeline *timeline)
   add_test_clip (layer, 2 * GST_SECOND / 3, GST_SECOND / 3, VOK_VIDEO_TEST_PATTERN_BLUE);
 }
 
+/* Nothing plays before the first clip nor between the two: black and
+ * silence fill those stretches, frame by frame and sample by sample. */
+static void
+fill_gaps (VOKTimeline *timeline)
+{
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  add_test_clip (layer, GST_SECOND / 4, GST_SECOND / 4, VOK_VIDEO_TEST_PATTERN_RED);
+  add_test_clip (layer, 3 * GST_SECOND / 4, GST_SECOND / 4, VOK_VIDEO_TEST_PATTERN_BLUE);
+}
+
 typedef struct {
   const gchar *name;
   void (*fill) (VOKTimeline *timeline);
@@ -660,6 +670,7 @@ static const RawCase raw_cases[] = {
     {"two layers with alpha", fill_two_layers},
     {"three layers with alpha", fill_three_layers},
     {"other sizes and rates", fill_foreign_formats},
+    {"gaps", fill_gaps},
 };
 
 static void

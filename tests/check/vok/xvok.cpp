@@ -364,32 +364,27 @@ new_transition_clip (void)
 }
 
 /* Clips made by their kinds' constructors, not from a requested asset,
- * with the property that tells each apart from its kind's default: the
- * clip's own, or its children's where that is what is drawn. */
+ * with the clip property that tells each apart from its kind's default. */
 static const struct {
   const gchar *name;
   VOKClip *(*make) (void);
   const gchar *property;
-  gboolean of_children;
 } constructed_clips[] = {
-    {"test clip", new_test_clip, "vpattern", FALSE},
-    {"title clip", new_title_clip, "text", TRUE},
-    {"text overlay clip", new_text_overlay_clip, "text", TRUE},
-    {"time overlay clip", new_time_overlay_clip, NULL, FALSE},
-    {"effect clip", new_effect_clip, "video-bin-description", FALSE},
-    {"transition clip", new_transition_clip, "vtype", FALSE},
+    {"test clip", new_test_clip, "vpattern"},
+    {"title clip", new_title_clip, "text"},
+    {"text overlay clip", new_text_overlay_clip, "text"},
+    {"time overlay clip", new_time_overlay_clip, NULL},
+    {"effect clip", new_effect_clip, "video-bin-description"},
+    {"transition clip", new_transition_clip, "vtype"},
 };
 
 static gchar *
-property_text (VOKClip *clip, const gchar *property, gboolean of_children)
+property_text (VOKClip *clip, const gchar *property)
 {
   if (!property)
     return NULL;
   GValue value = G_VALUE_INIT;
-  if (of_children)
-    fail_unless (vok_timeline_element_get_child_property (VOK_TIMELINE_ELEMENT (clip), property, &value));
-  else
-    g_object_get_property (G_OBJECT (clip), property, &value);
+  g_object_get_property (G_OBJECT (clip), property, &value);
   gchar *text = gst_value_serialize (&value);
   g_value_unset (&value);
   return text;
@@ -411,8 +406,7 @@ GST_START_TEST (test_constructed_clips_load_back)
     g_object_set (clip, "start", 2 * GST_SECOND, "in-point", G_GUINT64_CONSTANT (0), "duration", 3 * GST_SECOND, NULL);
     fail_unless (vok_layer_add_clip (layer, clip), "%s: not added", name);
     const gchar *type = G_OBJECT_TYPE_NAME (clip);
-    gboolean of_children = constructed_clips[i].of_children;
-    gchar *saved = property_text (clip, property, of_children);
+    gchar *saved = property_text (clip, property);
 
     gchar *uri = vok_test_get_tmp_uri ("constructed.xvok");
     GError *error = NULL;
@@ -430,7 +424,7 @@ GST_START_TEST (test_constructed_clips_load_back)
     assert_equals_uint64 (_START (loaded), 2 * GST_SECOND);
     assert_equals_uint64 (_INPOINT (loaded), 0);
     assert_equals_uint64 (_DURATION (loaded), 3 * GST_SECOND);
-    gchar *reloaded = property_text (loaded, property, of_children);
+    gchar *reloaded = property_text (loaded, property);
     fail_unless (g_strcmp0 (saved, reloaded) == 0, "%s: \"%s\" saved %s, loaded %s", name, property, saved, reloaded);
 
     g_free (saved);

@@ -161,7 +161,7 @@ move_child (EditModel &model, ElementId clip, ElementId child, TrackId to)
 {
   ClipContent content = model.find (clip)->content ();
   TrackChange change{clip, child, content.find (child)->track, to};
-  PlanResult result = plan_track (model, change, with_track (content, child, to));
+  PlanResult result = plan_tracks (model, {change}, with_track (content, child, to));
   if (result.accepted ()) {
     EXPECT_TRUE (model.apply (result.plan));
   }

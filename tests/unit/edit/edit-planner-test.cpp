@@ -285,7 +285,9 @@ TEST (EditPlanner, NestedGroupsMoveAsOneTree)
 }
 
 // Layers that share a priority while they are reordered: the plan names
-// priorities and the model resolves them to the layers that hold them.
+// priorities and the model resolves them to the layers that hold them.  A
+// reordering names a group only when its layer, its members' smallest
+// priority, moves.
 TEST (EditPlanner, LayerMovesAfterReordering)
 {
   Timeline t ({kAudio, kVideo}, 4);
@@ -295,9 +297,20 @@ TEST (EditPlanner, LayerMovesAfterReordering)
   EditModel &model = t.model ();
 
   ASSERT_TRUE (t.run (edit (1, M::Normal, E::None, 10)).accepted ());
-  model.set_layer_priority (layer_id (2), 0);
-  model.set_layer_priority (layer_id (0), 1);
-  model.set_layer_priority (layer_id (1), 2);
+  const struct {
+    std::uint32_t layer, priority;
+    std::vector<ElementId> followers;
+  } reordering[] = {{2, 0, {}}, {0, 1, {10}}, {1, 2, {}}};
+  for (const auto &step : reordering) {
+    PlanResult result = plan_layer_priorities (model, {{layer_id (step.layer), step.priority}});
+    ASSERT_TRUE (result.accepted ());
+    std::vector<ElementId> followers;
+    for (const ElementChange &change : result.plan.changes)
+      followers.push_back (change.id);
+    EXPECT_EQ (followers, step.followers) << "layer " << step.layer;
+    EXPECT_TRUE (model.apply (result.plan));
+  }
+  EXPECT_EQ (plan_layer_priorities (model, {{layer_id (0), 0}, {layer_id (9), 0}}).refusal, Refusal::UnknownElement);
   EXPECT_EQ (model.layer_priority_of (1), std::optional<std::uint32_t> (1));
   EXPECT_EQ (model.layer_priority_of (10), std::optional<std::uint32_t> (1));
 

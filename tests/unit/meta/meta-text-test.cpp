@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 #include <vok/vok.h>
-#include "vok/vok-meta-text.h"
+#include "vok/vok-meta-text-private.h"
 
 namespace {
 
@@ -74,15 +74,15 @@ class MetasRoundTrip : public ::testing::TestWithParam<MetaCase> {};
 
 TEST_P (MetasRoundTrip, ReadsBackEqualValuesAndTheSameText)
 {
-  Structure metas (vok_meta_text_new_metas ());
+  Structure metas (_vok_meta_text_new_metas ());
   GetParam ().set (metas.get ());
-  std::string written = take_string (vok_meta_text_write_metas (metas.get ()));
+  std::string written = take_string (_vok_meta_text_write_metas (metas.get ()));
 
   GError *error = NULL;
-  Structure read (vok_meta_text_read_metas (written.c_str (), &error));
+  Structure read (_vok_meta_text_read_metas (written.c_str (), &error));
   ASSERT_TRUE (read) << written << ": " << error->message;
   EXPECT_TRUE (gst_structure_is_equal (metas.get (), read.get ())) << written;
-  EXPECT_EQ (take_string (vok_meta_text_write_metas (read.get ())), written);
+  EXPECT_EQ (take_string (_vok_meta_text_write_metas (read.get ())), written);
 }
 
 INSTANTIATE_TEST_SUITE_P (Values, MetasRoundTrip, ::testing::ValuesIn (round_trip_cases),
@@ -90,17 +90,17 @@ INSTANTIATE_TEST_SUITE_P (Values, MetasRoundTrip, ::testing::ValuesIn (round_tri
 
 TEST (MetasText, NoStructureWritesEmptyMetas)
 {
-  std::string written = take_string (vok_meta_text_write_metas (NULL));
+  std::string written = take_string (_vok_meta_text_write_metas (NULL));
 
   GError *error = NULL;
-  Structure read (vok_meta_text_read_metas (written.c_str (), &error));
+  Structure read (_vok_meta_text_read_metas (written.c_str (), &error));
   ASSERT_TRUE (read);
   EXPECT_EQ (gst_structure_n_fields (read.get ()), 0);
 }
 
 TEST (MetasText, KeepsTheOrderOfTheKeys)
 {
-  Structure read (vok_meta_text_read_metas ("metas, z=(int)1, a=(int)2, m=(int)3;", NULL));
+  Structure read (_vok_meta_text_read_metas ("metas, z=(int)1, a=(int)2, m=(int)3;", NULL));
 
   ASSERT_TRUE (read);
   EXPECT_STREQ (gst_structure_nth_field_name (read.get (), 0), "z");
@@ -111,7 +111,7 @@ TEST (MetasText, KeepsTheOrderOfTheKeys)
 TEST (MetasText, AcceptsBlanksAroundAndNoFinalSemicolon)
 {
   for (const char *text : {"  metas, a=(int)1;  ", "metas, a=(int)1", "\nmetas;\n", "metas"}) {
-    Structure read (vok_meta_text_read_metas (text, NULL));
+    Structure read (_vok_meta_text_read_metas (text, NULL));
     EXPECT_TRUE (read) << text;
   }
 }
@@ -147,7 +147,7 @@ class MalformedMetas : public ::testing::TestWithParam<const char *> {};
 TEST_P (MalformedMetas, AreRefusedWithAReason)
 {
   GError *error = NULL;
-  Structure read (vok_meta_text_read_metas (GetParam (), &error));
+  Structure read (_vok_meta_text_read_metas (GetParam (), &error));
 
   EXPECT_FALSE (read);
   ASSERT_NE (error, nullptr);
@@ -162,7 +162,7 @@ TEST (MetasText, NoTextIsRefused)
 {
   GError *error = NULL;
 
-  EXPECT_EQ (vok_meta_text_read_metas (NULL, &error), nullptr);
+  EXPECT_EQ (_vok_meta_text_read_metas (NULL, &error), nullptr);
   EXPECT_TRUE (g_error_matches (error, VOK_ERROR, VOK_ERROR_FORMATTER_MALFORMED_INPUT_FILE));
   g_error_free (error);
 }
@@ -176,13 +176,13 @@ struct MarkerCase {
 std::string
 write_marker_list (guint flags, const std::vector<MarkerCase> &markers)
 {
-  GString *text = vok_meta_text_begin_marker_list (flags);
+  GString *text = _vok_meta_text_begin_marker_list (flags);
 
   for (const MarkerCase &marker : markers) {
-    Structure metas (vok_meta_text_read_metas (marker.metas, NULL));
-    vok_meta_text_append_marker (text, marker.position, metas.get ());
+    Structure metas (_vok_meta_text_read_metas (marker.metas, NULL));
+    _vok_meta_text_append_marker (text, marker.position, metas.get ());
   }
-  return take_string (vok_meta_text_end_marker_list (text));
+  return take_string (_vok_meta_text_end_marker_list (text));
 }
 
 TEST (MarkerListText, ReadsBackFlagsPositionsAndMetas)
@@ -197,13 +197,13 @@ TEST (MarkerListText, ReadsBackFlagsPositionsAndMetas)
 
   guint flags = 0;
   GError *error = NULL;
-  GArray *read = vok_meta_text_read_marker_list (text.c_str (), &flags, &error);
+  GArray *read = _vok_meta_text_read_marker_list (text.c_str (), &flags, &error);
   ASSERT_NE (read, nullptr) << text << ": " << error->message;
   EXPECT_EQ (flags, 1u);
   ASSERT_EQ (read->len, markers.size ());
   for (guint i = 0; i < read->len; i++) {
     const VOKMetaTextMarker &marker = g_array_index (read, VOKMetaTextMarker, i);
-    Structure expected (vok_meta_text_read_metas (markers[i].metas, NULL));
+    Structure expected (_vok_meta_text_read_metas (markers[i].metas, NULL));
 
     EXPECT_EQ (marker.position, markers[i].position);
     EXPECT_TRUE (gst_structure_is_equal (marker.metas, expected.get ())) << i;
@@ -225,7 +225,7 @@ TEST (MarkerListText, AnEmptyListHasOnlyItsFlags)
   std::string text = write_marker_list (0, {});
 
   guint flags = 1;
-  GArray *read = vok_meta_text_read_marker_list (text.c_str (), &flags, NULL);
+  GArray *read = _vok_meta_text_read_marker_list (text.c_str (), &flags, NULL);
   ASSERT_NE (read, nullptr);
   EXPECT_EQ (flags, 0u);
   EXPECT_EQ (read->len, 0u);
@@ -270,7 +270,7 @@ TEST_P (MalformedMarkerLists, AreRefusedWithAReason)
   guint flags = 0;
   GError *error = NULL;
 
-  EXPECT_EQ (vok_meta_text_read_marker_list (quoted (GetParam ()).c_str (), &flags, &error), nullptr);
+  EXPECT_EQ (_vok_meta_text_read_marker_list (quoted (GetParam ()).c_str (), &flags, &error), nullptr);
   ASSERT_NE (error, nullptr);
   EXPECT_TRUE (g_error_matches (error, VOK_ERROR, VOK_ERROR_FORMATTER_MALFORMED_INPUT_FILE));
   g_error_free (error);
@@ -294,7 +294,7 @@ TEST (MarkerListText, MustBeOneWholeQuotedToken)
     guint flags = 0;
     GError *error = NULL;
 
-    EXPECT_EQ (vok_meta_text_read_marker_list (text, &flags, &error), nullptr) << text;
+    EXPECT_EQ (_vok_meta_text_read_marker_list (text, &flags, &error), nullptr) << text;
     EXPECT_TRUE (g_error_matches (error, VOK_ERROR, VOK_ERROR_FORMATTER_MALFORMED_INPUT_FILE)) << text;
     g_clear_error (&error);
   }
@@ -313,7 +313,7 @@ TEST (MarkerListText, EveryTruncationIsRefused)
     guint flags = 0;
     GError *error = NULL;
 
-    EXPECT_EQ (vok_meta_text_read_marker_list (truncated.c_str (), &flags, &error), nullptr) << truncated;
+    EXPECT_EQ (_vok_meta_text_read_marker_list (truncated.c_str (), &flags, &error), nullptr) << truncated;
     EXPECT_NE (error, nullptr) << truncated;
     g_clear_error (&error);
   }

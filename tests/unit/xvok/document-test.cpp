@@ -1,7 +1,7 @@
 /* The project file's reader and writer: documents survive writing and
  * reading byte for byte, and every malformed or hostile text is refused with
  * the line it fails on, never with a crash or a hang. */
-#include "vok/vok-xvok-document.h"
+#include "vok/vok-xvok-document-private.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
  * meaning only GStreamer knows (caps, serialised property values, metadata
  * text) are checked there, and each item keeps the line it was read from so
  * that those checks can name it. */
-#ifndef VOK_XVOK_DOCUMENT_H
-#define VOK_XVOK_DOCUMENT_H
+#ifndef VOK_XVOK_DOCUMENT_PRIVATE_H
+#define VOK_XVOK_DOCUMENT_PRIVATE_H
 
 #include <cstddef>
 #include <cstdint>
@@ -148,4 +148,4 @@ std::string write (const Document &document);
 
 } // namespace vok::xvok
 
-#endif /* VOK_XVOK_DOCUMENT_H */
+#endif /* VOK_XVOK_DOCUMENT_PRIVATE_H */
