@@ -20,7 +20,7 @@ G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKAudioSource, vok_audio_source, VOK_TYPE_SOU
 
 /* The converters are plumbing: their properties are not the source's. */
 static GstElement *
-wrap_element (VOKTrackElement *self, GstElement *element)
+create_tail (VOKTrackElement *self)
 {
   GstElement *converter = gst_element_factory_make ("audioconvert", NULL);
   GstElement *resampler = gst_element_factory_make ("audioresample", NULL);
@@ -29,7 +29,7 @@ wrap_element (VOKTrackElement *self, GstElement *element)
     for (GstElement *made : {converter, resampler})
       if (made)
         gst_object_unref (gst_object_ref_sink (made));
-    return element;
+    return NULL;
   }
   _vok_track_element_hide_properties (converter);
   _vok_track_element_hide_properties (resampler);
@@ -43,12 +43,19 @@ wrap_element (VOKTrackElement *self, GstElement *element)
   GstPad *src = gst_element_get_static_pad (resampler, "src");
   gst_element_add_pad (adapter, gst_ghost_pad_new ("src", src));
   gst_object_unref (src);
-  return _vok_source_wrap (element, adapter);
+  return adapter;
+}
+
+static GstElement *
+wrap_element (VOKTrackElement *self, GstElement *element, GstElement *tail)
+{
+  return tail ? _vok_source_wrap (element, tail) : element;
 }
 
 static void
 vok_audio_source_class_init (VOKAudioSourceClass *klass)
 {
+  VOK_TRACK_ELEMENT_CLASS (klass)->create_tail = create_tail;
   VOK_TRACK_ELEMENT_CLASS (klass)->wrap_element = wrap_element;
 }
 

@@ -159,28 +159,13 @@ vok_effect_extractable_init (VOKExtractableInterface *iface)
   iface->new_for_id = new_for_id;
 }
 
-static GstElement *
-create_element (VOKTrackElement *self)
-{
-  VOKEffectPrivate *priv = (VOKEffectPrivate *) vok_effect_get_instance_private (VOK_EFFECT (self));
-  GError *error = NULL;
-
-  GstElement *bin = gst_parse_bin_from_description (bare_description (priv->bin_description), TRUE, &error);
-  if (!bin) {
-    GST_ERROR_OBJECT (self, "cannot parse %s: %s", priv->bin_description, error->message);
-    g_clear_error (&error);
-  }
-  vok_track_element_set_track_type (self, type_of_description (priv->bin_description, bin));
-  return bin;
-}
-
 /* What plays below an effect comes in whatever format its source or the
  * effects below it give, so a converter in front of the description hands
  * it the formats it takes.  Where they already agree, the converter passes
  * buffers through untouched.  An effect of no kind of media takes anything
  * and gets none. */
 static GstElement *
-wrap_element (VOKTrackElement *self, GstElement *content)
+with_converter (VOKTrackElement *self, GstElement *content)
 {
   VOKTrackType type = vok_track_element_get_track_type (self);
   const gchar *factory = type == VOK_TRACK_TYPE_VIDEO ? "videoconvert"
@@ -212,6 +197,21 @@ wrap_element (VOKTrackElement *self, GstElement *content)
     gst_object_unref (output);
   }
   return bin;
+}
+
+static GstElement *
+create_element (VOKTrackElement *self)
+{
+  VOKEffectPrivate *priv = (VOKEffectPrivate *) vok_effect_get_instance_private (VOK_EFFECT (self));
+  GError *error = NULL;
+
+  GstElement *bin = gst_parse_bin_from_description (bare_description (priv->bin_description), TRUE, &error);
+  if (!bin) {
+    GST_ERROR_OBJECT (self, "cannot parse %s: %s", priv->bin_description, error->message);
+    g_clear_error (&error);
+  }
+  vok_track_element_set_track_type (self, type_of_description (priv->bin_description, bin));
+  return bin ? with_converter (self, bin) : NULL;
 }
 
 static void
@@ -261,7 +261,6 @@ vok_effect_class_init (VOKEffectClass *klass)
   object_class->get_property = vok_effect_get_property;
   object_class->finalize = vok_effect_finalize;
   VOK_TRACK_ELEMENT_CLASS (klass)->create_element = create_element;
-  VOK_TRACK_ELEMENT_CLASS (klass)->wrap_element = wrap_element;
 
   /**
    * VOKEffect:bin-description:

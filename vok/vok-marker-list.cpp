@@ -217,6 +217,20 @@ vok_marker_list_add (VOKMarkerList *list, GstClockTime position)
   return marker;
 }
 
+/* Takes @marker out of the list's order, keeping the list's reference; FALSE
+ * when it is not one of the list's markers. */
+static gboolean
+unlink_marker (VOKMarkerList *self, VOKMarker *marker)
+{
+  GList *link = g_list_find (self->markers, marker);
+  if (!link) {
+    GST_DEBUG_OBJECT (self, "%p is not one of the list's markers", marker);
+    return FALSE;
+  }
+  self->markers = g_list_delete_link (self->markers, link);
+  return TRUE;
+}
+
 /**
  * vok_marker_list_remove:
  * @list: a #VOKMarkerList
@@ -232,13 +246,8 @@ vok_marker_list_remove (VOKMarkerList *list, VOKMarker *marker)
   g_return_val_if_fail (VOK_IS_MARKER_LIST (list), FALSE);
   g_return_val_if_fail (VOK_IS_MARKER (marker), FALSE);
 
-  GList *link = g_list_find (list->markers, marker);
-  if (!link) {
-    GST_DEBUG_OBJECT (list, "%p is not one of the list's markers", marker);
+  if (!unlink_marker (list, marker))
     return FALSE;
-  }
-
-  list->markers = g_list_delete_link (list->markers, link);
   tell_holders (list);
   g_signal_emit (list, signals[MARKER_REMOVED], 0, marker);
   g_object_unref (marker);
@@ -261,14 +270,9 @@ vok_marker_list_move (VOKMarkerList *list, VOKMarker *marker, GstClockTime posit
   g_return_val_if_fail (VOK_IS_MARKER_LIST (list), FALSE);
   g_return_val_if_fail (VOK_IS_MARKER (marker), FALSE);
 
-  GList *link = g_list_find (list->markers, marker);
-  if (!link) {
-    GST_DEBUG_OBJECT (list, "%p is not one of the list's markers", marker);
+  if (!unlink_marker (list, marker))
     return FALSE;
-  }
-
   GstClockTime previous = _vok_marker_get_position (marker);
-  list->markers = g_list_delete_link (list->markers, link);
   _vok_marker_set_position (marker, position);
   insert_in_order (list, marker);
   tell_holders (list);

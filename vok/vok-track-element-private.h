@@ -7,8 +7,17 @@
 G_BEGIN_DECLS
 
 /* Copies the element's times, priority and active flag onto its engine
- * object. */
+ * object, once it is made. */
 void _vok_track_element_mirror (VOKTrackElement *self);
+
+/* The engine object is made once, when first needed, and given the
+ * content and the element's times; it stays NULL without the engine.
+ * _vok_track_element_make_engine makes it without placing it in a track's
+ * composition (vok-track.cpp does that); _vok_track_element_engine gives
+ * what was made, without making it. */
+gboolean _vok_track_element_has_engine (VOKTrackElement *self);
+GstElement *_vok_track_element_make_engine (VOKTrackElement *self);
+GstElement *_vok_track_element_engine (VOKTrackElement *self);
 
 /* The element's track, stored by the track taking or releasing it without
  * notification; an element of no kind yet takes its new track's.  TRUE

@@ -16,6 +16,13 @@
  * The properties of the content's elements are the element's children
  * properties; the element keeps a reference to each object owning one, and
  * to the control bindings set on them.
+ *
+ * The content (and its tail) is made with the element, since its objects
+ * own the children properties; the wrapping and the engine object around
+ * it are made when first needed: when asked for, when the element's track
+ * commits or leaves the NULL state, or on entering a track that already
+ * has.  A timeline of many clips that never plays them does not pay for
+ * their engine objects.
  */
 #include "vok-track-element.h"
 #include "vok-track-element-private.h"
@@ -24,6 +31,7 @@
 #include "vok-clip.h"
 #include "vok-clip-private.h"
 #include "vok-track.h"
+#include "vok-track-private.h"
 #include "core/clip-split.h"
 #include "core/curve-clamp.h"
 
@@ -31,6 +39,7 @@
 #include <gst/controller/gsttimedvaluecontrolsource.h>
 #include <gst/controller/gstinterpolationcontrolsource.h>
 #include <string.h>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -42,7 +51,9 @@ GST_DEBUG_CATEGORY_STATIC (vok_track_element_debug);
 struct _VOKTrackElementPrivate {
   VOKTrack *track;              /* the track holding the element; not owned */
   GstElement *ruzobject;        /* engine object; owned, may be NULL without the engine */
-  GstElement *element;          /* media content inside ruzobject; owned by it */
+  gboolean engine_made;         /* whether ruzobject was made (see _vok_track_element_make_engine) */
+  GstElement *element;          /* media content; owned by ruzobject once inside it, else by the element */
+  GstElement *tail;             /* what element plays through, until wrapped with it; owned */
   VOKTrackType track_type;      /* kind of media the element handles */
   gboolean has_internal_source; /* whether its content has an in-point of its own */
   gboolean core;                /* made by its clip from the clip's asset */
@@ -226,32 +237,107 @@ register_children_properties (VOKTrackElement *self, GstElement *content)
   gst_iterator_free (it);
 }
 
+/* What the engine object will hold, less the wrapping: the tail, then the
+ * content, each with what it holds, in the order a walk of the wrapped
+ * whole gives. */
 static void
-make_engine_object (VOKTrackElement *self)
+register_content_properties (VOKTrackElement *self)
+{
+  VOKTrackElementPrivate *priv = self->priv;
+
+  if (!VOK_TRACK_ELEMENT_GET_CLASS (self)->wrap_element) {
+    register_children_properties (self, priv->element);
+    return;
+  }
+  for (GstElement *part : {priv->tail, priv->element}) {
+    if (!part)
+      continue;
+    add_children_properties_of (self, part);
+    if (GST_IS_BIN (part))
+      register_children_properties (self, part);
+  }
+}
+
+static void
+make_content (VOKTrackElement *self)
 {
   VOKTrackElementClass *klass = VOK_TRACK_ELEMENT_GET_CLASS (self);
   GstElement *content = klass->create_element ? klass->create_element (self) : NULL;
 
-  if (content && klass->wrap_element)
-    content = klass->wrap_element (self, content);
-
-  if (klass->ruz_factory_name) {
-    self->priv->ruzobject = gst_element_factory_make (klass->ruz_factory_name, NULL);
-    if (self->priv->ruzobject)
-      gst_object_ref_sink (self->priv->ruzobject);
-    else
-      GST_WARNING_OBJECT (self, "no engine element %s", klass->ruz_factory_name);
-  }
   if (!content)
     return;
-  register_children_properties (self, content);
+  self->priv->element = GST_ELEMENT (gst_object_ref_sink (content));
+  GstElement *tail = klass->create_tail ? klass->create_tail (self) : NULL;
+  if (tail)
+    self->priv->tail = GST_ELEMENT (gst_object_ref_sink (tail));
+  register_content_properties (self);
   _vok_children_properties_trim (VOK_TIMELINE_ELEMENT (self));
-  if (self->priv->ruzobject && GST_IS_BIN (self->priv->ruzobject)) {
-    gst_bin_add (GST_BIN (self->priv->ruzobject), content);
-    self->priv->element = content;
-  } else {
-    self->priv->element = GST_ELEMENT (gst_object_ref_sink (content));
+}
+
+/* The content in the shape the engine object holds it. */
+static void
+wrap_content (VOKTrackElement *self)
+{
+  VOKTrackElementPrivate *priv = self->priv;
+  GstElement *content = priv->element, *tail = priv->tail;
+  VOKTrackElementClass *klass = VOK_TRACK_ELEMENT_GET_CLASS (self);
+
+  if (!content || !klass->wrap_element)
+    return;
+  priv->element = GST_ELEMENT (gst_object_ref_sink (klass->wrap_element (self, content, tail)));
+  priv->tail = NULL;
+  gst_object_unref (content);
+  gst_clear_object (&tail);
+}
+
+gboolean
+_vok_track_element_has_engine (VOKTrackElement *self)
+{
+  return self->priv->engine_made;
+}
+
+GstElement *
+_vok_track_element_engine (VOKTrackElement *self)
+{
+  return self->priv->ruzobject;
+}
+
+GstElement *
+_vok_track_element_make_engine (VOKTrackElement *self)
+{
+  VOKTrackElementPrivate *priv = self->priv;
+  const gchar *factory = VOK_TRACK_ELEMENT_GET_CLASS (self)->ruz_factory_name;
+
+  if (priv->engine_made)
+    return priv->ruzobject;
+  priv->engine_made = TRUE;
+  wrap_content (self);
+  if (!factory)
+    return NULL;
+  priv->ruzobject = gst_element_factory_make (factory, NULL);
+  if (!priv->ruzobject) {
+    GST_WARNING_OBJECT (self, "no engine element %s", factory);
+    return NULL;
   }
+  gst_object_ref_sink (priv->ruzobject);
+  /* The engine object takes the content over. */
+  if (priv->element && GST_IS_BIN (priv->ruzobject) && gst_bin_add (GST_BIN (priv->ruzobject), priv->element))
+    gst_object_unref (priv->element);
+  _vok_track_element_mirror (self);
+  return priv->ruzobject;
+}
+
+/* Made at once by the track holding the element, which places it in its
+ * composition. */
+static void
+ensure_engine (VOKTrackElement *self)
+{
+  if (self->priv->engine_made)
+    return;
+  if (self->priv->track)
+    _vok_track_make_engine_of (self->priv->track, self);
+  else
+    _vok_track_element_make_engine (self);
 }
 
 /* Inside a clip, times belong to the clip and all its children. */
@@ -448,8 +534,7 @@ vok_track_element_constructed (GObject *object)
   VOKTrackElement *self = VOK_TRACK_ELEMENT (object);
 
   G_OBJECT_CLASS (vok_track_element_parent_class)->constructed (object);
-  make_engine_object (self);
-  _vok_track_element_mirror (self);
+  make_content (self);
 }
 
 static void
@@ -459,13 +544,11 @@ vok_track_element_dispose (GObject *object)
 
   g_hash_table_remove_all (priv->bindings);
   _vok_children_properties_clear (VOK_TIMELINE_ELEMENT (object));
-  if (priv->ruzobject) {
-    gst_object_unref (priv->ruzobject);
-    priv->ruzobject = NULL;
-  } else if (priv->element) {
+  if (priv->element && (!priv->ruzobject || GST_OBJECT_PARENT (priv->element) != GST_OBJECT (priv->ruzobject)))
     gst_object_unref (priv->element);
-  }
   priv->element = NULL;
+  gst_clear_object (&priv->tail);
+  gst_clear_object (&priv->ruzobject);
   G_OBJECT_CLASS (vok_track_element_parent_class)->dispose (object);
 }
 
@@ -745,18 +828,24 @@ vok_track_element_set_track_type (VOKTrackElement *object, VOKTrackType type)
  * vok_track_element_get_ruzobject:
  * @object: a #VOKTrackElement
  *
+ * The engine object is made when first needed, at the latest by this call.
+ *
  * Returns: (transfer none) (nullable): the engine object the element owns.
  */
 GstElement *
 vok_track_element_get_ruzobject (VOKTrackElement *object)
 {
   g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), NULL);
+  ensure_engine (object);
   return object->priv->ruzobject;
 }
 
 /**
  * vok_track_element_get_element:
  * @object: a #VOKTrackElement
+ *
+ * Makes the engine object around the media element when it was not made
+ * yet.
  *
  * Returns: (transfer none) (nullable): the media element inside the engine
  * object.
@@ -765,6 +854,7 @@ GstElement *
 vok_track_element_get_element (VOKTrackElement *object)
 {
   g_return_val_if_fail (VOK_IS_TRACK_ELEMENT (object), NULL);
+  ensure_engine (object);
   return object->priv->element;
 }
 

@@ -33,17 +33,22 @@ struct _VOKTrackElement {
  * VOKTrackElementClass:
  * @ruz_factory_name: factory of the engine object made for each instance.
  * @create_element: the media element put inside the engine object, or NULL.
- * @wrap_element: puts the media element into what the engine object holds
- *   (a video source's positioner); NULL keeps it as it is.
+ * @create_tail: what the media element plays through inside the engine
+ *   object (a video source's positioner), made with the element so that
+ *   its properties are children properties from the start; NULL for none.
+ * @wrap_element: puts the media element, and its tail when it has one,
+ *   into what the engine object holds, once the engine object is made;
+ *   NULL keeps the element as it is.
  */
 struct _VOKTrackElementClass {
   VOKTimelineElementClass parent_class;
 
   const gchar *ruz_factory_name;
   GstElement *(*create_element) (VOKTrackElement *self);
-  GstElement *(*wrap_element) (VOKTrackElement *self, GstElement *element);
+  GstElement *(*wrap_element) (VOKTrackElement *self, GstElement *element, GstElement *tail);
+  GstElement *(*create_tail) (VOKTrackElement *self);
 
-  gpointer _vok_reserved[7];
+  gpointer _vok_reserved[6];
 };
 
 GType vok_track_element_get_type (void);

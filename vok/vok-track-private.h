@@ -19,6 +19,10 @@ gboolean _vok_track_write_membership (VOKTrack *from, VOKTrack *to, VOKTrackElem
 void _vok_track_write_engine_membership (VOKTrack *from, VOKTrack *to, VOKTrackElement *object);
 void _vok_track_announce_membership (VOKTrack *from, VOKTrack *to, VOKTrackElement *object, gboolean typed);
 
+/* Makes the engine object of @object, an element of the track, and puts
+ * it in the track's composition. */
+void _vok_track_make_engine_of (VOKTrack *track, VOKTrackElement *object);
+
 /* The element of the track whose engine object is @ruzobject, a new
  * reference, or NULL; safe from any thread. */
 VOKTrackElement *_vok_track_find_element (VOKTrack *track, GstObject *ruzobject);

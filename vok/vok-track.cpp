@@ -5,10 +5,12 @@
  * reference to each of its elements; the timeline holding the track owns
  * one more, so that the timeline keeps every element in any of its tracks.
  * An element's engine object sits in the composition exactly while the
- * element sits in the track.  An element of a clip the timeline's edit
- * model holds enters and leaves by a plan of its clip, which the
- * timeline's applier writes back here; any other element is written at
- * once.
+ * element sits in the track.  Engine objects are made when the composition
+ * first needs them: the track makes the missing ones when it commits or
+ * leaves the NULL state, and makes an entering element's at once when it
+ * has.  An element of a clip the timeline's edit model holds enters and
+ * leaves by a plan of its clip, which the timeline's applier writes back
+ * here; any other element is written at once.
  *
  * The restriction caps say what the track's output must be (format, size,
  * rate, channels); the output keeps one format for the whole timeline
@@ -43,6 +45,7 @@ typedef struct {
   gboolean mixing;           /* whether overlapping layers are mixed */
   GMutex lock;               /* guards @elements and @links */
   GQueue elements;           /* VOKTrackElement in the order added; owned */
+  gboolean unmade;           /* whether some of @elements may have no engine object yet */
   GHashTable *links;         /* each element to its link in @elements */
   VOKTimeline *timeline;     /* the timeline holding the track; not owned */
 } VOKTrackPrivate;
@@ -140,18 +143,58 @@ _vok_track_write_membership (VOKTrack *from, VOKTrack *to, VOKTrackElement *obje
   return _vok_track_element_store_track (object, to);
 }
 
+/* Whether the track has left the NULL state or is leaving it. */
+static gboolean
+is_started (VOKTrack *track)
+{
+  GST_OBJECT_LOCK (track);
+  gboolean started = GST_STATE (track) != GST_STATE_NULL || GST_STATE_PENDING (track) != GST_STATE_VOID_PENDING;
+  GST_OBJECT_UNLOCK (track);
+  return started;
+}
+
+void
+_vok_track_make_engine_of (VOKTrack *track, VOKTrackElement *object)
+{
+  VOKTrackPrivate *priv = get_priv (track);
+  GstElement *ruzobject = _vok_track_element_make_engine (object);
+  if (ruzobject && priv->composition)
+    gst_bin_add (GST_BIN (priv->composition), ruzobject);
+}
+
+/* Before the composition builds anything from its objects. */
+static void
+make_missing_engines (VOKTrack *track)
+{
+  VOKTrackPrivate *priv = get_priv (track);
+
+  if (!priv->unmade)
+    return;
+  for (GList *l = priv->elements.head; l; l = l->next)
+    if (!_vok_track_element_has_engine (VOK_TRACK_ELEMENT (l->data)))
+      _vok_track_make_engine_of (track, VOK_TRACK_ELEMENT (l->data));
+  priv->unmade = FALSE;
+}
+
 void
 _vok_track_write_engine_membership (VOKTrack *from, VOKTrack *to, VOKTrackElement *object)
 {
-  GstElement *ruzobject = vok_track_element_get_ruzobject (object);
+  gboolean made = _vok_track_element_has_engine (object);
+  GstElement *ruzobject = _vok_track_element_engine (object);
   if (from) {
     if (ruzobject && get_priv (from)->composition)
       gst_bin_remove (GST_BIN (get_priv (from)->composition), ruzobject);
     leave_timeline (object, get_priv (from)->timeline);
   }
   if (to) {
-    if (ruzobject && get_priv (to)->composition)
-      gst_bin_add (GST_BIN (get_priv (to)->composition), ruzobject);
+    if (made) {
+      if (ruzobject && get_priv (to)->composition)
+        gst_bin_add (GST_BIN (get_priv (to)->composition), ruzobject);
+    } else if (is_started (to)) {
+      _vok_track_make_engine_of (to, object);
+    } else {
+      get_priv (to)->unmade = TRUE;
+    }
     join_timeline (object, get_priv (to)->timeline);
   }
 }
@@ -328,6 +371,8 @@ vok_track_change_state (GstElement *element, GstStateChange transition)
         ("The composition engine's element \"ruzcomposition\" is missing: the ruz plug-in was not found."), (NULL));
     return GST_STATE_CHANGE_FAILURE;
   }
+  if (transition == GST_STATE_CHANGE_NULL_TO_READY)
+    make_missing_engines (VOK_TRACK (element));
   GstStateChangeReturn result = GST_ELEMENT_CLASS (vok_track_parent_class)->change_state (element, transition);
 
   if (transition == GST_STATE_CHANGE_PAUSED_TO_READY) {
@@ -587,7 +632,7 @@ _vok_track_find_element (VOKTrack *track, GstObject *ruzobject)
   g_mutex_lock (&priv->lock);
   for (GList *l = priv->elements.head; l && !found; l = l->next) {
     VOKTrackElement *element = VOK_TRACK_ELEMENT (l->data);
-    if (GST_OBJECT (vok_track_element_get_ruzobject (element)) == ruzobject)
+    if (GST_OBJECT (_vok_track_element_engine (element)) == ruzobject)
       found = VOK_TRACK_ELEMENT (g_object_ref (element));
   }
   g_mutex_unlock (&priv->lock);
@@ -650,6 +695,7 @@ vok_track_commit (VOKTrack *track)
   gboolean committed = FALSE;
   if (!priv->composition)
     return FALSE;
+  make_missing_engines (track);
   place_mixer (track);
   g_signal_emit_by_name (priv->composition, "commit", TRUE, &committed);
   return committed;

@@ -252,6 +252,8 @@ vok_uri_clip_init (VOKUriClip *self)
 VOKUriClip *
 vok_uri_clip_new (const gchar *uri)
 {
+  g_return_val_if_fail (uri != NULL, NULL);
+
   GError *error = NULL;
   VOKUriClip *clip = vok_uri_clip_new_full (uri, &error);
   if (!clip) {

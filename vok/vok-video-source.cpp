@@ -14,14 +14,21 @@ G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKVideoSource, vok_video_source, VOK_TYPE_SOU
 
 /* Video goes through a positioner, which places it in the frame. */
 static GstElement *
-wrap_element (VOKTrackElement *self, GstElement *element)
+create_tail (VOKTrackElement *self)
 {
-  return _vok_source_wrap (element, vok_frame_positioner_new ());
+  return vok_frame_positioner_new ();
+}
+
+static GstElement *
+wrap_element (VOKTrackElement *self, GstElement *element, GstElement *tail)
+{
+  return _vok_source_wrap (element, tail);
 }
 
 static void
 vok_video_source_class_init (VOKVideoSourceClass *klass)
 {
+  VOK_TRACK_ELEMENT_CLASS (klass)->create_tail = create_tail;
   VOK_TRACK_ELEMENT_CLASS (klass)->wrap_element = wrap_element;
 }
 

@@ -354,6 +354,17 @@ note_sent (RuzCompositionPrivate *priv, GstBuffer *buffer)
       priv->running_end = reached;
 }
 
+/* With the object lock held: a mixer's data before its stack's seek went.
+ * A live mixer sends on its clock meanwhile; held here, it would never
+ * take the serialized events and queries its inputs wait on before their
+ * first data, which the seek waits for.  That data is dropped instead: the
+ * seek flushes it all anyway. */
+static gboolean
+before_mixer_seek (RuzCompositionPrivate *priv)
+{
+  return priv->output == GateState::AwaitingFlush && priv->sources_silent > 0;
+}
+
 /* Whether data of the stack goes downstream.  Before the stack's seek
  * flushed, its streaming thread waits here: content running ahead on its
  * own (a demuxer to its end) would not seek back as well. */
@@ -370,6 +381,10 @@ admit (RuzComposition *comp, GstBuffer *buffer, GstEvent **segment)
 
     if (priv->downstream_flushing) {
       passage = {priv->output, GateAction::Refuse, priv->stack_id};
+      break;
+    }
+    if (before_mixer_seek (priv)) {
+      passage = {priv->output, GateAction::Drop, priv->stack_id};
       break;
     }
 

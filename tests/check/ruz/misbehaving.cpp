@@ -723,6 +723,78 @@ GST_START_TEST (test_live_source)
 
 GST_END_TEST;
 
+/* Holds a live source's allocation query until the live mixer above it
+ * sent its first output, made on the mixer's clock without any input. */
+typedef struct {
+  GMutex lock;
+  GCond cond;
+  gboolean mixer_sent; /* under lock */
+} MixerFirst;
+
+static GstPadProbeReturn
+mixer_sent (GstPad *pad, GstPadProbeInfo *info, MixerFirst *first)
+{
+  g_mutex_lock (&first->lock);
+  first->mixer_sent = TRUE;
+  g_cond_broadcast (&first->cond);
+  g_mutex_unlock (&first->lock);
+  return GST_PAD_PROBE_REMOVE;
+}
+
+static GstPadProbeReturn
+allocation_after_mixer (GstPad *pad, GstPadProbeInfo *info, MixerFirst *first)
+{
+  gint64 until = g_get_monotonic_time () + BOUND / GST_USECOND;
+
+  if (GST_QUERY_TYPE (GST_PAD_PROBE_INFO_QUERY (info)) != GST_QUERY_ALLOCATION)
+    return GST_PAD_PROBE_OK;
+  g_mutex_lock (&first->lock);
+  while (!first->mixer_sent && g_cond_wait_until (&first->cond, &first->lock, until))
+    ;
+  g_mutex_unlock (&first->lock);
+  return GST_PAD_PROBE_REMOVE;
+}
+
+/* A live mixer sends on its clock before its inputs' first data, and an
+ * input slow to start then waits on the mixer with a serialized query:
+ * the mixer's output before the stack's seek must not hold the mixer, or
+ * neither the input's data nor the seek waiting for it ever comes. */
+GST_START_TEST (test_live_mixer_ahead_of_its_input)
+{
+  GstElement *live = videotest ();
+  GstElement *mixer = new_operation ("mixer", "compositor", 0, GST_SECOND, 0);
+  GstElement *compositor = GST_ELEMENT (GST_BIN_CHILDREN (mixer)->data);
+  GstPad *mixer_src = gst_element_get_static_pad (compositor, "src");
+  GstPad *live_src = gst_element_get_static_pad (live, "src");
+  MixerFirst first = {};
+  Watch watch;
+
+  vok_init ();
+  g_mutex_init (&first.lock);
+  g_cond_init (&first.cond);
+  g_object_set (live, "is-live", TRUE, NULL);
+  gst_pad_add_probe (mixer_src, GST_PAD_PROBE_TYPE_BUFFER, (GstPadProbeCallback) mixer_sent, &first, NULL);
+  gst_pad_add_probe (live_src, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, (GstPadProbeCallback) allocation_after_mixer,
+      &first, NULL);
+  gst_object_unref (mixer_src);
+  gst_object_unref (live_src);
+  watch_start (&watch, composition_of (mixer, video_source_of ("live", live, 0, GST_SECOND), NULL), TRUE);
+  play (&watch);
+  expect_end (&watch, GST_MESSAGE_EOS);
+  g_mutex_lock (&first.lock);
+  fail_unless (first.mixer_sent, "the mixer sent nothing ahead of its input");
+  g_mutex_unlock (&first.lock);
+  g_mutex_lock (&watch.lock);
+  fail_unless (watch.seen->len > 0, "no frame");
+  g_mutex_unlock (&watch.lock);
+  watch_stop (&watch);
+  g_mutex_clear (&first.lock);
+  g_cond_clear (&first.cond);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
 /* A composition whose live stack follows @first, under a mixer over
  * both when @mixed. */
 static GstElement *
@@ -852,6 +924,7 @@ ruz_suite (void)
   tcase_add_test (tc_chain, test_rapid_seeks_while_playing);
   tcase_add_test (tc_chain, test_seeks_while_paused_behind_a_queue);
   tcase_add_test (tc_chain, test_live_source);
+  tcase_add_test (tc_chain, test_live_mixer_ahead_of_its_input);
   tcase_add_loop_test (tc_chain, test_live_stack_reached_while_paused, 0, G_N_ELEMENTS (live_later));
   tcase_add_test (tc_chain, test_sources_entering_mixer_together);
   return s;

@@ -146,12 +146,6 @@ GST_START_TEST (test_layer_signals_see_the_whole_move)
 }
 GST_END_TEST;
 
-static void
-count_notify (GObject *object, GParamSpec *pspec, guint *count)
-{
-  (*count)++;
-}
-
 /* One content rule, in a timeline or not: no duration takes a clip past
  * its content and no in-point lies past it; a refusal tells nothing. */
 GST_START_TEST (test_setters_keep_the_content_rule)
@@ -160,7 +154,7 @@ GST_START_TEST (test_setters_keep_the_content_rule)
   VOKLayer *layer;
   VOKAsset *asset;
   VOKClip *held, *alone;
-  guint told = 0;
+  gint told = 0;
 
   vok_init ();
 

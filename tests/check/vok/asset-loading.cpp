@@ -266,17 +266,7 @@ GST_START_TEST (test_uri_clip_plays)
   fail_unless (vok_pipeline_set_timeline (pipeline, timeline));
   g_object_set (pipeline, "video-sink", counting_sink ("fakevideosink", &video), "audio-sink",
       counting_sink ("fakeaudiosink", &audio), NULL);
-  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
-
-  GstBus *bus = gst_pipeline_get_bus (GST_PIPELINE (pipeline));
-  GstMessage *message = gst_bus_timed_pop_filtered (bus, 60 * GST_SECOND,
-      (GstMessageType) (GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-  fail_unless (message != NULL, "no end of stream");
-  fail_unless (GST_MESSAGE_TYPE (message) == GST_MESSAGE_EOS, "%s",
-      gst_info_strdup_printf ("%" GST_PTR_FORMAT, message));
-  gst_message_unref (message);
-  gst_object_unref (bus);
-  gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_NULL);
+  play_to_end (GST_ELEMENT (pipeline));
 
   fail_unless_equals_int (video.buffers, 15);
   fail_unless_equals_uint64 (video.first_pts, 0);
@@ -323,17 +313,7 @@ GST_START_TEST (test_image_sequence_plays)
   fail_unless (vok_pipeline_set_timeline (pipeline, timeline));
   vok_pipeline_set_mode (pipeline, VOK_PIPELINE_FLAG_VIDEO_PREVIEW);
   g_object_set (pipeline, "video-sink", counting_sink ("fakevideosink", &video), NULL);
-  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
-
-  GstBus *bus = gst_pipeline_get_bus (GST_PIPELINE (pipeline));
-  GstMessage *message = gst_bus_timed_pop_filtered (bus, 60 * GST_SECOND,
-      (GstMessageType) (GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-  fail_unless (message != NULL, "no end of stream");
-  fail_unless (GST_MESSAGE_TYPE (message) == GST_MESSAGE_EOS, "%s",
-      gst_info_strdup_printf ("%" GST_PTR_FORMAT, message));
-  gst_message_unref (message);
-  gst_object_unref (bus);
-  gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_NULL);
+  play_to_end (GST_ELEMENT (pipeline));
 
   fail_unless_equals_int (video.buffers, 30);
   fail_unless_equals_uint64 (video.first_pts, 0);

@@ -6,12 +6,6 @@
 #include <functional>
 #include <initializer_list>
 
-static void
-_count_cb (GObject *object, GParamSpec *pspec, gint *count)
-{
-  (*count)++;
-}
-
 /* Timed values of @source as "time:value" pairs separated by spaces. */
 static gchar *
 _timed_values_text (GstTimedValueControlSource *source)
@@ -294,9 +288,9 @@ GST_START_TEST (test_overlap_refusals_leave_no_trace)
   fail_unless (first != NULL && second != NULL);
   VOKTimelineElement *child = VOK_TIMELINE_ELEMENT (VOK_CONTAINER_CHILDREN (second)->data);
 
-  g_signal_connect (layer, "clip-added", G_CALLBACK (_count_cb), &clip_added);
-  g_signal_connect (second, "notify::start", G_CALLBACK (_count_cb), &start_notified);
-  g_signal_connect (child, "notify::start", G_CALLBACK (_count_cb), &child_start_notified);
+  g_signal_connect (layer, "clip-added", G_CALLBACK (count_notify), &clip_added);
+  g_signal_connect (second, "notify::start", G_CALLBACK (count_notify), &start_notified);
+  g_signal_connect (child, "notify::start", G_CALLBACK (count_notify), &child_start_notified);
 
   const struct {
     GstClockTime start, duration;

@@ -111,12 +111,6 @@ GST_START_TEST (test_settings_before_children)
 }
 GST_END_TEST;
 
-static void
-count_notify (GObject *object, GParamSpec *pspec, gint *count)
-{
-  (*count)++;
-}
-
 /* The clip's vtype, its property and its video transition's
  * "transition-type", set as the clip's children property, agree whichever
  * way the type changes; each change notifies once. */
@@ -315,16 +309,6 @@ child_property_text (gpointer element, const gchar *name)
 {
   GValue value = G_VALUE_INIT;
   fail_unless (vok_timeline_element_get_child_property (VOK_TIMELINE_ELEMENT (element), name, &value), "no %s", name);
-  gchar *text = gst_value_serialize (&value);
-  g_value_unset (&value);
-  return text;
-}
-
-static gchar *
-property_text (gpointer object, const gchar *name)
-{
-  GValue value = G_VALUE_INIT;
-  g_object_get_property (G_OBJECT (object), name, &value);
   gchar *text = gst_value_serialize (&value);
   g_value_unset (&value);
   return text;

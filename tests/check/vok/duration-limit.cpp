@@ -3,12 +3,6 @@
  * cuts and active flags, and a URI clip on its medium. */
 #include "test-utils.h"
 
-static void
-_count_cb (GObject *object, GParamSpec *pspec, gint *count)
-{
-  (*count)++;
-}
-
 /* A test clip at 10..30 beside one at 0..20, with a trackless effect of
  * content @max_duration: joining cuts the clip to it. */
 static VOKClip *
@@ -57,8 +51,8 @@ GST_START_TEST (test_joining_cut_into_an_overlap_is_refused)
   timeline = vok_timeline_new_audio_video ();
   layer = vok_timeline_append_layer (timeline);
   clip = clip_with_effect (timeline, layer, 11, &effect);
-  g_signal_connect (clip, "notify::duration-limit", G_CALLBACK (_count_cb), &limit_count);
-  g_signal_connect (clip, "notify::duration", G_CALLBACK (_count_cb), &duration_count);
+  g_signal_connect (clip, "notify::duration-limit", G_CALLBACK (count_notify), &limit_count);
+  g_signal_connect (clip, "notify::duration", G_CALLBACK (count_notify), &duration_count);
   fail_unless (vok_layer_add_clip_full (layer, clip, &error));
   fail_if (error);
   fail_unless_equals_uint64 (vok_clip_get_duration_limit (clip), 11);

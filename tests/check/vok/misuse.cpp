@@ -136,6 +136,15 @@ static const BadCall bad_calls[] = {
                      VOK_TRACK_TYPE_UNKNOWN, error) != NULL;
         },
         FALSE, VOK_ERROR_INVALID_TIME},
+    /* With its warnings logged, the clip's refusal is read and must hold. */
+    {"a URI clip of no URI",
+        [] (Fixture *f, GError **error) -> gboolean {
+          gst_debug_set_threshold_for_name ("vokuriclip", GST_LEVEL_WARNING);
+          gboolean made = vok_uri_clip_new (NULL) != NULL;
+          gst_debug_unset_threshold_for_name ("vokuriclip");
+          return made;
+        },
+        TRUE, -1},
     {"a layer priority past the limit",
         [] (Fixture *f, GError **error) -> gboolean {
           vok_layer_set_priority (f->layer, VOK_TIMELINE_MAX_LAYERS);

@@ -1,22 +1,5 @@
 #include "pictures.h"
 
-void
-run_until_async_done (GstElement *pipeline)
-{
-  GstBus *bus = gst_element_get_bus (pipeline);
-  GstMessage *message = gst_bus_timed_pop_filtered (bus, 60 * GST_SECOND,
-      (GstMessageType) (GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
-
-  fail_unless (message != NULL, "the pipeline did not preroll within a minute");
-  if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_ERROR) {
-    GError *error = NULL;
-    gst_message_parse_error (message, &error, NULL);
-    fail_unless (FALSE, "error from %s: %s", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
-  }
-  gst_message_unref (message);
-  gst_object_unref (bus);
-}
-
 Picture
 take_picture (VOKPipeline *pipeline, gint width, gint height)
 {

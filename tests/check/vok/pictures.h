@@ -11,9 +11,6 @@ typedef struct {
   gint stride;
 } Picture;
 
-/* Waits until @pipeline has prerolled; fails on an error or after a minute. */
-void run_until_async_done (GstElement *pipeline);
-
 /* The thumbnail @pipeline shows now, as a @width x @height RGB picture, mapped. */
 Picture take_picture (VOKPipeline *pipeline, gint width, gint height);
 

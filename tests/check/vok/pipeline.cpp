@@ -212,6 +212,56 @@ GST_START_TEST (test_thumbnail)
 }
 GST_END_TEST;
 
+/* The colour of the frame's middle pixel. */
+static Rgb
+middle_pixel (GstSample *sample)
+{
+  GstVideoInfo vinfo;
+  GstVideoFrame frame;
+
+  fail_unless (gst_video_info_from_caps (&vinfo, gst_sample_get_caps (sample)));
+  fail_unless (gst_video_frame_map (&frame, &vinfo, gst_sample_get_buffer (sample), GST_MAP_READ));
+  const guint8 *pixel = (const guint8 *) GST_VIDEO_FRAME_PLANE_DATA (&frame, 0) +
+      GST_VIDEO_INFO_HEIGHT (&vinfo) / 2 * GST_VIDEO_FRAME_PLANE_STRIDE (&frame, 0) +
+      3 * (GST_VIDEO_INFO_WIDTH (&vinfo) / 2);
+  Rgb rgb = {pixel[0], pixel[1], pixel[2]};
+  gst_video_frame_unmap (&frame);
+  return rgb;
+}
+
+/* A clip added while the timeline plays is there once committed: a seek
+ * into it shows its picture, in place of the end of the timeline. */
+GST_START_TEST (test_clip_added_while_playing)
+{
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  add_test_clip (layer, 0, GST_SECOND, SMPTE_PATTERN);
+  VOKPipeline *pipeline = vok_test_create_pipeline (timeline);
+  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+  run_until (pipeline, GST_MESSAGE_ASYNC_DONE);
+
+  add_test_clip (layer, GST_SECOND, GST_SECOND, VOK_VIDEO_TEST_PATTERN_RED);
+  fail_unless (vok_timeline_commit (timeline));
+  ASSERT_SET_STATE (pipeline, GST_STATE_PAUSED, GST_STATE_CHANGE_ASYNC);
+  fail_unless (gst_element_seek_simple (GST_ELEMENT (pipeline), GST_FORMAT_TIME,
+      (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 3 * GST_SECOND / 2));
+  fail_unless_equals_int (gst_element_get_state (GST_ELEMENT (pipeline), NULL, NULL, 60 * GST_SECOND),
+      GST_STATE_CHANGE_SUCCESS);
+
+  GstSample *sample = vok_pipeline_get_thumbnail_rgb24 (pipeline, -1, -1);
+  fail_unless (sample != NULL);
+  Rgb seen = middle_pixel (sample);
+  gst_sample_unref (sample);
+  fail_unless (seen.r >= 247 && seen.g <= 8 && seen.b <= 8, "%u/%u/%u instead of red", seen.r, seen.g, seen.b);
+
+  ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
+  gst_object_unref (pipeline);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 /* The loudest sample that reaches @sink. */
 static void
 track_peak (GstElement *sink, GstBuffer *buffer, GstPad *pad, gfloat *peak)
@@ -438,6 +488,7 @@ pipeline_suite (void)
   suite_add_tcase (s, tc);
   tcase_add_test (tc, test_render_timeline);
   tcase_add_test (tc, test_thumbnail);
+  tcase_add_test (tc, test_clip_added_while_playing);
   tcase_add_test (tc, test_layer_volume);
   tcase_add_test (tc, test_modes);
   tcase_add_test (tc, test_preview_while_rendering);

@@ -146,14 +146,6 @@ add_test_clip (VOKLayer *layer, GstClockTime start, GstClockTime duration, gint 
   return clip;
 }
 
-static void
-add_effect (VOKClip *clip, const gchar *description)
-{
-  VOKEffect *effect = vok_effect_new (description);
-  fail_unless (effect != NULL, "no effect %s", description);
-  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect)));
-}
-
 static VOKTrack *
 track_of_type (VOKTimeline *timeline, VOKTrackType type)
 {
@@ -201,25 +193,6 @@ fill_render_timeline (VOKTimeline *timeline)
   add_test_clip (layer, 3 * GST_SECOND, 3 * GST_SECOND, VOK_VIDEO_TEST_PATTERN_RED);
   add_effect (add_test_clip (layer, 13 * GST_SECOND / 2, GST_SECOND, VOK_VIDEO_TEST_PATTERN_BALL), "agingtv");
   add_test_clip (vok_timeline_append_layer (timeline), 6 * GST_SECOND, 2 * GST_SECOND, VOK_VIDEO_TEST_PATTERN_BLUE);
-}
-
-/* Plays @pipeline to its end; an error fails the test. */
-static void
-play_to_end (GstElement *pipeline)
-{
-  fail_if (gst_element_set_state (pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
-  GstBus *bus = gst_element_get_bus (pipeline);
-  GstMessage *message = gst_bus_timed_pop_filtered (bus, GST_CLOCK_TIME_NONE,
-      (GstMessageType) (GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-  if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_ERROR) {
-    GError *error = NULL;
-    gchar *debug = NULL;
-    gst_message_parse_error (message, &error, &debug);
-    fail_unless (FALSE, "error from %s: %s (%s)", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message, debug);
-  }
-  gst_message_unref (message);
-  gst_object_unref (bus);
-  ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
 }
 
 /* What a timeline's track outputs gave. */

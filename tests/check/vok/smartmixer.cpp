@@ -1,10 +1,8 @@
 /* The video mixing bin fed through frame positioners: each frame lands where
  * its frame-composition meta says, frame by frame. */
-#include <gst/check/gstcheck.h>
-#include <gst/controller/gstinterpolationcontrolsource.h>
-#include <gst/controller/gstdirectcontrolbinding.h>
 #include <gst/video/video.h>
-#include <vok/vok.h>
+
+#include "test-utils.h"
 
 #include <initializer_list>
 
@@ -133,19 +131,6 @@ mixer_pipeline (GstElement **mixer, GList **frames)
   gst_bin_add_many (GST_BIN (pipeline), *mixer, convert, capsfilter, sink, NULL);
   fail_unless (gst_element_link_many (*mixer, convert, capsfilter, sink, NULL));
   return pipeline;
-}
-
-static void
-play_to_end (GstElement *pipeline)
-{
-  fail_unless (gst_element_set_state (pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE);
-  GstBus *bus = gst_element_get_bus (pipeline);
-  GstMessage *message = gst_bus_timed_pop_filtered (bus, GST_CLOCK_TIME_NONE,
-      (GstMessageType) (GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-  fail_unless_equals_int (GST_MESSAGE_TYPE (message), GST_MESSAGE_EOS);
-  gst_message_unref (message);
-  gst_object_unref (bus);
-  fail_unless_equals_int (gst_element_set_state (pipeline, GST_STATE_NULL), GST_STATE_CHANGE_SUCCESS);
 }
 
 static void

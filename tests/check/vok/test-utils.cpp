@@ -185,6 +185,41 @@ my_bus_callback (GstBus *bus, GstMessage *message, gpointer loop)
   return TRUE;
 }
 
+/* Waits up to @timeout for @types or an error on @pipeline's bus; the error
+ * fails the test naming its source. */
+static void
+wait_for (GstElement *pipeline, GstMessageType types, GstClockTime timeout, const gchar *what)
+{
+  GstBus *bus = gst_element_get_bus (pipeline);
+  GstMessage *message = gst_bus_timed_pop_filtered (bus, timeout, (GstMessageType) (types | GST_MESSAGE_ERROR));
+
+  fail_unless (message != NULL, "%s", what);
+  if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_ERROR) {
+    GError *error = NULL;
+    gchar *debug = NULL;
+    gst_message_parse_error (message, &error, &debug);
+    fail_unless (FALSE, "error from %s: %s (%s)", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message, debug);
+  }
+  gst_message_unref (message);
+  gst_object_unref (bus);
+}
+
+void
+run_until_async_done (GstElement *pipeline)
+{
+  wait_for (pipeline, GST_MESSAGE_ASYNC_DONE, 60 * GST_SECOND, "the pipeline did not preroll within a minute");
+}
+
+void
+play_to_end (GstElement *pipeline)
+{
+  fail_if (gst_element_set_state (pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+  /* A render under valgrind takes minutes: the check's own timeout ends a
+   * stream that never ends. */
+  wait_for (pipeline, GST_MESSAGE_EOS, GST_CLOCK_TIME_NONE, "no end of stream");
+  ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
+}
+
 gboolean
 play_timeline (VOKTimeline *timeline)
 {
@@ -208,6 +243,31 @@ play_timeline (VOKTimeline *timeline)
   gst_object_unref (pipeline);
   g_main_loop_unref (loop);
   return TRUE;
+}
+
+void
+count_notify (gpointer instance, gpointer argument, gint *count)
+{
+  (*count)++;
+}
+
+VOKTrackElement *
+add_effect (VOKClip *clip, const gchar *description)
+{
+  VOKEffect *effect = vok_effect_new (description);
+  fail_unless (effect != NULL, "no effect %s", description);
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect)));
+  return VOK_TRACK_ELEMENT (effect);
+}
+
+gchar *
+property_text (gpointer object, const gchar *name)
+{
+  GValue value = G_VALUE_INIT;
+  g_object_get_property (G_OBJECT (object), name, &value);
+  gchar *text = gst_value_serialize (&value);
+  g_value_unset (&value);
+  return text;
 }
 
 void

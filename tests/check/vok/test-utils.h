@@ -25,6 +25,10 @@ VOKPipeline *vok_test_create_pipeline (VOKTimeline *timeline);
 gboolean vok_generate_test_file_audio_video (const gchar *filedest, const gchar *audio_enc, const gchar *video_enc,
     const gchar *mux, const gchar *video_pattern, const gchar *audio_wave);
 gboolean play_timeline (VOKTimeline *timeline);
+/* Waits until @pipeline has prerolled; fails on an error or after a minute. */
+void run_until_async_done (GstElement *pipeline);
+/* Plays @pipeline to its end and sets it to NULL; fails on an error. */
+void play_to_end (GstElement *pipeline);
 gboolean my_bus_callback (GstBus *bus, GstMessage *message, gpointer loop);
 
 /* One watched object of check_destroyed. */
@@ -39,6 +43,15 @@ void weak_notify (gpointer data, GObject *object);
 void check_destroyed (gpointer object_to_unref, gpointer first_object, ...) G_GNUC_NULL_TERMINATED;
 
 void print_timeline (VOKTimeline *timeline);
+
+/* A handler for "notify" or any signal of one argument: adds 1 to *@count. */
+void count_notify (gpointer instance, gpointer argument, gint *count);
+
+/* A new effect of @description added to @clip; borrowed, the clip holds it. */
+VOKTrackElement *add_effect (VOKClip *clip, const gchar *description);
+
+/* @object's property @name as GStreamer serialises it; free with g_free (). */
+gchar *property_text (gpointer object, const gchar *name);
 
 /* Children-property arrays: @element's GParamSpecs appended to @list,
  * whose length *@num_props grows with them. */

@@ -88,14 +88,6 @@ bind_linear (VOKTrackElement *element, const gchar *property, const gchar *bindi
   gst_object_unref (source);
 }
 
-static VOKTrackElement *
-add_effect (VOKClip *clip, const gchar *description)
-{
-  VOKTrackElement *effect = VOK_TRACK_ELEMENT (vok_effect_new (description));
-  fail_unless (vok_container_add (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect)));
-  return effect;
-}
-
 static void
 add_encoding_profiles (VOKProject *project)
 {
@@ -378,18 +370,6 @@ static const struct {
     {"transition clip", new_transition_clip, "vtype"},
 };
 
-static gchar *
-property_text (VOKClip *clip, const gchar *property)
-{
-  if (!property)
-    return NULL;
-  GValue value = G_VALUE_INIT;
-  g_object_get_property (G_OBJECT (clip), property, &value);
-  gchar *text = gst_value_serialize (&value);
-  g_value_unset (&value);
-  return text;
-}
-
 /* A clip of each kind, made by its constructor and saved, loads back as
  * the same kind with the same times and property. */
 GST_START_TEST (test_constructed_clips_load_back)
@@ -406,7 +386,7 @@ GST_START_TEST (test_constructed_clips_load_back)
     g_object_set (clip, "start", 2 * GST_SECOND, "in-point", G_GUINT64_CONSTANT (0), "duration", 3 * GST_SECOND, NULL);
     fail_unless (vok_layer_add_clip (layer, clip), "%s: not added", name);
     const gchar *type = G_OBJECT_TYPE_NAME (clip);
-    gchar *saved = property_text (clip, property);
+    gchar *saved = property ? property_text (clip, property) : NULL;
 
     gchar *uri = vok_test_get_tmp_uri ("constructed.xvok");
     GError *error = NULL;
@@ -424,7 +404,7 @@ GST_START_TEST (test_constructed_clips_load_back)
     assert_equals_uint64 (_START (loaded), 2 * GST_SECOND);
     assert_equals_uint64 (_INPOINT (loaded), 0);
     assert_equals_uint64 (_DURATION (loaded), 3 * GST_SECOND);
-    gchar *reloaded = property_text (loaded, property);
+    gchar *reloaded = property ? property_text (loaded, property) : NULL;
     fail_unless (g_strcmp0 (saved, reloaded) == 0, "%s: \"%s\" saved %s, loaded %s", name, property, saved, reloaded);
 
     g_free (saved);

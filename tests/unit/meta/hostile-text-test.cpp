@@ -7,16 +7,9 @@
 #include <vector>
 #include <vok/vok.h>
 #include "test-container.h"
+#include "test-strings.h"
 
 namespace {
-
-std::string
-take_string (gchar *text)
-{
-  std::string copy = text ? text : "(null)";
-  g_free (text);
-  return copy;
-}
 
 std::string
 repeat (const std::string &piece, int times)

@@ -4,16 +4,9 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vok/vok.h>
+#include "test-strings.h"
 
 namespace {
-
-std::string
-take_string (gchar *text)
-{
-  std::string copy = text ? text : "(null)";
-  g_free (text);
-  return copy;
-}
 
 std::string
 serialize (VOKMarkerList *list)

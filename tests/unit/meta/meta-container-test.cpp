@@ -4,16 +4,9 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "test-container.h"
+#include "test-strings.h"
 
 namespace {
-
-std::string
-take_string (gchar *text)
-{
-  std::string copy = text ? text : "(null)";
-  g_free (text);
-  return copy;
-}
 
 /* A value of @type, for the types the cases write. */
 GValue

@@ -6,6 +6,7 @@
 #include <vector>
 #include <vok/vok.h>
 #include "vok/vok-meta-text-private.h"
+#include "test-strings.h"
 
 namespace {
 
@@ -13,14 +14,6 @@ struct StructureDeleter {
   void operator() (GstStructure *structure) const { gst_structure_free (structure); }
 };
 using Structure = std::unique_ptr<GstStructure, StructureDeleter>;
-
-std::string
-take_string (gchar *text)
-{
-  std::string copy = text ? text : "(null)";
-  g_free (text);
-  return copy;
-}
 
 /* One meta of a round-trip case: how to set it on a structure. */
 struct MetaCase {
