@@ -465,7 +465,8 @@ push_live_preroll (gpointer data)
   gst_pad_pause_task (priv->srcpad);
 }
 
-/* Once the stack's seek went, so that its caps went before. */
+/* Once the stack's seek went or proved needless, so that its caps went
+ * before. */
 static void
 preroll_if_live (RuzComposition *comp)
 {
@@ -540,6 +541,8 @@ report_refused_seek (RuzComposition *comp)
     end_stream (comp);
   else if (ended)
     queue_action (comp, ACTION_NEXT_STACK, stack_id, FALSE, FALSE);
+  else if (needless)
+    preroll_if_live (comp);
   if (needless)
     return;
   GST_ELEMENT_ERROR (comp, STREAM, FAILED,
