@@ -5,6 +5,7 @@
 #include "ruz-object-private.h"
 #include "ruz-operation.h"
 #include "ruz-operation-private.h"
+#include "ruz-source.h"
 
 gboolean
 forward (RuzCompositionPrivate *priv)
@@ -141,13 +142,14 @@ children_upstream_first (GstBin *bin)
  * through it meets a stopped pad behind a running one, and the refusal
  * comes back as an error, which a source reports as fatal.  Stopping each
  * element only once everything upstream of it stopped leaves no thread
- * running into it.  A nested composition stops its own stacks so. */
+ * running into it.  Bins that manage their children themselves (a
+ * decoder, a nested composition) stop them their own way. */
 static void
 stop_upstream_first (GstElement *element)
 {
   gboolean running;
 
-  if (GST_IS_BIN (element) && !RUZ_IS_COMPOSITION (element)) {
+  if (RUZ_IS_SOURCE (element) || RUZ_IS_OPERATION (element) || G_OBJECT_TYPE (element) == GST_TYPE_BIN) {
     GList *children = children_upstream_first (GST_BIN (element));
 
     for (GList *l = children; l; l = l->next)
