@@ -270,6 +270,92 @@ GST_START_TEST (test_stacking_without_meta)
 }
 GST_END_TEST;
 
+/* An input of the test below: a source pad on an object of a priority,
+ * which counts the seeks it is sent and, on its first, may restack
+ * another input. */
+typedef struct Input Input;
+struct Input {
+  GstElement *object;
+  GstPad *pad;
+  guint seeks;
+  Input *restacked; /* moved to the bottom, with a new segment, when the seek comes */
+};
+
+static void
+push_segment (Input *input)
+{
+  GstSegment segment;
+
+  gst_segment_init (&segment, GST_FORMAT_TIME);
+  fail_unless (gst_pad_push_event (input->pad, gst_event_new_segment (&segment)));
+}
+
+static gboolean
+input_event (GstPad *pad, GstObject *parent, GstEvent *event)
+{
+  Input *input = (Input *) gst_pad_get_element_private (pad);
+  gboolean seek = GST_EVENT_TYPE (event) == GST_EVENT_SEEK;
+
+  gst_event_unref (event);
+  if (seek && input->seeks++ == 0 && input->restacked) {
+    g_object_set (input->restacked->object, "priority", BOTTOM_PRIORITY + 1, NULL);
+    push_segment (input->restacked);
+  }
+  return TRUE;
+}
+
+static void
+add_input (GstElement *pipeline, GstElement *mixer, Input *input, guint priority)
+{
+  GstCaps *caps = gst_caps_new_simple ("video/x-raw", "format", G_TYPE_STRING, "RGBA", "width", G_TYPE_INT, OUT_WIDTH,
+      "height", G_TYPE_INT, OUT_HEIGHT, "framerate", GST_TYPE_FRACTION, 30, 1, NULL);
+
+  input->object = GST_ELEMENT (g_object_new (priority_bin_get_type (), "priority", priority, NULL));
+  input->pad = gst_pad_new ("src", GST_PAD_SRC);
+  gst_pad_set_element_private (input->pad, input);
+  gst_pad_set_event_function (input->pad, input_event);
+  gst_element_add_pad (input->object, input->pad);
+  gst_bin_add (GST_BIN (pipeline), input->object);
+  GstPad *sinkpad = gst_element_request_pad_simple (mixer, "sink_%u");
+  fail_unless_equals_int (gst_pad_link (input->pad, sinkpad), GST_PAD_LINK_OK);
+  gst_object_unref (sinkpad);
+
+  fail_unless (gst_pad_set_active (input->pad, TRUE));
+  fail_unless (gst_pad_push_event (input->pad, gst_event_new_stream_start ("input")));
+  fail_unless (gst_pad_push_event (input->pad, gst_event_new_caps (caps)));
+  gst_caps_unref (caps);
+  push_segment (input);
+}
+
+/* An input restacked while a seek goes upstream (its segment passes on
+ * another thread in a real pipeline) still gets the seek: a missed input
+ * never flushes, and the mixer never starts again. */
+GST_START_TEST (test_seek_reaches_an_input_restacked_meanwhile)
+{
+  GList *frames = NULL;
+  GstElement *mixer;
+  GstElement *pipeline = mixer_pipeline (&mixer, &frames);
+  Input inputs[3] = {};
+
+  fail_unless (gst_element_set_state (pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE);
+  for (guint i = 0; i < G_N_ELEMENTS (inputs); i++)
+    add_input (pipeline, mixer, &inputs[i], BOTTOM_PRIORITY - i);
+  inputs[0].restacked = &inputs[2];
+
+  GstPad *srcpad = gst_element_get_static_pad (mixer, "src");
+  fail_unless (gst_pad_send_event (srcpad,
+      gst_event_new_seek (1.0, GST_FORMAT_TIME, GST_SEEK_FLAG_NONE, GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_NONE,
+          GST_CLOCK_TIME_NONE)));
+  gst_object_unref (srcpad);
+  for (const Input &input : inputs)
+    fail_unless_equals_int (input.seeks, 1);
+
+  ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
+  gst_object_unref (pipeline);
+  fail_unless (frames == NULL);
+}
+GST_END_TEST;
+
 /* Request pads may be released explicitly or left to the bin's disposal. */
 GST_START_TEST (test_request_pads)
 {
@@ -299,6 +385,7 @@ smart_mixer_suite (void)
   tcase_add_test (tc, test_frame_layouts);
   tcase_add_test (tc, test_layout_follows_frames);
   tcase_add_test (tc, test_stacking_without_meta);
+  tcase_add_test (tc, test_seek_reaches_an_input_restacked_meanwhile);
   tcase_add_test (tc, test_request_pads);
   return s;
 }
