@@ -1829,8 +1829,6 @@ has_core_in_track (VOKClip *clip, VOKTrack *track)
   return FALSE;
 }
 
-/* A trackless child goes itself, one sitting in another track sends a copy;
- * an effect needs its clip's content in the track first. */
 /**
  * vok_clip_add_child_to_track:
  * @clip: a #VOKClip

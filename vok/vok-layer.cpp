@@ -518,11 +518,12 @@ _vok_layer_peek_clips_at (VOKLayer *layer, GstClockTime start)
   return g_list_reverse (clips);
 }
 
-/* In start order; at equal starts transition clips come first, the rest in
- * the order added. */
 /**
  * vok_layer_get_clips:
  * @layer: a #VOKLayer
+ *
+ * In start order; at equal starts transition clips come first, the rest in
+ * the order added.
  *
  * Returns: (transfer full) (element-type VOKClip): the clips by start, each
  * with a new reference.

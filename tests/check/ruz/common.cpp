@@ -415,3 +415,28 @@ ruz_kit_media_uri (const gchar *name)
   g_free (path);
   return uri;
 }
+
+void
+fail_on_error (GstMessage *message)
+{
+  GError *error = NULL;
+
+  gst_message_parse_error (message, &error, NULL);
+  fail_unless (FALSE, "Error Message from %s : %s", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
+}
+
+void
+set_null (GstElement *pipeline)
+{
+  fail_if (gst_element_set_state (pipeline, GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE);
+  gst_task_cleanup_all ();
+}
+
+GstElement *
+make_composition (void)
+{
+  GstElement *comp = gst_element_factory_make_or_warn ("ruzcomposition", "test_composition");
+
+  gst_element_set_state (comp, GST_STATE_READY);
+  return comp;
+}

@@ -30,6 +30,8 @@ GstElement *videotest_ruz_src_full (const gchar *name, guint64 start, gint64 dur
     guint priority);
 GstElement *videotest_in_bin_ruz_src (const gchar *name, guint64 start, gint64 duration, gint pattern, guint priority);
 GstElement *audiotest_bin_src (const gchar *name, guint64 start, gint64 duration, guint priority, gboolean intaudio);
+/* A new composition named "test_composition", already in READY. */
+GstElement *make_composition (void);
 GstElement *new_operation (const gchar *name, const gchar *factory, guint64 start, gint64 duration, guint priority);
 
 ExpectedSegment *segment_new (gdouble rate, GstFormat format, gint64 start, gint64 stop, gint64 position);
@@ -42,6 +44,12 @@ void commit_and_wait (GstElement *comp, gboolean *ret);
 void commited_cb (GstElement *comp, gboolean changed, gpointer user_data);
 
 void poll_the_bus (GstBus *bus);
+/* Fails the test with the error that @message carries. */
+void fail_on_error (GstMessage *message);
+/* Sets @pipeline to NULL.  The bin finishes its last asynchronous state
+ * change on a pooled thread, which holds the pipeline a moment after NULL:
+ * this waits for that work, so that destruction checks may follow. */
+void set_null (GstElement *pipeline);
 GstPadProbeReturn sinkpad_probe (GstPad *sinkpad, GstPadProbeInfo *info, SegmentCollect *collect);
 void composition_pad_added_cb (GstElement *composition, GstPad *pad, SegmentCollect *collect);
 

@@ -10,15 +10,6 @@ fill_pipeline_and_check (GstElement *comp, GList *segments, GQuark error_domain)
   ruz_kit_play_and_check (comp, segments, error_domain);
 }
 
-static GstElement *
-make_composition (void)
-{
-  GstElement *comp = gst_element_factory_make_or_warn ("ruzcomposition", "test_composition");
-
-  gst_element_set_state (comp, GST_STATE_READY);
-  return comp;
-}
-
 static GList *
 one_segment_per_second (guint count)
 {

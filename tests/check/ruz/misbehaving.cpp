@@ -795,31 +795,37 @@ GST_START_TEST (test_live_mixer_ahead_of_its_input)
 
 GST_END_TEST;
 
-/* A composition whose live stack follows @first, under a mixer over
- * both when @mixed. */
-static GstElement *
-live_after (GstElement *first, gboolean mixed)
-{
-  GstElement *live = videotest ();
-
-  g_object_set (live, "is-live", TRUE, NULL);
-  if (mixed)
-    return composition_of (new_operation ("mixer", "compositor", 0, 2 * GST_SECOND, 0), first,
-        video_source_of ("live", live, GST_SECOND, GST_SECOND), NULL);
-  return composition_of (first, video_source_of ("live", live, GST_SECOND, GST_SECOND), NULL);
-}
-
 typedef struct {
   const gchar *name;
-  gboolean seek; /* seeked into the live stack once prerolled */
-  gboolean mixed;
+  gboolean seek;    /* seeked into the live stack once prerolled */
+  gboolean mixed;   /* under a mixer over both stacks */
+  gboolean refuses; /* the live content refuses seeks, playing from its start */
 } LiveLater;
 
 static const LiveLater live_later[] = {
-    {"seeked into while paused", TRUE, FALSE},
-    {"seeked into under a mixer while paused", TRUE, TRUE},
-    {"switched to while prerolling", FALSE, FALSE},
+    {"seeked into while paused", TRUE, FALSE, FALSE},
+    {"seeked into under a mixer while paused", TRUE, TRUE, FALSE},
+    {"switched to while prerolling", FALSE, FALSE, FALSE},
+    {"refusing seeks, switched to while prerolling", FALSE, FALSE, TRUE},
 };
+
+/* A composition whose live stack, [1 s, 2 s), follows @first. */
+static GstElement *
+live_after (GstElement *first, const LiveLater *c)
+{
+  GstElement *content = videotest (), *live;
+  gboolean ignored;
+
+  g_object_set (content, "is-live", TRUE, NULL);
+  live = video_source_of ("live", c->refuses ? wrapped (content, refuse_seeks) : content, GST_SECOND, GST_SECOND);
+  if (c->refuses) {
+    g_object_set (live, "inpoint", (guint64) 0, NULL);
+    g_signal_emit_by_name (live, "commit", FALSE, &ignored);
+  }
+  if (c->mixed)
+    return composition_of (new_operation ("mixer", "compositor", 0, 2 * GST_SECOND, 0), first, live, NULL);
+  return composition_of (first, live, NULL);
+}
 
 /* Reached while paused, by a flushing seek or by a switch from a stack
  * that ended at once, a live stack sends nothing before PLAYING: the
@@ -834,7 +840,7 @@ GST_START_TEST (test_live_stack_reached_while_paused)
   Watch watch;
 
   vok_init ();
-  watch_start (&watch, live_after (first, c->mixed), TRUE);
+  watch_start (&watch, live_after (first, c), TRUE);
   if (c->seek) {
     preroll (&watch);
     seek (&watch, 1.0, ACCURATE_FLUSH, from, GST_CLOCK_TIME_NONE);

@@ -4,15 +4,6 @@
 
 #include <vok/vok.h>
 
-static void
-fail_on_error (GstMessage *message)
-{
-  GError *error = NULL;
-
-  gst_message_parse_error (message, &error, NULL);
-  fail_unless (FALSE, "Error Message from %s : %s", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
-}
-
 /* Waits for ASYNC_DONE after PAUSED; EOS or ERROR before it fail. */
 static void
 preroll_wait (GstElement *pipeline, GstBus *bus, gboolean graph_errors, gboolean graph_polls)
@@ -75,17 +66,6 @@ static void
 set_paused (GstElement *pipeline)
 {
   fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
-}
-
-static void
-set_null (GstElement *pipeline)
-{
-  GST_DEBUG ("Setting pipeline to NULL");
-  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE);
-  /* The bin finishes its last asynchronous state change on a pooled
-   * thread, which holds the pipeline a moment after NULL. */
-  gst_task_cleanup_all ();
-  GST_DEBUG ("Resetted pipeline to NULL");
 }
 
 GST_START_TEST (test_change_object_start_stop_in_current_stack)

@@ -10,15 +10,6 @@ fill_pipeline_and_check (GstElement *comp, GList *segments)
   ruz_kit_play_and_check (comp, segments, 0);
 }
 
-static GstElement *
-make_composition (void)
-{
-  GstElement *comp = gst_element_factory_make_or_warn ("ruzcomposition", "test_composition");
-
-  gst_element_set_state (comp, GST_STATE_READY);
-  return comp;
-}
-
 static GList *
 append_segment (GList *segments, GstClockTime start, GstClockTime stop, GstClockTime position)
 {

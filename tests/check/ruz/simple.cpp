@@ -89,15 +89,6 @@ poll_tolerant (GstBus *bus, gboolean first_run)
   }
 }
 
-static GstElement *
-make_composition (void)
-{
-  GstElement *comp = gst_element_factory_make_or_warn ("ruzcomposition", "test_composition");
-
-  gst_element_set_state (comp, GST_STATE_READY);
-  return comp;
-}
-
 static void
 reset_collect (SegmentCollect *collect)
 {
@@ -208,16 +199,6 @@ static void
 set_ready (GstElement *pipeline)
 {
   fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_READY) == GST_STATE_CHANGE_FAILURE);
-}
-
-/* The bin finishes its last asynchronous state change on a pooled thread,
- * which holds the pipeline a moment after NULL; the destruction checks
- * that follow wait for that work first. */
-static void
-set_null (GstElement *pipeline)
-{
-  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE);
-  gst_task_cleanup_all ();
 }
 
 static void

@@ -370,15 +370,6 @@ release_pipeline (GstElement *pipeline, GstBus *bus, PadEventSet *set)
   g_free (set);
 }
 
-static void
-fail_on_error (GstMessage *message)
-{
-  GError *error = NULL;
-
-  gst_message_parse_error (message, &error, NULL);
-  fail_unless (FALSE, "Error Message from %s : %s", GST_OBJECT_NAME (GST_MESSAGE_SRC (message)), error->message);
-}
-
 static GstMessage *
 poll_for_pipeline_eos (GstElement *pipeline, GstBus *bus)
 {
