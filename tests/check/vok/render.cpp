@@ -134,18 +134,6 @@ require_audio (const gchar *what, StreamLog *log, GstClockTime duration, gint ra
 
 /* --- Timelines ---------------------------------------------------------- */
 
-static VOKClip *
-add_test_clip (VOKLayer *layer, GstClockTime start, GstClockTime duration, gint pattern)
-{
-  VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
-  VOKClip *clip = vok_layer_add_asset (layer, asset, start, 0, duration, VOK_TRACK_TYPE_UNKNOWN);
-
-  gst_object_unref (asset);
-  fail_unless (clip != NULL);
-  vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "pattern", pattern, NULL);
-  return clip;
-}
-
 static VOKTrack *
 track_of_type (VOKTimeline *timeline, VOKTrackType type)
 {

@@ -191,7 +191,7 @@ static VOKClip *clips[2];
 static VOKTrackElement *video_sources[2];
 
 static VOKClip *
-add_test_clip (VOKLayer *layer, GstClockTime start)
+add_test_clip_at (VOKLayer *layer, GstClockTime start)
 {
   VOKClip *clip = VOK_CLIP (vok_test_clip_new ());
 
@@ -223,8 +223,8 @@ GST_START_TEST (test_children_properties_and_bindings)
 
   VOKTimeline *timeline = vok_timeline_new_audio_video ();
   VOKLayer *layer = vok_timeline_append_layer (timeline);
-  clips[0] = add_test_clip (layer, 0);
-  clips[1] = add_test_clip (layer, 20 * GST_SECOND);
+  clips[0] = add_test_clip_at (layer, 0);
+  clips[1] = add_test_clip_at (layer, 20 * GST_SECOND);
 
   /* A clip lists the children properties of all its children. */
   guint clip_count = 0, children_count = 0;

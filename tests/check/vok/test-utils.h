@@ -47,6 +47,10 @@ void print_timeline (VOKTimeline *timeline);
 /* A handler for "notify" or any signal of one argument: adds 1 to *@count. */
 void count_notify (gpointer instance, gpointer argument, gint *count);
 
+/* A test clip in @layer from @start for @duration, its video in @pattern;
+ * borrowed, the layer holds it. */
+VOKClip *add_test_clip (VOKLayer *layer, GstClockTime start, GstClockTime duration, gint pattern);
+
 /* A new effect of @description added to @clip; borrowed, the clip holds it. */
 VOKTrackElement *add_effect (VOKClip *clip, const gchar *description);
 
