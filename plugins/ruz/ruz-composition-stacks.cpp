@@ -5,6 +5,7 @@
 #include "ruz-object-private.h"
 #include "ruz-operation.h"
 #include "ruz-operation-private.h"
+#include "ruz-source.h"
 
 gboolean
 forward (RuzCompositionPrivate *priv)
@@ -106,12 +107,70 @@ unlink_output (GstElement *object)
   gst_object_unref (src);
 }
 
+/* The children of @bin, sources first; a reference each. */
+static GList *
+children_upstream_first (GstBin *bin)
+{
+  GstIterator *it = gst_bin_iterate_sorted (bin);
+  GValue item = G_VALUE_INIT;
+  GList *children = NULL;
+  gboolean done = FALSE;
+
+  while (!done) {
+    switch (gst_iterator_next (it, &item)) {
+      case GST_ITERATOR_OK:
+        children = g_list_prepend (children, g_value_dup_object (&item));
+        g_value_reset (&item);
+        break;
+      case GST_ITERATOR_RESYNC:
+        g_list_free_full (children, gst_object_unref);
+        children = NULL;
+        gst_iterator_resync (it);
+        break;
+      default:
+        done = TRUE;
+        break;
+    }
+  }
+  g_value_unset (&item);
+  gst_iterator_free (it);
+  return children;
+}
+
+/* An element stops its source pads before its sink pads, a bin its ghost
+ * pads before their inner pads: a streaming thread still pushing an event
+ * through it meets a stopped pad behind a running one, and the refusal
+ * comes back as an error, which a source reports as fatal.  Stopping each
+ * element only once everything upstream of it stopped leaves no thread
+ * running into it.  Bins that manage their children themselves (a
+ * decoder, a nested composition) stop them their own way. */
+static void
+stop_upstream_first (GstElement *element)
+{
+  gboolean running;
+
+  if (RUZ_IS_SOURCE (element) || RUZ_IS_OPERATION (element) || G_OBJECT_TYPE (element) == GST_TYPE_BIN) {
+    GList *children = children_upstream_first (GST_BIN (element));
+
+    for (GList *l = children; l; l = l->next)
+      if (!gst_element_is_locked_state (GST_ELEMENT (l->data)))
+        stop_upstream_first (GST_ELEMENT (l->data));
+    g_list_free_full (children, gst_object_unref);
+  }
+  GST_OBJECT_LOCK (element);
+  running = GST_STATE (element) > GST_STATE_READY || GST_STATE_PENDING (element) > GST_STATE_READY;
+  GST_OBJECT_UNLOCK (element);
+  if (running)
+    gst_element_set_state (element, GST_STATE_READY);
+}
+
 /* Stops an object while its links still stand, so it never pushes into
  * nothing; a state change of the bin running meanwhile must not revive it. */
 static void
 stop_member (RuzObject *object)
 {
   gst_element_set_locked_state (GST_ELEMENT (object), TRUE);
+  stop_upstream_first (GST_ELEMENT (object));
   gst_element_set_state (GST_ELEMENT (object), GST_STATE_NULL);
 }
 
@@ -211,18 +270,64 @@ unwatch_sources (RuzComposition *comp)
   priv->source_watches = NULL;
 }
 
+static void
+send_flush (GstPad *pad, gboolean start, guint32 seqnum)
+{
+  GstEvent *flush = start ? gst_event_new_flush_start () : gst_event_new_flush_stop (FALSE);
+
+  gst_event_set_seqnum (flush, seqnum);
+  gst_pad_send_event (pad, flush);
+}
+
+/* Flushes the stack from where its sources' output enters it: every
+ * thread of a source gets a flush from there on, one held in a full mixer
+ * input is let go, and the mixers, flushed on all their inputs at once,
+ * stop their own threads.  A nested composition flushes its own stacks. */
+static void
+flush_sources (RuzComposition *comp, guint32 seqnum)
+{
+  for (GList *l = PRIV (comp)->stack_members; l; l = l->next) {
+    if (RUZ_IS_OPERATION (l->data) || RUZ_IS_COMPOSITION (l->data))
+      continue;
+    GstPad *src = gst_element_get_static_pad (GST_ELEMENT (l->data), "src");
+    if (GST_IS_GHOST_PAD (src)) {
+      GstPad *entry = GST_PAD (gst_proxy_pad_get_internal (GST_PROXY_PAD (src)));
+      send_flush (entry, TRUE, seqnum);
+      gst_object_unref (entry);
+    }
+    gst_clear_object (&src);
+  }
+}
+
+/* The flush reached the src pad's inner side, which the next stack needs
+ * open; the gate keeps it from going further. */
+static void
+reopen_output (RuzComposition *comp, guint32 seqnum)
+{
+  GstPad *internal = GST_PAD (gst_proxy_pad_get_internal (GST_PROXY_PAD (PRIV (comp)->srcpad)));
+
+  send_flush (internal, FALSE, seqnum);
+  gst_object_unref (internal);
+}
+
 void
 teardown_stack (RuzComposition *comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
+  guint32 seqnum = gst_util_seqnum_next ();
 
   GST_OBJECT_LOCK (comp);
   set_output (comp, GateState::Idle);
   GST_OBJECT_UNLOCK (comp);
 
   gst_pad_stop_task (priv->srcpad);
-  for (GList *l = priv->stack_members; l; l = l->next)
+  if (priv->stack_members)
+    flush_sources (comp, seqnum);
+  /* The members come root first: the sources stop before what they feed. */
+  for (GList *l = g_list_last (priv->stack_members); l; l = l->prev)
     stop_member (RUZ_OBJECT (l->data));
+  if (priv->stack_members)
+    reopen_output (comp, seqnum);
   unwatch_sources (comp);
   gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), NULL);
   for (GList *l = priv->stack_members; l; l = l->next)

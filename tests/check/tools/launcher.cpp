@@ -1027,14 +1027,8 @@ launcher_suite (void)
   tcase_add_test (tc, test_smart_rendering_without_bframes);
   tcase_add_test (tc, test_interrupt_during_playback);
   tcase_add_test (tc, test_keys_on_a_terminal);
-#ifndef VOK_TEST_SANITIZED
-  /* Seeks while paused still race the engine's audio restart now and then
-   * (an audio source's push fails during the flush), and the sanitizers'
-   * slowness makes it common: these two run in the plain build only until
-   * that is mended. */
   tcase_add_test (tc, test_rate_steps_on_a_terminal);
   tcase_add_test (tc, test_trick_modes_on_a_terminal);
-#endif
   tcase_add_test (tc, test_trick_modes_while_playing);
   tcase_add_test (tc, test_fatal_error_restores_terminal);
   return s;
