@@ -900,8 +900,9 @@ get_layer_priority (VOKTimelineElement *self)
 
 /* Children. */
 
-/* A new child takes the clip's start and duration; its content follows
- * the rules. */
+/* A new child of a clip no model holds takes the clip's start and
+ * duration at once; a held clip's plan of its new content gives them with
+ * the rest. */
 static void
 adopt_times (VOKClip *clip, VOKTimelineElement *child)
 {
@@ -916,7 +917,6 @@ adopt_times (VOKClip *clip, VOKTimelineElement *child)
   take (VOK_TIME_DURATION, self->duration);
   for (VOKTimeField field : changed)
     _vok_timeline_element_notify_time (child, field);
-  child_joined (clip, VOK_TRACK_ELEMENT (child));
 }
 
 /* Where @sibling sits among the children other than @child. */
@@ -955,9 +955,13 @@ child_was_added (VOKContainer *container, VOKTimelineElement *element)
 {
   VOKClip *clip = VOK_CLIP (container);
 
-  adopt_times (clip, element);
-  _vok_children_properties_mirror (VOK_TIMELINE_ELEMENT (clip), element);
+  /* The child takes its place among the effects first, for its content to
+   * be planned where it acts. */
   _vok_container_move_child (container, element, is_effect (element) ? (gint) count_effects (clip) - 1 : -1);
+  if (!_vok_clip_plans_tracks (clip))
+    adopt_times (clip, element);
+  child_joined (clip, VOK_TRACK_ELEMENT (element));
+  _vok_children_properties_mirror (VOK_TIMELINE_ELEMENT (clip), element);
   restack (clip);
   _vok_edit_child_markers_changed (clip, element);
   if (is_effect (element) && !track_of (element) && VOK_TIMELINE_ELEMENT_TIMELINE (clip))

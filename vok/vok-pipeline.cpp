@@ -58,6 +58,8 @@ typedef struct {
   GRecMutex seek_lock; /* guards the two below */
   guint seeking;       /* flushing seeks on their way to the tracks */
   GList *held_done;    /* async-done messages of the children held meanwhile, one per child; owned */
+
+  gint64 seek_position; /* where the last flushing seek went, until it prerolled, or -1; object lock */
 } VOKPipelinePrivate;
 
 enum {
@@ -503,6 +505,57 @@ is_flushing_seek (GstEvent *event)
   return (flags & GST_SEEK_FLAG_FLUSH) != 0;
 }
 
+/* Where a seek puts the playback position: its start forwards, its stop
+ * backwards; -1 where the seek leaves that end as it is. */
+static gint64
+seek_target (GstEvent *event)
+{
+  gdouble rate;
+  GstFormat format;
+  GstSeekType start_type, stop_type;
+  gint64 start, stop;
+
+  gst_event_parse_seek (event, &rate, &format, NULL, &start_type, &start, &stop_type, &stop);
+  if (format != GST_FORMAT_TIME)
+    return -1;
+  if (rate > 0)
+    return start_type == GST_SEEK_TYPE_SET ? start : -1;
+  return stop_type == GST_SEEK_TYPE_SET ? stop : -1;
+}
+
+static void
+set_seek_position (GstElement *element, gint64 position)
+{
+  GST_OBJECT_LOCK (element);
+  get_priv (VOK_PIPELINE (element))->seek_position = position;
+  GST_OBJECT_UNLOCK (element);
+}
+
+/* The position a flushing seek went to, while the sinks have yet to
+ * preroll there: until then they know no position, or only one read
+ * upstream, ahead by what the queues took in meanwhile. */
+static gint64
+position_while_prerolling (GstElement *element)
+{
+  VOKPipelinePrivate *priv = get_priv (VOK_PIPELINE (element));
+  gint64 position = -1;
+
+  GST_OBJECT_LOCK (element);
+  if (GST_STATE_PENDING (element) != GST_STATE_VOID_PENDING)
+    position = priv->seek_position;
+  GST_OBJECT_UNLOCK (element);
+  return position;
+}
+
+/* Once the pipeline prerolled after a seek, its sinks tell the position. */
+static gboolean
+vok_pipeline_post_message (GstElement *element, GstMessage *message)
+{
+  if (GST_MESSAGE_TYPE (message) == GST_MESSAGE_ASYNC_DONE && GST_MESSAGE_SRC (message) == GST_OBJECT (element))
+    set_seek_position (element, -1);
+  return GST_ELEMENT_CLASS (vok_pipeline_parent_class)->post_message (element, message);
+}
+
 static gboolean
 vok_pipeline_send_event (GstElement *element, GstEvent *event)
 {
@@ -511,6 +564,7 @@ vok_pipeline_send_event (GstElement *element, GstEvent *event)
 
   if (!flushing)
     return GST_ELEMENT_CLASS (vok_pipeline_parent_class)->send_event (element, event);
+  set_seek_position (element, seek_target (event));
   g_rec_mutex_lock (&priv->seek_lock);
   priv->seeking++;
   g_rec_mutex_unlock (&priv->seek_lock);
@@ -529,6 +583,8 @@ vok_pipeline_send_event (GstElement *element, GstEvent *event)
       GST_BIN_CLASS (vok_pipeline_parent_class)->handle_message (GST_BIN (element), done);
     }
   g_rec_mutex_unlock (&priv->seek_lock);
+  if (!sent)
+    set_seek_position (element, -1);
   return sent;
 }
 
@@ -540,6 +596,7 @@ vok_pipeline_change_state (GstElement *element, GstStateChange transition)
 
   if (transition == GST_STATE_CHANGE_READY_TO_PAUSED && priv->timeline)
     vok_timeline_commit (priv->timeline);
+  set_seek_position (element, -1);
   return GST_ELEMENT_CLASS (vok_pipeline_parent_class)->change_state (element, transition);
 }
 
@@ -549,14 +606,18 @@ static gboolean
 vok_pipeline_query (GstElement *element, GstQuery *query)
 {
   VOKPipelinePrivate *priv = get_priv (VOK_PIPELINE (element));
-  GstFormat format;
+  GstFormat format = GST_FORMAT_UNDEFINED;
 
+  if (GST_QUERY_TYPE (query) == GST_QUERY_POSITION)
+    gst_query_parse_position (query, &format, NULL);
+  gint64 sought = format == GST_FORMAT_TIME ? position_while_prerolling (element) : -1;
+  if (sought >= 0) {
+    gst_query_set_position (query, GST_FORMAT_TIME, sought);
+    return TRUE;
+  }
   if (GST_ELEMENT_CLASS (vok_pipeline_parent_class)->query (element, query))
     return TRUE;
-  if (GST_QUERY_TYPE (query) != GST_QUERY_POSITION || !priv->timeline)
-    return FALSE;
-  gst_query_parse_position (query, &format, NULL);
-  if (format != GST_FORMAT_TIME)
+  if (format != GST_FORMAT_TIME || !priv->timeline)
     return FALSE;
 
   gint64 position = -1;
@@ -587,6 +648,7 @@ vok_pipeline_class_init (VOKPipelineClass *klass)
   object_class->finalize = vok_pipeline_finalize;
   GST_ELEMENT_CLASS (klass)->change_state = vok_pipeline_change_state;
   GST_ELEMENT_CLASS (klass)->query = vok_pipeline_query;
+  GST_ELEMENT_CLASS (klass)->post_message = vok_pipeline_post_message;
   GST_ELEMENT_CLASS (klass)->send_event = vok_pipeline_send_event;
   GST_BIN_CLASS (klass)->handle_message = vok_pipeline_handle_message;
 
@@ -626,6 +688,7 @@ vok_pipeline_init (VOKPipeline *self)
 
   priv->mode = VOK_PIPELINE_FLAG_FULL_PREVIEW;
   g_rec_mutex_init (&priv->seek_lock);
+  priv->seek_position = -1;
   priv->playsink = gst_element_factory_make ("playsink", "internal-sinks");
   gst_object_ref_sink (priv->playsink);
   g_object_set (priv->playsink, "flags", PLAY_FLAGS, NULL);

@@ -122,6 +122,10 @@ apply_to_clip (const ChangedClip &changed, VOKNotices &notices, std::set<VOKLaye
   _vok_clip_write_times (clip, change, changed.content_changes ? changed.element : NULL, notices);
   if (changed.used_content_changes)
     _vok_clip_keep_curves (clip, *changed.element, notices);
+  /* New children take their stacking, and the clip its height, before the
+   * layer places it. */
+  if (changed.content_changes)
+    _vok_clip_update_children_priorities (clip);
   _vok_layer_place_clip (_vok_clip_peek_layer (clip), clip);
   touched.insert (_vok_clip_peek_layer (clip));
   for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)

@@ -748,9 +748,24 @@ on_parent (GObject *object, GParamSpec *pspec, ParentSeen *seen)
   seen->duration = seen->watched->duration;
 }
 
+/* What a handler of a new child's start found of its stacking. */
+typedef struct {
+  VOKContainer *clip;
+  VOKTimelineElement *child;
+  guint n_start, priority, height;
+} StackSeen;
+
+static void
+on_child_start (GObject *object, GParamSpec *pspec, StackSeen *seen)
+{
+  seen->n_start++;
+  seen->priority = seen->child->priority;
+  seen->height = VOK_CONTAINER_HEIGHT (seen->clip);
+}
+
 /* A child joining or leaving a container is told its new parent once the
  * container has done its part: a group its new extent, a clip the child's
- * times. */
+ * times and stacking. */
 GST_START_TEST (test_parent_is_told_once_whole)
 {
   vok_init ();
@@ -772,14 +787,23 @@ GST_START_TEST (test_parent_is_told_once_whole)
   fail_unless_equals_uint64 (seen.duration, 10);
   g_signal_handlers_disconnect_by_data (b, &seen);
 
+  /* A new child of a clip is told its times with its stacking and the
+   * clip's new height in place. */
   VOKTimelineElement *effect = VOK_TIMELINE_ELEMENT (vok_effect_new ("agingtv"));
   seen = {effect, 0, 0, 0};
+  StackSeen stacked = {VOK_CONTAINER (b), effect};
   g_signal_connect (effect, "notify::parent", G_CALLBACK (on_parent), &seen);
+  g_signal_connect (effect, "notify::start", G_CALLBACK (on_child_start), &stacked);
   fail_unless (vok_container_add (VOK_CONTAINER (b), effect));
   fail_unless_equals_int (seen.n_parent, 1);
   fail_unless_equals_uint64 (seen.start, 20);
   fail_unless_equals_uint64 (seen.duration, 10);
+  fail_unless_equals_int (stacked.n_start, 1);
+  fail_unless_equals_int (stacked.priority, effect->priority);
+  fail_unless_equals_int (stacked.height, VOK_CONTAINER_HEIGHT (b));
+  fail_unless_equals_int (VOK_CONTAINER_HEIGHT (b), 2);
   g_signal_handlers_disconnect_by_data (effect, &seen);
+  g_signal_handlers_disconnect_by_data (effect, &stacked);
 
   gst_object_unref (timeline);
   gst_object_unref (asset);

@@ -430,9 +430,19 @@ GST_START_TEST (test_seek_without_flush_while_playing)
 }
 GST_END_TEST;
 
+static void
+assert_position (VOKPipeline *pipeline, GstClockTime expected)
+{
+  gint64 position = -1;
+  fail_unless (gst_element_query_position (GST_ELEMENT (pipeline), GST_FORMAT_TIME, &position));
+  fail_unless_equals_uint64 (position, expected);
+}
+
 /* Paused, each flushing seek's async-done comes once every track prerolled
  * at the new position: the pipeline's state has settled, and the frame the
- * preview shows is the one at the seek. */
+ * preview shows is the one at the seek.  The position is the seek's from
+ * the moment it returns, the preroll still going on, as a player stepping
+ * from the position it reads needs. */
 GST_START_TEST (test_seek_prerolls_every_track)
 {
   vok_init ();
@@ -447,7 +457,9 @@ GST_START_TEST (test_seek_prerolls_every_track)
     GstClockTime position = gst_util_uint64_scale (4 * i, GST_SECOND, 30);
     fail_unless (gst_element_seek_simple (GST_ELEMENT (pipeline), GST_FORMAT_TIME,
         (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), position));
+    assert_position (pipeline, position);
     run_until (pipeline, GST_MESSAGE_ASYNC_DONE);
+    assert_position (pipeline, position);
     fail_unless_equals_int (gst_element_get_state (GST_ELEMENT (pipeline), NULL, NULL, 0), GST_STATE_CHANGE_SUCCESS);
     GstElement *sink;
     GstSample *sample;
