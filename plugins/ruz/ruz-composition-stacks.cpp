@@ -149,12 +149,22 @@ stop_upstream_first (GstElement *element)
 {
   gboolean running;
 
+  GList *stopped = NULL;
+
   if (RUZ_IS_SOURCE (element) || RUZ_IS_OPERATION (element) || G_OBJECT_TYPE (element) == GST_TYPE_BIN) {
     GList *children = children_upstream_first (GST_BIN (element));
 
-    for (GList *l = children; l; l = l->next)
-      if (!gst_element_is_locked_state (GST_ELEMENT (l->data)))
-        stop_upstream_first (GST_ELEMENT (l->data));
+    for (GList *l = children; l; l = l->next) {
+      GstElement *child = GST_ELEMENT (l->data);
+
+      if (gst_element_is_locked_state (child))
+        continue;
+      stop_upstream_first (child);
+      /* The bin's own way down passes through PAUSED, which would start
+       * its stopped children again. */
+      gst_element_set_locked_state (child, TRUE);
+      stopped = g_list_prepend (stopped, gst_object_ref (child));
+    }
     g_list_free_full (children, gst_object_unref);
   }
   GST_OBJECT_LOCK (element);
@@ -162,6 +172,9 @@ stop_upstream_first (GstElement *element)
   GST_OBJECT_UNLOCK (element);
   if (running)
     gst_element_set_state (element, GST_STATE_READY);
+  for (GList *l = stopped; l; l = l->next)
+    gst_element_set_locked_state (GST_ELEMENT (l->data), FALSE);
+  g_list_free_full (stopped, gst_object_unref);
 }
 
 /* Stops an object while its links still stand, so it never pushes into
