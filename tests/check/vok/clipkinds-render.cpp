@@ -83,6 +83,20 @@ add_pattern (VOKLayer *layer, GstClockTime start, GstClockTime duration, VOKVide
 
 /* A big white block of text in the picture's top-left quarter; it is not
  * markup, so it is drawn as written. */
+/* A timeline of one video track at 160x120, 30 frames a second. */
+static VOKTimeline *
+small_video_timeline (void)
+{
+  VOKTimeline *timeline = vok_timeline_new ();
+  VOKTrack *track = VOK_TRACK (vok_video_track_new ());
+  GstCaps *caps = gst_caps_from_string ("video/x-raw, width=160, height=120, framerate=30/1");
+
+  vok_track_set_restriction_caps (track, caps);
+  gst_caps_unref (caps);
+  fail_unless (vok_timeline_add_track (timeline, track));
+  return timeline;
+}
+
 static void
 set_text (GObject *clip)
 {
@@ -349,12 +363,7 @@ GST_START_TEST (test_media_scaled_under_transition)
   for (VOKVideoStandardTransitionType blend : blends) {
     Rgb bars[2][7];
     for (gint in_transition = 0; in_transition < 2; in_transition++) {
-      VOKTimeline *timeline = vok_timeline_new ();
-      VOKTrack *track = VOK_TRACK (vok_video_track_new ());
-      GstCaps *caps = gst_caps_from_string ("video/x-raw, width=160, height=120, framerate=30/1");
-      vok_track_set_restriction_caps (track, caps);
-      gst_caps_unref (caps);
-      fail_unless (vok_timeline_add_track (timeline, track));
+      VOKTimeline *timeline = small_video_timeline ();
       VOKLayer *layer = vok_timeline_append_layer (timeline);
       vok_layer_set_auto_transition (layer, TRUE);
       VOKUriClipAsset *asset = vok_uri_clip_asset_request_sync (uri, NULL);
@@ -412,12 +421,7 @@ GST_START_TEST (test_uncovered_area_shows_below)
   vok_init ();
   gchar *uri = vok_test_get_audio_video_uri ();
   for (const auto &c : cases) {
-    VOKTimeline *timeline = vok_timeline_new ();
-    VOKTrack *track = VOK_TRACK (vok_video_track_new ());
-    GstCaps *caps = gst_caps_from_string ("video/x-raw, width=160, height=120, framerate=30/1");
-    vok_track_set_restriction_caps (track, caps);
-    gst_caps_unref (caps);
-    fail_unless (vok_timeline_add_track (timeline, track));
+    VOKTimeline *timeline = small_video_timeline ();
     VOKLayer *top = vok_timeline_append_layer (timeline);
     vok_layer_set_auto_transition (top, TRUE);
     VOKLayer *below = vok_timeline_append_layer (timeline);
