@@ -1251,7 +1251,6 @@ void
 _vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline)
 {
   _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), timeline);
-  _vok_timeline_add_element (timeline, VOK_TIMELINE_ELEMENT (clip));
   if (_vok_clip_is_held (clip))
     _vok_edit_model_enter_clip (clip, _vok_clip_describe (clip));
   placing_children (clip, [=] { place_children (clip, timeline); });
@@ -1281,8 +1280,6 @@ _vok_clip_leave_timeline (VOKClip *clip)
   if (timeline)
     _vok_edit_model_remove_clip (timeline, clip);
   _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), NULL);
-  if (timeline)
-    _vok_timeline_remove_element (timeline, VOK_TIMELINE_ELEMENT (clip));
 }
 
 void

@@ -861,6 +861,52 @@ GST_START_TEST (test_membership_never_closes_a_loop)
 }
 GST_END_TEST;
 
+static gboolean
+finds (VOKTimeline *timeline, gpointer element)
+{
+  VOKTimelineElement *found = vok_timeline_get_element (timeline, VOK_TIMELINE_ELEMENT_NAME (element));
+  if (found)
+    gst_object_unref (found);
+  return found == element;
+}
+
+/* The timeline knows each element it holds by name, whichever way the
+ * element came in (a layer, a track, a group) and until it leaves. */
+GST_START_TEST (test_timeline_finds_what_it_holds)
+{
+  vok_init ();
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  VOKClip *a = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  VOKClip *b = vok_layer_add_asset (layer, asset, 20, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  GList *both = g_list_append (g_list_append (NULL, a), b);
+  VOKContainer *group = vok_container_group (both);
+  g_list_free (both);
+  VOKTrackElement *child = VOK_TRACK_ELEMENT (VOK_CONTAINER_CHILDREN (a)->data);
+  VOKTrack *track = vok_track_element_get_track (child);
+  fail_unless (track != NULL);
+  gst_object_ref (child);
+
+  gpointer held[] = {a, b, group, child};
+  for (gpointer element : held)
+    fail_unless (finds (timeline, element), "%s not found", VOK_TIMELINE_ELEMENT_NAME (element));
+
+  g_list_free_full (vok_container_ungroup (group, FALSE), gst_object_unref);
+  fail_unless (vok_track_remove_element (track, child));
+  fail_unless (vok_layer_remove_clip (layer, b));
+  fail_unless (finds (timeline, a));
+  fail_if (vok_timeline_get_element (timeline, VOK_TIMELINE_ELEMENT_NAME (child)));
+  fail_if (vok_timeline_get_element (timeline, "no such element"));
+  fail_unless (VOK_TIMELINE_ELEMENT_TIMELINE (child) == NULL);
+
+  gst_object_unref (child);
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -883,6 +929,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_core_effect_leaves_its_track);
   tcase_add_test (tc_chain, test_parent_is_told_once_whole);
   tcase_add_test (tc_chain, test_membership_never_closes_a_loop);
+  tcase_add_test (tc_chain, test_timeline_finds_what_it_holds);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/applier");
 }
