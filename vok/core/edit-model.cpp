@@ -213,7 +213,7 @@ EditModel::index_clip (Record &record)
     TrackIndex &index = index_at (clip.layer, track);
     record.placed.push_back ({&index, index.insert ({clip.id, clip.start, clip.end ()})});
   }
-  snap_targets_.set_edges (clip.id, clip.start, clip.end ());
+  record.edges = snap_targets_.set_edges (clip.id, clip.start, clip.end ());
   reindex_snap_points (clip);
 }
 
@@ -223,7 +223,7 @@ EditModel::reindex_clip (Record &record)
   const Element &clip = record.element;
   for (Placed &placed : record.placed)
     placed.index->move (placed.handle, {clip.id, clip.start, clip.end ()});
-  snap_targets_.set_edges (clip.id, clip.start, clip.end ());
+  snap_targets_.set_edges (*record.edges, clip.start, clip.end ());
   reindex_snap_points (clip);
 }
 
@@ -240,6 +240,7 @@ EditModel::unindex_clip (Record &record)
       tracks_.erase (found);
   }
   record.placed.clear ();
+  record.edges.reset ();
   snap_targets_.remove (clip.id);
 }
 

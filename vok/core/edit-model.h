@@ -172,15 +172,16 @@ class EditModel {
     TrackIndex *index;
     TrackIndex::Handle handle;
   };
-  // An element with its node in the start order while it is a toplevel
-  // and a clip with its entries in the track indexes, so that moving it in
-  // place searches nothing.
+  // An element with its node in the start order while it is a toplevel,
+  // and a clip with its entries in the track indexes and its edges, so that
+  // moving it in place searches nothing.
   struct Record {
     Record (const Element &element, std::pmr::memory_resource *memory) : element (element), placed (memory) {}
 
     Element element;
     std::optional<Toplevels::iterator> top;
     std::pmr::vector<Placed> placed;
+    std::optional<SnapTargets::Handle> edges;
   };
   std::pmr::unordered_map<ElementId, Record> elements_{pool_.get ()};
   std::unordered_map<ElementId, std::vector<ElementId>> children_;
