@@ -164,8 +164,17 @@ std::vector<ElementId>
 EditModel::toplevels_from (Time time) const
 {
   std::vector<ElementId> found;
-  for (auto it = toplevels_.lower_bound ({time, kNoElement}); it != toplevels_.end (); ++it)
-    found.push_back (it->id);
+  for (const Element *top : toplevel_elements_from (time))
+    found.push_back (top->id);
+  return found;
+}
+
+std::vector<const Element *>
+EditModel::toplevel_elements_from (Time time) const
+{
+  std::vector<const Element *> found;
+  for (auto it = toplevels_.lower_bound ({time, kNoElement, nullptr}); it != toplevels_.end (); ++it)
+    found.push_back (it->element);
   return found;
 }
 
@@ -266,7 +275,7 @@ EditModel::index_toplevel (ElementId id)
     return;
   const Element &element = found->second.element;
   Time start = element.kind == ElementKind::Clip ? element.start : extent_of (id).range ().start;
-  found->second.top = toplevels_.insert ({start, id}).first;
+  found->second.top = toplevels_.insert ({start, id, &element}).first;
 }
 
 void
@@ -278,7 +287,8 @@ EditModel::reindex_toplevel (Record &record)
     return;
   }
   Toplevels::iterator node = *record.top;
-  TopKey to{element.kind == ElementKind::Clip ? element.start : extent_of (element.id).range ().start, element.id};
+  TopKey to{element.kind == ElementKind::Clip ? element.start : extent_of (element.id).range ().start, element.id,
+      &element};
   if (to.start == node->start)
     return;
   auto next = std::next (node);

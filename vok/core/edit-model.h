@@ -123,6 +123,7 @@ class EditModel {
   std::optional<std::uint32_t> layer_priority_of (ElementId id) const;
   // Toplevels starting at or after `time`, in start order.
   std::vector<ElementId> toplevels_from (Time time) const;
+  std::vector<const Element *> toplevel_elements_from (Time time) const;
   std::optional<std::uint32_t> highest_layer_priority () const;
 
   // The transition spans a clip's sources share with their neighbours, per
@@ -164,6 +165,7 @@ class EditModel {
   struct TopKey {
     mutable Time start;
     ElementId id;
+    const Element *element; // not part of the order
     bool operator<(const TopKey &other) const { return start < other.start || (start == other.start && id < other.id); }
   };
   using Toplevels = std::pmr::set<TopKey>;
