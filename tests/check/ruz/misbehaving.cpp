@@ -336,6 +336,19 @@ ending_alone (void)
   return composition_of (source_of ("empty", fakesrc (0), 0, GST_SECOND), NULL);
 }
 
+/* Under a mixer, content taking seeks but ending before its first segment
+ * leaves the mixer nothing to time its own end by. */
+static GstElement *
+ending_at_once_mixed (void)
+{
+  GstElement *empty = videotest ();
+
+  g_object_set (empty, "num-buffers", 0, NULL);
+  return composition_of (new_operation ("mixer", "compositor", 0, 2 * GST_SECOND, 0),
+      video_source_of ("empty", empty, 0, GST_SECOND), video_source_of ("second", videotest (), GST_SECOND, GST_SECOND),
+      NULL);
+}
+
 static GstElement *
 ignoring_stops (void)
 {
@@ -361,6 +374,7 @@ static const Misbehaving misbehaving[] = {
     {"ending at once", ending_at_once, NULL, 30, 2 * GST_SECOND},
     {"ending at once, alone", ending_alone, NULL, 0, 0},
     {"ending at once, between", ending_between, NULL, 60, 3 * GST_SECOND},
+    {"ending at once, mixed", ending_at_once_mixed, NULL, 30, 2 * GST_SECOND},
     {"ignoring the stop", ignoring_stops, NULL, 60, 2 * GST_SECOND},
     {"inactive last child", inactive_last, NULL, 30, GST_SECOND},
 };
@@ -460,6 +474,10 @@ seek (Watch *watch, gdouble rate, GstSeekFlags flags, GstClockTime start, GstClo
       GST_SEEK_TYPE_SET, stop));
 }
 
+#define TRICK_FLUSH ((GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_TRICKMODE))
+#define ACCURATE_FLUSH ((GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE))
+#define KEY_FLUSH ((GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_TRICKMODE_KEY_UNITS))
+
 typedef struct {
   gdouble rate;
 } RateCase;
@@ -494,6 +512,163 @@ GST_START_TEST (test_seek_at_rate)
   }
   g_mutex_unlock (&watch.lock);
   watch_stop (&watch);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
+/* Holds the mixer's thread on its way through one input's first events,
+ * as a loaded machine may, until the stack's seek flushed the mixer: that
+ * input's segment from before the seek then meets the mixer after the seek
+ * set its rate.  The holding event goes in once the other input sent its
+ * first data, which needs the mixer's thread for its allocation query. */
+typedef struct {
+  GMutex lock;
+  GCond cond;
+  gboolean armed;       /* under lock, as all below */
+  gboolean other_spoke; /* the other input sent data since armed */
+  gboolean injected;    /* the holding event went in */
+  gboolean flushed;     /* the mixer flushed since */
+} MixerHold;
+
+static void
+wait_hold (MixerHold *hold, const gboolean *until_set)
+{
+  gint64 until = g_get_monotonic_time () + BOUND / GST_USECOND;
+
+  while (!*until_set && g_cond_wait_until (&hold->cond, &hold->lock, until))
+    ;
+}
+
+/* Each start of the other input begins with its stream-start. */
+static GstPadProbeReturn
+other_spoke (GstPad *pad, GstPadProbeInfo *info, MixerHold *hold)
+{
+  g_mutex_lock (&hold->lock);
+  if (GST_PAD_PROBE_INFO_TYPE (info) & GST_PAD_PROBE_TYPE_BUFFER)
+    hold->other_spoke |= hold->armed;
+  else if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_STREAM_START)
+    hold->other_spoke = FALSE;
+  g_cond_broadcast (&hold->cond);
+  g_mutex_unlock (&hold->lock);
+  return GST_PAD_PROBE_OK;
+}
+
+static GstPadProbeReturn
+inject_hold (GstPad *pad, GstPadProbeInfo *info, MixerHold *hold)
+{
+  gboolean inject;
+
+  if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) != GST_EVENT_SEGMENT)
+    return GST_PAD_PROBE_OK;
+  g_mutex_lock (&hold->lock);
+  inject = hold->armed && !hold->injected;
+  if (inject)
+    wait_hold (hold, &hold->other_spoke);
+  hold->injected |= inject;
+  g_mutex_unlock (&hold->lock);
+  if (inject) {
+    GstPad *src = gst_element_get_static_pad (GST_PAD_PARENT (pad), "src");
+
+    gst_pad_push_event (src, gst_event_new_custom (GST_EVENT_CUSTOM_DOWNSTREAM, gst_structure_new_empty ("test-hold")));
+    gst_object_unref (src);
+  }
+  return GST_PAD_PROBE_OK;
+}
+
+static GstPadProbeReturn
+hold_mixer (GstPad *pad, GstPadProbeInfo *info, MixerHold *hold)
+{
+  GstEvent *event = GST_PAD_PROBE_INFO_EVENT (info);
+  GstPadProbeReturn ret = GST_PAD_PROBE_OK;
+
+  g_mutex_lock (&hold->lock);
+  if (GST_EVENT_TYPE (event) == GST_EVENT_FLUSH_START && hold->injected) {
+    hold->flushed = TRUE;
+    g_cond_broadcast (&hold->cond);
+  } else if (gst_event_has_name (event, "test-hold")) {
+    wait_hold (hold, &hold->flushed);
+    ret = GST_PAD_PROBE_DROP;
+  }
+  g_mutex_unlock (&hold->lock);
+  return ret;
+}
+
+static GstElement *
+held_audio_source (MixerHold *hold)
+{
+  GstElement *bin = gst_parse_bin_from_description ("audiotestsrc ! identity name=entry", TRUE, NULL);
+  GstElement *entry = gst_bin_get_by_name (GST_BIN (bin), "entry");
+  GstPad *sink = gst_element_get_static_pad (entry, "sink");
+
+  gst_pad_add_probe (sink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, (GstPadProbeCallback) inject_hold, hold, NULL);
+  gst_object_unref (sink);
+  gst_object_unref (entry);
+  return source_of ("held", bin, 0, GST_SECOND);
+}
+
+static GstElement *
+other_audio_source (MixerHold *hold)
+{
+  GstElement *source = audiotest_bin_src ("other", 0, GST_SECOND, 2, FALSE);
+  GstPad *src = gst_element_get_static_pad (source, "src");
+
+  gst_pad_add_probe (src, (GstPadProbeType) (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+      (GstPadProbeCallback) other_spoke, hold, NULL);
+  gst_object_unref (src);
+  return source;
+}
+
+/* Audio under a mixer, whose sources start at rate 1.0 before the stack's
+ * seek gives them its own: each flushing seek at another rate prerolls
+ * (audiomixer refusing an input's segment for its rate makes a critical),
+ * and playing, downstream gets exactly the seek's span, in order, at its
+ * rate. */
+GST_START_TEST (test_seek_rates_under_audio_mixer)
+{
+  static const gdouble mixed_rates[] = {2.0, 0.5};
+  const GstClockTime start = GST_SECOND / 4, stop = 3 * GST_SECOND / 4, piece = GST_SECOND / 100;
+
+  vok_init ();
+  for (gdouble rate : mixed_rates) {
+    MixerHold hold = {};
+    GstElement *mixer = new_operation ("mixer", "audiomixer", 0, GST_SECOND, 0);
+    GstPad *mixer_src = gst_element_get_static_pad (GST_ELEMENT (GST_BIN_CHILDREN (mixer)->data), "src");
+    Watch watch;
+
+    g_mutex_init (&hold.lock);
+    g_cond_init (&hold.cond);
+    gst_pad_add_probe (mixer_src,
+        (GstPadProbeType) (GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+        (GstPadProbeCallback) hold_mixer, &hold, NULL);
+    gst_object_unref (mixer_src);
+    watch_start (&watch, composition_of (mixer, held_audio_source (&hold), other_audio_source (&hold), NULL), FALSE);
+    preroll (&watch);
+    g_mutex_lock (&hold.lock);
+    hold.armed = TRUE;
+    g_mutex_unlock (&hold.lock);
+    for (guint i = 0; i < 4; i++) {
+      seek (&watch, rate, ACCURATE_FLUSH, start + i * piece, stop);
+      expect_end (&watch, GST_MESSAGE_ASYNC_DONE);
+    }
+    g_mutex_lock (&hold.lock);
+    fail_unless (hold.flushed, "the mixer was never held");
+    g_mutex_unlock (&hold.lock);
+    seek (&watch, rate, ACCURATE_FLUSH, start, stop);
+    play (&watch);
+    expect_end (&watch, GST_MESSAGE_EOS);
+
+    g_mutex_lock (&watch.lock);
+    assert_equals_int (watch.seen->len, (stop - start) / piece);
+    for (guint i = 0; i < watch.seen->len; i++) {
+      assert_equals_uint64 (seen_at (&watch, i)->stream, start + i * piece);
+      assert_near (seen_at (&watch, i)->running, (GstClockTime) (i * piece / rate));
+    }
+    g_mutex_unlock (&watch.lock);
+    watch_stop (&watch);
+    g_mutex_clear (&hold.lock);
+    g_cond_clear (&hold.cond);
+  }
   vok_deinit ();
 }
 
@@ -591,10 +766,6 @@ typedef struct {
   GstClockTime start, stop;
   gint first_frame; /* the first frame shown; -1: seek on at once */
 } RapidSeek;
-
-#define TRICK_FLUSH ((GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_TRICKMODE))
-#define ACCURATE_FLUSH ((GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE))
-#define KEY_FLUSH ((GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_TRICKMODE_KEY_UNITS))
 
 static const RapidSeek rapid_seeks[] = {
     {1.0, GST_SEEK_FLAG_FLUSH, GST_SECOND / 2, GST_CLOCK_TIME_NONE, 15},
@@ -925,6 +1096,7 @@ ruz_suite (void)
   tcase_add_loop_test (tc_chain, test_misbehaving_content, 0, G_N_ELEMENTS (misbehaving));
   tcase_add_test (tc_chain, test_nested_restack_while_playing);
   tcase_add_loop_test (tc_chain, test_seek_at_rate, 0, G_N_ELEMENTS (rates));
+  tcase_add_test (tc_chain, test_seek_rates_under_audio_mixer);
   tcase_add_test (tc_chain, test_segment_seeks_loop);
   tcase_add_test (tc_chain, test_non_flushing_seek_while_playing);
   tcase_add_test (tc_chain, test_rapid_seeks_while_playing);
