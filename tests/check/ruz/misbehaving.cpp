@@ -5,6 +5,8 @@
 
 #include <vok/vok.h>
 
+#include <gst/base/gstaggregator.h>
+
 #include <initializer_list>
 #include <string.h>
 
@@ -856,6 +858,170 @@ GST_START_TEST (test_seeks_while_paused_behind_a_queue)
 
 GST_END_TEST;
 
+/* A mixer that passes its first input on and holds its first armed
+ * allocation query until its output stops or its inputs flush: after a
+ * flush the querying thread, woken by it, may have freed the query by the
+ * time the mixer answers it. */
+typedef struct {
+  GstAggregator parent;
+  GMutex lock;
+  GCond cond;
+  gboolean armed;            /* under lock, as all below */
+  gboolean holding;          /* a query is held */
+  gboolean stopped;          /* the output stopped since */
+  gboolean flushed;          /* an input flushed while a query was held */
+  gboolean answered_flushed; /* the held query was answered after that */
+} HoldingMixer;
+
+typedef GstAggregatorClass HoldingMixerClass;
+
+G_DEFINE_TYPE (HoldingMixer, holding_mixer, GST_TYPE_AGGREGATOR)
+
+static GstStaticPadTemplate holding_sink = GST_STATIC_PAD_TEMPLATE ("sink_%u", GST_PAD_SINK, GST_PAD_REQUEST,
+    GST_STATIC_CAPS_ANY);
+static GstStaticPadTemplate holding_src = GST_STATIC_PAD_TEMPLATE ("src", GST_PAD_SRC, GST_PAD_ALWAYS,
+    GST_STATIC_CAPS_ANY);
+
+static GstFlowReturn
+holding_mixer_aggregate (GstAggregator *agg, gboolean timeout)
+{
+  GstAggregatorPad *first = GST_AGGREGATOR_PAD (GST_ELEMENT (agg)->sinkpads->data);
+  GstBuffer *buffer = gst_aggregator_pad_pop_buffer (first);
+
+  if (!buffer)
+    return gst_aggregator_pad_is_eos (first) ? GST_FLOW_EOS : GST_AGGREGATOR_FLOW_NEED_DATA;
+  return gst_aggregator_finish_buffer (agg, buffer);
+}
+
+static gboolean
+holding_mixer_negotiate (GstAggregator *agg)
+{
+  return TRUE;
+}
+
+static gboolean
+holding_mixer_sink_event (GstAggregator *agg, GstAggregatorPad *pad, GstEvent *event)
+{
+  HoldingMixer *self = (HoldingMixer *) agg;
+
+  if (GST_EVENT_TYPE (event) == GST_EVENT_CAPS) {
+    GstCaps *caps;
+
+    gst_event_parse_caps (event, &caps);
+    gst_aggregator_set_src_caps (agg, caps);
+  } else if (GST_EVENT_TYPE (event) == GST_EVENT_FLUSH_START) {
+    g_mutex_lock (&self->lock);
+    self->flushed |= self->holding;
+    g_cond_broadcast (&self->cond);
+    g_mutex_unlock (&self->lock);
+  }
+  return GST_AGGREGATOR_CLASS (holding_mixer_parent_class)->sink_event (agg, pad, event);
+}
+
+static gboolean
+holding_mixer_sink_query (GstAggregator *agg, GstAggregatorPad *pad, GstQuery *query)
+{
+  HoldingMixer *self = (HoldingMixer *) agg;
+  gint64 until = g_get_monotonic_time () + BOUND / GST_USECOND;
+  gboolean hold, flushed;
+
+  if (GST_QUERY_TYPE (query) != GST_QUERY_ALLOCATION)
+    return GST_AGGREGATOR_CLASS (holding_mixer_parent_class)->sink_query (agg, pad, query);
+  g_mutex_lock (&self->lock);
+  hold = self->armed;
+  self->armed = FALSE;
+  self->holding = hold;
+  g_cond_broadcast (&self->cond);
+  while (hold && !self->stopped && !self->flushed && g_cond_wait_until (&self->cond, &self->lock, until))
+    ;
+  flushed = self->flushed;
+  self->answered_flushed |= flushed;
+  self->holding = FALSE;
+  g_mutex_unlock (&self->lock);
+  /* Touching a freed query would be the fault itself. */
+  if (flushed)
+    return FALSE;
+  return GST_AGGREGATOR_CLASS (holding_mixer_parent_class)->sink_query (agg, pad, query);
+}
+
+static gboolean
+holding_mixer_src_activate (GstAggregator *agg, GstPadMode mode, gboolean active)
+{
+  HoldingMixer *self = (HoldingMixer *) agg;
+
+  g_mutex_lock (&self->lock);
+  self->stopped |= !active;
+  g_cond_broadcast (&self->cond);
+  g_mutex_unlock (&self->lock);
+  return TRUE;
+}
+
+static void
+holding_mixer_finalize (GObject *object)
+{
+  HoldingMixer *self = (HoldingMixer *) object;
+
+  g_mutex_clear (&self->lock);
+  g_cond_clear (&self->cond);
+  G_OBJECT_CLASS (holding_mixer_parent_class)->finalize (object);
+}
+
+static void
+holding_mixer_class_init (HoldingMixerClass *klass)
+{
+  GstElementClass *element_class = GST_ELEMENT_CLASS (klass);
+
+  G_OBJECT_CLASS (klass)->finalize = holding_mixer_finalize;
+  gst_element_class_add_static_pad_template_with_gtype (element_class, &holding_sink, GST_TYPE_AGGREGATOR_PAD);
+  gst_element_class_add_static_pad_template_with_gtype (element_class, &holding_src, GST_TYPE_AGGREGATOR_PAD);
+  gst_element_class_set_static_metadata (element_class, "Holding mixer", "Mixer", "Holds an allocation query", "vok");
+  klass->aggregate = holding_mixer_aggregate;
+  klass->negotiate = holding_mixer_negotiate;
+  klass->sink_event = holding_mixer_sink_event;
+  klass->sink_query = holding_mixer_sink_query;
+  klass->src_activate = holding_mixer_src_activate;
+}
+
+static void
+holding_mixer_init (HoldingMixer *self)
+{
+  g_mutex_init (&self->lock);
+  g_cond_init (&self->cond);
+}
+
+/* A flushing seek tears down a stack whose mixer is answering an input's
+ * allocation query: the mixer's thread finishes with the query before
+ * anything wakes the input that asked, and the new stack prerolls. */
+GST_START_TEST (test_teardown_while_mixer_answers_a_query)
+{
+  HoldingMixer *mixer = (HoldingMixer *) g_object_new (holding_mixer_get_type (), NULL);
+  GstElement *operation = gst_element_factory_make_or_warn ("ruzoperation", "mixer");
+  gint64 until = g_get_monotonic_time () + BOUND / GST_USECOND;
+  Watch watch;
+
+  vok_init ();
+  g_object_set (operation, "start", (guint64) 0, "duration", GST_SECOND, NULL);
+  gst_bin_add (GST_BIN (operation), GST_ELEMENT (mixer));
+  mixer->armed = TRUE;
+  watch_start (&watch, composition_of (operation, video_source_of ("source", videotest (), 0, GST_SECOND), NULL),
+      FALSE);
+  fail_if (gst_element_set_state (watch.pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
+  g_mutex_lock (&mixer->lock);
+  while (!mixer->holding && g_cond_wait_until (&mixer->cond, &mixer->lock, until))
+    ;
+  fail_unless (mixer->holding, "no allocation query reached the mixer");
+  g_mutex_unlock (&mixer->lock);
+  seek (&watch, 1.0, ACCURATE_FLUSH, GST_SECOND / 2, GST_CLOCK_TIME_NONE);
+  expect_end (&watch, GST_MESSAGE_ASYNC_DONE);
+  g_mutex_lock (&mixer->lock);
+  fail_if (mixer->answered_flushed, "the mixer answered a query its input had given up");
+  g_mutex_unlock (&mixer->lock);
+  watch_stop (&watch);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
 /* A live source sends nothing before the pipeline plays, so its stack,
  * alone or under a mixer, must not leave the pipeline waiting for a
  * preroll: the composition is live itself, and playing, each stack
@@ -1101,6 +1267,7 @@ ruz_suite (void)
   tcase_add_test (tc_chain, test_non_flushing_seek_while_playing);
   tcase_add_test (tc_chain, test_rapid_seeks_while_playing);
   tcase_add_test (tc_chain, test_seeks_while_paused_behind_a_queue);
+  tcase_add_test (tc_chain, test_teardown_while_mixer_answers_a_query);
   tcase_add_test (tc_chain, test_live_source);
   tcase_add_test (tc_chain, test_live_mixer_ahead_of_its_input);
   tcase_add_loop_test (tc_chain, test_live_stack_reached_while_paused, 0, G_N_ELEMENTS (live_later));
