@@ -206,26 +206,31 @@ EditModel::index_at (LayerId layer, TrackId track)
 }
 
 void
-EditModel::index_clip (const Element &clip)
+EditModel::index_clip (Record &record)
 {
-  for (TrackId track : clip.source_tracks)
-    index_at (clip.layer, track).insert ({clip.id, clip.start, clip.end ()});
-  snap_targets_.set_edges (clip.id, clip.start, clip.end ());
+  const Element &clip = record.element;
+  for (TrackId track : clip.source_tracks) {
+    TrackIndex &index = index_at (clip.layer, track);
+    record.placed.push_back ({&index, index.insert ({clip.id, clip.start, clip.end ()})});
+  }
+  record.edges = snap_targets_.set_edges (clip.id, clip.start, clip.end ());
   reindex_snap_points (clip);
 }
 
 void
-EditModel::reindex_clip (const Element &clip)
+EditModel::reindex_clip (Record &record)
 {
-  for (TrackId track : clip.source_tracks)
-    index_at (clip.layer, track).move ({clip.id, clip.start, clip.end ()});
-  snap_targets_.set_edges (clip.id, clip.start, clip.end ());
+  const Element &clip = record.element;
+  for (Placed &placed : record.placed)
+    placed.index->move (placed.handle, {clip.id, clip.start, clip.end ()});
+  snap_targets_.set_edges (*record.edges, clip.start, clip.end ());
   reindex_snap_points (clip);
 }
 
 void
-EditModel::unindex_clip (const Element &clip)
+EditModel::unindex_clip (Record &record)
 {
+  const Element &clip = record.element;
   for (TrackId track : clip.source_tracks) {
     auto found = tracks_.find ({clip.layer, track});
     if (found == tracks_.end ())
@@ -234,6 +239,8 @@ EditModel::unindex_clip (const Element &clip)
     if (found->second.empty ())
       tracks_.erase (found);
   }
+  record.placed.clear ();
+  record.edges.reset ();
   snap_targets_.remove (clip.id);
 }
 
@@ -300,9 +307,9 @@ EditModel::add (const Element &element)
   remove (element.id);
   Element stored = element;
   stored.parent = kNoElement;
-  elements_[stored.id] = {stored, std::nullopt};
+  Record &record = elements_.try_emplace (stored.id, stored, pool_.get ()).first->second;
   if (stored.kind == ElementKind::Clip)
-    index_clip (stored);
+    index_clip (record);
   index_toplevel (stored.id);
   if (element.parent != kNoElement)
     set_parent (element.id, element.parent);
@@ -311,16 +318,16 @@ EditModel::add (const Element &element)
 void
 EditModel::remove (ElementId id)
 {
-  const Element *element = find (id);
-  if (!element)
+  auto found = elements_.find (id);
+  if (found == elements_.end ())
     return;
   set_parent (id, kNoElement);
-  if (element->kind == ElementKind::Group) {
+  if (found->second.element.kind == ElementKind::Group) {
     for (ElementId member : std::vector<ElementId> (children (id)))
       set_parent (member, kNoElement);
     children_.erase (id);
   } else {
-    unindex_clip (*element);
+    unindex_clip (found->second);
   }
   unindex_toplevel (id);
   snap_positions_.erase (id);
@@ -444,7 +451,7 @@ EditModel::apply (const Plan &plan)
     bool in_place = r.layer == clip.layer && !r.change->source_tracks;
     bool same_inpoint = r.change->inpoint == clip.inpoint;
     if (!in_place)
-      unindex_clip (clip);
+      unindex_clip (*r.record);
     clip.start = r.change->start;
     clip.inpoint = r.change->inpoint;
     clip.duration = r.change->duration;
@@ -458,9 +465,9 @@ EditModel::apply (const Plan &plan)
     else if (!same_inpoint)
       clip.children = with_clip_inpoint (clip.content (), clip.inpoint).content.children;
     if (in_place)
-      reindex_clip (clip);
+      reindex_clip (*r.record);
     else
-      index_clip (clip);
+      index_clip (*r.record);
   }
   for (Record *top : tops)
     reindex_toplevel (*top);

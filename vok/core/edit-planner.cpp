@@ -251,6 +251,7 @@ move_together (const EditModel &model, const EditRequest &request, const std::ve
   delta += snap_shift (model, moved_edges (moving, delta), request.snapping_distance, excluded);
 
   Proposal proposal;
+  proposal.placements.reserve (moving.size () + following.size ());
   std::int64_t layers = layer_delta (model, request);
   add_shifted (model, moving, delta, layers, proposal);
   add_shifted (model, following, delta, layers, proposal);
@@ -279,6 +280,7 @@ ripple_end (const EditModel &model, const EditRequest &request)
   std::int64_t layers = layer_delta (model, request);
 
   Proposal proposal;
+  proposal.placements.reserve (following.size () + 1);
   std::unordered_map<ElementId, Placement> trimmed;
   for (const Placement &placement : trim_end (model, edited, to_signed (end)))
     trimmed[placement.id] = placement;
