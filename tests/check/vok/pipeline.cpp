@@ -229,10 +229,13 @@ GST_START_TEST (test_clip_added_while_playing)
   VOKPipeline *pipeline = vok_test_create_pipeline (timeline);
   fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
   run_until (pipeline, GST_MESSAGE_ASYNC_DONE);
+  fail_unless_equals_int (gst_element_get_state (GST_ELEMENT (pipeline), NULL, NULL, 60 * GST_SECOND),
+      GST_STATE_CHANGE_SUCCESS);
 
   add_test_clip (layer, GST_SECOND, GST_SECOND, VOK_VIDEO_TEST_PATTERN_RED);
   fail_unless (vok_timeline_commit (timeline));
-  ASSERT_SET_STATE (pipeline, GST_STATE_PAUSED, GST_STATE_CHANGE_ASYNC);
+  /* Sinks whose threads have yet to leave their preroll pause at once. */
+  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
   fail_unless (gst_element_seek_simple (GST_ELEMENT (pipeline), GST_FORMAT_TIME,
       (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 3 * GST_SECOND / 2));
   fail_unless_equals_int (gst_element_get_state (GST_ELEMENT (pipeline), NULL, NULL, 60 * GST_SECOND),
