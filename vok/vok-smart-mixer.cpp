@@ -24,7 +24,9 @@
  * the compositor, as a child and with a reference of its own.
  */
 #include "vok-smart-mixer.h"
+#include "vok-smart-mixer-private.h"
 #include "vok-frame-composition-meta.h"
+#include "vok-frame-positioner.h"
 #include "vok-mixer-bin-private.h"
 
 #include <gst/video/gstvideoaggregator.h>
@@ -214,6 +216,73 @@ drop_qos (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
   if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_QOS)
     return GST_PAD_PROBE_DROP;
   return GST_PAD_PROBE_OK;
+}
+
+/* The frame positioner inside @input; a new reference or NULL. */
+static GstElement *
+positioner_in (GstElement *input)
+{
+  GstIterator *it = gst_bin_iterate_recurse (GST_BIN (input));
+  GValue item = G_VALUE_INIT;
+  GstElement *found = NULL;
+
+  while (!found && gst_iterator_next (it, &item) == GST_ITERATOR_OK) {
+    if (VOK_IS_FRAME_POSITIONER (g_value_get_object (&item)))
+      found = GST_ELEMENT (g_value_dup_object (&item));
+    g_value_reset (&item);
+  }
+  g_value_unset (&item);
+  gst_iterator_free (it);
+  return found;
+}
+
+/* A size of 0 fills the output, as does the output's own. */
+static gboolean
+fills (gint size, const GstStructure *output, const gchar *field)
+{
+  gint output_size;
+
+  return size == 0 || (gst_structure_get_int (output, field, &output_size) && size == output_size);
+}
+
+/* Whether @positioner leaves its frames where and as they are in
+ * @output; a controlled value may change within the stack. */
+static gboolean
+lays_out_unchanged (GstElement *positioner, const GstStructure *output)
+{
+  gint x, y, width, height;
+  gdouble alpha;
+
+  if (gst_object_has_active_control_bindings (GST_OBJECT (positioner)))
+    return FALSE;
+  g_object_get (positioner, "posx", &x, "posy", &y, "width", &width, "height", &height, "alpha", &alpha, NULL);
+  return x == 0 && y == 0 && alpha == 1.0 && fills (width, output, "width") && fills (height, output, "height");
+}
+
+/* Black under an opaque frame shows nowhere, unless the output carries
+ * alpha, which the frame would then give as its own. */
+static gboolean
+opaque_format (const GstStructure *output)
+{
+  const gchar *format = gst_structure_get_string (output, "format");
+  GstVideoFormat video_format = format ? gst_video_format_from_string (format) : GST_VIDEO_FORMAT_UNKNOWN;
+
+  return video_format != GST_VIDEO_FORMAT_UNKNOWN &&
+      !GST_VIDEO_FORMAT_INFO_HAS_ALPHA (gst_video_format_get_info (video_format));
+}
+
+gboolean
+_vok_smart_mixer_passes_through (VOKSmartMixer *mixer, GstElement *input, const GstCaps *output)
+{
+  if (!GST_IS_BIN (input) || gst_caps_get_size (output) != 1)
+    return FALSE;
+  const GstStructure *structure = gst_caps_get_structure (output, 0);
+  GstElement *positioner = positioner_in (input);
+  gboolean passes = positioner && opaque_format (structure) && lays_out_unchanged (positioner, structure);
+
+  gst_clear_object (&positioner);
+  GST_LOG_OBJECT (mixer, "%s %" GST_PTR_FORMAT, passes ? "passes" : "mixes", input);
+  return passes;
 }
 
 static GstPad *
