@@ -7,11 +7,12 @@
 G_BEGIN_DECLS
 
 /* Whether the mixer would pass the frames of @input, an engine object
- * whose source makes whatever the output asks, on as they come, when it
- * plays over nothing but black into @output: laid out unchanged (opaque,
- * at the origin, filling the output, nothing of it controlled) into a
- * format without alpha. */
-gboolean _vok_smart_mixer_passes_through (VOKSmartMixer *mixer, GstElement *input, const GstCaps *output);
+ * whose source makes whatever the output asks, on as they come from
+ * @start until @stop (composition times), when it plays over nothing but
+ * black into @output: laid out unchanged all along (opaque, at the origin,
+ * filling the output) into a format without alpha. */
+gboolean _vok_smart_mixer_passes_through (VOKSmartMixer *mixer, GstElement *input, const GstCaps *output,
+    GstClockTime start, GstClockTime stop);
 
 G_END_DECLS
 

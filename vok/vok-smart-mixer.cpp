@@ -29,9 +29,11 @@
 #include "vok-frame-positioner.h"
 #include "vok-mixer-bin-private.h"
 
+#include <gst/controller/gstinterpolationcontrolsource.h>
 #include <gst/video/gstvideoaggregator.h>
 
 #include <cstring>
+#include <vector>
 
 GST_DEBUG_CATEGORY_STATIC (vok_smart_mixer_debug);
 #define GST_CAT_DEFAULT vok_smart_mixer_debug
@@ -245,18 +247,98 @@ fills (gint size, const GstStructure *output, const gchar *field)
   return size == 0 || (gst_structure_get_int (output, field, &output_size) && size == output_size);
 }
 
-/* Whether @positioner leaves its frames where and as they are in
- * @output; a controlled value may change within the stack. */
-static gboolean
-lays_out_unchanged (GstElement *positioner, const GstStructure *output)
-{
-  gint x, y, width, height;
-  gdouble alpha;
+/* The positioner's values that lay a frame out, each with the one (or,
+ * for sizes, the two) that leave it as it is. */
+static const gchar *const LAYOUT_VALUES[] = {"posx", "posy", "width", "height", "alpha"};
 
-  if (gst_object_has_active_control_bindings (GST_OBJECT (positioner)))
+static gboolean
+leaves_unchanged (const gchar *name, const GValue *value, const GstStructure *output)
+{
+  GValue number = G_VALUE_INIT;
+
+  g_value_init (&number, G_TYPE_DOUBLE);
+  gboolean known = g_value_transform (value, &number);
+  gdouble x = g_value_get_double (&number);
+  g_value_unset (&number);
+  if (!known)
     return FALSE;
-  g_object_get (positioner, "posx", &x, "posy", &y, "width", &width, "height", &height, "alpha", &alpha, NULL);
-  return x == 0 && y == 0 && alpha == 1.0 && fills (width, output, "width") && fills (height, output, "height");
+  if (!strcmp (name, "alpha"))
+    return x == 1.0;
+  if (!strcmp (name, "width") || !strcmp (name, "height"))
+    return fills ((gint) x, output, name);
+  return x == 0.0;
+}
+
+/* The time inside @input at the composition's @time. */
+static GstClockTime
+internal_time (GstElement *input, GstClockTime time)
+{
+  guint64 start = 0, inpoint = 0;
+
+  g_object_get (input, "start", &start, "inpoint", &inpoint, NULL);
+  return time > start ? time - start + inpoint : inpoint;
+}
+
+/* Whether the curve behind @binding leaves the frame unchanged from @from
+ * until @to (times inside the input).  Between its points a curve of
+ * steps or straight lines stays at what it gives at both ends and at each
+ * point between; any other may leave it. */
+static gboolean
+curve_leaves_unchanged (GstControlBinding *binding, const gchar *name, GstClockTime from, GstClockTime to,
+    const GstStructure *output)
+{
+  GstControlSource *source = NULL;
+  GstInterpolationMode mode = GST_INTERPOLATION_MODE_CUBIC;
+
+  if (g_object_class_find_property (G_OBJECT_GET_CLASS (binding), "control-source"))
+    g_object_get (binding, "control-source", &source, NULL);
+  if (GST_IS_INTERPOLATION_CONTROL_SOURCE (source))
+    g_object_get (source, "mode", &mode, NULL);
+  std::vector<GstClockTime> times = {from, to};
+  if (mode == GST_INTERPOLATION_MODE_NONE || mode == GST_INTERPOLATION_MODE_LINEAR) {
+    GList *points = gst_timed_value_control_source_get_all (GST_TIMED_VALUE_CONTROL_SOURCE (source));
+    for (GList *l = points; l; l = l->next)
+      if (((GstTimedValue *) l->data)->timestamp > from && ((GstTimedValue *) l->data)->timestamp < to)
+        times.push_back (((GstTimedValue *) l->data)->timestamp);
+    g_list_free (points);
+  }
+  gboolean unchanged = mode == GST_INTERPOLATION_MODE_NONE || mode == GST_INTERPOLATION_MODE_LINEAR;
+  for (GstClockTime time : times) {
+    GValue *value = unchanged ? gst_control_binding_get_value (binding, time) : NULL;
+    unchanged = value && leaves_unchanged (name, value, output);
+    if (value) {
+      g_value_unset (value);
+      g_free (value);
+    }
+  }
+  gst_clear_object (&source);
+  return unchanged;
+}
+
+/* Whether @positioner leaves the frames of @input where and as they are in
+ * @output from @start until @stop (composition times). */
+static gboolean
+lays_out_unchanged (GstElement *positioner, GstElement *input, const GstStructure *output, GstClockTime start,
+    GstClockTime stop)
+{
+  gboolean unchanged = TRUE;
+
+  for (const gchar *name : LAYOUT_VALUES) {
+    if (!unchanged)
+      break;
+    GstControlBinding *binding = gst_object_get_control_binding (GST_OBJECT (positioner), name);
+    if (binding && !gst_control_binding_is_disabled (binding)) {
+      unchanged = curve_leaves_unchanged (binding, name, internal_time (input, start), internal_time (input, stop),
+          output);
+    } else {
+      GValue value = G_VALUE_INIT;
+      g_object_get_property (G_OBJECT (positioner), name, &value);
+      unchanged = leaves_unchanged (name, &value, output);
+      g_value_unset (&value);
+    }
+    gst_clear_object (&binding);
+  }
+  return unchanged;
 }
 
 /* Black under an opaque frame shows nowhere, unless the output carries
@@ -272,13 +354,15 @@ opaque_format (const GstStructure *output)
 }
 
 gboolean
-_vok_smart_mixer_passes_through (VOKSmartMixer *mixer, GstElement *input, const GstCaps *output)
+_vok_smart_mixer_passes_through (VOKSmartMixer *mixer, GstElement *input, const GstCaps *output, GstClockTime start,
+    GstClockTime stop)
 {
   if (!GST_IS_BIN (input) || gst_caps_get_size (output) != 1)
     return FALSE;
   const GstStructure *structure = gst_caps_get_structure (output, 0);
   GstElement *positioner = positioner_in (input);
-  gboolean passes = positioner && opaque_format (structure) && lays_out_unchanged (positioner, structure);
+  gboolean passes = positioner && opaque_format (structure) &&
+      lays_out_unchanged (positioner, input, structure, start, stop);
 
   gst_clear_object (&positioner);
   GST_LOG_OBJECT (mixer, "%s %" GST_PTR_FORMAT, passes ? "passes" : "mixes", input);

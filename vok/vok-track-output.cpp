@@ -186,7 +186,7 @@ mixing_element (GstElement *operation)
 }
 
 static gboolean
-mixer_passes_through (VOKTrack *track, GstElement *content, GstElement *input)
+mixer_passes_through (VOKTrack *track, GstElement *content, GstElement *input, GstClockTime start, GstClockTime stop)
 {
   if (VOK_IS_SMART_ADDER (content))
     return _vok_smart_adder_passes_through (VOK_SMART_ADDER (content), GST_OBJECT (input));
@@ -195,7 +195,7 @@ mixer_passes_through (VOKTrack *track, GstElement *content, GstElement *input)
   if (filter)
     g_object_get (filter, "caps", &output, NULL);
   gboolean passes = output && VOK_IS_SMART_MIXER (content) &&
-      _vok_smart_mixer_passes_through (VOK_SMART_MIXER (content), input, output);
+      _vok_smart_mixer_passes_through (VOK_SMART_MIXER (content), input, output, start, stop);
   gst_clear_caps (&output);
   gst_clear_object (&filter);
   return passes;
@@ -206,7 +206,7 @@ mixer_passes_through (VOKTrack *track, GstElement *content, GstElement *input)
  * stretch of one clip.  The filler alone keeps the mixer, which repeats
  * its sparse frames. */
 static gint
-play_clip_straight (GstElement *operation, GPtrArray *inputs, VOKTrack *track)
+play_clip_straight (GstElement *operation, GPtrArray *inputs, guint64 start, guint64 stop, VOKTrack *track)
 {
   GstElement *clip = inputs->len ? GST_ELEMENT (g_ptr_array_index (inputs, 0)) : NULL;
 
@@ -216,7 +216,7 @@ play_clip_straight (GstElement *operation, GPtrArray *inputs, VOKTrack *track)
   if (!makes_what_output_asks (track, GST_OBJECT (clip)))
     return -1;
   GstElement *content = mixing_element (operation);
-  gboolean passes = content && mixer_passes_through (track, content, clip);
+  gboolean passes = content && mixer_passes_through (track, content, clip, start, stop);
   gst_clear_object (&content);
   return passes ? 0 : -1;
 }

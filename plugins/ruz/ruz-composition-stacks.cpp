@@ -629,16 +629,16 @@ identify (const ruz::Stack &stack, const std::vector<RuzObject *> &objects, gboo
 }
 
 /* Asks the operation of @node whether it would pass one of its inputs on
- * unchanged. */
+ * unchanged over @stack's span. */
 static int
-passed_input (const ruz::StackNode &node, const std::vector<RuzObject *> &objects)
+passed_input (const ruz::Stack &stack, const ruz::StackNode &node, const std::vector<RuzObject *> &objects)
 {
   if (!RUZ_IS_OPERATION (objects[node.object]))
     return -1;
   GPtrArray *inputs = g_ptr_array_sized_new (node.inputs.size ());
   for (const ruz::StackNode &input : node.inputs)
     g_ptr_array_add (inputs, objects[input.object]);
-  gint passed = ruz_operation_passed_input (RUZ_OPERATION (objects[node.object]), inputs);
+  gint passed = ruz_operation_passed_input (RUZ_OPERATION (objects[node.object]), inputs, stack.start, stack.stop);
   g_ptr_array_unref (inputs);
   return passed;
 }
@@ -652,7 +652,7 @@ stack_from (RuzCompositionPrivate *priv, const PlacedChildren &children, GstCloc
   ruz::Stack stack = forward (priv) ? ruz::stack_at (children.placed, position)
                                     : ruz::stack_before (children.placed, position);
 
-  ruz::pass_through (stack, [&] (const ruz::StackNode &node) { return passed_input (node, children.objects); });
+  ruz::pass_through (stack, [&] (const ruz::StackNode &node) { return passed_input (stack, node, children.objects); });
   return stack;
 }
 

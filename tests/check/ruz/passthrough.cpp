@@ -14,15 +14,17 @@ typedef struct {
   GstElement *top; /* the source the handler passes; not owned */
   gboolean pass;   /* the handler passes @top when it lies over one other input */
   gint asked;      /* emissions of "pass-through" */
-  gint misordered; /* emissions whose inputs did not come topmost first */
+  gint misordered; /* emissions whose inputs did not come topmost first, or with an empty span */
   gboolean mixer_in_first_stack, top_in_first_stack;
   guint frames; /* at the sink */
 } Passing;
 
 static gint
-pass_top_cb (GstElement *operation, GPtrArray *inputs, Passing *passing)
+pass_top_cb (GstElement *operation, GPtrArray *inputs, guint64 start, guint64 stop, Passing *passing)
 {
   g_atomic_int_inc (&passing->asked);
+  if (start >= stop)
+    g_atomic_int_inc (&passing->misordered);
   if (inputs->len != 2)
     return -1;
   if (g_ptr_array_index (inputs, 0) != passing->top)
@@ -99,7 +101,7 @@ GST_START_TEST (test_passed_input_plays_in_the_operations_place)
 
   vok_init ();
   play_mixed (&passing, TRUE);
-  /* Asked for each of the two stacks, inputs topmost first. */
+  /* Asked for each of the two stacks, inputs topmost first, with their span. */
   fail_unless (passing.asked >= 2, "asked %d times", passing.asked);
   assert_equals_int (passing.misordered, 0);
   fail_unless (passing.top_in_first_stack);

@@ -836,28 +836,49 @@ GST_START_TEST (test_clips_alone_play_straight)
 }
 GST_END_TEST;
 
-/* A clip alone that its layout or its layer's gain changes. */
+/* A clip alone that its layout, a curve or its layer's gain may change. */
 typedef struct {
   const gchar *name;
   const gchar *property; /* a child property of the clip set to @value, or NULL */
   gint value;
   gdouble alpha;
-  gfloat volume; /* its layer's volume */
+  gdouble curve_start, curve_end; /* an alpha curve over the clip between these; none where negative */
+  gfloat volume;                  /* its layer's volume */
   Yuv left, right;
   gboolean video_straight;
 } ChangedCase;
 
 static const ChangedCase changed_cases[] = {
-    {"half opaque", NULL, 0, 0.5, 1.0f, HALF_RED, HALF_RED, FALSE},
-    {"moved right by half the frame", "posx", 80, 1.0, 1.0f, BLACK, RED, FALSE},
-    {"moved down", "posy", 1, 1.0, 1.0f, RED, RED, FALSE},
-    {"at half volume", NULL, 0, 1.0, 0.5f, RED, RED, TRUE},
+    {"half opaque", NULL, 0, 0.5, -1, -1, 1.0f, HALF_RED, HALF_RED, FALSE},
+    {"moved right by half the frame", "posx", 80, 1.0, -1, -1, 1.0f, BLACK, RED, FALSE},
+    {"moved down", "posy", 1, 1.0, -1, -1, 1.0f, RED, RED, FALSE},
+    {"held half opaque by a curve", NULL, 0, 1.0, 0.5, 0.5, 1.0f, HALF_RED, HALF_RED, FALSE},
+    {"held opaque by a curve", NULL, 0, 1.0, 1.0, 1.0, 1.0f, RED, RED, TRUE},
+    {"at half volume", NULL, 0, 1.0, -1, -1, 0.5f, RED, RED, TRUE},
 };
+
+/* A linear alpha curve from @start at the clip's start to @end at its end. */
+static void
+bind_alpha (VOKClip *clip, gdouble start, gdouble end)
+{
+  VOKTrackElement *source = vok_clip_find_track_element (clip, NULL, VOK_TYPE_VIDEO_SOURCE);
+  GstControlSource *curve = gst_interpolation_control_source_new ();
+
+  fail_unless (source != NULL);
+  g_object_set (curve, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 0, start);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), _DURATION (clip), end);
+  fail_unless (vok_track_element_set_control_source (source, curve, "alpha", "direct"));
+  gst_object_unref (curve);
+  gst_object_unref (source);
+}
 
 /* The tone of the clips below, low enough that no gain clips it. */
 static const gfloat TONE = 0.5f;
 
-/* Whatever the mixer would change of a clip alone, it still mixes. */
+/* A clip alone plays straight only where the mixer would change nothing
+ * of it, all along its stretch; whatever the mixer would change, it still
+ * mixes. */
 GST_START_TEST (test_changed_clips_alone_mix)
 {
   vok_init ();
@@ -870,6 +891,8 @@ GST_START_TEST (test_changed_clips_alone_mix)
     vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "alpha", c.alpha, NULL);
     if (c.property)
       vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), c.property, c.value, NULL);
+    if (c.curve_start >= 0)
+      bind_alpha (clip, c.curve_start, c.curve_end);
 
     TrackLogs logs = play_raw (c.name, timeline, 48000);
     require_frames (c.name, logs.video, 0, GST_SECOND / 3, c.left, c.right, c.video_straight);
