@@ -70,13 +70,8 @@ clip_of (vok::core::ClipStack::Id id)
 /* Transition clips sit above the clips they blend and take no stacking
  * place of their own; a piece split off a clip may share its place. */
 static void
-place (VOKLayer *layer, VOKClip *clip, gboolean piece)
+take_place (VOKLayer *layer, VOKClip *clip, gboolean piece, gboolean stacked)
 {
-  gboolean stacked = !VOK_IS_TRANSITION_CLIP (clip);
-  if (!stacked)
-    _vok_timeline_element_write_priority (VOK_TIMELINE_ELEMENT (clip), 0);
-  /* Brings the clip's height up to date with its effects. */
-  _vok_clip_update_children_priorities (clip);
   VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (clip);
   if (piece && stacked)
     layer->priv->stack->place_piece (id_of (clip), element->start, VOK_TIMELINE_ELEMENT_END (element),
@@ -86,10 +81,27 @@ place (VOKLayer *layer, VOKClip *clip, gboolean piece)
         VOK_CONTAINER_HEIGHT (clip), stacked);
 }
 
+static void
+place (VOKLayer *layer, VOKClip *clip, gboolean piece)
+{
+  gboolean stacked = !VOK_IS_TRANSITION_CLIP (clip);
+  if (!stacked)
+    _vok_timeline_element_write_priority (VOK_TIMELINE_ELEMENT (clip), 0);
+  /* Brings the clip's height up to date with its effects. */
+  _vok_clip_update_children_priorities (clip);
+  take_place (layer, clip, piece, stacked);
+}
+
 void
 _vok_layer_place_clip (VOKLayer *layer, VOKClip *clip)
 {
   place (layer, clip, FALSE);
+}
+
+void
+_vok_layer_place_moved_clip (VOKLayer *layer, VOKClip *clip)
+{
+  take_place (layer, clip, FALSE, !VOK_IS_TRANSITION_CLIP (clip));
 }
 
 void
