@@ -70,18 +70,6 @@ clip_of (vok::core::ClipStack::Id id)
 /* Transition clips sit above the clips they blend and take no stacking
  * place of their own; a piece split off a clip may share its place. */
 static void
-take_place (VOKLayer *layer, VOKClip *clip, gboolean piece, gboolean stacked)
-{
-  VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (clip);
-  if (piece && stacked)
-    layer->priv->stack->place_piece (id_of (clip), element->start, VOK_TIMELINE_ELEMENT_END (element),
-        VOK_CONTAINER_HEIGHT (clip));
-  else
-    layer->priv->stack->place (id_of (clip), element->start, VOK_TIMELINE_ELEMENT_END (element),
-        VOK_CONTAINER_HEIGHT (clip), stacked);
-}
-
-static void
 place (VOKLayer *layer, VOKClip *clip, gboolean piece)
 {
   gboolean stacked = !VOK_IS_TRANSITION_CLIP (clip);
@@ -89,7 +77,13 @@ place (VOKLayer *layer, VOKClip *clip, gboolean piece)
     _vok_timeline_element_write_priority (VOK_TIMELINE_ELEMENT (clip), 0);
   /* Brings the clip's height up to date with its effects. */
   _vok_clip_update_children_priorities (clip);
-  take_place (layer, clip, piece, stacked);
+  VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (clip);
+  if (piece && stacked)
+    layer->priv->stack->place_piece (id_of (clip), element->start, VOK_TIMELINE_ELEMENT_END (element),
+        VOK_CONTAINER_HEIGHT (clip));
+  else
+    layer->priv->stack->place (id_of (clip), element->start, VOK_TIMELINE_ELEMENT_END (element),
+        VOK_CONTAINER_HEIGHT (clip), stacked);
 }
 
 void
@@ -101,7 +95,9 @@ _vok_layer_place_clip (VOKLayer *layer, VOKClip *clip)
 void
 _vok_layer_place_moved_clip (VOKLayer *layer, VOKClip *clip)
 {
-  take_place (layer, clip, FALSE, !VOK_IS_TRANSITION_CLIP (clip));
+  VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (clip);
+  layer->priv->stack->move (id_of (clip), element->start, VOK_TIMELINE_ELEMENT_END (element),
+      VOK_CONTAINER_HEIGHT (clip));
 }
 
 void

@@ -548,6 +548,7 @@ checked_plan (EditModel &model, const std::vector<Placement> &placements)
 {
   PlanResult result;
   std::vector<Placement> moving;
+  moving.reserve (placements.size ());
   for (const Placement &placement : placements) {
     const Element &clip = *placement.clip;
     if (unchanged (model, clip, placement))
