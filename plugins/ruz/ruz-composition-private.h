@@ -90,6 +90,7 @@ typedef struct {
   PlacedChildren *placed;        /* what placements () last read; owned */
   GList *source_watches;         /* SourceWatch each, on the sources of a stack under an operation; owned */
   gboolean touched;              /* children were added or removed since the last commit */
+  gboolean stack_asked;          /* the current stack's operations were asked to pass an input on */
 
   /* Set at init and left alone until dispose: no lock. */
   GstPad *srcpad;    /* the always "src" ghost pad; owned by the element */
@@ -146,7 +147,8 @@ void push_end (RuzComposition *comp, gboolean with_segment);
 void ensure_stream_start (RuzComposition *comp);
 void seek_stack_when_current (RuzComposition *comp, guint stack_id);
 StackIdentity identify (const ruz::Stack &stack, const std::vector<RuzObject *> &objects, gboolean forwards);
-ruz::Stack stack_from (RuzCompositionPrivate *priv, const PlacedChildren &children, GstClockTime position);
+ruz::Stack stack_from (RuzCompositionPrivate *priv, const PlacedChildren &children, GstClockTime position,
+    gboolean *asked = NULL);
 void setup_stack (RuzComposition *comp, GstClockTime position);
 void stop_for_restart (RuzComposition *comp, guint32 seqnum);
 void restart_at (RuzComposition *comp, GstClockTime position, guint32 seqnum);
