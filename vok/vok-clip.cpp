@@ -1453,6 +1453,15 @@ ungroup (VOKContainer *container, gboolean recursive)
   return _vok_clip_grouping_split (VOK_CLIP (container));
 }
 
+/* Clips that were one clip become one again; any others form a group. */
+static VOKContainer *
+group_containers (GList *containers)
+{
+  if (_vok_clip_grouping_can_merge (containers))
+    return VOK_CONTAINER (_vok_clip_grouping_merge (containers));
+  return VOK_CONTAINER (_vok_group_gather (containers));
+}
+
 static void
 vok_clip_finalize (GObject *object)
 {
@@ -1485,6 +1494,7 @@ vok_clip_class_init (VOKClipClass *klass)
   container_class->child_was_added = child_was_added;
   container_class->child_was_removed = child_was_removed;
   container_class->ungroup = ungroup;
+  container_class->group = group_containers;
 
   /**
    * VOKClip:layer:

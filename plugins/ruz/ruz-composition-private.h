@@ -142,9 +142,11 @@ void apply_membership (RuzCompositionPrivate *priv);
 gboolean forward (RuzCompositionPrivate *priv);
 void teardown_stack (RuzComposition *comp);
 void push_end (RuzComposition *comp, gboolean with_segment);
+/* The composition's own stream-start, once since READY. */
+void ensure_stream_start (RuzComposition *comp);
 void seek_stack_when_current (RuzComposition *comp, guint stack_id);
 StackIdentity identify (const ruz::Stack &stack, const std::vector<RuzObject *> &objects, gboolean forwards);
-ruz::Stack stack_from (RuzCompositionPrivate *priv, const std::vector<ruz::Placement> &placed, GstClockTime position);
+ruz::Stack stack_from (RuzCompositionPrivate *priv, const PlacedChildren &children, GstClockTime position);
 void setup_stack (RuzComposition *comp, GstClockTime position);
 void stop_for_restart (RuzComposition *comp, guint32 seqnum);
 void restart_at (RuzComposition *comp, GstClockTime position, guint32 seqnum);

@@ -481,7 +481,7 @@ link_tree (const ruz::StackNode &node, const std::vector<RuzObject *> &objects)
 
 /* ---- what goes downstream outside the stacks ---- */
 
-static void
+void
 ensure_stream_start (RuzComposition *comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
@@ -740,10 +740,32 @@ identify (const ruz::Stack &stack, const std::vector<RuzObject *> &objects, gboo
   return identity;
 }
 
-ruz::Stack
-stack_from (RuzCompositionPrivate *priv, const std::vector<ruz::Placement> &placed, GstClockTime position)
+/* Asks the operation of @node whether it would pass one of its inputs on
+ * unchanged over @stack's span. */
+static int
+passed_input (const ruz::Stack &stack, const ruz::StackNode &node, const std::vector<RuzObject *> &objects)
 {
-  return forward (priv) ? ruz::stack_at (placed, position) : ruz::stack_before (placed, position);
+  if (!RUZ_IS_OPERATION (objects[node.object]))
+    return -1;
+  GPtrArray *inputs = g_ptr_array_sized_new (node.inputs.size ());
+  for (const ruz::StackNode &input : node.inputs)
+    g_ptr_array_add (inputs, objects[input.object]);
+  gint passed = ruz_operation_passed_input (RUZ_OPERATION (objects[node.object]), inputs, stack.start, stack.stop);
+  g_ptr_array_unref (inputs);
+  return passed;
+}
+
+/* The stack that plays at @position, operations that would only pass one
+ * input on left out: an input played straight costs no mixer's thread and
+ * copy. */
+ruz::Stack
+stack_from (RuzCompositionPrivate *priv, const PlacedChildren &children, GstClockTime position)
+{
+  ruz::Stack stack = forward (priv) ? ruz::stack_at (children.placed, position)
+                                    : ruz::stack_before (children.placed, position);
+
+  ruz::pass_through (stack, [&] (const ruz::StackNode &node) { return passed_input (stack, node, children.objects); });
+  return stack;
 }
 
 /* Makes the stack's objects bin children, wires them and starts them.
@@ -812,7 +834,7 @@ setup_stack (RuzComposition *comp, GstClockTime position)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   const PlacedChildren &children = placements (priv);
-  ruz::Stack stack = stack_from (priv, children.placed, position);
+  ruz::Stack stack = stack_from (priv, children, position);
   /* Starting the members may re-enter a commit, which reads the children
    * anew. */
   const std::vector<RuzObject *> objects = children.objects;
