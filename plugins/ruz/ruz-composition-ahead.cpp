@@ -295,8 +295,7 @@ build_ahead (RuzComposition *comp, GstClockTime position)
   AheadStack *ahead;
   GstPad *top;
 
-  if (stack.empty () || RUZ_IS_OPERATION (objects[stack.tree.front ().object]) ||
-      shares_members (priv, stack, objects))
+  if (stack.empty () || RUZ_IS_OPERATION (objects[stack.tree.front ().object]) || shares_members (priv, stack, objects))
     return;
   ahead = new AheadStack ();
   ahead->pad = ahead_pad_new (comp);
@@ -358,8 +357,9 @@ seek_ahead (RuzComposition *comp, guint serial)
   GST_OBJECT_LOCK (comp);
   ahead = priv->ahead;
   if (ahead && ahead->serial == serial && ahead->output == GateState::AwaitingFlush) {
-    seek = gst_event_new_seek (priv->rate, GST_FORMAT_TIME, (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-        GST_SEEK_TYPE_SET, ahead->span.start, GST_SEEK_TYPE_SET, ahead->span.stop);
+    seek = gst_event_new_seek (priv->rate, GST_FORMAT_TIME,
+        (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET, ahead->span.start,
+        GST_SEEK_TYPE_SET, ahead->span.stop);
     gst_event_set_seqnum (seek, ahead->seek_seqnum);
   }
   GST_OBJECT_UNLOCK (comp);
