@@ -212,7 +212,7 @@ void
 _vok_auto_transitions_update_clip (VOKClip *clip)
 {
   _vok_auto_transitions_init_debug ();
-  if (!_vok_edit_model_holds (clip))
+  if (!_vok_clip_is_held (clip))
     return;
   VOKTimeline *timeline = VOK_TIMELINE_ELEMENT_TIMELINE (clip);
   if (_vok_timeline_get_auto_transitions (timeline).held (_vok_edit_model_id (clip)))

@@ -72,6 +72,16 @@ _vok_clip_grouping_can_merge (GList *elements)
   return TRUE;
 }
 
+/* Each clip writes its own child list; the child stays alive between. */
+static void
+hand_over (VOKClip *from, VOKClip *to, VOKTrackElement *child)
+{
+  g_object_ref (child);
+  _vok_clip_release_child (from, child);
+  _vok_clip_take_child (to, child);
+  g_object_unref (child);
+}
+
 static std::vector<VOKTrackElement *>
 children_of (VOKClip *clip)
 {
@@ -93,7 +103,7 @@ _vok_clip_grouping_merge (GList *clips)
     GST_DEBUG ("merging %s into %s", VOK_TIMELINE_ELEMENT_NAME (other), VOK_TIMELINE_ELEMENT_NAME (target));
     formats |= vok_clip_get_supported_formats (other);
     for (VOKTrackElement *child : children_of (other))
-      _vok_clip_take_child (target, child);
+      hand_over (other, target, child);
     vok_layer_remove_clip (_vok_clip_peek_layer (other), other);
   }
   vok_clip_set_supported_formats (target, (VOKTrackType) formats);
@@ -140,7 +150,7 @@ _vok_clip_grouping_split (VOKClip *clip)
       continue;
     for (VOKTrackElement *child : children_of (clip))
       if (track_type_of (child) == types[i])
-        _vok_clip_take_child (sibling, child);
+        hand_over (clip, sibling, child);
     VOKLayer *layer = _vok_clip_peek_layer (clip);
     if (layer)
       vok_layer_add_clip (layer, sibling);

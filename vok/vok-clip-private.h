@@ -53,8 +53,11 @@ VOKTrackElement *_vok_clip_new_core_child (VOKClip *clip, VOKTrackType type);
 /* Gives each child the engine priority of its level in the clip. */
 void _vok_clip_update_children_priorities (VOKClip *clip);
 
-/* Moves @child, with its track, from its clip into @clip, keeping its
- * place among the effects or the core children; no signals. */
+/* A child handed from one clip to another with its track, each clip
+ * writing its own list: @clip releases @child, which the caller keeps a
+ * reference to, and the other clip takes it at its place among the effects
+ * or the core children; no signals. */
+void _vok_clip_release_child (VOKClip *clip, VOKTrackElement *child);
 void _vok_clip_take_child (VOKClip *clip, VOKTrackElement *child);
 
 /* Start, in-point and duration of a clip just made from an asset. */
@@ -119,9 +122,15 @@ void _vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &chang
  * clip in the model, once the plan is applied. */
 void _vok_clip_keep_curves (VOKClip *clip, const vok::core::Element &element, VOKNotices &notices);
 
-/* The content of the clip's children as the objects hold it, for the model
- * to take when the clip enters it. */
-std::vector<vok::core::ChildContent> _vok_clip_describe_children (VOKClip *clip);
+/* Whether the clip counts in its timeline's model: in a layer of its
+ * timeline and not an automatic transition, which follows from the model
+ * instead. */
+gboolean _vok_clip_is_held (VOKClip *clip);
+
+/* The clip as its objects hold it (times, layer, sources in tracks, group,
+ * the children's content): what the model takes when the clip enters it,
+ * and the base of a candidate checked before it does. */
+vok::core::Element _vok_clip_describe (VOKClip *clip);
 #endif
 
 #endif /* VOK_CLIP_PRIVATE_H */

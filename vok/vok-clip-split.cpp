@@ -90,8 +90,8 @@ split_in_timeline (VOKClip *clip, VOKClip *piece, GstClockTime position)
 static gboolean
 split_outside_timeline (VOKClip *clip, VOKClip *piece, GstClockTime position)
 {
-  std::optional<vok::core::Element> cut = vok::core::split_piece (_vok_edit_model_describe (clip),
-      _vok_edit_model_id (piece), position);
+  std::optional<vok::core::Element> cut = vok::core::split_piece (_vok_clip_describe (clip), _vok_edit_model_id (piece),
+      position);
   if (!cut)
     return FALSE;
 
@@ -138,7 +138,7 @@ vok_clip_split (VOKClip *clip, guint64 position)
   VOKLayer *layer = _vok_clip_peek_layer (clip);
   /* Nothing would hold a new clip outside a layer; automatic transitions
    * follow the clips they join. */
-  if (!layer || (layer->timeline && !_vok_edit_model_holds (clip))) {
+  if (!layer || (layer->timeline && !_vok_clip_is_held (clip))) {
     GST_INFO_OBJECT (clip, "in no layer, or an automatic transition: not split");
     return NULL;
   }

@@ -177,6 +177,49 @@ trackless_effects (VOKClip *clip)
   return effects;
 }
 
+/* The clip in its timeline's model. */
+
+gboolean
+_vok_clip_is_held (VOKClip *clip)
+{
+  VOKTimeline *timeline = VOK_TIMELINE_ELEMENT_TIMELINE (clip);
+  VOKLayer *layer = get_priv (clip)->layer;
+  return timeline && layer && layer->timeline == timeline && !_vok_transition_clip_is_automatic (clip);
+}
+
+static std::vector<vok::core::TrackId>
+source_tracks_of (VOKClip *clip)
+{
+  std::vector<vok::core::TrackId> tracks;
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    if (VOK_IS_SOURCE (l->data) && track_of (l->data))
+      tracks.push_back (_vok_edit_model_id (track_of (l->data)));
+  return tracks;
+}
+
+/* The clip as its timeline's model holds it; NULL for a clip it does not
+ * hold. */
+static const vok::core::Element *
+held_element (VOKClip *clip)
+{
+  if (!_vok_clip_is_held (clip))
+    return NULL;
+  return _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).find (_vok_edit_model_id (clip));
+}
+
+/* Would the clip, at its current times, break the overlap rule with a
+ * source of its in @track?  TRUE for a clip the model does not hold. */
+static gboolean
+check_source (VOKClip *clip, VOKTrack *track, GError **error)
+{
+  const vok::core::Element *held = held_element (clip);
+  if (!held)
+    return TRUE;
+  vok::core::Element candidate = *held;
+  candidate.source_tracks = {_vok_edit_model_id (track)};
+  return _vok_edit_model_check (VOK_TIMELINE_ELEMENT_TIMELINE (clip), candidate, error);
+}
+
 /* Priorities. */
 
 void
@@ -265,10 +308,24 @@ describe_content (VOKClip *clip, VOKTrackElement *leaving, VOKTrackElement *join
   return content;
 }
 
-std::vector<vok::core::ChildContent>
-_vok_clip_describe_children (VOKClip *clip)
+vok::core::Element
+_vok_clip_describe (VOKClip *clip)
 {
-  return describe_content (clip, NULL, NULL).children;
+  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
+  vok::core::Element element;
+
+  element.id = _vok_edit_model_id (clip);
+  element.kind = vok::core::ElementKind::Clip;
+  element.start = self->start;
+  element.inpoint = self->inpoint;
+  element.duration = self->duration;
+  element.max_duration = to_core_time (self->max_duration);
+  element.layer = _vok_edit_model_id (get_priv (clip)->layer);
+  element.source_tracks = source_tracks_of (clip);
+  element.children = describe_content (clip, NULL, NULL).children;
+  if (VOK_IS_GROUP (self->parent))
+    element.parent = _vok_edit_model_id (self->parent);
+  return element;
 }
 
 static GstClockTime
@@ -350,23 +407,21 @@ change_content (VOKClip *clip, const VOKContentRule &change, GError **error, VOK
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
   VOKContentRule rule = restacked (clip, change);
 
-  if (_vok_edit_model_holds (clip)) {
-    vok::core::EditModel &model = _vok_timeline_get_edit_model (self->timeline);
-    const vok::core::Element *held = model.find (_vok_edit_model_id (clip));
-    if (held)
-      return _vok_edit_apply (self, vok::core::plan_content (model, held->id, rule (held->content ())), error);
-  }
+  if (const vok::core::Element *held = held_element (clip))
+    return _vok_edit_apply (self,
+        vok::core::plan_content (_vok_timeline_get_edit_model (self->timeline), held->id, rule (held->content ())),
+        error);
   vok::core::ContentResult result = rule (describe_content (clip, leaving, joining));
   if (!result.accepted ()) {
     GST_INFO_OBJECT (clip, "content change refused (%d)", (int) result.refusal);
     return FALSE;
   }
-  VOKNotices notices;
-  write_content (clip, result.content, notices);
-  keep_curves (clip, result.content, self->duration, notices);
-  notices.emit ();
-  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
-    _vok_timeline_element_placement_changed (VOK_TIMELINE_ELEMENT (l->data));
+  _vok_notices_collect ([&] (VOKNotices &notices) {
+    write_content (clip, result.content, notices);
+    keep_curves (clip, result.content, self->duration, notices);
+    for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+      _vok_timeline_element_placement_changed (VOK_TIMELINE_ELEMENT (l->data));
+  });
   return TRUE;
 }
 
@@ -375,13 +430,11 @@ change_content (VOKClip *clip, const VOKContentRule &change, GError **error, VOK
 static gboolean
 content_change_allowed (VOKClip *clip, const VOKContentRule &rule, GError **error)
 {
-  if (!_vok_edit_model_holds (clip))
+  const vok::core::Element *held = held_element (clip);
+  if (!held)
     return TRUE;
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
   vok::core::EditModel &model = _vok_timeline_get_edit_model (self->timeline);
-  const vok::core::Element *held = model.find (_vok_edit_model_id (clip));
-  if (!held)
-    return TRUE;
   vok::core::PlanResult result = vok::core::plan_content (model, held->id, restacked (clip, rule) (held->content ()));
   if (result.accepted ())
     return TRUE;
@@ -440,8 +493,7 @@ track_rule (VOKTrackElement *child, VOKTrack *track)
 gboolean
 _vok_clip_plans_tracks (VOKClip *clip)
 {
-  return _vok_edit_model_holds (clip) &&
-      _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).find (_vok_edit_model_id (clip));
+  return held_element (clip) != NULL;
 }
 
 static vok::core::TrackId
@@ -524,10 +576,7 @@ GstClockTime
 vok_clip_get_duration_limit (VOKClip *clip)
 {
   g_return_val_if_fail (VOK_IS_CLIP (clip), GST_CLOCK_TIME_NONE);
-  if (!_vok_edit_model_holds (clip))
-    return GST_CLOCK_TIME_NONE;
-  const vok::core::Element *held = _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip))
-                                       .find (_vok_edit_model_id (clip));
+  const vok::core::Element *held = held_element (clip);
   return held ? to_clock_time (held->duration_limit ()) : GST_CLOCK_TIME_NONE;
 }
 
@@ -537,12 +586,8 @@ vok_clip_get_duration_limit (VOKClip *clip)
 static vok::core::ClipContent
 current_content (VOKClip *clip)
 {
-  if (_vok_edit_model_holds (clip)) {
-    const vok::core::Element *held = _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip))
-                                         .find (_vok_edit_model_id (clip));
-    if (held)
-      return held->content ();
-  }
+  if (const vok::core::Element *held = held_element (clip))
+    return held->content ();
   return describe_content (clip, NULL, NULL);
 }
 
@@ -797,21 +842,21 @@ set_time (VOKClip *clip, VOKTimeField field, GstClockTime value)
     return change_content (
         clip, [=] (vok::core::ClipContent c) { return vok::core::with_clip_max_duration (c, max); }, NULL);
   }
-  if (!_vok_edit_model_holds (clip))
+  if (!_vok_clip_is_held (clip))
     return set_time_alone (clip, field, value);
   if (field == VOK_TIME_START)
     return _vok_edit (self, -1, VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, value, FALSE, NULL);
   return _vok_edit (self, -1, VOK_EDIT_MODE_TRIM, VOK_EDGE_END, self->start + value, FALSE, NULL);
 }
 
-/* @from hands the child over whole: it stays in its track. */
-static void
-release_child (VOKClip *from, VOKTrackElement *child)
+/* A handover keeps the child whole: it stays in its track. */
+void
+_vok_clip_release_child (VOKClip *clip, VOKTrackElement *child)
 {
-  _vok_container_release_child (VOK_CONTAINER (from), VOK_TIMELINE_ELEMENT (child));
-  child_left (from, child);
-  _vok_children_properties_unmirror (VOK_TIMELINE_ELEMENT (from), VOK_TIMELINE_ELEMENT (child));
-  restack (from);
+  _vok_container_release_child (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (child));
+  child_left (clip, child);
+  _vok_children_properties_unmirror (VOK_TIMELINE_ELEMENT (clip), VOK_TIMELINE_ELEMENT (child));
+  restack (clip);
 }
 
 void
@@ -819,10 +864,7 @@ _vok_clip_take_child (VOKClip *clip, VOKTrackElement *child)
 {
   VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (child);
 
-  g_object_ref (child);
-  release_child (VOK_CLIP (element->parent), child);
   _vok_container_adopt_child (VOK_CONTAINER (clip), element, is_effect (child) ? (gint) count_effects (clip) : -1);
-  g_object_unref (child);
   child_joined (clip, child);
   _vok_children_properties_mirror (VOK_TIMELINE_ELEMENT (clip), element);
   restack (clip);
@@ -901,22 +943,16 @@ get_layer_priority (VOKTimelineElement *self)
 /* Children. */
 
 /* A new child of a clip no model holds takes the clip's start and
- * duration at once; a held clip's plan of its new content gives them with
+ * duration here; a held clip's plan of its new content gives them with
  * the rest. */
 static void
-adopt_times (VOKClip *clip, VOKTimelineElement *child)
+adopt_times (VOKClip *clip, VOKTimelineElement *child, VOKNotices &notices)
 {
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
-  std::vector<VOKTimeField> changed;
-  auto take = [&] (VOKTimeField field, GstClockTime value) {
-    if (_vok_timeline_element_write_time (child, field, value))
-      changed.push_back (field);
-  };
 
-  take (VOK_TIME_START, self->start);
-  take (VOK_TIME_DURATION, self->duration);
-  for (VOKTimeField field : changed)
-    _vok_timeline_element_notify_time (child, field);
+  for (VOKTimeField field : {VOK_TIME_START, VOK_TIME_DURATION})
+    if (_vok_timeline_element_write_time (child, field, field == VOK_TIME_START ? self->start : self->duration))
+      notices.time (child, field);
 }
 
 /* Where @sibling sits among the children other than @child. */
@@ -958,11 +994,20 @@ child_was_added (VOKContainer *container, VOKTimelineElement *element)
   /* The child takes its place among the effects first, for its content to
    * be planned where it acts. */
   _vok_container_move_child (container, element, is_effect (element) ? (gint) count_effects (clip) - 1 : -1);
-  if (!_vok_clip_plans_tracks (clip))
-    adopt_times (clip, element);
-  child_joined (clip, VOK_TRACK_ELEMENT (element));
-  _vok_children_properties_mirror (VOK_TIMELINE_ELEMENT (clip), element);
-  restack (clip);
+  auto take_in = [=] () {
+    child_joined (clip, VOK_TRACK_ELEMENT (element));
+    _vok_children_properties_mirror (VOK_TIMELINE_ELEMENT (clip), element);
+    restack (clip);
+  };
+  /* No plan gives a new child of a clip outside the model its values: they
+   * are told together, once all are written. */
+  if (_vok_clip_plans_tracks (clip))
+    take_in ();
+  else
+    _vok_notices_collect ([&] (VOKNotices &notices) {
+      adopt_times (clip, element, notices);
+      take_in ();
+    });
   _vok_edit_child_markers_changed (clip, element);
   if (is_effect (element) && !track_of (element) && VOK_TIMELINE_ELEMENT_TIMELINE (clip))
     place_effect (clip, VOK_TRACK_ELEMENT (element));
@@ -1045,7 +1090,7 @@ tracks_keeping_overlap_rule (VOKClip *clip, VOKTrackElement *child, GList *track
 {
   GList *kept = NULL;
   for (GList *t = tracks; t; t = t->next)
-    if (!VOK_IS_SOURCE (child) || _vok_edit_model_check_source (clip, VOK_TRACK (t->data), NULL))
+    if (!VOK_IS_SOURCE (child) || check_source (clip, VOK_TRACK (t->data), NULL))
       kept = g_list_append (kept, t->data);
   return kept;
 }
@@ -1206,8 +1251,8 @@ void
 _vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline)
 {
   _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), timeline);
-  _vok_timeline_add_element (timeline, VOK_TIMELINE_ELEMENT (clip));
-  _vok_edit_model_enter_clip (clip);
+  if (_vok_clip_is_held (clip))
+    _vok_edit_model_enter_clip (clip, _vok_clip_describe (clip));
   placing_children (clip, [=] { place_children (clip, timeline); });
 }
 
@@ -1235,8 +1280,6 @@ _vok_clip_leave_timeline (VOKClip *clip)
   if (timeline)
     _vok_edit_model_remove_clip (timeline, clip);
   _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), NULL);
-  if (timeline)
-    _vok_timeline_remove_element (timeline, VOK_TIMELINE_ELEMENT (clip));
 }
 
 void
@@ -1358,17 +1401,32 @@ joining_duration (VOKClip *clip, VOKTimeline *timeline)
   return limit < duration ? limit : duration;
 }
 
+/* Would @layer of @timeline take the clip with its sources in @tracks,
+ * lasting @duration there? */
+static gboolean
+check_join (VOKTimeline *timeline, VOKClip *clip, VOKLayer *layer, const std::vector<vok::core::TrackId> &tracks,
+    GstClockTime duration, GError **error)
+{
+  vok::core::Element candidate = _vok_clip_describe (clip);
+  candidate.duration = duration;
+  candidate.layer = _vok_edit_model_id (layer);
+  candidate.source_tracks = tracks;
+  return _vok_edit_model_check (timeline, candidate, error);
+}
+
 gboolean
 _vok_clip_can_join_layer (VOKClip *clip, VOKLayer *layer, GError **error)
 {
   VOKTimeline *timeline = layer->timeline;
   if (!timeline)
     return TRUE;
-  if (VOK_TIMELINE_ELEMENT_TIMELINE (clip) == timeline)
-    return _vok_edit_model_check_join (timeline, clip, layer, _vok_edit_model_source_tracks (clip),
+  if (VOK_TIMELINE_ELEMENT_TIMELINE (clip) == timeline) {
+    const vok::core::Element *held = held_element (clip);
+    return check_join (timeline, clip, layer, held ? held->source_tracks : std::vector<vok::core::TrackId> (),
         VOK_TIMELINE_ELEMENT (clip)->duration, error);
-  return _vok_edit_model_check_join (timeline, clip, layer, predicted_source_tracks (clip, timeline),
-      joining_duration (clip, timeline), error);
+  }
+  return check_join (timeline, clip, layer, predicted_source_tracks (clip, timeline), joining_duration (clip, timeline),
+      error);
 }
 
 /* Object. */
@@ -1538,7 +1596,7 @@ vok_clip_move_to_layer_full (VOKClip *clip, VOKLayer *layer, GError **error)
   /* Within its timeline the move is an edit; a member takes its whole group
    * along, by the same number of layers. */
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
-  if (layer->timeline == self->timeline && _vok_edit_model_holds (clip))
+  if (layer->timeline == self->timeline && _vok_clip_is_held (clip))
     return _vok_edit (self, vok_layer_get_priority (layer), VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, self->start, FALSE,
         error);
   /* Elsewhere the clip leaves its layer for the other, and comes back when
@@ -1780,7 +1838,7 @@ vok_clip_add_top_effect (VOKClip *clip, VOKBaseEffect *effect, gint index, GErro
   VOKTimelineElement *child = VOK_TIMELINE_ELEMENT (effect);
   gst_object_ref_sink (effect);
   gboolean added = vok_container_add (VOK_CONTAINER (clip), child);
-  if (added && _vok_edit_model_holds (clip) && !track_of (effect)) {
+  if (added && _vok_clip_is_held (clip) && !track_of (effect)) {
     VOKTrack *track = track_for_effect (clip, VOK_TRACK_ELEMENT (effect));
     if (track && !_vok_clip_child_may_enter_track (clip, VOK_TRACK_ELEMENT (effect), track, error)) {
       vok_container_remove (VOK_CONTAINER (clip), child);
@@ -1858,7 +1916,7 @@ vok_clip_add_child_to_track (VOKClip *clip, VOKTrackElement *child, VOKTrack *tr
     GST_INFO_OBJECT (clip, "not placing %s in %" GST_PTR_FORMAT, VOK_TIMELINE_ELEMENT_NAME (child), track);
     return NULL;
   }
-  if (VOK_IS_SOURCE (child) && !_vok_edit_model_check_source (clip, track, error))
+  if (VOK_IS_SOURCE (child) && !check_source (clip, track, error))
     return NULL;
   if (!track_of (child))
     return vok_track_add_element_full (track, child, error) ? child : NULL;

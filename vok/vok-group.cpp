@@ -24,12 +24,29 @@
 #include "vok-timeline-private.h"
 #include "vok-timeline-applier-private.h"
 #include "core/group-extent.h"
+#include "core/group-membership.h"
+
+#include <new>
+#include <optional>
 
 GST_DEBUG_CATEGORY_STATIC (vok_group_debug);
 #define GST_CAT_DEFAULT vok_group_debug
 
+typedef struct {
+  /* The membership plan add_child accepted, for child_was_added to apply:
+   * what is applied is what was checked. */
+  std::optional<vok::core::Plan> admitted;
+} VOKGroupPrivate;
+
 G_DEFINE_TYPE_WITH_CODE (VOKGroup, vok_group, VOK_TYPE_CONTAINER,
+    G_ADD_PRIVATE (VOKGroup)
     GST_DEBUG_CATEGORY_INIT (vok_group_debug, "vokgroup", 0, "vok groups"));
+
+static VOKGroupPrivate *
+get_priv (VOKGroup *group)
+{
+  return (VOKGroupPrivate *) vok_group_get_instance_private (group);
+}
 
 /* Membership in the edit model. */
 
@@ -40,21 +57,28 @@ model_of (VOKGroup *group)
   return timeline ? &_vok_timeline_get_edit_model (timeline) : NULL;
 }
 
-/* Members entering or leaving (@group NULL) a group of the timeline are a
- * plan: the model takes the memberships, the applier writes the extents of
- * the groups above, and each change of them is told once. */
-static void
-apply_membership (VOKGroup *group, GList *members, VOKGroup *parent)
+static vok::core::ElementId
+id_of (gconstpointer object)
 {
-  std::vector<vok::core::MembershipChange> changes;
-  for (GList *l = members; l; l = l->next)
-    changes.push_back ({_vok_edit_model_id (l->data), parent ? _vok_edit_model_id (parent) : vok::core::kNoElement});
-  vok::core::PlanResult result = vok::core::plan_membership (*model_of (group), changes);
-  if (!result.accepted ()) {
-    GST_ERROR_OBJECT (group, "the model refuses a membership its objects have");
-    return;
-  }
-  _vok_timeline_apply (VOK_TIMELINE_ELEMENT_TIMELINE (group), result.plan);
+  return _vok_edit_model_id (object);
+}
+
+static std::vector<vok::core::ElementId>
+ids_of (GList *elements)
+{
+  std::vector<vok::core::ElementId> ids;
+  for (GList *l = elements; l; l = l->next)
+    ids.push_back (id_of (l->data));
+  return ids;
+}
+
+/* Members entering or leaving a group of the timeline are a plan: the model
+ * takes the memberships, the applier writes the extents of the groups
+ * above, and each change of them is told once. */
+static void
+apply (VOKGroup *group, const vok::core::Plan &plan)
+{
+  _vok_timeline_apply (VOK_TIMELINE_ELEMENT_TIMELINE (group), plan);
 }
 
 /* The group joins its members' timeline, which takes it over, and enters
@@ -65,10 +89,10 @@ join_timeline (VOKGroup *group, VOKTimeline *timeline)
   _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (group), timeline);
   _vok_timeline_add_group (timeline, group);
   vok::core::Element element;
-  element.id = _vok_edit_model_id (group);
+  element.id = id_of (group);
   element.kind = vok::core::ElementKind::Group;
   model_of (group)->add (element);
-  apply_membership (group, VOK_CONTAINER_CHILDREN (group), group);
+  apply (group, vok::core::plan_new_group (*model_of (group), element.id, ids_of (VOK_CONTAINER_CHILDREN (group))));
 }
 
 /* Extent. */
@@ -107,7 +131,7 @@ static vok::core::GroupExtent
 extent_of (VOKGroup *group)
 {
   if (vok::core::EditModel *model = model_of (group))
-    return model->extent_of (_vok_edit_model_id (group));
+    return model->extent_of (id_of (group));
   vok::core::GroupExtent extent;
   for (GList *l = VOK_CONTAINER_CHILDREN (group); l; l = l->next)
     widen (extent, VOK_TIMELINE_ELEMENT (l->data));
@@ -132,39 +156,50 @@ _vok_group_refresh_parent_of (VOKTimelineElement *element)
 
 /* Children. */
 
+/* Whether @element holds the group, or is it: taking it in would close a
+ * loop.  In a timeline the model's plan finds that; outside one only the
+ * objects know their parents. */
 static gboolean
-contains (VOKTimelineElement *element, VOKTimelineElement *maybe_inside)
+holds_group (VOKGroup *group, VOKTimelineElement *element)
 {
-  for (VOKTimelineElement *above = maybe_inside; above; above = above->parent)
-    if (above == element)
-      return TRUE;
-  return FALSE;
+  auto parent_of = [] (VOKTimelineElement *e) { return e->parent; };
+  return vok::core::lies_within (VOK_TIMELINE_ELEMENT (group), element, parent_of, (VOKTimelineElement *) NULL);
 }
 
+/* In a timeline the model plans the membership; the plan it accepts here
+ * is the one child_was_added applies. */
 static gboolean
 add_child (VOKContainer *container, VOKTimelineElement *element)
 {
+  VOKGroup *group = VOK_GROUP (container);
   VOKTimeline *mine = VOK_TIMELINE_ELEMENT_TIMELINE (container), *theirs = element->timeline;
 
   if (!VOK_IS_CLIP (element) && !VOK_IS_GROUP (element))
     return FALSE;
-  if (contains (element, VOK_TIMELINE_ELEMENT (container)))
+  if (mine && theirs && mine != theirs)
     return FALSE;
-  return !mine || !theirs || mine == theirs;
+  if (!mine)
+    return !holds_group (group, element);
+  vok::core::PlanResult result = vok::core::plan_membership (*model_of (group), {{id_of (element), id_of (group)}});
+  if (!result.accepted ())
+    return FALSE;
+  get_priv (group)->admitted.emplace (std::move (result.plan));
+  return TRUE;
 }
 
 static void
 child_was_added (VOKContainer *container, VOKTimelineElement *element)
 {
   VOKGroup *group = VOK_GROUP (container);
-  VOKTimeline *timeline = element->timeline;
+  VOKGroupPrivate *priv = get_priv (group);
 
-  if (timeline && !VOK_TIMELINE_ELEMENT_TIMELINE (group)) {
-    join_timeline (group, timeline);
-  } else if (model_of (group)) {
-    GList member = {element, NULL, NULL};
-    apply_membership (group, &member, group);
-  } else
+  if (priv->admitted) {
+    vok::core::Plan plan = std::move (*priv->admitted);
+    priv->admitted.reset ();
+    apply (group, plan);
+  } else if (element->timeline && !VOK_TIMELINE_ELEMENT_TIMELINE (group))
+    join_timeline (group, element->timeline);
+  else
     _vok_group_refresh (group);
 }
 
@@ -174,7 +209,7 @@ static gboolean
 plans_membership (VOKContainer *container, VOKTimelineElement *element)
 {
   vok::core::EditModel *model = model_of (VOK_GROUP (container));
-  return model && model->find (_vok_edit_model_id (element));
+  return model && model->find (id_of (element));
 }
 
 static void
@@ -182,10 +217,9 @@ child_was_removed (VOKContainer *container, VOKTimelineElement *element)
 {
   VOKGroup *group = VOK_GROUP (container);
 
-  if (model_of (group)) {
-    GList member = {element, NULL, NULL};
-    apply_membership (group, &member, NULL);
-  } else
+  if (vok::core::EditModel *model = model_of (group))
+    apply (group, vok::core::plan_leaving_groups (*model, {id_of (element)}));
+  else
     _vok_group_refresh (group);
 }
 
@@ -229,11 +263,19 @@ ungroup (VOKContainer *container, gboolean recursive)
 }
 
 static void
+vok_group_finalize (GObject *object)
+{
+  get_priv (VOK_GROUP (object))->~VOKGroupPrivate ();
+  G_OBJECT_CLASS (vok_group_parent_class)->finalize (object);
+}
+
+static void
 vok_group_class_init (VOKGroupClass *klass)
 {
   VOKTimelineElementClass *element_class = VOK_TIMELINE_ELEMENT_CLASS (klass);
   VOKContainerClass *container_class = VOK_CONTAINER_CLASS (klass);
 
+  G_OBJECT_CLASS (klass)->finalize = vok_group_finalize;
   element_class->set_start = set_start;
   element_class->set_inpoint = set_inpoint;
   element_class->set_duration = set_duration;
@@ -249,6 +291,7 @@ vok_group_class_init (VOKGroupClass *klass)
 static void
 vok_group_init (VOKGroup *self)
 {
+  new (get_priv (self)) VOKGroupPrivate ();
   VOK_CONTAINER_HEIGHT (self) = 0;
 }
 
@@ -291,7 +334,7 @@ _vok_group_dissolve (VOKGroup *group)
   for (GList *l = children; l; l = l->next)
     vok_container_remove (VOK_CONTAINER (group), VOK_TIMELINE_ELEMENT (l->data));
   if (timeline) {
-    _vok_timeline_get_edit_model (timeline).remove (_vok_edit_model_id (group));
+    _vok_timeline_get_edit_model (timeline).remove (id_of (group));
     _vok_timeline_remove_group (timeline, group);
     _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (group), NULL);
   }

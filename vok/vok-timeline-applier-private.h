@@ -11,6 +11,7 @@
 #include "vok-timeline-element-private.h"
 #include "core/edit-planner.h"
 
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -69,6 +70,11 @@ class VOKNotices {
 /* The notices of the plan being applied, where the writers of priorities
  * and heights put their notifications; NULL outside the applier. */
 VOKNotices *_vok_notices_held (void);
+
+/* Runs @change, a change no plan makes (of objects outside any model), with
+ * its notifications held in the notices it is given, and tells them once
+ * it is whole; inside a plan being applied, that plan's notices take them. */
+void _vok_notices_collect (const std::function<void (VOKNotices &)> &change);
 
 /* Applies an accepted plan of @timeline's edit model: the layers it needs
  * are made, the model takes the plan, then the objects follow in one fixed

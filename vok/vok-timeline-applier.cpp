@@ -47,6 +47,20 @@ _vok_notices_held (void)
 }
 
 void
+_vok_notices_collect (const std::function<void (VOKNotices &)> &change)
+{
+  if (held_notices) {
+    change (*held_notices);
+    return;
+  }
+  VOKNotices notices;
+  held_notices = &notices;
+  change (notices);
+  held_notices = NULL;
+  notices.emit ();
+}
+
+void
 VOKNotices::property (GObject *object, GParamSpec *pspec)
 {
   if (queued_.insert ({object, pspec}).second)

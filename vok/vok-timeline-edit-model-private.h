@@ -30,35 +30,13 @@ vok::core::EditModel &_vok_timeline_get_edit_model (VOKTimeline *timeline);
 void _vok_edit_model_add_layer (VOKTimeline *timeline, VOKLayer *layer);
 void _vok_edit_model_remove_layer (VOKTimeline *timeline, VOKLayer *layer);
 
-/* Whether the clip counts: in a layer of its timeline and not an automatic
- * transition, which follows from the model instead. */
-gboolean _vok_edit_model_holds (VOKClip *clip);
-
-/* The clip as the model takes it: its times, layer, sources in tracks and
- * group, as its objects hold them. */
-vok::core::Element _vok_edit_model_describe (VOKClip *clip);
-
-/* A clip joining a layer of the timeline enters the model with its times,
- * layer and sources in tracks, and gets its automatic transitions; removing
- * drops both.  Nothing for a clip the model does not hold. */
-void _vok_edit_model_enter_clip (VOKClip *clip);
+/* A clip joining a layer of the timeline enters the model as @element
+ * describes it, and gets its automatic transitions; removing drops both. */
+void _vok_edit_model_enter_clip (VOKClip *clip, const vok::core::Element &element);
 void _vok_edit_model_remove_clip (VOKTimeline *timeline, VOKClip *clip);
-
-/* The tracks of a held clip's sources; none for a clip the model does not
- * hold. */
-std::vector<vok::core::TrackId> _vok_edit_model_source_tracks (VOKClip *clip);
 
 /* Checks of the overlap rule; FALSE with VOK_ERROR_INVALID_OVERLAP_IN_TRACK
  * when @candidate (a described clip with some values changed) would break it. */
 gboolean _vok_edit_model_check (VOKTimeline *timeline, const vok::core::Element &candidate, GError **error);
-
-/* Would the clip, at its current times, break the rule with a source of
- * its in @track?  TRUE for a clip the model does not hold. */
-gboolean _vok_edit_model_check_source (VOKClip *clip, VOKTrack *track, GError **error);
-
-/* Would @layer of @timeline take the clip with its sources in @tracks,
- * lasting @duration there? */
-gboolean _vok_edit_model_check_join (VOKTimeline *timeline, VOKClip *clip, VOKLayer *layer,
-    const std::vector<vok::core::TrackId> &tracks, GstClockTime duration, GError **error);
 
 #endif /* VOK_TIMELINE_EDIT_MODEL_PRIVATE_H */

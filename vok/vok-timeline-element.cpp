@@ -19,6 +19,7 @@
 #include "vok-meta-container.h"
 #include "vok-private.h"
 #include "vok-timeline-applier-private.h"
+#include "vok-timeline-private.h"
 #include "vok-timeline.h"
 #include "core/limits.h"
 #include "core/naming.h"
@@ -178,13 +179,27 @@ _vok_timeline_element_write_parent (VOKTimelineElement *self, VOKTimelineElement
     _vok_timeline_element_notify_parent (self);
 }
 
-void
-_vok_timeline_element_write_timeline (VOKTimelineElement *self, VOKTimeline *timeline)
+static void
+store_timeline (VOKTimelineElement *self, VOKTimeline *timeline)
 {
   if (self->timeline == timeline)
     return;
   self->timeline = timeline;
   g_object_notify_by_pspec (G_OBJECT (self), properties[PROP_TIMELINE]);
+}
+
+/* Whoever moves an element between timelines, the timeline keeps one
+ * reference to each element it holds. */
+void
+_vok_timeline_element_write_timeline (VOKTimelineElement *self, VOKTimeline *timeline)
+{
+  VOKTimeline *old = self->timeline;
+
+  store_timeline (self, timeline);
+  if (timeline)
+    _vok_timeline_add_element (timeline, self);
+  if (old && old != timeline)
+    _vok_timeline_remove_element (old, self);
 }
 
 /* The default: the element alone changes. */
@@ -670,7 +685,7 @@ vok_timeline_element_set_timeline (VOKTimelineElement *self, VOKTimeline *timeli
   g_return_val_if_fail (VOK_IS_TIMELINE_ELEMENT (self), FALSE);
   if (timeline && self->timeline && self->timeline != timeline)
     return FALSE;
-  _vok_timeline_element_write_timeline (self, timeline);
+  store_timeline (self, timeline);
   return TRUE;
 }
 

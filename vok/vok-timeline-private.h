@@ -10,8 +10,9 @@
 
 G_BEGIN_DECLS
 
-/* The timeline keeps one reference to each element it holds: the clips of
- * its layers and the elements of its tracks. */
+/* The timeline keeps one reference to each element it holds (the clips of
+ * its layers, the elements of its tracks, its groups); the element's
+ * timeline writer keeps the set. */
 void _vok_timeline_add_element (VOKTimeline *timeline, VOKTimelineElement *element);
 void _vok_timeline_remove_element (VOKTimeline *timeline, VOKTimelineElement *element);
 

@@ -14,7 +14,6 @@
 #include "vok-timeline-applier-private.h"
 #include "vok-auto-transitions-private.h"
 #include "vok-meta-container.h"
-#include "vok-timeline-element-private.h"
 #include "vok-layer-private.h"
 #include "vok-clip-private.h"
 #include "vok-track-private.h"

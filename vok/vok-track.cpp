@@ -26,7 +26,6 @@
 #include "vok-track-output-private.h"
 #include "vok-track-element-private.h"
 #include "vok-timeline-element-private.h"
-#include "vok-timeline-private.h"
 #include "vok-clip.h"
 #include "vok-clip-private.h"
 #include "vok-base-effect.h"
@@ -85,7 +84,6 @@ join_timeline (VOKTrackElement *object, VOKTimeline *timeline)
   if (!timeline)
     return;
   _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (object), timeline);
-  _vok_timeline_add_element (timeline, VOK_TIMELINE_ELEMENT (object));
 }
 
 static void
@@ -94,7 +92,6 @@ leave_timeline (VOKTrackElement *object, VOKTimeline *timeline)
   if (!timeline)
     return;
   _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (object), NULL);
-  _vok_timeline_remove_element (timeline, VOK_TIMELINE_ELEMENT (object));
 }
 
 void

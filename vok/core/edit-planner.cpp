@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "vok/core/group-extent.h"
+#include "vok/core/group-membership.h"
 #include "vok/core/limits.h"
 #include "vok/core/snapping.h"
 
@@ -722,21 +723,28 @@ plan_content (EditModel &model, ElementId clip, const ContentResult &change)
   return content_plan (model, element, change);
 }
 
-PlanResult
-plan_membership (const EditModel &model, const std::vector<MembershipChange> &changes)
+namespace {
+
+using Parents = std::unordered_map<ElementId, ElementId>;
+
+// The parent each changed element of the model takes.
+Parents
+parents_after (const EditModel &model, const std::vector<MembershipChange> &changes)
 {
-  PlanResult result;
-  std::unordered_map<ElementId, ElementId> parents;
+  Parents parents;
   for (const MembershipChange &change : changes) {
-    if (!model.find (change.element))
-      continue;
-    const Element *group = model.find (change.parent);
-    if (change.parent != kNoElement && (!group || group->kind != ElementKind::Group))
-      return refused (Refusal::InvalidMembership, change.element);
-    parents[change.element] = change.parent;
-    result.plan.memberships.push_back (change);
+    if (model.find (change.element))
+      parents[change.element] = change.parent;
   }
-  // Every group above an old or a new parent, each once, nearest first.
+  return parents;
+}
+
+// The changes of the elements the model holds, and every group above an old
+// or a new parent, each once, nearest first, with its extent after them.
+Plan
+membership_plan (const EditModel &model, const std::vector<MembershipChange> &changes, const Parents &parents)
+{
+  Plan plan;
   std::vector<ElementId> groups;
   ElementSet seen;
   auto climb = [&] (ElementId from, bool after) {
@@ -746,11 +754,10 @@ plan_membership (const EditModel &model, const std::vector<MembershipChange> &ch
         groups.push_back (above);
     }
   };
-  for (const MembershipChange &change : result.plan.memberships) {
-    for (ElementId above = change.parent; above != kNoElement; above = parent_after (model, parents, above)) {
-      if (above == change.element)
-        return refused (Refusal::InvalidMembership, change.element);
-    }
+  for (const MembershipChange &change : changes) {
+    if (!parents.count (change.element))
+      continue;
+    plan.memberships.push_back (change);
     climb (model.find (change.element)->parent, false);
     climb (change.parent, true);
   }
@@ -760,10 +767,48 @@ plan_membership (const EditModel &model, const std::vector<MembershipChange> &ch
     GroupExtent extent;
     for (ElementId leaf : leaves)
       extent.widen (model.find (leaf)->range (), model.layer_priority (model.find (leaf)->layer));
-    result.plan.changes.push_back (
-        {group, extent.range ().start, 0, extent.range ().duration, extent.layer ().value_or (0)});
+    plan.changes.push_back ({group, extent.range ().start, 0, extent.range ().duration, extent.layer ().value_or (0)});
   }
+  return plan;
+}
+
+} // namespace
+
+PlanResult
+plan_membership (const EditModel &model, const std::vector<MembershipChange> &changes)
+{
+  Parents parents = parents_after (model, changes);
+  auto parent_of = [&] (ElementId id) { return parent_after (model, parents, id); };
+  for (const MembershipChange &change : changes) {
+    if (!parents.count (change.element))
+      continue;
+    const Element *group = model.find (change.parent);
+    if (change.parent != kNoElement && (!group || group->kind != ElementKind::Group))
+      return refused (Refusal::InvalidMembership, change.element);
+    if (lies_within (change.parent, change.element, parent_of, kNoElement))
+      return refused (Refusal::InvalidMembership, change.element);
+  }
+  PlanResult result;
+  result.plan = membership_plan (model, changes, parents);
   return result;
+}
+
+Plan
+plan_leaving_groups (const EditModel &model, const std::vector<ElementId> &elements)
+{
+  std::vector<MembershipChange> changes;
+  for (ElementId element : elements)
+    changes.push_back ({element, kNoElement});
+  return membership_plan (model, changes, parents_after (model, changes));
+}
+
+Plan
+plan_new_group (const EditModel &model, ElementId group, const std::vector<ElementId> &members)
+{
+  std::vector<MembershipChange> changes;
+  for (ElementId member : members)
+    changes.push_back ({member, group});
+  return membership_plan (model, changes, parents_after (model, changes));
 }
 
 namespace {

@@ -196,6 +196,13 @@ PlanResult plan_content (EditModel &model, ElementId clip, const ContentResult &
 // model, or that is the element or lies inside it.
 PlanResult plan_membership (const EditModel &model, const std::vector<MembershipChange> &changes);
 
+// Memberships planned as plan_membership plans them, of two kinds that no
+// rule can refuse: elements leaving their groups, and the members of a
+// group that has just entered the model, in no group and empty, joining it
+// (it lies inside nothing, so none of them can hold it).
+Plan plan_leaving_groups (const EditModel &model, const std::vector<ElementId> &elements);
+Plan plan_new_group (const EditModel &model, ElementId group, const std::vector<ElementId> &members);
+
 // Layers of the model taking new priorities, all at once (a reordering),
 // with each group whose layer follows them, inner groups first; the clips
 // keep their times.  Refused (UnknownElement) for a layer the model lacks.

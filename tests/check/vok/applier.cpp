@@ -788,23 +788,119 @@ GST_START_TEST (test_parent_is_told_once_whole)
   g_signal_handlers_disconnect_by_data (b, &seen);
 
   /* A new child of a clip is told its times with its stacking and the
-   * clip's new height in place. */
-  VOKTimelineElement *effect = VOK_TIMELINE_ELEMENT (vok_effect_new ("agingtv"));
-  seen = {effect, 0, 0, 0};
-  StackSeen stacked = {VOK_CONTAINER (b), effect};
-  g_signal_connect (effect, "notify::parent", G_CALLBACK (on_parent), &seen);
-  g_signal_connect (effect, "notify::start", G_CALLBACK (on_child_start), &stacked);
-  fail_unless (vok_container_add (VOK_CONTAINER (b), effect));
-  fail_unless_equals_int (seen.n_parent, 1);
-  fail_unless_equals_uint64 (seen.start, 20);
-  fail_unless_equals_uint64 (seen.duration, 10);
-  fail_unless_equals_int (stacked.n_start, 1);
-  fail_unless_equals_int (stacked.priority, effect->priority);
-  fail_unless_equals_int (stacked.height, VOK_CONTAINER_HEIGHT (b));
-  fail_unless_equals_int (VOK_CONTAINER_HEIGHT (b), 2);
-  g_signal_handlers_disconnect_by_data (effect, &seen);
-  g_signal_handlers_disconnect_by_data (effect, &stacked);
+   * clip's new height in place, whether a plan of the timeline gives them
+   * or the clip is in none. */
+  VOKClip *alone = VOK_CLIP (g_object_ref_sink (vok_asset_extract (asset, NULL)));
+  vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (alone), 20);
+  vok_timeline_element_set_duration (VOK_TIMELINE_ELEMENT (alone), 10);
+  VOKClip *clips[] = {b, alone};
+  for (VOKClip *clip : clips) {
+    VOKTimelineElement *effect = VOK_TIMELINE_ELEMENT (vok_effect_new ("agingtv"));
+    seen = {effect, 0, 0, 0};
+    StackSeen stacked = {VOK_CONTAINER (clip), effect};
+    g_signal_connect (effect, "notify::parent", G_CALLBACK (on_parent), &seen);
+    g_signal_connect (effect, "notify::start", G_CALLBACK (on_child_start), &stacked);
+    fail_unless (vok_container_add (VOK_CONTAINER (clip), effect));
+    fail_unless_equals_int (seen.n_parent, 1);
+    fail_unless_equals_uint64 (seen.start, 20);
+    fail_unless_equals_uint64 (seen.duration, 10);
+    fail_unless_equals_int (stacked.n_start, 1);
+    fail_unless_equals_int (stacked.priority, effect->priority);
+    fail_unless_equals_int (stacked.height, VOK_CONTAINER_HEIGHT (clip));
+    fail_unless_equals_int (VOK_CONTAINER_HEIGHT (clip), 2);
+    g_signal_handlers_disconnect_by_data (effect, &seen);
+    g_signal_handlers_disconnect_by_data (effect, &stacked);
+  }
 
+  gst_object_unref (alone);
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* A group never takes in a group that holds it, in a timeline (where its
+ * model plans the membership) or outside one; the refusal changes
+ * nothing and tells nothing. */
+GST_START_TEST (test_membership_never_closes_a_loop)
+{
+  vok_init ();
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+
+  for (bool in_timeline : {true, false}) {
+    VOKClip *clip = in_timeline ? vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN)
+                                : VOK_CLIP (vok_asset_extract (asset, NULL));
+    VOKContainer *inner = VOK_CONTAINER (g_object_ref_sink (vok_group_new ()));
+    VOKContainer *outer = VOK_CONTAINER (g_object_ref_sink (vok_group_new ()));
+    fail_unless (vok_container_add (inner, VOK_TIMELINE_ELEMENT (clip)));
+    fail_unless (vok_container_add (outer, VOK_TIMELINE_ELEMENT (inner)));
+    fail_unless ((VOK_TIMELINE_ELEMENT_TIMELINE (outer) == timeline) == in_timeline);
+
+    gint told = 0;
+    g_signal_connect (outer, "notify", G_CALLBACK (count_notify), &told);
+    g_signal_connect (inner, "notify", G_CALLBACK (count_notify), &told);
+    fail_if (vok_container_add (inner, VOK_TIMELINE_ELEMENT (outer)));
+    fail_unless (VOK_TIMELINE_ELEMENT_PARENT (outer) == NULL);
+    fail_unless (VOK_TIMELINE_ELEMENT_PARENT (inner) == VOK_TIMELINE_ELEMENT (outer));
+    fail_unless_equals_int (g_list_length (VOK_CONTAINER_CHILDREN (inner)), 1);
+    fail_unless_equals_int (told, 0);
+    g_signal_handlers_disconnect_by_data (outer, &told);
+    g_signal_handlers_disconnect_by_data (inner, &told);
+
+    if (!in_timeline)
+      g_list_free_full (vok_container_ungroup (outer, TRUE), gst_object_unref);
+    gst_object_unref (outer);
+    gst_object_unref (inner);
+  }
+
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+  vok_deinit ();
+}
+GST_END_TEST;
+
+static gboolean
+finds (VOKTimeline *timeline, gpointer element)
+{
+  VOKTimelineElement *found = vok_timeline_get_element (timeline, VOK_TIMELINE_ELEMENT_NAME (element));
+  if (found)
+    gst_object_unref (found);
+  return found == element;
+}
+
+/* The timeline knows each element it holds by name, whichever way the
+ * element came in (a layer, a track, a group) and until it leaves. */
+GST_START_TEST (test_timeline_finds_what_it_holds)
+{
+  vok_init ();
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  VOKClip *a = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  VOKClip *b = vok_layer_add_asset (layer, asset, 20, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  GList *both = g_list_append (g_list_append (NULL, a), b);
+  VOKContainer *group = vok_container_group (both);
+  g_list_free (both);
+  VOKTrackElement *child = VOK_TRACK_ELEMENT (VOK_CONTAINER_CHILDREN (a)->data);
+  VOKTrack *track = vok_track_element_get_track (child);
+  fail_unless (track != NULL);
+  gst_object_ref (child);
+
+  gpointer held[] = {a, b, group, child};
+  for (gpointer element : held)
+    fail_unless (finds (timeline, element), "%s not found", VOK_TIMELINE_ELEMENT_NAME (element));
+
+  g_list_free_full (vok_container_ungroup (group, FALSE), gst_object_unref);
+  fail_unless (vok_track_remove_element (track, child));
+  fail_unless (vok_layer_remove_clip (layer, b));
+  fail_unless (finds (timeline, a));
+  fail_if (vok_timeline_get_element (timeline, VOK_TIMELINE_ELEMENT_NAME (child)));
+  fail_if (vok_timeline_get_element (timeline, "no such element"));
+  fail_unless (VOK_TIMELINE_ELEMENT_TIMELINE (child) == NULL);
+
+  gst_object_unref (child);
   gst_object_unref (timeline);
   gst_object_unref (asset);
   vok_deinit ();
@@ -832,6 +928,8 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_children_leave_their_tracks_once_whole);
   tcase_add_test (tc_chain, test_core_effect_leaves_its_track);
   tcase_add_test (tc_chain, test_parent_is_told_once_whole);
+  tcase_add_test (tc_chain, test_membership_never_closes_a_loop);
+  tcase_add_test (tc_chain, test_timeline_finds_what_it_holds);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/applier");
 }

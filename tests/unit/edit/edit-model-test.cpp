@@ -269,6 +269,14 @@ TEST (EditModel, MembershipsByPlans)
   PlanResult unknown = plan_membership (model, {{98, 10}});
   ASSERT_TRUE (unknown.accepted ());
   EXPECT_TRUE (unknown.plan.memberships.empty ());
+
+  // Leaving, and filling a group new to the model, are planned alike.
+  ASSERT_TRUE (model.apply (plan_leaving_groups (model, {3})));
+  t.check ({{11, 20, 0, 10, 1}});
+  ASSERT_TRUE (model.apply (plan_new_group (model, 12, {1, 3})));
+  t.check ({{12, 0, 0, 45, 0}});
+  EXPECT_EQ (model.toplevel (3), 12u);
+  EXPECT_EQ (model.children (11), std::vector<ElementId>{10});
 }
 
 struct ContentSetterCase {
