@@ -283,6 +283,22 @@ preroll_members (AheadStack *ahead)
   return usable;
 }
 
+static gboolean
+preparable (RuzCompositionPrivate *priv, const ruz::Stack &stack, const std::vector<RuzObject *> &objects)
+{
+  return !stack.empty () && !RUZ_IS_OPERATION (objects[stack.tree.front ().object]) &&
+      !shares_members (priv, stack, objects);
+}
+
+/* With the stack lock held. */
+static gboolean
+preparable_at (RuzCompositionPrivate *priv, GstClockTime position)
+{
+  const PlacedChildren &children = placements (priv);
+
+  return preparable (priv, stack_from (priv, children.placed, position), children.objects);
+}
+
 static void
 build_ahead (RuzComposition *comp, GstClockTime position)
 {
@@ -295,7 +311,7 @@ build_ahead (RuzComposition *comp, GstClockTime position)
   AheadStack *ahead;
   GstPad *top;
 
-  if (stack.empty () || RUZ_IS_OPERATION (objects[stack.tree.front ().object]) || shares_members (priv, stack, objects))
+  if (!preparable (priv, stack, objects))
     return;
   ahead = new AheadStack ();
   ahead->pad = ahead_pad_new (comp);
@@ -320,9 +336,28 @@ build_ahead (RuzComposition *comp, GstClockTime position)
     discard_ahead (comp);
 }
 
-/* The worker, once a stack plays: the one after it is prepared unless the
- * stack ends the composition, has ended already or a seek waits to switch
- * elsewhere.  It holds the state lock, as a stack switch does. */
+/* With the stack lock held: whether the stack after @stack_id is to be
+ * prepared now, from @position.  Not after the stack that ends the
+ * composition or has ended already, nor where a seek waits to switch
+ * elsewhere. */
+static gboolean
+prepare_due (RuzComposition *comp, guint stack_id, GstClockTime *position)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gboolean due;
+
+  GST_OBJECT_LOCK (comp);
+  due = priv->running && stack_id == priv->stack_id && !priv->ahead && !priv->stack_is_last &&
+      !GST_CLOCK_TIME_IS_VALID (priv->switch_to) && priv->output != GateState::Idle &&
+      priv->output != GateState::Done && !priv->downstream_flushing;
+  *position = forward (priv) ? priv->stack_stop : priv->stack_start;
+  GST_OBJECT_UNLOCK (comp);
+  return due;
+}
+
+/* The worker, once a stack plays.  Building holds the state lock, as a
+ * stack switch does; most next stacks cannot be prepared (a track's stacks
+ * share its mixer), which is told without it. */
 void
 prepare_ahead (RuzComposition *comp, guint stack_id)
 {
@@ -330,15 +365,15 @@ prepare_ahead (RuzComposition *comp, guint stack_id)
   GstClockTime position;
   gboolean due;
 
+  g_rec_mutex_lock (&priv->stack_lock);
+  due = prepare_due (comp, stack_id, &position) && preparable_at (priv, position);
+  g_rec_mutex_unlock (&priv->stack_lock);
+  if (!due)
+    return;
+
   GST_STATE_LOCK (comp);
   g_rec_mutex_lock (&priv->stack_lock);
-  GST_OBJECT_LOCK (comp);
-  due = priv->running && stack_id == priv->stack_id && !priv->ahead && !priv->stack_is_last &&
-      !GST_CLOCK_TIME_IS_VALID (priv->switch_to) && priv->output != GateState::Idle &&
-      priv->output != GateState::Done && !priv->downstream_flushing;
-  position = forward (priv) ? priv->stack_stop : priv->stack_start;
-  GST_OBJECT_UNLOCK (comp);
-  if (due)
+  if (prepare_due (comp, stack_id, &position))
     build_ahead (comp, position);
   g_rec_mutex_unlock (&priv->stack_lock);
   GST_STATE_UNLOCK (comp);
