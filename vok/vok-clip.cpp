@@ -784,30 +784,9 @@ _vok_clip_set_asset_max_duration (VOKClip *clip, GstClockTime max_duration)
   vok_timeline_element_set_max_duration (VOK_TIMELINE_ELEMENT (clip), max_duration);
 }
 
-/* Start and duration: plan over the clip and its children, check, apply. */
-
-static std::vector<VOKTimelineElement *>
-plan_time (VOKClip *clip)
-{
-  std::vector<VOKTimelineElement *> plan = {VOK_TIMELINE_ELEMENT (clip)};
-  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
-    plan.push_back (VOK_TIMELINE_ELEMENT (l->data));
-  return plan;
-}
-
-static void
-apply_time (const std::vector<VOKTimelineElement *> &plan, VOKTimeField field, GstClockTime value)
-{
-  std::vector<VOKTimelineElement *> changed;
-  for (VOKTimelineElement *element : plan)
-    if (_vok_timeline_element_write_time (element, field, value))
-      changed.push_back (element);
-  for (VOKTimelineElement *element : changed)
-    _vok_timeline_element_notify_time (element, field);
-}
-
 /* A clip outside a timeline's layers has nothing to keep apart from: the
- * value is written, a duration only as the content rule allows. */
+ * value is written onto it and its children, a duration only as the
+ * content rule allows, and told once all of it is written. */
 static gboolean
 set_time_alone (VOKClip *clip, VOKTimeField field, GstClockTime value)
 {
@@ -815,16 +794,19 @@ set_time_alone (VOKClip *clip, VOKTimeField field, GstClockTime value)
     GST_INFO_OBJECT (clip, "duration %" GST_TIME_FORMAT " plays past its content", GST_TIME_ARGS (value));
     return FALSE;
   }
-  apply_time (plan_time (clip), field, value);
-  if (field == VOK_TIME_DURATION) {
-    VOKNotices notices;
-    keep_curves (clip, describe_content (clip, NULL, NULL), value, notices);
-    notices.emit ();
-  }
-  /* The layer stacks clips by their spans. */
-  if (field == VOK_TIME_START || field == VOK_TIME_DURATION)
-    restack (clip);
-  _vok_group_refresh_parent_of (VOK_TIMELINE_ELEMENT (clip));
+  _vok_notices_collect ([&] (VOKNotices &notices) {
+    if (_vok_timeline_element_write_time (VOK_TIMELINE_ELEMENT (clip), field, value))
+      notices.time (VOK_TIMELINE_ELEMENT (clip), field);
+    for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+      if (_vok_timeline_element_write_time (VOK_TIMELINE_ELEMENT (l->data), field, value))
+        notices.time (VOK_TIMELINE_ELEMENT (l->data), field);
+    if (field == VOK_TIME_DURATION)
+      keep_curves (clip, describe_content (clip, NULL, NULL), value, notices);
+    /* The layer stacks clips by their spans. */
+    if (field == VOK_TIME_START || field == VOK_TIME_DURATION)
+      restack (clip);
+    _vok_group_refresh_parent_of (VOK_TIMELINE_ELEMENT (clip));
+  });
   return TRUE;
 }
 

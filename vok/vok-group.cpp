@@ -141,10 +141,10 @@ extent_of (VOKGroup *group)
 void
 _vok_group_refresh (VOKGroup *group)
 {
-  VOKNotices notices;
-  _vok_group_write_extent (group, extent_of (group), notices);
-  notices.emit ();
-  _vok_group_refresh_parent_of (VOK_TIMELINE_ELEMENT (group));
+  _vok_notices_collect ([&] (VOKNotices &notices) {
+    _vok_group_write_extent (group, extent_of (group), notices);
+    _vok_group_refresh_parent_of (VOK_TIMELINE_ELEMENT (group));
+  });
 }
 
 void

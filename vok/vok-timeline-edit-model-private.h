@@ -4,10 +4,11 @@
  *
  * Placements, group and track membership change only by plans applied
  * with _vok_timeline_apply; what enters and leaves the model is announced
- * through these calls, and every
- * change that can break the overlap rule is checked with the _check_ calls
- * before anything is applied.  Ids are the objects' addresses, so that a
- * plan's ids map back to objects with _vok_edit_model_object.  C++ only. */
+ * through these calls, each object describing itself, and a change that
+ * can break the overlap rule outside a plan is checked with
+ * _vok_edit_model_check before anything is applied.  Ids are the objects'
+ * addresses, so that a plan's ids map back to objects with
+ * _vok_edit_model_object.  C++ only. */
 #ifndef VOK_TIMELINE_EDIT_MODEL_PRIVATE_H
 #define VOK_TIMELINE_EDIT_MODEL_PRIVATE_H
 

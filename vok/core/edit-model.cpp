@@ -79,7 +79,7 @@ const Element *
 EditModel::find (ElementId id) const
 {
   auto found = elements_.find (id);
-  return found == elements_.end () ? nullptr : &found->second;
+  return found == elements_.end () ? nullptr : &found->second.element;
 }
 
 const std::vector<ElementId> &
@@ -127,7 +127,7 @@ EditModel::extent_of (ElementId id) const
 {
   GroupExtent extent;
   for (ElementId leaf : leaves (id)) {
-    const Element &clip = elements_.at (leaf);
+    const Element &clip = elements_.at (leaf).element;
     extent.widen (clip.range (), layer_priority (clip.layer));
   }
   return extent;
@@ -165,7 +165,7 @@ EditModel::toplevels_from (Time time) const
 {
   std::vector<ElementId> found;
   for (auto it = toplevels_.lower_bound ({time, kNoElement}); it != toplevels_.end (); ++it)
-    found.push_back (it->second);
+    found.push_back (it->id);
   return found;
 }
 
@@ -254,42 +254,44 @@ EditModel::reindex_snap_points (const Element &clip)
 void
 EditModel::index_toplevel (ElementId id)
 {
-  const Element *element = find (id);
-  if (!element || element->parent != kNoElement)
+  auto found = elements_.find (id);
+  if (found == elements_.end () || found->second.top || found->second.element.parent != kNoElement)
     return;
-  Time start = element->kind == ElementKind::Clip ? element->start : extent_of (id).range ().start;
-  toplevels_.insert ({start, id});
-  toplevel_start_[id] = start;
+  const Element &element = found->second.element;
+  Time start = element.kind == ElementKind::Clip ? element.start : extent_of (id).range ().start;
+  found->second.top = toplevels_.insert ({start, id}).first;
 }
 
 void
-EditModel::reindex_toplevel (ElementId id)
+EditModel::reindex_toplevel (Record &record)
 {
-  auto found = toplevel_start_.find (id);
-  const Element *element = find (id);
-  if (found == toplevel_start_.end () || !element) {
-    index_toplevel (id);
+  const Element &element = record.element;
+  if (!record.top) {
+    index_toplevel (element.id);
     return;
   }
-  Time start = element->kind == ElementKind::Clip ? element->start : extent_of (id).range ().start;
-  if (start == found->second)
+  Toplevels::iterator node = *record.top;
+  TopKey to{element.kind == ElementKind::Clip ? element.start : extent_of (element.id).range ().start, element.id};
+  if (to.start == node->start)
     return;
-  auto place = toplevels_.find ({found->second, id});
-  auto hint = std::next (place);
-  auto node = toplevels_.extract (place);
-  node.value () = {start, id};
-  toplevels_.insert (hint, std::move (node));
-  found->second = start;
+  auto next = std::next (node);
+  if ((node == toplevels_.begin () || *std::prev (node) < to) && (next == toplevels_.end () || to < *next)) {
+    node->start = to.start;
+    return;
+  }
+  auto extracted = toplevels_.extract (node);
+  extracted.value () = to;
+  record.top = toplevels_.insert (next, std::move (extracted));
 }
 
 void
 EditModel::unindex_toplevel (ElementId id)
 {
-  auto found = toplevel_start_.find (id);
-  if (found == toplevel_start_.end ())
+  auto found = elements_.find (id);
+  if (found == elements_.end () || !found->second.top)
     return;
-  toplevels_.erase ({found->second, id});
-  toplevel_start_.erase (found);
+  toplevels_.erase (*found->second.top);
+  found->second.top.reset ();
 }
 
 void
@@ -298,7 +300,7 @@ EditModel::add (const Element &element)
   remove (element.id);
   Element stored = element;
   stored.parent = kNoElement;
-  elements_[stored.id] = stored;
+  elements_[stored.id] = {stored, std::nullopt};
   if (stored.kind == ElementKind::Clip)
     index_clip (stored);
   index_toplevel (stored.id);
@@ -332,7 +334,8 @@ EditModel::set_parent (ElementId child, ElementId parent)
   auto found = elements_.find (child);
   if (found == elements_.end ())
     return false;
-  if (found->second.parent == parent)
+  Element &element = found->second.element;
+  if (element.parent == parent)
     return true;
   const Element *group = find (parent);
   if (parent != kNoElement && (!group || group->kind != ElementKind::Group))
@@ -341,7 +344,7 @@ EditModel::set_parent (ElementId child, ElementId parent)
     if (above == child)
       return false;
   }
-  ElementId old_parent = found->second.parent;
+  ElementId old_parent = element.parent;
   ElementId old_top = toplevel (child);
   ElementId new_top = parent == kNoElement ? child : toplevel (parent);
   unindex_toplevel (old_top);
@@ -351,7 +354,7 @@ EditModel::set_parent (ElementId child, ElementId parent)
     auto &siblings = children_[old_parent];
     siblings.erase (std::remove (siblings.begin (), siblings.end (), child), siblings.end ());
   }
-  found->second.parent = parent;
+  element.parent = parent;
   if (parent != kNoElement)
     children_[parent].push_back (child);
 
@@ -371,7 +374,7 @@ EditModel::set_snap_points (ElementId clip, const std::vector<Time> &positions)
   else
     snap_positions_[clip] = positions;
   snap_targets_.set_points (clip, {});
-  reindex_snap_points (found->second);
+  reindex_snap_points (found->second.element);
 }
 
 void
@@ -399,58 +402,68 @@ EditModel::apply (const Plan &plan)
     set_parent (membership.element, membership.parent);
   struct Resolved {
     const ElementChange *change;
-    Element *clip;
+    Record *record;
     LayerId layer;
   };
   std::vector<Resolved> resolved;
+  resolved.reserve (plan.changes.size ());
   for (const ElementChange &change : plan.changes) {
     auto found = elements_.find (change.id);
-    if (found == elements_.end () || found->second.kind != ElementKind::Clip)
+    if (found == elements_.end () || found->second.element.kind != ElementKind::Clip)
       continue;
-    Element &clip = found->second;
+    const Element &clip = found->second.element;
     std::optional<LayerId> layer = layer_priority (clip.layer) == change.layer_priority
         ? std::optional<LayerId> (clip.layer)
         : layer_at (change.layer_priority);
     if (!layer)
       return false;
-    resolved.push_back ({&change, &clip, *layer});
+    resolved.push_back ({&change, &found->second, *layer});
   }
 
   // Each toplevel takes its new place in start order once, however many of
-  // its members move.
-  std::vector<ElementId> tops;
+  // its members move: a clip of no group is its own, and a plan names it
+  // once.
+  std::vector<Record *> tops;
+  std::vector<ElementId> groups;
   tops.reserve (resolved.size ());
-  for (const Resolved &r : resolved)
-    tops.push_back (r.clip->parent == kNoElement ? r.clip->id : toplevel (r.clip->id));
-  std::sort (tops.begin (), tops.end ());
-  tops.erase (std::unique (tops.begin (), tops.end ()), tops.end ());
+  for (const Resolved &r : resolved) {
+    if (r.record->element.parent == kNoElement)
+      tops.push_back (r.record);
+    else
+      groups.push_back (toplevel (r.record->element.id));
+  }
+  std::sort (groups.begin (), groups.end ());
+  groups.erase (std::unique (groups.begin (), groups.end ()), groups.end ());
+  for (ElementId group : groups)
+    tops.push_back (&elements_.at (group));
 
   for (const Resolved &r : resolved) {
+    Element &clip = r.record->element;
     // A clip changing layer or source tracks leaves its indexes; one that
     // stays moves its entries in place.
-    bool in_place = r.layer == r.clip->layer && !r.change->source_tracks;
-    bool same_inpoint = r.change->inpoint == r.clip->inpoint;
+    bool in_place = r.layer == clip.layer && !r.change->source_tracks;
+    bool same_inpoint = r.change->inpoint == clip.inpoint;
     if (!in_place)
-      unindex_clip (*r.clip);
-    r.clip->start = r.change->start;
-    r.clip->inpoint = r.change->inpoint;
-    r.clip->duration = r.change->duration;
-    r.clip->layer = r.layer;
+      unindex_clip (clip);
+    clip.start = r.change->start;
+    clip.inpoint = r.change->inpoint;
+    clip.duration = r.change->duration;
+    clip.layer = r.layer;
     if (r.change->max_duration)
-      r.clip->max_duration = *r.change->max_duration;
+      clip.max_duration = *r.change->max_duration;
     if (r.change->source_tracks)
-      r.clip->source_tracks = *r.change->source_tracks;
+      clip.source_tracks = *r.change->source_tracks;
     if (r.change->children)
-      r.clip->children = *r.change->children;
+      clip.children = *r.change->children;
     else if (!same_inpoint)
-      r.clip->children = with_clip_inpoint (r.clip->content (), r.clip->inpoint).content.children;
+      clip.children = with_clip_inpoint (clip.content (), clip.inpoint).content.children;
     if (in_place)
-      reindex_clip (*r.clip);
+      reindex_clip (clip);
     else
-      index_clip (*r.clip);
+      index_clip (clip);
   }
-  for (ElementId top : tops)
-    reindex_toplevel (top);
+  for (Record *top : tops)
+    reindex_toplevel (*top);
   return true;
 }
 

@@ -143,10 +143,11 @@ class EditModel {
   void unindex_clip (const Element &clip);
   // The clip's new times in the indexes of its layer, moving its entries.
   void reindex_clip (const Element &clip);
+  struct Record;
   void index_toplevel (ElementId id);
   void unindex_toplevel (ElementId id);
   // A toplevel in the start order at its new start.
-  void reindex_toplevel (ElementId id);
+  void reindex_toplevel (Record &record);
   void reindex_snap_points (const Element &clip);
 
   // The track index of the pair, made on first use.
@@ -158,7 +159,21 @@ class EditModel {
   // (Held by pointer, so that a model can still be moved.)
   std::unique_ptr<std::pmr::unsynchronized_pool_resource> pool_ =
       std::make_unique<std::pmr::unsynchronized_pool_resource> ();
-  std::pmr::unordered_map<ElementId, Element> elements_{pool_.get ()};
+  // Toplevels by start; the start is mutable so that a move keeping the
+  // order (a ripple's shift) rewrites it in place.
+  struct TopKey {
+    mutable Time start;
+    ElementId id;
+    bool operator<(const TopKey &other) const { return start < other.start || (start == other.start && id < other.id); }
+  };
+  using Toplevels = std::pmr::set<TopKey>;
+  // An element with its node in the start order while it is a toplevel,
+  // so that moving it searches nothing.
+  struct Record {
+    Element element;
+    std::optional<Toplevels::iterator> top;
+  };
+  std::pmr::unordered_map<ElementId, Record> elements_{pool_.get ()};
   std::unordered_map<ElementId, std::vector<ElementId>> children_;
   std::unordered_map<LayerId, std::uint32_t> layers_;
   std::multimap<std::uint32_t, LayerId> layers_by_priority_;
@@ -166,8 +181,7 @@ class EditModel {
   SnapTargets snap_targets_{pool_.get ()};
   std::unordered_map<ElementId, std::vector<Time>> snap_positions_;
   std::unordered_set<ElementId> stale_snap_points_;
-  std::pmr::set<std::pair<Time, ElementId>> toplevels_{pool_.get ()};
-  std::pmr::unordered_map<ElementId, Time> toplevel_start_{pool_.get ()};
+  Toplevels toplevels_{pool_.get ()};
 };
 
 } // namespace vok::core

@@ -365,7 +365,9 @@ overlap_conflict (EditModel &model, const std::vector<Placement> &moving)
     Interval interval{clip.id, to_time (placement.start), to_time (placement.start + placement.duration)};
     std::optional<LayerId> layer = destination_layer (model, clip, placement);
     for (TrackId track : clip.source_tracks) {
-      leaving[{clip.layer, track}].push_back (clip.id);
+      // A clip staying in its layer moves within its indexes.
+      if (layer != clip.layer)
+        leaving[{clip.layer, track}].push_back (clip.id);
       if (layer)
         arriving[{*layer, track}].push_back (interval);
       else

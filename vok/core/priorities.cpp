@@ -25,9 +25,9 @@ ClipStack::touch (const Key &key)
 }
 
 void
-ClipStack::move_node (const Key &from, const Key &to)
+ClipStack::move_node (Node &node, const Key &to)
 {
-  auto node = order_.find (from);
+  const Key &from = node->first;
   auto next = std::next (node);
   bool start_only = from.stacked == to.stacked && from.turn == to.turn;
   if (start_only && (node == order_.begin () || std::prev (node)->first < to) &&
@@ -37,34 +37,33 @@ ClipStack::move_node (const Key &from, const Key &to)
   }
   auto extracted = order_.extract (node);
   extracted.key () = to;
-  order_.insert (next, std::move (extracted));
+  node = order_.insert (next, std::move (extracted));
 }
 
 void
 ClipStack::place (Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height, bool stacked)
 {
-  auto found = entries_.find (id);
-  if (found == entries_.end ()) {
+  auto found = nodes_.find (id);
+  if (found == nodes_.end ()) {
     Key key{start, stacked, next_turn_++};
-    entries_[id] = {key, end, height, 0, false, 0};
-    order_.emplace (key, id);
+    nodes_.emplace (id, order_.emplace (key, Entry{id, end, height, 0, false, 0}).first);
     by_turn_.emplace (key.turn, id);
     touch (key);
     return;
   }
-  Entry &entry = found->second;
-  Key key{start, stacked, entry.key.turn};
-  bool same_place = !(key < entry.key) && !(entry.key < key);
+  Node &node = found->second;
+  Entry &entry = node->second;
+  Key key{start, stacked, node->first.turn};
+  bool same_place = !(key < node->first) && !(node->first < key);
   if (same_place && entry.height == height && entry.end == end)
     return;
   // A new end or height may let a piece hanging after the clip no longer hang.
-  touch (entry.key);
+  touch (node->first);
   entry.end = end;
   entry.height = height;
   if (same_place)
     return;
-  move_node (entry.key, key);
-  entry.key = key;
+  move_node (node, key);
   entry.hangs = false;
   touch (key);
 }
@@ -74,38 +73,38 @@ ClipStack::place_piece (Id id, std::uint64_t start, std::uint64_t end, std::uint
 {
   place (id, start, end, height, true);
   // The next restack tells whether it may.
-  entries_.at (id).hangs = true;
+  nodes_.at (id)->second.hangs = true;
 }
 
 void
 ClipStack::remove (Id id)
 {
-  auto found = entries_.find (id);
-  if (found == entries_.end ())
+  auto found = nodes_.find (id);
+  if (found == nodes_.end ())
     return;
-  touch (found->second.key);
-  order_.erase (found->second.key);
-  by_turn_.erase (found->second.key.turn);
-  entries_.erase (found);
+  touch (found->second->first);
+  by_turn_.erase (found->second->first.turn);
+  order_.erase (found->second);
+  nodes_.erase (found);
 }
 
 // The last stacked clip before `place`, or the end.
-ClipStack::Place
-ClipStack::stacked_before (Place place) const
+ClipStack::Node
+ClipStack::stacked_before (Node place)
 {
   while (place != order_.begin ()) {
     --place;
-    if (entries_.at (place->second).key.stacked)
+    if (place->first.stacked)
       return place;
   }
   return order_.end ();
 }
 
 bool
-ClipStack::followed (Place place) const
+ClipStack::followed (Node place) const
 {
   for (++place; place != order_.end (); ++place)
-    if (entries_.at (place->second).key.stacked)
+    if (place->first.stacked)
       return true;
   return false;
 }
@@ -117,10 +116,10 @@ ClipStack::restack ()
   if (!changed_from_)
     return changed;
 
-  auto write = [&changed] (Id id, Entry &entry, std::uint32_t priority) {
+  auto write = [&changed] (Entry &entry, std::uint32_t priority) {
     if (entry.priority != priority) {
       entry.priority = priority;
-      changed.emplace_back (id, priority);
+      changed.emplace_back (entry.id, priority);
     }
   };
   // From the clip before the change.  Past the changed span the old
@@ -129,17 +128,15 @@ ClipStack::restack ()
   // a place start each after the ends of all before them, so the clip just
   // before tells how far they reach; only the last of them may have lost
   // what follows it, and is looked at again.
-  Place place = order_.lower_bound (*changed_from_);
-  const Entry *shared = nullptr; // the last place, and its id
-  Id shared_id = 0;
-  std::uint64_t ends = 0; // of the clips sharing the last place
-  Place before = stacked_before (place);
+  Node place = order_.lower_bound (*changed_from_);
+  const Entry *shared = nullptr; // the last place
+  std::uint64_t ends = 0;        // of the clips sharing the last place
+  Node before = stacked_before (place);
   if (before != order_.end ()) {
-    const Entry &last = entries_.at (before->second);
-    shared_id = last.hangs ? last.shared : before->second;
-    shared = &entries_.at (shared_id);
+    const Entry &last = before->second;
+    shared = last.hangs ? &nodes_.at (last.shared)->second : &last;
     if (last.hangs) {
-      ends = entries_.at (stacked_before (before)->second).end;
+      ends = stacked_before (before)->second.end;
       place = before;
     } else {
       ends = last.end;
@@ -148,22 +145,21 @@ ClipStack::restack ()
   }
   std::uint32_t next = shared ? shared->priority + shared->height : FIRST_CLIP_PRIORITY;
   for (; place != order_.end (); ++place) {
-    Entry &entry = entries_.at (place->second);
-    if (!entry.key.stacked)
+    Entry &entry = place->second;
+    if (!place->first.stacked)
       continue;
-    if (entry.hangs && !(shared && shared->height == entry.height && ends <= entry.key.start && followed (place)))
+    if (entry.hangs && !(shared && shared->height == entry.height && ends <= place->first.start && followed (place)))
       entry.hangs = false;
     if (entry.hangs) {
-      write (place->second, entry, shared->priority);
-      entry.shared = shared_id;
+      write (entry, shared->priority);
+      entry.shared = shared->id;
       ends = std::max (ends, entry.end);
       continue;
     }
-    if (*changed_to_ < entry.key && entry.priority == next)
+    if (*changed_to_ < place->first && entry.priority == next)
       break;
-    write (place->second, entry, next);
+    write (entry, next);
     shared = &entry;
-    shared_id = place->second;
     ends = entry.end;
     next += entry.height;
   }
@@ -177,8 +173,8 @@ ClipStack::in_start_order () const
 {
   std::vector<Id> ids;
   ids.reserve (order_.size ());
-  for (const auto &[key, id] : order_)
-    ids.push_back (id);
+  for (const auto &[key, entry] : order_)
+    ids.push_back (entry.id);
   return ids;
 }
 
@@ -188,7 +184,7 @@ ClipStack::starting_at (std::uint64_t start) const
   std::vector<Id> ids;
   for (auto place = order_.lower_bound (Key{start, false, 0}); place != order_.end () && place->first.start == start;
        ++place)
-    ids.push_back (place->second);
+    ids.push_back (place->second.id);
   return ids;
 }
 

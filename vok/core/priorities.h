@@ -57,8 +57,8 @@ class ClipStack {
   // Adds a clip cut off the end of another: it hangs where it may.
   void place_piece (Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height);
   void remove (Id id);
-  bool contains (Id id) const { return entries_.count (id) != 0; }
-  bool empty () const { return entries_.empty (); }
+  bool contains (Id id) const { return nodes_.count (id) != 0; }
+  bool empty () const { return nodes_.empty (); }
 
   // The stacked clips whose priority changed since the last restack (every
   // clip newly placed among them), in stacking order.
@@ -76,31 +76,32 @@ class ClipStack {
     std::uint64_t turn;
     bool operator<(const Key &other) const;
   };
+  // A clip's entry lives in its node of the order, so a walk in stacking
+  // order reads each clip where it finds it.
   struct Entry {
-    Key key;
+    Id id;
     std::uint64_t end;
     std::uint32_t height;
     std::uint32_t priority; // 0 until the first restack places it
     bool hangs;             // a piece sharing the place before it
     Id shared;              // while it hangs: the clip whose place it shares
-    bool takes_place () const { return key.stacked && !hangs; }
   };
-  using Order = std::pmr::map<Key, Id>;
-  using Place = Order::const_iterator;
+  using Order = std::pmr::map<Key, Entry>;
+  using Node = Order::iterator;
 
   void touch (const Key &key);
-  // Moves the clip's node from one key to the other, in place when only the
-  // start changes and the order holds.
-  void move_node (const Key &from, const Key &to);
-  Place stacked_before (Place place) const;
-  bool followed (Place place) const;
+  // Moves the clip's node to the key, in place when only the start changes
+  // and the order holds.
+  void move_node (Node &node, const Key &to);
+  Node stacked_before (Node place);
+  bool followed (Node place) const;
 
   // The clips' nodes come from one pool, in the order they came: a restack
   // walks them in start order.  (By pointer, so that a stack can be moved.)
   std::unique_ptr<std::pmr::unsynchronized_pool_resource> pool_ =
       std::make_unique<std::pmr::unsynchronized_pool_resource> ();
-  std::pmr::unordered_map<Id, Entry> entries_{pool_.get ()};
   Order order_{pool_.get ()};
+  std::pmr::unordered_map<Id, Node> nodes_{pool_.get ()};
   std::pmr::map<std::uint64_t, Id> by_turn_{pool_.get ()};
   std::uint64_t next_turn_ = 0;
   // The span of places changed since the last restack.

@@ -205,27 +205,34 @@ TrackIndex::check (const Interval &candidate) const
 std::optional<Conflict>
 TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const std::vector<Interval> &arriving)
 {
-  // A source that leaves and arrives again (the common case: it moves
-  // within the track) is moved in place; the others are taken out or put in.
+  // A source that leaves and arrives again (it moves within the track) is
+  // moved in place; the others are taken out or put in.  Most callers list
+  // only what leaves for elsewhere, and then nothing needs sorting.
   std::vector<ElementId> arriving_ids;
-  arriving_ids.reserve (arriving.size ());
-  for (const Interval &interval : arriving)
-    arriving_ids.push_back (interval.id);
-  std::sort (arriving_ids.begin (), arriving_ids.end ());
+  if (!leaving.empty ()) {
+    arriving_ids.reserve (arriving.size ());
+    for (const Interval &interval : arriving)
+      arriving_ids.push_back (interval.id);
+    std::sort (arriving_ids.begin (), arriving_ids.end ());
+  }
   auto arrives = [&arriving_ids] (
                      ElementId id) { return std::binary_search (arriving_ids.begin (), arriving_ids.end (), id); };
 
-  std::vector<Interval> before; // what the index held of every source it changes
-  std::vector<ElementId> added;
+  std::vector<Interval> taken_out;
   for (ElementId id : leaving) {
     if (arrives (id))
       continue;
     if (auto interval = find (id)) {
-      before.push_back (*interval);
+      taken_out.push_back (*interval);
       erase (id);
     }
   }
+  // The moved sources' nodes (held where node_of_ keeps them, so that a
+  // node put back elsewhere stays found) and where each was.
+  std::vector<std::pair<Map::iterator *, Interval>> moved;
+  std::vector<ElementId> added;
   std::vector<Map::const_iterator> placed;
+  moved.reserve (arriving.size ());
   placed.reserve (arriving.size ());
   for (const Interval &interval : arriving) {
     auto found = node_of_.find (interval.id);
@@ -234,7 +241,7 @@ TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const std:
       added.push_back (interval.id);
       placed.push_back (node_of_[interval.id]);
     } else {
-      before.push_back (move_node (found->second, interval));
+      moved.emplace_back (&found->second, move_node (found->second, interval));
       placed.push_back (found->second);
     }
   }
@@ -246,8 +253,10 @@ TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const std:
 
   for (ElementId id : added)
     erase (id);
-  for (const Interval &interval : before)
-    move (interval);
+  for (auto &[node, was] : moved)
+    move_node (*node, was);
+  for (const Interval &interval : taken_out)
+    insert (interval);
   return conflict;
 }
 

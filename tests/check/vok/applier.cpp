@@ -861,6 +861,48 @@ GST_START_TEST (test_membership_never_closes_a_loop)
 }
 GST_END_TEST;
 
+/* What a handler of a clip's start found of the rest of the change. */
+typedef struct {
+  VOKTimelineElement *child, *group;
+  guint n_start;
+  GstClockTime child_start, group_start;
+} WholeSeen;
+
+static void
+on_clip_start (GObject *object, GParamSpec *pspec, WholeSeen *seen)
+{
+  seen->n_start++;
+  seen->child_start = seen->child->start;
+  seen->group_start = seen->group->start;
+}
+
+/* Outside a timeline no plan makes a change, and still it is told once,
+ * with the clip's children and its group already following it. */
+GST_START_TEST (test_change_outside_a_timeline_is_told_whole)
+{
+  vok_init ();
+  VOKAsset *asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  VOKClip *clip = VOK_CLIP (vok_asset_extract (asset, NULL));
+  VOKTimelineElement *effect = VOK_TIMELINE_ELEMENT (vok_effect_new ("agingtv"));
+  fail_unless (vok_container_add (VOK_CONTAINER (clip), effect));
+  VOKContainer *group = VOK_CONTAINER (g_object_ref_sink (vok_group_new ()));
+  fail_unless (vok_container_add (group, VOK_TIMELINE_ELEMENT (clip)));
+
+  WholeSeen seen = {effect, VOK_TIMELINE_ELEMENT (group)};
+  g_signal_connect (clip, "notify::start", G_CALLBACK (on_clip_start), &seen);
+  fail_unless (vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (clip), 50));
+  fail_unless_equals_int (seen.n_start, 1);
+  fail_unless_equals_uint64 (seen.child_start, 50);
+  fail_unless_equals_uint64 (seen.group_start, 50);
+  g_signal_handlers_disconnect_by_data (clip, &seen);
+
+  g_list_free_full (vok_container_ungroup (group, FALSE), gst_object_unref);
+  gst_object_unref (group);
+  gst_object_unref (asset);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 static gboolean
 finds (VOKTimeline *timeline, gpointer element)
 {
@@ -930,6 +972,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_parent_is_told_once_whole);
   tcase_add_test (tc_chain, test_membership_never_closes_a_loop);
   tcase_add_test (tc_chain, test_timeline_finds_what_it_holds);
+  tcase_add_test (tc_chain, test_change_outside_a_timeline_is_told_whole);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/applier");
 }

@@ -133,6 +133,40 @@ TEST (EditModel, AddingAnIdAgainReplacesTheClip)
   EXPECT_TRUE (t.run (edit (2, M::Normal, E::None, 5)).accepted ());
 }
 
+// The toplevels' start order after each edit, walked from 0 and from a
+// time inside it: a ripple's shift keeps it, a move past neighbours or of
+// a group changes it, and equal starts go by id.
+TEST (EditModel, ToplevelsKeepTheirStartOrderThroughEdits)
+{
+  Timeline t ({kVideo}, 2);
+  t.add ({1, 0, 0, 0, 10});
+  t.add ({2, 0, 20, 0, 10});
+  t.add ({3, 0, 40, 0, 10});
+  t.add ({4, 1, 60, 0, 10});
+  t.add ({5, 1, 80, 0, 10});
+  t.group (10, {4, 5});
+  struct Case {
+    const char *what;
+    EditRequest request;
+    std::vector<ElementId> from_0, from_35;
+  };
+  const std::vector<Case> cases = {
+      {"ripple shift of all", edit (1, M::Ripple, E::None, 5), {1, 2, 3, 10}, {3, 10}},
+      {"ripple back", edit (2, M::Ripple, E::None, 20), {1, 2, 3, 10}, {3, 10}},
+      {"past two neighbours", edit (1, M::Normal, E::None, 52), {2, 3, 1, 10}, {3, 1, 10}},
+      {"back to the front", edit (1, M::Normal, E::None, 0), {1, 2, 3, 10}, {3, 10}},
+      {"group onto the first start", edit (4, M::Normal, E::None, 0, 1), {1, 10, 2, 3}, {3}},
+      {"group to the end", edit (4, M::Normal, E::None, 100, 1), {1, 2, 3, 10}, {3, 10}},
+      {"ripple from the middle", edit (2, M::Ripple, E::None, 11), {1, 2, 3, 10}, {10}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE (c.what);
+    EXPECT_TRUE (t.run (c.request).accepted ());
+    EXPECT_EQ (t.model ().toplevels_from (0), c.from_0);
+    EXPECT_EQ (t.model ().toplevels_from (35), c.from_35);
+  }
+}
+
 } // namespace
 
 namespace {

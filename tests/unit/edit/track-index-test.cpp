@@ -182,6 +182,9 @@ const ReplacementCase kMixedReplacements[] = {
     {"a move into the place of one that left", {1, 2}, {{1, 10, 20}}, std::nullopt},
     {"a move inside a source that stays", {1}, {{1, 22, 28}}, Violation::Inside},
     {"a move making three deep with an arrival", {3}, {{3, 5, 25}, {9, 8, 40}}, Violation::ThreeDeep},
+    {"moves listed as arrivals only: a shift of all", {}, {{1, 10, 20}, {2, 20, 30}, {3, 30, 40}}, std::nullopt},
+    {"moves listed as arrivals only: past both neighbours", {}, {{1, 35, 40}}, std::nullopt},
+    {"moves listed as arrivals only: onto a neighbour", {}, {{3, 0, 5}}, Violation::StartTogether},
 };
 
 TEST (TrackIndex, ReplacementMovesLeavesAndArrivesThenRestores)
