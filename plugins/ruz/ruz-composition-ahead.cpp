@@ -77,12 +77,16 @@ release_held (RuzComposition *comp)
   RuzCompositionPrivate *priv = PRIV (comp);
   GstEvent *caps = NULL, *segment = NULL;
 
+  /* Every buffer passes here: the lock only once something is held. */
+  if (!g_atomic_int_get (&priv->taken_holds))
+    return;
   GST_OBJECT_LOCK (comp);
   if (priv->taken) {
     caps = priv->taken->caps;
     segment = priv->taken->segment;
     priv->taken->caps = priv->taken->segment = NULL;
   }
+  g_atomic_int_set (&priv->taken_holds, 0);
   GST_OBJECT_UNLOCK (comp);
   if (caps)
     stack_event (comp, caps);
@@ -462,6 +466,7 @@ take_ahead (RuzComposition *comp)
   begin_stack (priv, ahead->span, ahead->seek_seqnum);
   priv->taken = ahead;
   priv->ahead = NULL;
+  g_atomic_int_set (&priv->taken_holds, ahead->caps || ahead->segment);
   set_output (comp, GateState::AwaitingSegment);
   stack_id = priv->stack_id;
   GST_OBJECT_UNLOCK (comp);

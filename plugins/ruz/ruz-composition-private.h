@@ -122,6 +122,7 @@ typedef struct {
   AheadStack *taken;             /* the prepared stack that became current, until it stops; owned; also read under
                                   * the object lock */
   guint ahead_serial;            /* counts preparations; under the object lock */
+  gint taken_holds;              /* atomic: the taken stack still holds its caps or segment */
   guint switch_deferred;         /* the ended stack whose switch waits for its preparation, 0 if none; under the
                                   * object lock */
 
