@@ -139,6 +139,8 @@ step_gate (RuzComposition *comp, GateEvent event)
   if (step.state != priv->output)
     set_output (comp, step.state);
   passage.action = step.action;
+  if (step.action == GateAction::SeekStack)
+    queue_action (comp, ACTION_SEEK_STACK, priv->stack_id, FALSE, FALSE);
   return passage;
 }
 
@@ -313,10 +315,6 @@ stack_event (RuzComposition *comp, GstEvent *event)
 
   if (event)
     ret = gst_pad_push_event (priv->srcpad, event);
-  /* Only once the caps went: a live stack's preroll follows its seek,
-   * and its segment must not overtake them. */
-  if (passage.action == GateAction::SeekStack)
-    queue_action (comp, ACTION_SEEK_STACK, passage.stack_id, FALSE, FALSE);
   if (passage.action == GateAction::EndStack)
     finish_stack (comp, passage.before, passage.stack_id);
   if (passage.action == GateAction::PassStackSegment)
@@ -415,7 +413,6 @@ admit (RuzComposition *comp, GstBuffer *buffer, GstEvent **segment)
     passage = step_gate (comp, event);
     if (passage.action != GateAction::SeekStack)
       break;
-    queue_action (comp, ACTION_SEEK_STACK, passage.stack_id, FALSE, FALSE);
   }
   switch (passage.action) {
     case GateAction::PassStackSegment:
