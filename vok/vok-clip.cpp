@@ -856,11 +856,13 @@ void
 _vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change, const vok::core::Element *content,
     VOKNotices &notices)
 {
-  store_time (VOK_TIMELINE_ELEMENT (clip), VOK_TIME_START, change.start, notices);
-  store_time (VOK_TIMELINE_ELEMENT (clip), VOK_TIME_DURATION, change.duration, notices);
+  VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (clip);
+  store_time (self, VOK_TIME_START, change.start, notices);
+  store_time (self, VOK_TIME_DURATION, change.duration, notices);
   for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next) {
-    store_time (VOK_TIMELINE_ELEMENT (l->data), VOK_TIME_START, change.start, notices);
-    store_time (VOK_TIMELINE_ELEMENT (l->data), VOK_TIME_DURATION, change.duration, notices);
+    VOKTimelineElement *child = VOK_TIMELINE_ELEMENT (l->data);
+    store_time (child, VOK_TIME_START, change.start, notices);
+    store_time (child, VOK_TIME_DURATION, change.duration, notices);
   }
   if (content)
     write_content (clip, content->content (), notices);

@@ -17,6 +17,9 @@ void _vok_layer_fill_new_track (VOKLayer *layer, VOKTrack *track);
  * the priorities follow at the next _vok_layer_restack, so that an edit
  * moving many clips places them all first. */
 void _vok_layer_place_clip (VOKLayer *layer, VOKClip *clip);
+/* The same for a clip of the layer whose height and stacking inside are up
+ * to date, as after a plan that moves it: only its times are taken. */
+void _vok_layer_place_moved_clip (VOKLayer *layer, VOKClip *clip);
 
 /* The clips of @layer starting at @start, in stacking order, borrowed. */
 GList *_vok_layer_peek_clips_at (VOKLayer *layer, GstClockTime start);

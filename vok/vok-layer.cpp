@@ -93,6 +93,14 @@ _vok_layer_place_clip (VOKLayer *layer, VOKClip *clip)
 }
 
 void
+_vok_layer_place_moved_clip (VOKLayer *layer, VOKClip *clip)
+{
+  VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (clip);
+  layer->priv->stack->move (id_of (clip), element->start, VOK_TIMELINE_ELEMENT_END (element),
+      VOK_CONTAINER_HEIGHT (clip));
+}
+
+void
 _vok_layer_restack (VOKLayer *layer)
 {
   for (const auto &[id, priority] : layer->priv->stack->restack ()) {

@@ -27,6 +27,7 @@
  * it mixes for, which in turn owns the bin.
  */
 #include "vok-smart-adder.h"
+#include "vok-smart-adder-private.h"
 #include "vok-mixer-bin-private.h"
 #include "vok-meta-container.h"
 #include "vok-timeline.h"
@@ -65,21 +66,36 @@ layer_of_object (VOKTrack *track, GstObject *object)
   return layer;
 }
 
+/* The gain of the layer of the clip whose engine object is @object. */
 static gfloat
-input_volume (VOKSmartAdder *self, GstPad *pad)
+object_volume (VOKSmartAdder *self, GstObject *object)
 {
   VOKTrack *track = ((VOKSmartAdderPrivate *) vok_smart_adder_get_instance_private (self))->track;
-  GstObject *object = track ? _vok_mixer_bin_feeding_object (pad) : NULL;
-  VOKLayer *layer = object ? layer_of_object (track, object) : NULL;
+  VOKLayer *layer = track && object ? layer_of_object (track, object) : NULL;
   gfloat volume = DEFAULT_VOLUME;
 
   if (layer && !vok_meta_container_get_float (VOK_META_CONTAINER (layer), "volume", &volume))
     volume = DEFAULT_VOLUME;
-  GST_LOG_OBJECT (self, "%" GST_PTR_FORMAT " fed by %" GST_PTR_FORMAT " plays at %f", pad, object, volume);
   if (layer)
     g_object_unref (layer);
+  return volume;
+}
+
+static gfloat
+input_volume (VOKSmartAdder *self, GstPad *pad)
+{
+  GstObject *object = _vok_mixer_bin_feeding_object (pad);
+  gfloat volume = object_volume (self, object);
+
+  GST_LOG_OBJECT (self, "%" GST_PTR_FORMAT " fed by %" GST_PTR_FORMAT " plays at %f", pad, object, volume);
   gst_clear_object (&object);
   return volume;
+}
+
+gboolean
+_vok_smart_adder_passes_through (VOKSmartAdder *adder, GstObject *input)
+{
+  return object_volume (adder, input) == DEFAULT_VOLUME;
 }
 
 static GstPadProbeReturn

@@ -24,12 +24,16 @@
  * the compositor, as a child and with a reference of its own.
  */
 #include "vok-smart-mixer.h"
+#include "vok-smart-mixer-private.h"
 #include "vok-frame-composition-meta.h"
+#include "vok-frame-positioner.h"
 #include "vok-mixer-bin-private.h"
 
+#include <gst/controller/gstinterpolationcontrolsource.h>
 #include <gst/video/gstvideoaggregator.h>
 
 #include <cstring>
+#include <vector>
 
 GST_DEBUG_CATEGORY_STATIC (vok_smart_mixer_debug);
 #define GST_CAT_DEFAULT vok_smart_mixer_debug
@@ -214,6 +218,155 @@ drop_qos (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
   if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_QOS)
     return GST_PAD_PROBE_DROP;
   return GST_PAD_PROBE_OK;
+}
+
+/* The frame positioner inside @input; a new reference or NULL. */
+static GstElement *
+positioner_in (GstElement *input)
+{
+  GstIterator *it = gst_bin_iterate_recurse (GST_BIN (input));
+  GValue item = G_VALUE_INIT;
+  GstElement *found = NULL;
+
+  while (!found && gst_iterator_next (it, &item) == GST_ITERATOR_OK) {
+    if (VOK_IS_FRAME_POSITIONER (g_value_get_object (&item)))
+      found = GST_ELEMENT (g_value_dup_object (&item));
+    g_value_reset (&item);
+  }
+  g_value_unset (&item);
+  gst_iterator_free (it);
+  return found;
+}
+
+/* A size of 0 fills the output, as does the output's own. */
+static gboolean
+fills (gint size, const GstStructure *output, const gchar *field)
+{
+  gint output_size;
+
+  return size == 0 || (gst_structure_get_int (output, field, &output_size) && size == output_size);
+}
+
+/* The positioner's values that lay a frame out, each with the one (or,
+ * for sizes, the two) that leave it as it is. */
+static const gchar *const LAYOUT_VALUES[] = {"posx", "posy", "width", "height", "alpha"};
+
+static gboolean
+leaves_unchanged (const gchar *name, const GValue *value, const GstStructure *output)
+{
+  GValue number = G_VALUE_INIT;
+
+  g_value_init (&number, G_TYPE_DOUBLE);
+  gboolean known = g_value_transform (value, &number);
+  gdouble x = g_value_get_double (&number);
+  g_value_unset (&number);
+  if (!known)
+    return FALSE;
+  if (!strcmp (name, "alpha"))
+    return x == 1.0;
+  if (!strcmp (name, "width") || !strcmp (name, "height"))
+    return fills ((gint) x, output, name);
+  return x == 0.0;
+}
+
+/* The time inside @input at the composition's @time. */
+static GstClockTime
+internal_time (GstElement *input, GstClockTime time)
+{
+  guint64 start = 0, inpoint = 0;
+
+  g_object_get (input, "start", &start, "inpoint", &inpoint, NULL);
+  return time > start ? time - start + inpoint : inpoint;
+}
+
+/* Whether the curve behind @binding leaves the frame unchanged from @from
+ * until @to (times inside the input).  Between its points a curve of
+ * steps or straight lines stays at what it gives at both ends and at each
+ * point between; any other may leave it. */
+static gboolean
+curve_leaves_unchanged (GstControlBinding *binding, const gchar *name, GstClockTime from, GstClockTime to,
+    const GstStructure *output)
+{
+  GstControlSource *source = NULL;
+  GstInterpolationMode mode = GST_INTERPOLATION_MODE_CUBIC;
+
+  if (g_object_class_find_property (G_OBJECT_GET_CLASS (binding), "control-source"))
+    g_object_get (binding, "control-source", &source, NULL);
+  if (GST_IS_INTERPOLATION_CONTROL_SOURCE (source))
+    g_object_get (source, "mode", &mode, NULL);
+  std::vector<GstClockTime> times = {from, to};
+  if (mode == GST_INTERPOLATION_MODE_NONE || mode == GST_INTERPOLATION_MODE_LINEAR) {
+    GList *points = gst_timed_value_control_source_get_all (GST_TIMED_VALUE_CONTROL_SOURCE (source));
+    for (GList *l = points; l; l = l->next)
+      if (((GstTimedValue *) l->data)->timestamp > from && ((GstTimedValue *) l->data)->timestamp < to)
+        times.push_back (((GstTimedValue *) l->data)->timestamp);
+    g_list_free (points);
+  }
+  gboolean unchanged = mode == GST_INTERPOLATION_MODE_NONE || mode == GST_INTERPOLATION_MODE_LINEAR;
+  for (GstClockTime time : times) {
+    GValue *value = unchanged ? gst_control_binding_get_value (binding, time) : NULL;
+    unchanged = value && leaves_unchanged (name, value, output);
+    if (value) {
+      g_value_unset (value);
+      g_free (value);
+    }
+  }
+  gst_clear_object (&source);
+  return unchanged;
+}
+
+/* Whether @positioner leaves the frames of @input where and as they are in
+ * @output from @start until @stop (composition times). */
+static gboolean
+lays_out_unchanged (GstElement *positioner, GstElement *input, const GstStructure *output, GstClockTime start,
+    GstClockTime stop)
+{
+  gboolean unchanged = TRUE;
+
+  for (const gchar *name : LAYOUT_VALUES) {
+    if (!unchanged)
+      break;
+    GstControlBinding *binding = gst_object_get_control_binding (GST_OBJECT (positioner), name);
+    if (binding && !gst_control_binding_is_disabled (binding)) {
+      unchanged = curve_leaves_unchanged (binding, name, internal_time (input, start), internal_time (input, stop),
+          output);
+    } else {
+      GValue value = G_VALUE_INIT;
+      g_object_get_property (G_OBJECT (positioner), name, &value);
+      unchanged = leaves_unchanged (name, &value, output);
+      g_value_unset (&value);
+    }
+    gst_clear_object (&binding);
+  }
+  return unchanged;
+}
+
+/* Black under an opaque frame shows nowhere, unless the output carries
+ * alpha, which the frame would then give as its own. */
+static gboolean
+opaque_format (const GstStructure *output)
+{
+  const gchar *format = gst_structure_get_string (output, "format");
+  GstVideoFormat video_format = format ? gst_video_format_from_string (format) : GST_VIDEO_FORMAT_UNKNOWN;
+
+  return video_format != GST_VIDEO_FORMAT_UNKNOWN &&
+      !GST_VIDEO_FORMAT_INFO_HAS_ALPHA (gst_video_format_get_info (video_format));
+}
+
+gboolean
+_vok_smart_mixer_passes_through (VOKSmartMixer *mixer, GstElement *input, const GstCaps *output, GstClockTime start,
+    GstClockTime stop)
+{
+  if (!GST_IS_BIN (input) || gst_caps_get_size (output) != 1)
+    return FALSE;
+  const GstStructure *structure = gst_caps_get_structure (output, 0);
+  GstElement *positioner = positioner_in (input);
+  gboolean passes = positioner && opaque_format (structure) &&
+      lays_out_unchanged (positioner, input, structure, start, stop);
+
+  gst_clear_object (&positioner);
+  GST_LOG_OBJECT (mixer, "%s %" GST_PTR_FORMAT, passes ? "passes" : "mixes", input);
+  return passes;
 }
 
 static GstPad *

@@ -137,11 +137,12 @@ apply_to_clip (const ChangedClip &changed, VOKNotices &notices, std::set<VOKLaye
   if (changed.used_content_changes)
     _vok_clip_keep_curves (clip, *changed.element, notices);
   /* New children take their stacking, and the clip its height, before the
-   * layer places it. */
+   * layer places it; a clip that only moves keeps both (its new layer gave
+   * its children their place there). */
   if (changed.content_changes)
     _vok_clip_update_children_priorities (clip);
-  _vok_layer_place_clip (_vok_clip_peek_layer (clip), clip);
-  touched.insert (_vok_clip_peek_layer (clip));
+  _vok_layer_place_moved_clip (to, clip);
+  touched.insert (to);
   for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
     _vok_timeline_element_placement_changed (VOK_TIMELINE_ELEMENT (l->data));
 }

@@ -577,8 +577,8 @@ placement_changed (VOKTimelineElement *self)
     element->priv->engine.queued = TRUE;
     held->engine (element);
   }
-  if (!VOK_IS_CLIP (self->parent) && VOK_TRACK_ELEMENT (self)->priv->track)
-    _vok_track_element_keep_curves_to (VOK_TRACK_ELEMENT (self), self->inpoint, self->inpoint + self->duration);
+  if (!VOK_IS_CLIP (self->parent) && element->priv->track)
+    _vok_track_element_keep_curves_to (element, self->inpoint, self->inpoint + self->duration);
 }
 
 static void

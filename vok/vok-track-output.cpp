@@ -9,7 +9,10 @@
  * does the mixer's other job, bringing every clip to the output's size and
  * rate, which the mixer would have done.  Below everything lies a gap
  * filler (silence, black) that also spans the timeline, so that a gap
- * between clips plays as a pause rather than stopping the stream.  The
+ * between clips plays as a pause rather than stopping the stream.  Where
+ * a test clip plays over nothing but the filler and the mixer would only
+ * pass it on (unchanged layout, gain 1), the mixer leaves the stack and
+ * the clip plays straight, as without mixing.  The
  * composition's output goes through the output filter to the track's "src"
  * pad; the timeline ghosts that pad as one of its own, named after the
  * track.
@@ -29,9 +32,12 @@
  */
 #include "vok-track-output-private.h"
 #include "vok-private.h"
-#include "vok-smart-adder.h"
-#include "vok-smart-mixer.h"
+#include "vok-audio-test-source.h"
+#include "vok-smart-adder-private.h"
+#include "vok-smart-mixer-private.h"
 #include "vok-track-output-timing-private.h"
+#include "vok-track-private.h"
+#include "vok-video-test-source.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_track_output_debug);
 #define GST_CAT_DEFAULT vok_track_output_debug
@@ -113,6 +119,19 @@ thin_filler_frames (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
   return GST_PAD_PROBE_OK;
 }
 
+/* Marks the engine object of the gap filler. */
+static GQuark
+gap_filler_quark (void)
+{
+  return g_quark_from_static_string ("vok-gap-filler");
+}
+
+static gboolean
+is_gap_filler (gpointer object)
+{
+  return g_object_get_qdata (G_OBJECT (object), gap_filler_quark ()) != NULL;
+}
+
 static GstElement *
 gap_filler (VOKTrackType type)
 {
@@ -134,14 +153,83 @@ gap_filler (VOKTrackType type)
         thin_filler_frames, thinning, g_free);
     gst_object_unref (src);
   }
-  return spanning_object ("ruzsource", G_MAXUINT, content);
+  GstElement *filler = spanning_object ("ruzsource", G_MAXUINT, content);
+  if (filler)
+    g_object_set_qdata (G_OBJECT (filler), gap_filler_quark (), GINT_TO_POINTER (TRUE));
+  return filler;
+}
+
+/* Test sources make whatever format, size and rate the output asks, and
+ * never end before their clip; other sources need the mixer to scale and
+ * convert them, and to fill in after content that ends early. */
+static gboolean
+makes_what_output_asks (VOKTrack *track, GstObject *object)
+{
+  VOKTrackElement *element = _vok_track_find_element (track, object);
+  gboolean makes = VOK_IS_VIDEO_TEST_SOURCE (element) || VOK_IS_AUDIO_TEST_SOURCE (element);
+
+  g_clear_object (&element);
+  return makes;
+}
+
+/* The mixing element inside the track's mixing operation; a new reference. */
+static GstElement *
+mixing_element (GstElement *operation)
+{
+  GstElement *content = NULL;
+
+  GST_OBJECT_LOCK (operation);
+  if (GST_BIN_CHILDREN (operation))
+    content = GST_ELEMENT (gst_object_ref (GST_BIN_CHILDREN (operation)->data));
+  GST_OBJECT_UNLOCK (operation);
+  return content;
+}
+
+static gboolean
+mixer_passes_through (VOKTrack *track, GstElement *content, GstElement *input, GstClockTime start, GstClockTime stop)
+{
+  if (VOK_IS_SMART_ADDER (content))
+    return _vok_smart_adder_passes_through (VOK_SMART_ADDER (content), GST_OBJECT (input));
+  GstElement *filter = gst_bin_get_by_name (GST_BIN (track), "output-filter");
+  GstCaps *output = NULL;
+  if (filter)
+    g_object_get (filter, "caps", &output, NULL);
+  gboolean passes = output && VOK_IS_SMART_MIXER (content) &&
+      _vok_smart_mixer_passes_through (VOK_SMART_MIXER (content), input, output, start, stop);
+  gst_clear_caps (&output);
+  gst_clear_object (&filter);
+  return passes;
+}
+
+/* A test clip over nothing but the gap filler plays straight where the
+ * mixer would only pass it on: no mixer's thread, copy or blocks for a
+ * stretch of one clip.  The filler alone keeps the mixer, which repeats
+ * its sparse frames. */
+static gint
+play_clip_straight (GstElement *operation, GPtrArray *inputs, guint64 start, guint64 stop, VOKTrack *track)
+{
+  GstElement *clip = inputs->len ? GST_ELEMENT (g_ptr_array_index (inputs, 0)) : NULL;
+
+  if (!clip || is_gap_filler (clip) || inputs->len > 2 ||
+      (inputs->len == 2 && !is_gap_filler (g_ptr_array_index (inputs, 1))))
+    return -1;
+  if (!makes_what_output_asks (track, GST_OBJECT (clip)))
+    return -1;
+  GstElement *content = mixing_element (operation);
+  gboolean passes = content && mixer_passes_through (track, content, clip, start, stop);
+  gst_clear_object (&content);
+  return passes ? 0 : -1;
 }
 
 static GstElement *
 mixer (VOKTrack *track, VOKTrackType type)
 {
   GstElement *content = type == VOK_TRACK_TYPE_AUDIO ? vok_smart_adder_new (track) : vok_smart_mixer_new ();
-  return spanning_object ("ruzoperation", 0, content);
+  GstElement *operation = spanning_object ("ruzoperation", 0, content);
+
+  if (operation)
+    g_signal_connect (operation, "pass-through", G_CALLBACK (play_clip_straight), track);
+  return operation;
 }
 
 /* The sample format a track's output has where its restriction names

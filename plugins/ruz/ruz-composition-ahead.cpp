@@ -300,7 +300,7 @@ preparable_at (RuzCompositionPrivate *priv, GstClockTime position)
 {
   const PlacedChildren &children = placements (priv);
 
-  return preparable (priv, stack_from (priv, children.placed, position), children.objects);
+  return preparable (priv, stack_from (priv, children, position), children.objects);
 }
 
 static void
@@ -308,7 +308,7 @@ build_ahead (RuzComposition *comp, GstClockTime position)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   const PlacedChildren &children = placements (priv);
-  ruz::Stack stack = stack_from (priv, children.placed, position);
+  ruz::Stack stack = stack_from (priv, children, position);
   /* Starting the members may re-enter a commit, which reads the children
    * anew. */
   const std::vector<RuzObject *> objects = children.objects;

@@ -152,8 +152,7 @@ stack_still_plays (RuzComposition *comp, GstClockTime position)
 
   if (!priv->extent.contains (position))
     return FALSE;
-  return identify (stack_from (priv, children.placed, position), children.objects, forward (priv)) ==
-      *priv->stack_identity;
+  return identify (stack_from (priv, children, position), children.objects, forward (priv)) == *priv->stack_identity;
 }
 
 /* One walk of the committed children drops every pending removal. */

@@ -126,6 +126,7 @@ typedef struct {
   GateState before;
   GateAction action;
   guint stack_id;
+  gboolean start_stream; /* the composition's own stream-start goes out instead of the content's */
 } Passage;
 
 /* With the object lock held. */
@@ -133,7 +134,7 @@ static Passage
 step_gate (RuzComposition *comp, GateEvent event)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
-  Passage passage = {priv->output, GateAction::Drop, priv->stack_id};
+  Passage passage = {priv->output, GateAction::Drop, priv->stack_id, FALSE};
   ruz::GateStep step = ruz::gate_step (priv->output, event);
 
   if (step.state != priv->output)
@@ -237,11 +238,15 @@ filter_stack_event (RuzComposition *comp, GstEvent *event, Passage *passage)
   gboolean pass;
 
   passage->action = GateAction::Drop;
+  passage->start_stream = FALSE;
   if (priv->output == GateState::Idle || priv->downstream_flushing) {
     pass = FALSE;
   } else if (type == GST_EVENT_STREAM_START) {
-    pass = !priv->stream_started;
-    priv->stream_started = TRUE;
+    /* The output is one stream, whatever plays in it: a source's start
+     * would bring the source's group, which a stream synchronizer
+     * downstream takes for a new group that the other tracks must join. */
+    pass = FALSE;
+    passage->start_stream = !priv->stream_started;
   } else if (type == GST_EVENT_TAG) {
     pass = !priv->drop_tags && priv->output == GateState::Streaming;
   } else if (!GST_EVENT_IS_SERIALIZED (event) && type != GST_EVENT_FLUSH_START && type != GST_EVENT_FLUSH_STOP) {
@@ -313,6 +318,8 @@ stack_event (RuzComposition *comp, GstEvent *event)
   event = filter_stack_event (comp, event, &passage);
   GST_OBJECT_UNLOCK (comp);
 
+  if (passage.start_stream)
+    ensure_stream_start (comp);
   if (event)
     ret = gst_pad_push_event (priv->srcpad, event);
   if (passage.action == GateAction::EndStack)

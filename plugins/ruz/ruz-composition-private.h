@@ -184,9 +184,11 @@ void link_tree (const ruz::StackNode &node, const std::vector<RuzObject *> &obje
 StackSpan span_of (RuzCompositionPrivate *priv, const ruz::Stack &stack, GstClockTime position);
 void begin_stack (RuzCompositionPrivate *priv, const StackSpan &span, guint32 seqnum);
 void push_end (RuzComposition *comp, gboolean with_segment);
+/* The composition's own stream-start, once since READY. */
+void ensure_stream_start (RuzComposition *comp);
 void seek_stack_when_current (RuzComposition *comp, guint stack_id);
 StackIdentity identify (const ruz::Stack &stack, const std::vector<RuzObject *> &objects, gboolean forwards);
-ruz::Stack stack_from (RuzCompositionPrivate *priv, const std::vector<ruz::Placement> &placed, GstClockTime position);
+ruz::Stack stack_from (RuzCompositionPrivate *priv, const PlacedChildren &children, GstClockTime position);
 void setup_stack (RuzComposition *comp, GstClockTime position);
 void stop_for_restart (RuzComposition *comp, guint32 seqnum);
 void restart_at (RuzComposition *comp, GstClockTime position, guint32 seqnum);

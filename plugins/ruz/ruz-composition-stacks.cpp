@@ -7,6 +7,8 @@
 #include "ruz-operation-private.h"
 #include "ruz-source.h"
 
+#include <gst/base/gstaggregator.h>
+
 gboolean
 forward (RuzCompositionPrivate *priv)
 {
@@ -196,24 +198,128 @@ leave_stack (RuzComposition *comp, RuzObject *object)
   restore_own_name (object);
 }
 
+/* ---- the mixers of a stack ---- */
+
+/* Calls @func (operation, aggregator) for every aggregator inside the
+ * operations of a stack's @members. */
+template <typename Func>
+static void
+foreach_mixer (GList *members, Func func)
+{
+  for (GList *l = members; l; l = l->next) {
+    if (!RUZ_IS_OPERATION (l->data))
+      continue;
+    GstIterator *it = gst_bin_iterate_recurse (GST_BIN (l->data));
+    GValue item = G_VALUE_INIT;
+
+    while (gst_iterator_next (it, &item) == GST_ITERATOR_OK) {
+      GstElement *element = GST_ELEMENT (g_value_get_object (&item));
+
+      if (GST_IS_AGGREGATOR (element))
+        func (RUZ_OBJECT (l->data), GST_AGGREGATOR (element));
+      g_value_reset (&item);
+    }
+    g_value_unset (&item);
+    gst_iterator_free (it);
+  }
+}
+
+/* An aggregator compares each input's segment with the rate of its own
+ * output, which the stack's seek sets at once, while the sources' first
+ * segments may still wait in its inputs: audiomixer refuses them, then
+ * clips their buffers against no segment.  So before the members start,
+ * each mixer takes the stack's rate (an aggregator keeps a seek sent below
+ * PAUSED), and the sources' segments before the seek take it too
+ * (source_spoke).  Backwards, a segment without a stop cannot take the
+ * rate, and audiomixer plays nothing backwards anyway.  Returns the rate
+ * given, 0 if none. */
+static gdouble
+preset_mixer_rates (RuzComposition *comp)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstClockTime start, stop;
+  gdouble rate, given = 0;
+
+  GST_OBJECT_LOCK (comp);
+  rate = priv->rate;
+  start = priv->stack_start;
+  stop = priv->stack_stop;
+  GST_OBJECT_UNLOCK (comp);
+  if (rate <= 0 || rate == 1.0)
+    return 0;
+  foreach_mixer (priv->stack_members, [&] (RuzObject *operation, GstAggregator *mixer) {
+    GstEvent *seek = gst_event_new_seek (rate, GST_FORMAT_TIME,
+        (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
+        ruz_object_to_internal (operation, start), GST_SEEK_TYPE_SET, ruz_object_to_internal (operation, stop));
+
+    /* Kept, not taken: the pads are not active yet. */
+    gst_element_send_event (GST_ELEMENT (mixer), seek);
+    given = rate;
+  });
+  return given;
+}
+
+/* A mixer's thread handles an input's serialized query (allocation)
+ * without a reference: a flush reaching that input wakes the querying
+ * thread, which frees the query under the mixer's hands.  Stopping the
+ * mixer's thread first lets it finish what it handles. */
+static void
+stop_mixers (GList *members)
+{
+  foreach_mixer (members, [] (RuzObject *, GstAggregator *mixer) { gst_pad_set_active (mixer->srcpad, FALSE); });
+}
+
 /* ---- the sources of a stack under an operation ---- */
 
-/* A probe waiting for one source's first data or end. */
+/* A probe on one source's output into a mixer, waiting for the source's
+ * first data or end.  Until the stack's seek the source sends at its own
+ * rate, which a mixer set to the stack's rate (preset_mixer_rates) would
+ * refuse: its segments take the stack's rate.  An end before any segment
+ * is kept from the mixer, which would end with no segment to take its
+ * sequence number from; the seek's flush forgets that end anyway, and the
+ * source ends again after it. */
 typedef struct {
   RuzComposition *comp;
   GstPad *pad;  /* where the source's data shows; owned */
   gulong probe; /* 0 once it fired */
   guint stack_id;
+  gdouble rate;       /* the rate the mixers take, 0 if segments pass as they come */
+  gboolean segmented; /* a segment passed */
 } SourceWatch;
+
+static GstPadProbeReturn
+segment_at_rate (GstPadProbeInfo *info, gdouble rate)
+{
+  GstEvent *event = GST_PAD_PROBE_INFO_EVENT (info);
+  GstSegment segment;
+
+  gst_event_copy_segment (event, &segment);
+  if (segment.rate != rate) {
+    GstEvent *at_rate;
+
+    segment.rate = rate;
+    at_rate = gst_event_new_segment (&segment);
+    gst_event_set_seqnum (at_rate, gst_event_get_seqnum (event));
+    gst_event_unref (event);
+    GST_PAD_PROBE_INFO_DATA (info) = at_rate;
+  }
+  return GST_PAD_PROBE_OK;
+}
 
 static GstPadProbeReturn
 source_spoke (GstPad *pad, GstPadProbeInfo *info, SourceWatch *watch)
 {
   RuzCompositionPrivate *priv = PRIV (watch->comp);
+  GstEventType type = GST_EVENT_UNKNOWN;
   gboolean all;
 
-  if ((info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) &&
-      GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) != GST_EVENT_EOS)
+  if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM)
+    type = GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info));
+  if (type == GST_EVENT_SEGMENT) {
+    watch->segmented = TRUE;
+    return watch->rate ? segment_at_rate (info, watch->rate) : GST_PAD_PROBE_OK;
+  }
+  if (type != GST_EVENT_UNKNOWN && type != GST_EVENT_EOS)
     return GST_PAD_PROBE_OK;
   GST_OBJECT_LOCK (watch->comp);
   watch->probe = 0;
@@ -221,6 +327,10 @@ source_spoke (GstPad *pad, GstPadProbeInfo *info, SourceWatch *watch)
   if (all)
     queue_action (watch->comp, ACTION_SEEK_STACK, priv->stack_id, FALSE, FALSE);
   GST_OBJECT_UNLOCK (watch->comp);
+  if (type == GST_EVENT_EOS && !watch->segmented) {
+    gst_pad_remove_probe (pad, info->id);
+    return GST_PAD_PROBE_DROP;
+  }
   return GST_PAD_PROBE_REMOVE;
 }
 
@@ -247,7 +357,7 @@ find_source_outputs (const ruz::StackNode &node, const std::vector<RuzObject *> 
 /* Before the members start, so that no first data goes unseen; takes
  * @pads. */
 static void
-watch_sources (RuzComposition *comp, const std::vector<GstPad *> &pads)
+watch_sources (RuzComposition *comp, const std::vector<GstPad *> &pads, gdouble rate)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
 
@@ -257,6 +367,7 @@ watch_sources (RuzComposition *comp, const std::vector<GstPad *> &pads)
     watch->comp = comp;
     watch->pad = pad;
     watch->stack_id = priv->stack_id;
+    watch->rate = rate;
     watch->probe = gst_pad_add_probe (watch->pad, GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM,
         (GstPadProbeCallback) source_spoke, watch, NULL);
     priv->source_watches = g_list_prepend (priv->source_watches, watch);
@@ -326,6 +437,7 @@ reopen_output (RuzComposition *comp, guint32 seqnum)
 static void
 stop_members (GList *members, guint32 seqnum)
 {
+  stop_mixers (members);
   flush_sources (members, seqnum);
   /* The members come root first. */
   for (GList *l = g_list_last (members); l; l = l->prev)
@@ -444,7 +556,7 @@ link_tree (const ruz::StackNode &node, const std::vector<RuzObject *> &objects)
 
 /* ---- what goes downstream outside the stacks ---- */
 
-static void
+void
 ensure_stream_start (RuzComposition *comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
@@ -703,10 +815,32 @@ identify (const ruz::Stack &stack, const std::vector<RuzObject *> &objects, gboo
   return identity;
 }
 
-ruz::Stack
-stack_from (RuzCompositionPrivate *priv, const std::vector<ruz::Placement> &placed, GstClockTime position)
+/* Asks the operation of @node whether it would pass one of its inputs on
+ * unchanged over @stack's span. */
+static int
+passed_input (const ruz::Stack &stack, const ruz::StackNode &node, const std::vector<RuzObject *> &objects)
 {
-  return forward (priv) ? ruz::stack_at (placed, position) : ruz::stack_before (placed, position);
+  if (!RUZ_IS_OPERATION (objects[node.object]))
+    return -1;
+  GPtrArray *inputs = g_ptr_array_sized_new (node.inputs.size ());
+  for (const ruz::StackNode &input : node.inputs)
+    g_ptr_array_add (inputs, objects[input.object]);
+  gint passed = ruz_operation_passed_input (RUZ_OPERATION (objects[node.object]), inputs, stack.start, stack.stop);
+  g_ptr_array_unref (inputs);
+  return passed;
+}
+
+/* The stack that plays at @position, operations that would only pass one
+ * input on left out: an input played straight costs no mixer's thread and
+ * copy. */
+ruz::Stack
+stack_from (RuzCompositionPrivate *priv, const PlacedChildren &children, GstClockTime position)
+{
+  ruz::Stack stack = forward (priv) ? ruz::stack_at (children.placed, position)
+                                    : ruz::stack_before (children.placed, position);
+
+  ruz::pass_through (stack, [&] (const ruz::StackNode &node) { return passed_input (stack, node, children.objects); });
+  return stack;
 }
 
 /* Makes the stack's objects bin children, wires them and starts them.
@@ -744,7 +878,7 @@ play_stack (RuzComposition *comp, const ruz::Stack &stack, const std::vector<Ruz
   priv->sources_silent = outputs.size ();
   seek_now = mixed && outputs.empty ();
   GST_OBJECT_UNLOCK (comp);
-  watch_sources (comp, outputs);
+  watch_sources (comp, outputs, preset_mixer_rates (comp));
 
   gboolean live = FALSE;
   for (GList *l = priv->stack_members; l; l = l->next) {
@@ -815,7 +949,7 @@ setup_stack (RuzComposition *comp, GstClockTime position)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   const PlacedChildren &children = placements (priv);
-  ruz::Stack stack = stack_from (priv, children.placed, position);
+  ruz::Stack stack = stack_from (priv, children, position);
   /* Starting the members may re-enter a commit, which reads the children
    * anew. */
   const std::vector<RuzObject *> objects = children.objects;

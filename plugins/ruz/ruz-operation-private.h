@@ -16,6 +16,11 @@ GstPad *ruz_operation_get_input (RuzOperation *operation, guint index);
 /* Gives the mixer's request pads back. */
 void ruz_operation_release_inputs (RuzOperation *operation);
 
+/* Which of @inputs (RuzObject each, the topmost first) the operation would
+ * pass on unchanged from @start until @stop, the others hidden under it;
+ * -1 for none. */
+gint ruz_operation_passed_input (RuzOperation *operation, GPtrArray *inputs, GstClockTime start, GstClockTime stop);
+
 G_END_DECLS
 
 #endif /* RUZ_OPERATION_PRIVATE_H */

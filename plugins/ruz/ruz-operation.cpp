@@ -6,6 +6,12 @@
  * (compositor, audiomixer) takes as many inputs as the composition gives it,
  * each through a ghost "sink_%u" that lives while the stack does.  The
  * element's "src" becomes the ghost "src".  All ghosts translate times.
+ *
+ * Where the operation would only pass one of its inputs on (a mixer whose
+ * top input hides the others and needs no scaling, blending or gain), the
+ * application says so through "pass-through": the composition then plays
+ * that input in the operation's place, and the operation stays out of the
+ * stack.
  */
 #include "ruz-operation.h"
 #include "ruz-operation-private.h"
@@ -36,6 +42,13 @@ static GstStaticPadTemplate request_template = GST_STATIC_PAD_TEMPLATE ("sink_%u
     GST_STATIC_CAPS_ANY);
 
 #define PRIV(o) ((RuzOperationPrivate *) ruz_operation_get_instance_private (RUZ_OPERATION (o)))
+
+enum {
+  SIGNAL_PASS_THROUGH,
+  N_SIGNALS
+};
+
+static guint signals[N_SIGNALS];
 
 static GstPad *
 add_ghost (RuzOperation *operation, const gchar *name, GstPad *target)
@@ -186,6 +199,22 @@ ruz_operation_release_inputs (RuzOperation *operation)
   remove_ghosts (operation, &priv->requested);
 }
 
+gint
+ruz_operation_passed_input (RuzOperation *operation, GPtrArray *inputs, GstClockTime start, GstClockTime stop)
+{
+  gint passed = -1;
+
+  g_signal_emit (operation, signals[SIGNAL_PASS_THROUGH], 0, inputs, start, stop, &passed);
+  return passed >= 0 && passed < (gint) inputs->len ? passed : -1;
+}
+
+/* Without a handler the operation processes whatever it is given. */
+static gint
+passes_nothing (RuzOperation *operation, GPtrArray *inputs, guint64 start, guint64 stop)
+{
+  return -1;
+}
+
 static void
 ruz_operation_class_init (RuzOperationClass *klass)
 {
@@ -194,6 +223,26 @@ ruz_operation_class_init (RuzOperationClass *klass)
 
   bin_class->add_element = ruz_operation_add_element;
   bin_class->remove_element = ruz_operation_remove_element;
+
+  /**
+   * RuzOperation::pass-through:
+   * @operation: the operation
+   * @inputs: (element-type RuzObject) (transfer none): the objects that
+   *     would feed it in a stack about to play, the topmost first
+   * @start: where the stack starts, in the composition's time
+   * @stop: where it ends
+   *
+   * Emitted from the thread building the stack, with the composition's
+   * stack lock held, for the application to tell whether the operation's
+   * output would be one of its inputs unchanged over the stack's span.
+   * The first handler's answer counts.
+   *
+   * Returns: the index in @inputs of the input that would pass unchanged,
+   * which then plays in the operation's place, or -1 to process them all.
+   */
+  signals[SIGNAL_PASS_THROUGH] = g_signal_new_class_handler ("pass-through", G_TYPE_FROM_CLASS (klass),
+      G_SIGNAL_RUN_LAST, G_CALLBACK (passes_nothing), g_signal_accumulator_first_wins, NULL, NULL, G_TYPE_INT, 3,
+      G_TYPE_PTR_ARRAY, G_TYPE_UINT64, G_TYPE_UINT64);
 
   gst_element_class_add_static_pad_template (element_class, &src_template);
   gst_element_class_add_static_pad_template (element_class, &sink_template);

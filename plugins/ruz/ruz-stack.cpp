@@ -140,4 +140,32 @@ stack_before (const std::vector<Placement> &objects, Time position)
   return stack;
 }
 
+namespace {
+
+void
+pass_through_node (StackNode &node, const PassedInput &passed_input)
+{
+  while (!node.inputs.empty ()) {
+    const int input = passed_input (node);
+    if (input < 0 || static_cast<size_t> (input) >= node.inputs.size ())
+      break;
+    StackNode passed = std::move (node.inputs[input]);
+    node = std::move (passed);
+  }
+  for (StackNode &input : node.inputs)
+    pass_through_node (input, passed_input);
+}
+
+} // namespace
+
+void
+pass_through (Stack &stack, const PassedInput &passed_input)
+{
+  if (stack.tree.empty ())
+    return;
+  pass_through_node (stack.tree.front (), passed_input);
+  stack.members.clear ();
+  collect_members (stack.tree.front (), stack.members);
+}
+
 } // namespace ruz

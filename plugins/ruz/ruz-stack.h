@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace ruz {
@@ -55,6 +56,15 @@ Stack stack_at (const std::vector<Placement> &objects, Time position);
 // the latest stop of any active object before `position`, until `position`.
 // Nothing before 0: an empty stack [0, 0).
 Stack stack_before (const std::vector<Placement> &objects, Time position);
+
+// Which input of an operation node alone makes the operation's output (the
+// others hidden, nothing left to process), or -1 for none.
+using PassedInput = std::function<int (const StackNode &operation)>;
+
+// Plays, in place of each operation that `passed_input` names an input for,
+// that input's subtree; the other inputs drop out of the stack.  The span
+// stays: what dropped out may end it early, not late.
+void pass_through (Stack &stack, const PassedInput &passed_input);
 
 } // namespace ruz
 

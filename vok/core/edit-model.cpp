@@ -164,8 +164,17 @@ std::vector<ElementId>
 EditModel::toplevels_from (Time time) const
 {
   std::vector<ElementId> found;
-  for (auto it = toplevels_.lower_bound ({time, kNoElement}); it != toplevels_.end (); ++it)
-    found.push_back (it->id);
+  for (const Element *top : toplevel_elements_from (time))
+    found.push_back (top->id);
+  return found;
+}
+
+std::vector<const Element *>
+EditModel::toplevel_elements_from (Time time) const
+{
+  std::vector<const Element *> found;
+  for (auto it = toplevels_.lower_bound ({time, kNoElement, nullptr}); it != toplevels_.end (); ++it)
+    found.push_back (it->element);
   return found;
 }
 
@@ -206,26 +215,31 @@ EditModel::index_at (LayerId layer, TrackId track)
 }
 
 void
-EditModel::index_clip (const Element &clip)
+EditModel::index_clip (Record &record)
 {
-  for (TrackId track : clip.source_tracks)
-    index_at (clip.layer, track).insert ({clip.id, clip.start, clip.end ()});
-  snap_targets_.set_edges (clip.id, clip.start, clip.end ());
+  const Element &clip = record.element;
+  for (TrackId track : clip.source_tracks) {
+    TrackIndex &index = index_at (clip.layer, track);
+    record.placed.push_back ({&index, index.insert ({clip.id, clip.start, clip.end ()})});
+  }
+  record.edges = snap_targets_.set_edges (clip.id, clip.start, clip.end ());
   reindex_snap_points (clip);
 }
 
 void
-EditModel::reindex_clip (const Element &clip)
+EditModel::reindex_clip (Record &record)
 {
-  for (TrackId track : clip.source_tracks)
-    index_at (clip.layer, track).move ({clip.id, clip.start, clip.end ()});
-  snap_targets_.set_edges (clip.id, clip.start, clip.end ());
+  const Element &clip = record.element;
+  for (Placed &placed : record.placed)
+    placed.index->move (placed.handle, {clip.id, clip.start, clip.end ()});
+  snap_targets_.set_edges (*record.edges, clip.start, clip.end ());
   reindex_snap_points (clip);
 }
 
 void
-EditModel::unindex_clip (const Element &clip)
+EditModel::unindex_clip (Record &record)
 {
+  const Element &clip = record.element;
   for (TrackId track : clip.source_tracks) {
     auto found = tracks_.find ({clip.layer, track});
     if (found == tracks_.end ())
@@ -234,6 +248,8 @@ EditModel::unindex_clip (const Element &clip)
     if (found->second.empty ())
       tracks_.erase (found);
   }
+  record.placed.clear ();
+  record.edges.reset ();
   snap_targets_.remove (clip.id);
 }
 
@@ -259,7 +275,7 @@ EditModel::index_toplevel (ElementId id)
     return;
   const Element &element = found->second.element;
   Time start = element.kind == ElementKind::Clip ? element.start : extent_of (id).range ().start;
-  found->second.top = toplevels_.insert ({start, id}).first;
+  found->second.top = toplevels_.insert ({start, id, &element}).first;
 }
 
 void
@@ -271,7 +287,8 @@ EditModel::reindex_toplevel (Record &record)
     return;
   }
   Toplevels::iterator node = *record.top;
-  TopKey to{element.kind == ElementKind::Clip ? element.start : extent_of (element.id).range ().start, element.id};
+  TopKey to{element.kind == ElementKind::Clip ? element.start : extent_of (element.id).range ().start, element.id,
+      &element};
   if (to.start == node->start)
     return;
   auto next = std::next (node);
@@ -300,9 +317,9 @@ EditModel::add (const Element &element)
   remove (element.id);
   Element stored = element;
   stored.parent = kNoElement;
-  elements_[stored.id] = {stored, std::nullopt};
+  Record &record = elements_.try_emplace (stored.id, stored, pool_.get ()).first->second;
   if (stored.kind == ElementKind::Clip)
-    index_clip (stored);
+    index_clip (record);
   index_toplevel (stored.id);
   if (element.parent != kNoElement)
     set_parent (element.id, element.parent);
@@ -311,16 +328,16 @@ EditModel::add (const Element &element)
 void
 EditModel::remove (ElementId id)
 {
-  const Element *element = find (id);
-  if (!element)
+  auto found = elements_.find (id);
+  if (found == elements_.end ())
     return;
   set_parent (id, kNoElement);
-  if (element->kind == ElementKind::Group) {
+  if (found->second.element.kind == ElementKind::Group) {
     for (ElementId member : std::vector<ElementId> (children (id)))
       set_parent (member, kNoElement);
     children_.erase (id);
   } else {
-    unindex_clip (*element);
+    unindex_clip (found->second);
   }
   unindex_toplevel (id);
   snap_positions_.erase (id);
@@ -444,7 +461,7 @@ EditModel::apply (const Plan &plan)
     bool in_place = r.layer == clip.layer && !r.change->source_tracks;
     bool same_inpoint = r.change->inpoint == clip.inpoint;
     if (!in_place)
-      unindex_clip (clip);
+      unindex_clip (*r.record);
     clip.start = r.change->start;
     clip.inpoint = r.change->inpoint;
     clip.duration = r.change->duration;
@@ -458,9 +475,9 @@ EditModel::apply (const Plan &plan)
     else if (!same_inpoint)
       clip.children = with_clip_inpoint (clip.content (), clip.inpoint).content.children;
     if (in_place)
-      reindex_clip (clip);
+      reindex_clip (*r.record);
     else
-      index_clip (clip);
+      index_clip (*r.record);
   }
   for (Record *top : tops)
     reindex_toplevel (*top);

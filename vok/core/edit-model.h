@@ -123,6 +123,7 @@ class EditModel {
   std::optional<std::uint32_t> layer_priority_of (ElementId id) const;
   // Toplevels starting at or after `time`, in start order.
   std::vector<ElementId> toplevels_from (Time time) const;
+  std::vector<const Element *> toplevel_elements_from (Time time) const;
   std::optional<std::uint32_t> highest_layer_priority () const;
 
   // The transition spans a clip's sources share with their neighbours, per
@@ -138,12 +139,12 @@ class EditModel {
   GroupExtent extent_of (ElementId id) const;
 
  private:
-  void set_layer_priority (LayerId layer, std::uint32_t priority);
-  void index_clip (const Element &clip);
-  void unindex_clip (const Element &clip);
-  // The clip's new times in the indexes of its layer, moving its entries.
-  void reindex_clip (const Element &clip);
   struct Record;
+  void set_layer_priority (LayerId layer, std::uint32_t priority);
+  void index_clip (Record &record);
+  void unindex_clip (Record &record);
+  // The clip's new times in the indexes of its layer, moving its entries.
+  void reindex_clip (Record &record);
   void index_toplevel (ElementId id);
   void unindex_toplevel (ElementId id);
   // A toplevel in the start order at its new start.
@@ -164,14 +165,25 @@ class EditModel {
   struct TopKey {
     mutable Time start;
     ElementId id;
+    const Element *element; // not part of the order
     bool operator<(const TopKey &other) const { return start < other.start || (start == other.start && id < other.id); }
   };
   using Toplevels = std::pmr::set<TopKey>;
+  // A clip's entry in the track index of one of its sources.
+  struct Placed {
+    TrackIndex *index;
+    TrackIndex::Handle handle;
+  };
   // An element with its node in the start order while it is a toplevel,
-  // so that moving it searches nothing.
+  // and a clip with its entries in the track indexes and its edges, so that
+  // moving it in place searches nothing.
   struct Record {
+    Record (const Element &element, std::pmr::memory_resource *memory) : element (element), placed (memory) {}
+
     Element element;
     std::optional<Toplevels::iterator> top;
+    std::pmr::vector<Placed> placed;
+    std::optional<SnapTargets::Handle> edges;
   };
   std::pmr::unordered_map<ElementId, Record> elements_{pool_.get ()};
   std::unordered_map<ElementId, std::vector<ElementId>> children_;

@@ -93,23 +93,22 @@ layer_delta (const EditModel &model, const EditRequest &request)
 
 using Leaves = std::vector<const Element *>;
 
-// The clips of `id`'s tree, appended to `found`; those in `seen` are left
-// out when it is given.
+// The clips of the element's tree, appended to `found`; those in `seen`
+// are left out when it is given.
 void
-add_leaves (const EditModel &model, ElementId id, Leaves &found, ElementSet *seen)
+add_leaves (const EditModel &model, const Element *element, Leaves &found, ElementSet *seen)
 {
   auto add = [&] (const Element *clip) {
     if (!seen || seen->insert (clip->id).second)
       found.push_back (clip);
   };
-  const Element *element = model.find (id);
   if (!element)
     return;
   if (element->kind == ElementKind::Clip) {
     add (element);
     return;
   }
-  for (ElementId leaf : model.leaves (id))
+  for (ElementId leaf : model.leaves (element->id))
     add (model.find (leaf));
 }
 
@@ -120,17 +119,17 @@ leaves_of (const EditModel &model, const std::vector<ElementId> &ids)
   Leaves found;
   ElementSet seen;
   for (ElementId id : ids)
-    add_leaves (model, id, found, &seen);
+    add_leaves (model, model.find (id), found, &seen);
   return found;
 }
 
 // The leaves of distinct toplevels, which share none.
 Leaves
-leaves_of_toplevels (const EditModel &model, const std::vector<ElementId> &tops)
+leaves_of_toplevels (const EditModel &model, const std::vector<const Element *> &tops)
 {
   Leaves found;
   found.reserve (tops.size ());
-  for (ElementId top : tops)
+  for (const Element *top : tops)
     add_leaves (model, top, found, nullptr);
   return found;
 }
@@ -239,7 +238,7 @@ moving_owners (Time distance, const std::vector<const Leaves *> &moving)
 // Moves the edited element's toplevel and the `followers` by one time and
 // layer delta, snapping the toplevel's edges.
 Proposal
-move_together (const EditModel &model, const EditRequest &request, const std::vector<ElementId> &followers)
+move_together (const EditModel &model, const EditRequest &request, const std::vector<const Element *> &followers)
 {
   const Element edited = *model.current (request.element);
   ElementId top = model.toplevel (request.element);
@@ -251,17 +250,20 @@ move_together (const EditModel &model, const EditRequest &request, const std::ve
   delta += snap_shift (model, moved_edges (moving, delta), request.snapping_distance, excluded);
 
   Proposal proposal;
+  proposal.placements.reserve (moving.size () + following.size ());
   std::int64_t layers = layer_delta (model, request);
   add_shifted (model, moving, delta, layers, proposal);
   add_shifted (model, following, delta, layers, proposal);
   return proposal;
 }
 
-std::vector<ElementId>
+std::vector<const Element *>
 toplevels_from_except (const EditModel &model, Time time, ElementId except)
 {
-  std::vector<ElementId> found = model.toplevels_from (time);
-  found.erase (std::remove (found.begin (), found.end (), except), found.end ());
+  std::vector<const Element *> found = model.toplevel_elements_from (time);
+  found.erase (std::remove_if (found.begin (), found.end (),
+                   [except] (const Element *top) { return top->id == except; }),
+      found.end ());
   return found;
 }
 
@@ -279,6 +281,7 @@ ripple_end (const EditModel &model, const EditRequest &request)
   std::int64_t layers = layer_delta (model, request);
 
   Proposal proposal;
+  proposal.placements.reserve (following.size () + 1);
   std::unordered_map<ElementId, Placement> trimmed;
   for (const Placement &placement : trim_end (model, edited, to_signed (end)))
     trimmed[placement.id] = placement;
@@ -545,6 +548,7 @@ checked_plan (EditModel &model, const std::vector<Placement> &placements)
 {
   PlanResult result;
   std::vector<Placement> moving;
+  moving.reserve (placements.size ());
   for (const Placement &placement : placements) {
     const Element &clip = *placement.clip;
     if (unchanged (model, clip, placement))

@@ -51,9 +51,23 @@ ClipStack::place (Id id, std::uint64_t start, std::uint64_t end, std::uint32_t h
     touch (key);
     return;
   }
+  update (found->second, {start, stacked, found->second->first.turn}, end, height);
+}
+
+void
+ClipStack::move (Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height)
+{
+  auto found = nodes_.find (id);
+  if (found == nodes_.end ())
+    return;
   Node &node = found->second;
+  update (node, {start, node->first.stacked, node->first.turn}, end, height);
+}
+
+void
+ClipStack::update (Node &node, const Key &key, std::uint64_t end, std::uint32_t height)
+{
   Entry &entry = node->second;
-  Key key{start, stacked, node->first.turn};
   bool same_place = !(key < node->first) && !(node->first < key);
   if (same_place && entry.height == height && entry.end == end)
     return;

@@ -54,6 +54,10 @@ class ClipStack {
   // or, for a clip already in, moves it to `start` and takes its new end and
   // height, keeping its turn among equal starts.
   void place (Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height, bool stacked);
+  // Moves a clip already in to `start`, with its new end and height, as
+  // place does; it stays stacked or not as it was placed.  Nothing for a
+  // clip not in.
+  void move (Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height);
   // Adds a clip cut off the end of another: it hangs where it may.
   void place_piece (Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height);
   void remove (Id id);
@@ -90,6 +94,8 @@ class ClipStack {
   using Node = Order::iterator;
 
   void touch (const Key &key);
+  // The clip of `node` at its new key, end and height.
+  void update (Node &node, const Key &key, std::uint64_t end, std::uint32_t height);
   // Moves the clip's node to the key, in place when only the start changes
   // and the order holds.
   void move_node (Node &node, const Key &to);

@@ -7,9 +7,9 @@
 namespace vok::core {
 
 void
-SnapTargets::add (Time time, ElementId owner, TargetKind kind)
+SnapTargets::add (Owned &owned, Time time, ElementId owner, TargetKind kind)
 {
-  by_owner_[owner].push_back (targets_.emplace (At{time}, Target{owner, kind}));
+  owned.push_back (targets_.emplace (At{time}, Target{owner, kind}));
 }
 
 void
@@ -48,32 +48,49 @@ SnapTargets::rekey (Map::iterator it, Time time)
 }
 
 void
-SnapTargets::set_edges (ElementId owner, Time start, Time end)
+SnapTargets::place_edges (Owned &owned, ElementId owner, Time start, Time end)
 {
   bool has_start = false, has_end = false;
-  if (auto found = by_owner_.find (owner); found != by_owner_.end ()) {
-    for (Map::iterator &it : found->second) {
-      if (it->second.kind == TargetKind::Start) {
-        it = rekey (it, start);
-        has_start = true;
-      } else if (it->second.kind == TargetKind::End) {
-        it = rekey (it, end);
-        has_end = true;
-      }
+  for (Map::iterator &it : owned) {
+    if (it->second.kind == TargetKind::Start) {
+      it = rekey (it, start);
+      has_start = true;
+    } else if (it->second.kind == TargetKind::End) {
+      it = rekey (it, end);
+      has_end = true;
     }
   }
   if (!has_start)
-    add (start, owner, TargetKind::Start);
+    add (owned, start, owner, TargetKind::Start);
   if (!has_end)
-    add (end, owner, TargetKind::End);
+    add (owned, end, owner, TargetKind::End);
+}
+
+SnapTargets::Handle
+SnapTargets::set_edges (ElementId owner, Time start, Time end)
+{
+  Handle handle;
+  handle.owner_ = owner;
+  handle.owned_ = &by_owner_[owner];
+  place_edges (*handle.owned_, owner, start, end);
+  return handle;
+}
+
+void
+SnapTargets::set_edges (Handle handle, Time start, Time end)
+{
+  place_edges (*handle.owned_, handle.owner_, start, end);
 }
 
 void
 SnapTargets::set_points (ElementId owner, const std::vector<Time> &times)
 {
   drop (owner, Which::Points);
+  if (times.empty ())
+    return;
+  Owned &owned = by_owner_[owner];
   for (Time time : times)
-    add (time, owner, TargetKind::Point);
+    add (owned, time, owner, TargetKind::Point);
 }
 
 void

@@ -42,9 +42,15 @@ class SnapTargets {
   {
   }
 
+  // The owner's targets, to move its edges without finding it first; good
+  // while the owner has its edges (and when the targets are moved).
+  class Handle;
+
   // The owner's start and end edges, replacing the ones it had; moving
   // edges keep their nodes, so an edit allocates nothing here.
-  void set_edges (ElementId owner, Time start, Time end);
+  Handle set_edges (ElementId owner, Time start, Time end);
+  // The same for the owner the handle names.
+  void set_edges (Handle handle, Time start, Time end);
   // The owner's snap points in timeline time, replacing the ones it had.
   void set_points (ElementId owner, const std::vector<Time> &times);
   // Forgets the owner's edges and points.
@@ -81,13 +87,23 @@ class SnapTargets {
     All
   };
 
-  void add (Time time, ElementId owner, TargetKind kind);
+  using Owned = std::pmr::vector<Map::iterator>;
+
+  void add (Owned &owned, Time time, ElementId owner, TargetKind kind);
   Map::iterator rekey (Map::iterator it, Time time);
+  void place_edges (Owned &owned, ElementId owner, Time start, Time end);
   void drop (ElementId owner, Which which);
 
   Map targets_;
   // Where each owner's targets sit, to remove them without a search.
-  std::pmr::unordered_map<ElementId, std::pmr::vector<Map::iterator>> by_owner_;
+  std::pmr::unordered_map<ElementId, Owned> by_owner_;
+
+ public:
+  class Handle {
+    friend class SnapTargets;
+    ElementId owner_ = kNoElement;
+    Owned *owned_ = nullptr;
+  };
 };
 
 struct Snap {

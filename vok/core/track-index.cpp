@@ -63,10 +63,14 @@ span_between (const Interval &earlier, const Interval &later)
 
 } // namespace
 
-void
+TrackIndex::Handle
 TrackIndex::insert (const Interval &interval)
 {
-  node_of_[interval.id] = by_start_.emplace (Key{interval.range.start, interval.id}, interval.range.end ()).first;
+  Map::iterator &node = node_of_[interval.id];
+  node = by_start_.emplace (Key{interval.range.start, interval.id}, interval.range.end ()).first;
+  Handle handle;
+  handle.node_ = &node;
+  return handle;
 }
 
 void
@@ -112,6 +116,12 @@ TrackIndex::move (const Interval &interval)
     insert (interval);
   else
     move_node (found->second, interval);
+}
+
+void
+TrackIndex::move (Handle handle, const Interval &interval)
+{
+  move_node (*handle.node_, interval);
 }
 
 TrackIndex::Map::const_iterator
@@ -218,14 +228,15 @@ TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const std:
   auto arrives = [&arriving_ids] (
                      ElementId id) { return std::binary_search (arriving_ids.begin (), arriving_ids.end (), id); };
 
-  std::vector<Interval> taken_out;
+  // Sources leaving keep their entries in node_of_ (handles name them)
+  // while their nodes are out of the order, marked by the order's end.
+  std::vector<std::pair<Map::iterator *, Map::node_type>> taken_out;
   for (ElementId id : leaving) {
-    if (arrives (id))
+    auto found = node_of_.find (id);
+    if (found == node_of_.end () || found->second == by_start_.end () || arrives (id))
       continue;
-    if (auto interval = find (id)) {
-      taken_out.push_back (*interval);
-      erase (id);
-    }
+    taken_out.emplace_back (&found->second, by_start_.extract (found->second));
+    found->second = by_start_.end ();
   }
   // The moved sources' nodes (held where node_of_ keeps them, so that a
   // node put back elsewhere stays found) and where each was.
@@ -237,9 +248,8 @@ TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const std:
   for (const Interval &interval : arriving) {
     auto found = node_of_.find (interval.id);
     if (found == node_of_.end ()) {
-      insert (interval);
+      placed.push_back (*insert (interval).node_);
       added.push_back (interval.id);
-      placed.push_back (node_of_[interval.id]);
     } else {
       moved.emplace_back (&found->second, move_node (found->second, interval));
       placed.push_back (found->second);
@@ -251,12 +261,13 @@ TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const std:
   for (std::size_t i = 0; i < arriving.size () && !conflict; i++)
     conflict = conflict_around (arriving[i], placed[i], arriving[i].id);
 
+  // Undone last first: a source listed twice goes back where it began.
+  for (auto it = moved.rbegin (); it != moved.rend (); ++it)
+    move_node (*it->first, it->second);
   for (ElementId id : added)
     erase (id);
-  for (auto &[node, was] : moved)
-    move_node (*node, was);
-  for (const Interval &interval : taken_out)
-    insert (interval);
+  for (auto &[node, extracted] : taken_out)
+    *node = by_start_.insert (std::move (extracted)).position;
   return conflict;
 }
 

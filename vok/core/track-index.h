@@ -90,13 +90,19 @@ class TrackIndex {
   TrackIndex (TrackIndex &&) = default;
   TrackIndex &operator= (TrackIndex &&) = default;
 
+  // Where a source sits, to move it without finding it first; good while
+  // the source stays in the index (and when the index is moved).
+  class Handle;
+
   // The id must not be in the index yet.
-  void insert (const Interval &interval);
+  Handle insert (const Interval &interval);
   void erase (ElementId id);
   // Puts the source at the interval's place, inserting it if it is not in
   // the index; a source already in keeps its node, so moving allocates
   // nothing.
   void move (const Interval &interval);
+  // The same for the source the handle names (the interval's id).
+  void move (Handle handle, const Interval &interval);
 
   bool contains (ElementId id) const;
   std::optional<Interval> find (ElementId id) const;
@@ -150,6 +156,13 @@ class TrackIndex {
 
   Map by_start_;
   std::pmr::unordered_map<ElementId, Map::iterator> node_of_;
+
+ public:
+  class Handle {
+    friend class TrackIndex;
+    // The source's entry in node_of_, which keeps its place in memory.
+    Map::iterator *node_ = nullptr;
+  };
 };
 
 } // namespace vok::core

@@ -5,6 +5,8 @@
 
 #include <vok/vok.h>
 
+#include <gst/base/gstaggregator.h>
+
 #include <initializer_list>
 #include <string.h>
 
@@ -336,6 +338,19 @@ ending_alone (void)
   return composition_of (source_of ("empty", fakesrc (0), 0, GST_SECOND), NULL);
 }
 
+/* Under a mixer, content taking seeks but ending before its first segment
+ * leaves the mixer nothing to time its own end by. */
+static GstElement *
+ending_at_once_mixed (void)
+{
+  GstElement *empty = videotest ();
+
+  g_object_set (empty, "num-buffers", 0, NULL);
+  return composition_of (new_operation ("mixer", "compositor", 0, 2 * GST_SECOND, 0),
+      video_source_of ("empty", empty, 0, GST_SECOND), video_source_of ("second", videotest (), GST_SECOND, GST_SECOND),
+      NULL);
+}
+
 static GstElement *
 ignoring_stops (void)
 {
@@ -361,6 +376,7 @@ static const Misbehaving misbehaving[] = {
     {"ending at once", ending_at_once, NULL, 30, 2 * GST_SECOND},
     {"ending at once, alone", ending_alone, NULL, 0, 0},
     {"ending at once, between", ending_between, NULL, 60, 3 * GST_SECOND},
+    {"ending at once, mixed", ending_at_once_mixed, NULL, 30, 2 * GST_SECOND},
     {"ignoring the stop", ignoring_stops, NULL, 60, 2 * GST_SECOND},
     {"inactive last child", inactive_last, NULL, 30, GST_SECOND},
 };
@@ -460,6 +476,10 @@ seek (Watch *watch, gdouble rate, GstSeekFlags flags, GstClockTime start, GstClo
       GST_SEEK_TYPE_SET, stop));
 }
 
+#define TRICK_FLUSH ((GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_TRICKMODE))
+#define ACCURATE_FLUSH ((GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE))
+#define KEY_FLUSH ((GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_TRICKMODE_KEY_UNITS))
+
 typedef struct {
   gdouble rate;
 } RateCase;
@@ -494,6 +514,163 @@ GST_START_TEST (test_seek_at_rate)
   }
   g_mutex_unlock (&watch.lock);
   watch_stop (&watch);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
+/* Holds the mixer's thread on its way through one input's first events,
+ * as a loaded machine may, until the stack's seek flushed the mixer: that
+ * input's segment from before the seek then meets the mixer after the seek
+ * set its rate.  The holding event goes in once the other input sent its
+ * first data, which needs the mixer's thread for its allocation query. */
+typedef struct {
+  GMutex lock;
+  GCond cond;
+  gboolean armed;       /* under lock, as all below */
+  gboolean other_spoke; /* the other input sent data since armed */
+  gboolean injected;    /* the holding event went in */
+  gboolean flushed;     /* the mixer flushed since */
+} MixerHold;
+
+static void
+wait_hold (MixerHold *hold, const gboolean *until_set)
+{
+  gint64 until = g_get_monotonic_time () + BOUND / GST_USECOND;
+
+  while (!*until_set && g_cond_wait_until (&hold->cond, &hold->lock, until))
+    ;
+}
+
+/* Each start of the other input begins with its stream-start. */
+static GstPadProbeReturn
+other_spoke (GstPad *pad, GstPadProbeInfo *info, MixerHold *hold)
+{
+  g_mutex_lock (&hold->lock);
+  if (GST_PAD_PROBE_INFO_TYPE (info) & GST_PAD_PROBE_TYPE_BUFFER)
+    hold->other_spoke |= hold->armed;
+  else if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_STREAM_START)
+    hold->other_spoke = FALSE;
+  g_cond_broadcast (&hold->cond);
+  g_mutex_unlock (&hold->lock);
+  return GST_PAD_PROBE_OK;
+}
+
+static GstPadProbeReturn
+inject_hold (GstPad *pad, GstPadProbeInfo *info, MixerHold *hold)
+{
+  gboolean inject;
+
+  if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) != GST_EVENT_SEGMENT)
+    return GST_PAD_PROBE_OK;
+  g_mutex_lock (&hold->lock);
+  inject = hold->armed && !hold->injected;
+  if (inject)
+    wait_hold (hold, &hold->other_spoke);
+  hold->injected |= inject;
+  g_mutex_unlock (&hold->lock);
+  if (inject) {
+    GstPad *src = gst_element_get_static_pad (GST_PAD_PARENT (pad), "src");
+
+    gst_pad_push_event (src, gst_event_new_custom (GST_EVENT_CUSTOM_DOWNSTREAM, gst_structure_new_empty ("test-hold")));
+    gst_object_unref (src);
+  }
+  return GST_PAD_PROBE_OK;
+}
+
+static GstPadProbeReturn
+hold_mixer (GstPad *pad, GstPadProbeInfo *info, MixerHold *hold)
+{
+  GstEvent *event = GST_PAD_PROBE_INFO_EVENT (info);
+  GstPadProbeReturn ret = GST_PAD_PROBE_OK;
+
+  g_mutex_lock (&hold->lock);
+  if (GST_EVENT_TYPE (event) == GST_EVENT_FLUSH_START && hold->injected) {
+    hold->flushed = TRUE;
+    g_cond_broadcast (&hold->cond);
+  } else if (gst_event_has_name (event, "test-hold")) {
+    wait_hold (hold, &hold->flushed);
+    ret = GST_PAD_PROBE_DROP;
+  }
+  g_mutex_unlock (&hold->lock);
+  return ret;
+}
+
+static GstElement *
+held_audio_source (MixerHold *hold)
+{
+  GstElement *bin = gst_parse_bin_from_description ("audiotestsrc ! identity name=entry", TRUE, NULL);
+  GstElement *entry = gst_bin_get_by_name (GST_BIN (bin), "entry");
+  GstPad *sink = gst_element_get_static_pad (entry, "sink");
+
+  gst_pad_add_probe (sink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, (GstPadProbeCallback) inject_hold, hold, NULL);
+  gst_object_unref (sink);
+  gst_object_unref (entry);
+  return source_of ("held", bin, 0, GST_SECOND);
+}
+
+static GstElement *
+other_audio_source (MixerHold *hold)
+{
+  GstElement *source = audiotest_bin_src ("other", 0, GST_SECOND, 2, FALSE);
+  GstPad *src = gst_element_get_static_pad (source, "src");
+
+  gst_pad_add_probe (src, (GstPadProbeType) (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+      (GstPadProbeCallback) other_spoke, hold, NULL);
+  gst_object_unref (src);
+  return source;
+}
+
+/* Audio under a mixer, whose sources start at rate 1.0 before the stack's
+ * seek gives them its own: each flushing seek at another rate prerolls
+ * (audiomixer refusing an input's segment for its rate makes a critical),
+ * and playing, downstream gets exactly the seek's span, in order, at its
+ * rate. */
+GST_START_TEST (test_seek_rates_under_audio_mixer)
+{
+  static const gdouble mixed_rates[] = {2.0, 0.5};
+  const GstClockTime start = GST_SECOND / 4, stop = 3 * GST_SECOND / 4, piece = GST_SECOND / 100;
+
+  vok_init ();
+  for (gdouble rate : mixed_rates) {
+    MixerHold hold = {};
+    GstElement *mixer = new_operation ("mixer", "audiomixer", 0, GST_SECOND, 0);
+    GstPad *mixer_src = gst_element_get_static_pad (GST_ELEMENT (GST_BIN_CHILDREN (mixer)->data), "src");
+    Watch watch;
+
+    g_mutex_init (&hold.lock);
+    g_cond_init (&hold.cond);
+    gst_pad_add_probe (mixer_src,
+        (GstPadProbeType) (GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+        (GstPadProbeCallback) hold_mixer, &hold, NULL);
+    gst_object_unref (mixer_src);
+    watch_start (&watch, composition_of (mixer, held_audio_source (&hold), other_audio_source (&hold), NULL), FALSE);
+    preroll (&watch);
+    g_mutex_lock (&hold.lock);
+    hold.armed = TRUE;
+    g_mutex_unlock (&hold.lock);
+    for (guint i = 0; i < 4; i++) {
+      seek (&watch, rate, ACCURATE_FLUSH, start + i * piece, stop);
+      expect_end (&watch, GST_MESSAGE_ASYNC_DONE);
+    }
+    g_mutex_lock (&hold.lock);
+    fail_unless (hold.flushed, "the mixer was never held");
+    g_mutex_unlock (&hold.lock);
+    seek (&watch, rate, ACCURATE_FLUSH, start, stop);
+    play (&watch);
+    expect_end (&watch, GST_MESSAGE_EOS);
+
+    g_mutex_lock (&watch.lock);
+    assert_equals_int (watch.seen->len, (stop - start) / piece);
+    for (guint i = 0; i < watch.seen->len; i++) {
+      assert_equals_uint64 (seen_at (&watch, i)->stream, start + i * piece);
+      assert_near (seen_at (&watch, i)->running, (GstClockTime) (i * piece / rate));
+    }
+    g_mutex_unlock (&watch.lock);
+    watch_stop (&watch);
+    g_mutex_clear (&hold.lock);
+    g_cond_clear (&hold.cond);
+  }
   vok_deinit ();
 }
 
@@ -592,10 +769,6 @@ typedef struct {
   gint first_frame; /* the first frame shown; -1: seek on at once */
 } RapidSeek;
 
-#define TRICK_FLUSH ((GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_TRICKMODE))
-#define ACCURATE_FLUSH ((GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE))
-#define KEY_FLUSH ((GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_TRICKMODE_KEY_UNITS))
-
 static const RapidSeek rapid_seeks[] = {
     {1.0, GST_SEEK_FLAG_FLUSH, GST_SECOND / 2, GST_CLOCK_TIME_NONE, 15},
     {2.0, ACCURATE_FLUSH, 6 * GST_SECOND / 5, GST_CLOCK_TIME_NONE, 36},
@@ -681,6 +854,170 @@ GST_START_TEST (test_seeks_while_paused_behind_a_queue)
     watch_stop (&watch);
     vok_deinit ();
   }
+}
+
+GST_END_TEST;
+
+/* A mixer that passes its first input on and holds its first armed
+ * allocation query until its output stops or its inputs flush: after a
+ * flush the querying thread, woken by it, may have freed the query by the
+ * time the mixer answers it. */
+typedef struct {
+  GstAggregator parent;
+  GMutex lock;
+  GCond cond;
+  gboolean armed;            /* under lock, as all below */
+  gboolean holding;          /* a query is held */
+  gboolean stopped;          /* the output stopped since */
+  gboolean flushed;          /* an input flushed while a query was held */
+  gboolean answered_flushed; /* the held query was answered after that */
+} HoldingMixer;
+
+typedef GstAggregatorClass HoldingMixerClass;
+
+G_DEFINE_TYPE (HoldingMixer, holding_mixer, GST_TYPE_AGGREGATOR)
+
+static GstStaticPadTemplate holding_sink = GST_STATIC_PAD_TEMPLATE ("sink_%u", GST_PAD_SINK, GST_PAD_REQUEST,
+    GST_STATIC_CAPS_ANY);
+static GstStaticPadTemplate holding_src = GST_STATIC_PAD_TEMPLATE ("src", GST_PAD_SRC, GST_PAD_ALWAYS,
+    GST_STATIC_CAPS_ANY);
+
+static GstFlowReturn
+holding_mixer_aggregate (GstAggregator *agg, gboolean timeout)
+{
+  GstAggregatorPad *first = GST_AGGREGATOR_PAD (GST_ELEMENT (agg)->sinkpads->data);
+  GstBuffer *buffer = gst_aggregator_pad_pop_buffer (first);
+
+  if (!buffer)
+    return gst_aggregator_pad_is_eos (first) ? GST_FLOW_EOS : GST_AGGREGATOR_FLOW_NEED_DATA;
+  return gst_aggregator_finish_buffer (agg, buffer);
+}
+
+static gboolean
+holding_mixer_negotiate (GstAggregator *agg)
+{
+  return TRUE;
+}
+
+static gboolean
+holding_mixer_sink_event (GstAggregator *agg, GstAggregatorPad *pad, GstEvent *event)
+{
+  HoldingMixer *self = (HoldingMixer *) agg;
+
+  if (GST_EVENT_TYPE (event) == GST_EVENT_CAPS) {
+    GstCaps *caps;
+
+    gst_event_parse_caps (event, &caps);
+    gst_aggregator_set_src_caps (agg, caps);
+  } else if (GST_EVENT_TYPE (event) == GST_EVENT_FLUSH_START) {
+    g_mutex_lock (&self->lock);
+    self->flushed |= self->holding;
+    g_cond_broadcast (&self->cond);
+    g_mutex_unlock (&self->lock);
+  }
+  return GST_AGGREGATOR_CLASS (holding_mixer_parent_class)->sink_event (agg, pad, event);
+}
+
+static gboolean
+holding_mixer_sink_query (GstAggregator *agg, GstAggregatorPad *pad, GstQuery *query)
+{
+  HoldingMixer *self = (HoldingMixer *) agg;
+  gint64 until = g_get_monotonic_time () + BOUND / GST_USECOND;
+  gboolean hold, flushed;
+
+  if (GST_QUERY_TYPE (query) != GST_QUERY_ALLOCATION)
+    return GST_AGGREGATOR_CLASS (holding_mixer_parent_class)->sink_query (agg, pad, query);
+  g_mutex_lock (&self->lock);
+  hold = self->armed;
+  self->armed = FALSE;
+  self->holding = hold;
+  g_cond_broadcast (&self->cond);
+  while (hold && !self->stopped && !self->flushed && g_cond_wait_until (&self->cond, &self->lock, until))
+    ;
+  flushed = self->flushed;
+  self->answered_flushed |= flushed;
+  self->holding = FALSE;
+  g_mutex_unlock (&self->lock);
+  /* Touching a freed query would be the fault itself. */
+  if (flushed)
+    return FALSE;
+  return GST_AGGREGATOR_CLASS (holding_mixer_parent_class)->sink_query (agg, pad, query);
+}
+
+static gboolean
+holding_mixer_src_activate (GstAggregator *agg, GstPadMode mode, gboolean active)
+{
+  HoldingMixer *self = (HoldingMixer *) agg;
+
+  g_mutex_lock (&self->lock);
+  self->stopped |= !active;
+  g_cond_broadcast (&self->cond);
+  g_mutex_unlock (&self->lock);
+  return TRUE;
+}
+
+static void
+holding_mixer_finalize (GObject *object)
+{
+  HoldingMixer *self = (HoldingMixer *) object;
+
+  g_mutex_clear (&self->lock);
+  g_cond_clear (&self->cond);
+  G_OBJECT_CLASS (holding_mixer_parent_class)->finalize (object);
+}
+
+static void
+holding_mixer_class_init (HoldingMixerClass *klass)
+{
+  GstElementClass *element_class = GST_ELEMENT_CLASS (klass);
+
+  G_OBJECT_CLASS (klass)->finalize = holding_mixer_finalize;
+  gst_element_class_add_static_pad_template_with_gtype (element_class, &holding_sink, GST_TYPE_AGGREGATOR_PAD);
+  gst_element_class_add_static_pad_template_with_gtype (element_class, &holding_src, GST_TYPE_AGGREGATOR_PAD);
+  gst_element_class_set_static_metadata (element_class, "Holding mixer", "Mixer", "Holds an allocation query", "vok");
+  klass->aggregate = holding_mixer_aggregate;
+  klass->negotiate = holding_mixer_negotiate;
+  klass->sink_event = holding_mixer_sink_event;
+  klass->sink_query = holding_mixer_sink_query;
+  klass->src_activate = holding_mixer_src_activate;
+}
+
+static void
+holding_mixer_init (HoldingMixer *self)
+{
+  g_mutex_init (&self->lock);
+  g_cond_init (&self->cond);
+}
+
+/* A flushing seek tears down a stack whose mixer is answering an input's
+ * allocation query: the mixer's thread finishes with the query before
+ * anything wakes the input that asked, and the new stack prerolls. */
+GST_START_TEST (test_teardown_while_mixer_answers_a_query)
+{
+  HoldingMixer *mixer = (HoldingMixer *) g_object_new (holding_mixer_get_type (), NULL);
+  GstElement *operation = gst_element_factory_make_or_warn ("ruzoperation", "mixer");
+  gint64 until = g_get_monotonic_time () + BOUND / GST_USECOND;
+  Watch watch;
+
+  vok_init ();
+  g_object_set (operation, "start", (guint64) 0, "duration", GST_SECOND, NULL);
+  gst_bin_add (GST_BIN (operation), GST_ELEMENT (mixer));
+  mixer->armed = TRUE;
+  watch_start (&watch, composition_of (operation, video_source_of ("source", videotest (), 0, GST_SECOND), NULL),
+      FALSE);
+  fail_if (gst_element_set_state (watch.pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
+  g_mutex_lock (&mixer->lock);
+  while (!mixer->holding && g_cond_wait_until (&mixer->cond, &mixer->lock, until))
+    ;
+  fail_unless (mixer->holding, "no allocation query reached the mixer");
+  g_mutex_unlock (&mixer->lock);
+  seek (&watch, 1.0, ACCURATE_FLUSH, GST_SECOND / 2, GST_CLOCK_TIME_NONE);
+  expect_end (&watch, GST_MESSAGE_ASYNC_DONE);
+  g_mutex_lock (&mixer->lock);
+  fail_if (mixer->answered_flushed, "the mixer answered a query its input had given up");
+  g_mutex_unlock (&mixer->lock);
+  watch_stop (&watch);
+  vok_deinit ();
 }
 
 GST_END_TEST;
@@ -1004,10 +1341,12 @@ ruz_suite (void)
   tcase_add_loop_test (tc_chain, test_misbehaving_content, 0, G_N_ELEMENTS (misbehaving));
   tcase_add_test (tc_chain, test_nested_restack_while_playing);
   tcase_add_loop_test (tc_chain, test_seek_at_rate, 0, G_N_ELEMENTS (rates));
+  tcase_add_test (tc_chain, test_seek_rates_under_audio_mixer);
   tcase_add_test (tc_chain, test_segment_seeks_loop);
   tcase_add_test (tc_chain, test_non_flushing_seek_while_playing);
   tcase_add_test (tc_chain, test_rapid_seeks_while_playing);
   tcase_add_test (tc_chain, test_seeks_while_paused_behind_a_queue);
+  tcase_add_test (tc_chain, test_teardown_while_mixer_answers_a_query);
   tcase_add_test (tc_chain, test_live_source);
   tcase_add_test (tc_chain, test_live_mixer_ahead_of_its_input);
   tcase_add_loop_test (tc_chain, test_live_stack_reached_while_paused, 0, G_N_ELEMENTS (live_later));

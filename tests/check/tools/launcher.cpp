@@ -91,6 +91,18 @@ output_so_far (Child *child)
   return child->out->str + (child->out->len > tail ? child->out->len - tail : 0);
 }
 
+/* The first warning or critical of GLib's or GStreamer's in @out; NULL if
+ * none. */
+static const gchar *
+first_warning (const gchar *out)
+{
+  const gchar *critical = strstr (out, "CRITICAL"), *warning = strstr (out, "WARNING **");
+
+  if (!critical || !warning)
+    return critical ? critical : warning;
+  return MIN (critical, warning);
+}
+
 static gint
 wait_child (Child *child)
 {
@@ -215,7 +227,7 @@ GST_START_TEST (test_command_lines)
     fail_unless (run.status == c->status, "'%s' ended with %d, not %d:\n%s", line, run.status, c->status, run.out);
     for (guint j = 0; j < G_N_ELEMENTS (c->expected) && c->expected[j]; j++)
       fail_unless (strstr (run.out, c->expected[j]), "'%s' did not print \"%s\":\n%s", line, c->expected[j], run.out);
-    fail_if (strstr (run.out, "CRITICAL") || strstr (run.out, "WARNING **"), "'%s' warned:\n%s", line, run.out);
+    fail_if (first_warning (run.out), "'%s' warned:\n%s", line, run.out);
     g_free (line);
     g_free (run.out);
   }
@@ -503,6 +515,16 @@ finish_terminal (Terminal *term, gint expected_status)
   g_string_free (term->child.out, TRUE);
 }
 
+/* Nothing the launcher wrote so far warned (the engine's seeks at other
+ * rates, say). */
+static void
+expect_no_warning (Terminal *term)
+{
+  output_so_far (&term->child);
+  const gchar *warning = first_warning (term->child.out->str);
+  fail_if (warning, "the launcher warned:\n%.1500s", warning);
+}
+
 static void
 expect_after_key (Terminal *term, const gchar *key, const gchar *text)
 {
@@ -580,6 +602,7 @@ GST_START_TEST (test_keys_on_a_terminal)
   }
   fail_if (strstr (term.child.out->str, "Reached end of self list."), "%s", term.child.out->str);
   expect_after_key (&term, "\033[C", "Reached end of self list.");
+  expect_no_warning (&term);
   finish_terminal (&term, 0);
   remove_dir (dot_dir);
 }
@@ -627,6 +650,7 @@ GST_START_TEST (test_rate_steps_on_a_terminal)
     expect_rate_after_key (&term, dot_dir, step.key, step.rate);
   for (gint tenths = 18; tenths >= 1; tenths--)
     expect_rate_after_key (&term, dot_dir, "-", tenths / 10.0);
+  expect_no_warning (&term);
   expect_after_key (&term, "-", "Could not change playback rate to 0.00.");
   expect_after_key (&term, "+", "Playback rate: 0.20 ");
   type_key (&term, "Q");
@@ -702,6 +726,7 @@ GST_START_TEST (test_trick_modes_while_playing)
   for (const auto &k : keys)
     expect_after_key (&term, k.key, k.answer);
   fail_if (strstr (term.child.out->str, "Could not"), "%s", term.child.out->str);
+  expect_no_warning (&term);
   type_key (&term, "q");
   finish_terminal (&term, 0);
   remove_dir (dot_dir);
@@ -891,7 +916,7 @@ GST_START_TEST (test_project_as_clip)
   for (const gchar *const *args : {save, render, embed}) {
     Run run = run_launcher (args, NULL);
     fail_unless (run.status == 0, "'%s' failed:\n%s", args[0], run.out);
-    fail_if (strstr (run.out, "CRITICAL") || strstr (run.out, "WARNING **"), "%s", run.out);
+    fail_if (first_warning (run.out), "%s", run.out);
     g_free (run.out);
   }
   GstDiscovererInfo *info = discover (path);

@@ -229,10 +229,13 @@ GST_START_TEST (test_clip_added_while_playing)
   VOKPipeline *pipeline = vok_test_create_pipeline (timeline);
   fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
   run_until (pipeline, GST_MESSAGE_ASYNC_DONE);
+  fail_unless_equals_int (gst_element_get_state (GST_ELEMENT (pipeline), NULL, NULL, 60 * GST_SECOND),
+      GST_STATE_CHANGE_SUCCESS);
 
   add_test_clip (layer, GST_SECOND, GST_SECOND, VOK_VIDEO_TEST_PATTERN_RED);
   fail_unless (vok_timeline_commit (timeline));
-  ASSERT_SET_STATE (pipeline, GST_STATE_PAUSED, GST_STATE_CHANGE_ASYNC);
+  /* Sinks whose threads have yet to leave their preroll pause at once. */
+  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
   fail_unless (gst_element_seek_simple (GST_ELEMENT (pipeline), GST_FORMAT_TIME,
       (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 3 * GST_SECOND / 2));
   fail_unless_equals_int (gst_element_get_state (GST_ELEMENT (pipeline), NULL, NULL, 60 * GST_SECOND),
@@ -479,6 +482,79 @@ GST_START_TEST (test_seek_prerolls_every_track)
 }
 GST_END_TEST;
 
+/* The audio times that reached the sink, in arrival order. */
+typedef struct {
+  GMutex lock;
+  GArray *starts;         /* GstClockTime, each buffer's PTS (NONE without one) */
+  GstClockTime last_stop; /* the end of the last buffer, NONE without a duration */
+} AudioTimes;
+
+static void
+note_audio_times (GstElement *sink, GstBuffer *buffer, GstPad *pad, AudioTimes *times)
+{
+  GstClockTime pts = GST_BUFFER_PTS (buffer);
+  g_mutex_lock (&times->lock);
+  g_array_append_val (times->starts, pts);
+  times->last_stop = GST_BUFFER_DURATION_IS_VALID (buffer) ? pts + GST_BUFFER_DURATION (buffer) : GST_CLOCK_TIME_NONE;
+  g_mutex_unlock (&times->lock);
+}
+
+/* A seek at another rate over audio under a mixer (two layers playing at
+ * once): every source's data reaches the mixer in the seek's segment, and
+ * the sink sees the seek's span only, in order. */
+GST_START_TEST (test_seek_rates_under_mixer)
+{
+  static const gdouble rates[] = {2.0, 0.5};
+  const GstClockTime start = GST_SECOND / 4, stop = 3 * GST_SECOND / 4;
+
+  vok_init ();
+  for (gdouble rate : rates) {
+    VOKTimeline *timeline = vok_timeline_new ();
+    fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_audio_track_new ())));
+    add_test_clip (vok_timeline_append_layer (timeline), 0, GST_SECOND, SMPTE_PATTERN);
+    add_test_clip (vok_timeline_append_layer (timeline), GST_SECOND / 8, GST_SECOND, SMPTE_PATTERN);
+    VOKPipeline *pipeline = vok_test_create_pipeline (timeline);
+    AudioTimes times = {{}, g_array_new (FALSE, FALSE, sizeof (GstClockTime)), GST_CLOCK_TIME_NONE};
+    g_mutex_init (&times.lock);
+    GstElement *sink = gst_element_factory_make ("fakesink", NULL);
+    g_object_set (sink, "sync", FALSE, "signal-handoffs", TRUE, NULL);
+    g_signal_connect (sink, "handoff", G_CALLBACK (note_audio_times), &times);
+    g_object_set (pipeline, "audio-sink", sink, NULL);
+
+    fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
+    run_until (pipeline, GST_MESSAGE_ASYNC_DONE);
+    g_mutex_lock (&times.lock);
+    g_array_set_size (times.starts, 0);
+    g_mutex_unlock (&times.lock);
+    fail_unless (gst_element_seek (GST_ELEMENT (pipeline), rate, GST_FORMAT_TIME,
+        (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET,
+        stop));
+    fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+    run_until (pipeline, GST_MESSAGE_EOS);
+    ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
+    gst_object_unref (pipeline);
+
+    guint n = times.starts->len;
+    fail_unless (n > 0, "no audio at rate %f", rate);
+    for (guint i = 0; i < n; i++) {
+      GstClockTime pts = g_array_index (times.starts, GstClockTime, i);
+      fail_unless (pts >= start && pts < stop, "audio at %" GST_TIME_FORMAT " at rate %f", GST_TIME_ARGS (pts), rate);
+      if (i > 0) {
+        GstClockTime before = g_array_index (times.starts, GstClockTime, i - 1);
+        fail_unless (pts > before, "audio at %" GST_TIME_FORMAT " after %" GST_TIME_FORMAT " at rate %f",
+            GST_TIME_ARGS (pts), GST_TIME_ARGS (before), rate);
+      }
+    }
+    GstClockTime first = g_array_index (times.starts, GstClockTime, 0);
+    fail_unless (first == start, "first audio at %" GST_TIME_FORMAT, GST_TIME_ARGS (first));
+    fail_unless (times.last_stop == stop, "audio ends at %" GST_TIME_FORMAT, GST_TIME_ARGS (times.last_stop));
+    g_array_free (times.starts, TRUE);
+    g_mutex_clear (&times.lock);
+  }
+  vok_deinit ();
+}
+GST_END_TEST;
+
 static Suite *
 pipeline_suite (void)
 {
@@ -494,6 +570,7 @@ pipeline_suite (void)
   tcase_add_test (tc, test_preview_while_rendering);
   tcase_add_test (tc, test_seek_without_flush_while_playing);
   tcase_add_test (tc, test_seek_prerolls_every_track);
+  tcase_add_test (tc, test_seek_rates_under_mixer);
   return s;
 }
 

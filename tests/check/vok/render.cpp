@@ -6,6 +6,7 @@
 
 #include <gst/audio/audio.h>
 #include <gst/pbutils/pbutils.h>
+#include <gst/video/video.h>
 #include <glib/gstdio.h>
 
 #include <vector>
@@ -15,9 +16,17 @@ static const GstClockTime FRAME = GST_SECOND / FPS;
 
 /* --- What a stream holds ------------------------------------------------ */
 
+/* A pixel of a raw I420 frame, in Y, U, V. */
+typedef struct {
+  guint8 y, u, v;
+} Yuv;
+
 typedef struct {
   GstClockTime pts;
   guint64 samples; /* audio frames in the buffer; 0 for video */
+  gfloat peak;     /* the loudest F32 sample; 0 for video */
+  Yuv left, right; /* raw I420 video: the pixels a quarter in from either side, halfway down */
+  gboolean placed; /* video: the frame still carries its place in the composition */
 } Chunk;
 
 /* What passed one pad: its caps events and its buffers. */
@@ -27,6 +36,9 @@ typedef struct {
   std::vector<Chunk> chunks;
   gint rate; /* of the last audio caps; 0 for video */
   gint bpf;
+  gboolean f32;  /* audio of F32 samples */
+  gboolean i420; /* raw I420 video, in @video */
+  GstVideoInfo video;
 } StreamLog;
 
 static StreamLog *
@@ -56,6 +68,43 @@ log_caps (StreamLog *log, GstCaps *caps)
       gst_audio_info_from_caps (&info, caps)) {
     log->rate = GST_AUDIO_INFO_RATE (&info);
     log->bpf = GST_AUDIO_INFO_BPF (&info);
+    log->f32 = GST_AUDIO_INFO_FORMAT (&info) == GST_AUDIO_FORMAT_F32LE;
+  }
+  log->i420 = gst_structure_has_name (gst_caps_get_structure (caps, 0), "video/x-raw") &&
+      gst_video_info_from_caps (&log->video, caps) && GST_VIDEO_INFO_FORMAT (&log->video) == GST_VIDEO_FORMAT_I420;
+}
+
+static Yuv
+pixel_at (GstVideoFrame *frame, gint x, gint y)
+{
+  const guint8 *luma = (const guint8 *) GST_VIDEO_FRAME_PLANE_DATA (frame, 0);
+  const guint8 *u = (const guint8 *) GST_VIDEO_FRAME_PLANE_DATA (frame, 1);
+  const guint8 *v = (const guint8 *) GST_VIDEO_FRAME_PLANE_DATA (frame, 2);
+  gint luma_stride = GST_VIDEO_FRAME_PLANE_STRIDE (frame, 0);
+  gint chroma_stride = GST_VIDEO_FRAME_PLANE_STRIDE (frame, 1);
+
+  return {luma[y * luma_stride + x], u[y / 2 * chroma_stride + x / 2], v[y / 2 * chroma_stride + x / 2]};
+}
+
+/* What a buffer holds beyond its times. */
+static void
+look_into (StreamLog *log, GstBuffer *buffer, Chunk *chunk)
+{
+  GstVideoFrame frame;
+  GstMapInfo map;
+
+  if (log->i420 && gst_video_frame_map (&frame, &log->video, buffer, GST_MAP_READ)) {
+    gint width = GST_VIDEO_INFO_WIDTH (&log->video), height = GST_VIDEO_INFO_HEIGHT (&log->video);
+    chunk->left = pixel_at (&frame, width / 4, height / 2);
+    chunk->right = pixel_at (&frame, 3 * width / 4, height / 2);
+    chunk->placed = vok_buffer_get_frame_composition_meta (buffer) != NULL;
+    gst_video_frame_unmap (&frame);
+  }
+  if (log->f32 && gst_buffer_map (buffer, &map, GST_MAP_READ)) {
+    const gfloat *samples = (const gfloat *) map.data;
+    for (gsize i = 0; i < map.size / sizeof (gfloat); i++)
+      chunk->peak = MAX (chunk->peak, ABS (samples[i]));
+    gst_buffer_unmap (buffer, &map);
   }
 }
 
@@ -67,8 +116,9 @@ log_stream (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
   g_mutex_lock (&log->lock);
   if (GST_PAD_PROBE_INFO_TYPE (info) & GST_PAD_PROBE_TYPE_BUFFER) {
     GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER (info);
-    guint64 samples = log->bpf ? gst_buffer_get_size (buffer) / log->bpf : 0;
-    log->chunks.push_back ({GST_BUFFER_PTS (buffer), samples});
+    Chunk chunk = {GST_BUFFER_PTS (buffer), log->bpf ? gst_buffer_get_size (buffer) / log->bpf : 0};
+    look_into (log, buffer, &chunk);
+    log->chunks.push_back (chunk);
   } else if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_CAPS) {
     GstCaps *caps;
     gst_event_parse_caps (GST_PAD_PROBE_INFO_EVENT (info), &caps);
@@ -211,8 +261,6 @@ require_raw_outputs (const gchar *what, TrackLogs *logs, GstClockTime duration, 
 {
   require_video (what, logs->video, duration, 0);
   require_audio (what, logs->audio, duration, rate, 0, FALSE, 0);
-  stream_log_free (logs->video);
-  stream_log_free (logs->audio);
 }
 
 /* The rate an unrestricted audio output took: that of its first stream. */
@@ -296,6 +344,8 @@ render (VOKTimeline *timeline, const Format *format, const gchar *uri, GstClockT
   play_to_end (GST_ELEMENT (pipeline));
   gint rate = format->rate ? format->rate : taken_rate (&raw);
   require_raw_outputs ("the rendered timeline", &raw, duration, rate);
+  stream_log_free (raw.video);
+  stream_log_free (raw.audio);
   gst_object_unref (pipeline);
   return rate;
 }
@@ -647,16 +697,11 @@ link_to_fakesink (const GValue *item, gpointer pipeline)
   gst_object_unref (sinkpad);
 }
 
-/* Plays @c's timeline at @rate into fake sinks and checks both raw
- * outputs. */
-static void
-play_raw_case (const RawCase &c, gint rate, gboolean mixing)
+/* Plays @timeline (taken over) into fake sinks; returns what its outputs
+ * gave, checked as raw outputs of its duration at @rate. */
+static TrackLogs
+play_raw (const gchar *what, VOKTimeline *timeline, gint rate)
 {
-  gchar *what = g_strdup_printf ("%s at %d Hz%s", c.name, rate, mixing ? "" : " without mixing");
-  VOKTimeline *timeline = new_timeline (rate);
-  for (GList *l = timeline->tracks; l; l = l->next)
-    vok_track_set_mixing (VOK_TRACK (l->data), mixing);
-  c.fill (timeline);
   GstElement *pipeline = gst_pipeline_new (NULL);
   gst_bin_add (GST_BIN (pipeline), GST_ELEMENT (timeline));
   GstIterator *pads = gst_element_iterate_src_pads (GST_ELEMENT (timeline));
@@ -669,6 +714,28 @@ play_raw_case (const RawCase &c, gint rate, gboolean mixing)
   play_to_end (pipeline);
   require_raw_outputs (what, &logs, vok_timeline_get_duration (timeline), rate);
   gst_object_unref (pipeline);
+  return logs;
+}
+
+static void
+free_logs (TrackLogs *logs)
+{
+  stream_log_free (logs->video);
+  stream_log_free (logs->audio);
+}
+
+/* Plays @c's timeline at @rate into fake sinks and checks both raw
+ * outputs. */
+static void
+play_raw_case (const RawCase &c, gint rate, gboolean mixing)
+{
+  gchar *what = g_strdup_printf ("%s at %d Hz%s", c.name, rate, mixing ? "" : " without mixing");
+  VOKTimeline *timeline = new_timeline (rate);
+  for (GList *l = timeline->tracks; l; l = l->next)
+    vok_track_set_mixing (VOK_TRACK (l->data), mixing);
+  c.fill (timeline);
+  TrackLogs logs = play_raw (what, timeline, rate);
+  free_logs (&logs);
   g_free (what);
 }
 
@@ -691,6 +758,148 @@ GST_START_TEST (test_raw_outputs_without_mixing)
   vok_init ();
   for (const RawCase &c : raw_cases)
     play_raw_case (c, 48000, FALSE);
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* --- Stretches of one clip --------------------------------------------- */
+
+/* videotestsrc's colours in I420, and the mixer's black. */
+static const Yuv RED = {82, 90, 240}, BLUE = {41, 240, 110}, BLACK = {16, 128, 128};
+/* Red at half opacity over black. */
+static const Yuv HALF_RED = {49, 109, 184};
+
+static gboolean
+looks_like (Yuv seen, Yuv expected)
+{
+  return ABS (seen.y - expected.y) <= 4 && ABS (seen.u - expected.u) <= 4 && ABS (seen.v - expected.v) <= 4;
+}
+
+/* Every frame of @log from @from until @to shows @left and @right, and
+ * still carries its place in the composition exactly when it played
+ * straight, past no mixer. */
+static void
+require_frames (const gchar *what, StreamLog *log, GstClockTime from, GstClockTime to, Yuv left, Yuv right,
+    gboolean straight)
+{
+  guint seen = 0;
+
+  for (const Chunk &chunk : log->chunks) {
+    if (chunk.pts < from || chunk.pts >= to)
+      continue;
+    seen++;
+    fail_unless (looks_like (chunk.left, left) && looks_like (chunk.right, right),
+        "%s: the frame at %" GST_TIME_FORMAT " shows %u/%u/%u and %u/%u/%u", what, GST_TIME_ARGS (chunk.pts),
+        chunk.left.y, chunk.left.u, chunk.left.v, chunk.right.y, chunk.right.u, chunk.right.v);
+    fail_unless (chunk.placed == straight, "%s: the frame at %" GST_TIME_FORMAT " was %s", what,
+        GST_TIME_ARGS (chunk.pts), straight ? "mixed" : "not mixed");
+  }
+  fail_unless (seen > 0, "%s: no frame between %" GST_TIME_FORMAT " and %" GST_TIME_FORMAT, what, GST_TIME_ARGS (from),
+      GST_TIME_ARGS (to));
+}
+
+/* The loudest sample of @log. */
+static gfloat
+peak_of (StreamLog *log)
+{
+  gfloat peak = 0.0f;
+  for (const Chunk &chunk : log->chunks)
+    peak = MAX (peak, chunk.peak);
+  return peak;
+}
+
+/* A red clip alone, a crossfade into a blue one, the blue one alone: the
+ * clips alone play straight, the crossfade is mixed, and each output
+ * still holds one caps, one frame per frame period and samples that tile. */
+GST_START_TEST (test_clips_alone_play_straight)
+{
+  vok_init ();
+  VOKTimeline *timeline = new_timeline (48000);
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  vok_layer_set_auto_transition (layer, TRUE);
+  add_test_clip (layer, 0, 2 * GST_SECOND / 3, VOK_VIDEO_TEST_PATTERN_RED);
+  add_test_clip (layer, GST_SECOND / 3, 2 * GST_SECOND / 3, VOK_VIDEO_TEST_PATTERN_BLUE);
+
+  const gchar *what = "a crossfade between clips alone";
+  TrackLogs logs = play_raw (what, timeline, 48000);
+  require_frames (what, logs.video, 0, GST_SECOND / 3 - FRAME, RED, RED, TRUE);
+  require_frames (what, logs.video, 2 * GST_SECOND / 3 + FRAME, GST_SECOND, BLUE, BLUE, TRUE);
+  for (const Chunk &chunk : logs.video->chunks) {
+    if (chunk.pts < GST_SECOND / 3 + FRAME || chunk.pts >= 2 * GST_SECOND / 3 - FRAME)
+      continue;
+    fail_if (chunk.placed, "the crossfade's frame at %" GST_TIME_FORMAT " was not mixed", GST_TIME_ARGS (chunk.pts));
+    fail_if (looks_like (chunk.left, RED) || looks_like (chunk.left, BLUE),
+        "the crossfade's frame at %" GST_TIME_FORMAT " shows one clip only", GST_TIME_ARGS (chunk.pts));
+  }
+  free_logs (&logs);
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* A clip alone that its layout, a curve or its layer's gain may change. */
+typedef struct {
+  const gchar *name;
+  const gchar *property; /* a child property of the clip set to @value, or NULL */
+  gint value;
+  gdouble alpha;
+  gdouble curve_start, curve_end; /* an alpha curve over the clip between these; none where negative */
+  gfloat volume;                  /* its layer's volume */
+  Yuv left, right;
+  gboolean video_straight;
+} ChangedCase;
+
+static const ChangedCase changed_cases[] = {
+    {"half opaque", NULL, 0, 0.5, -1, -1, 1.0f, HALF_RED, HALF_RED, FALSE},
+    {"moved right by half the frame", "posx", 80, 1.0, -1, -1, 1.0f, BLACK, RED, FALSE},
+    {"moved down", "posy", 1, 1.0, -1, -1, 1.0f, RED, RED, FALSE},
+    {"held half opaque by a curve", NULL, 0, 1.0, 0.5, 0.5, 1.0f, HALF_RED, HALF_RED, FALSE},
+    {"held opaque by a curve", NULL, 0, 1.0, 1.0, 1.0, 1.0f, RED, RED, TRUE},
+    {"at half volume", NULL, 0, 1.0, -1, -1, 0.5f, RED, RED, TRUE},
+};
+
+/* A linear alpha curve from @start at the clip's start to @end at its end. */
+static void
+bind_alpha (VOKClip *clip, gdouble start, gdouble end)
+{
+  VOKTrackElement *source = vok_clip_find_track_element (clip, NULL, VOK_TYPE_VIDEO_SOURCE);
+  GstControlSource *curve = gst_interpolation_control_source_new ();
+
+  fail_unless (source != NULL);
+  g_object_set (curve, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 0, start);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), _DURATION (clip), end);
+  fail_unless (vok_track_element_set_control_source (source, curve, "alpha", "direct"));
+  gst_object_unref (curve);
+  gst_object_unref (source);
+}
+
+/* The tone of the clips below, low enough that no gain clips it. */
+static const gfloat TONE = 0.5f;
+
+/* A clip alone plays straight only where the mixer would change nothing
+ * of it, all along its stretch; whatever the mixer would change, it still
+ * mixes. */
+GST_START_TEST (test_changed_clips_alone_mix)
+{
+  vok_init ();
+  for (const ChangedCase &c : changed_cases) {
+    VOKTimeline *timeline = new_timeline (48000);
+    VOKLayer *layer = vok_timeline_append_layer (timeline);
+    fail_unless (vok_meta_container_set_float (VOK_META_CONTAINER (layer), "volume", c.volume));
+    VOKClip *clip = add_test_clip (layer, 0, GST_SECOND / 3, VOK_VIDEO_TEST_PATTERN_RED);
+    vok_test_clip_set_volume (VOK_TEST_CLIP (clip), TONE);
+    vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "alpha", c.alpha, NULL);
+    if (c.property)
+      vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), c.property, c.value, NULL);
+    if (c.curve_start >= 0)
+      bind_alpha (clip, c.curve_start, c.curve_end);
+
+    TrackLogs logs = play_raw (c.name, timeline, 48000);
+    require_frames (c.name, logs.video, 0, GST_SECOND / 3, c.left, c.right, c.video_straight);
+    gfloat peak = peak_of (logs.audio);
+    fail_unless (ABS (peak - TONE * c.volume) < 0.01f, "%s: peak %f", c.name, peak);
+    free_logs (&logs);
+  }
   vok_deinit ();
 }
 GST_END_TEST;
@@ -800,6 +1009,8 @@ render_suite (void)
   suite_add_tcase (s, tc);
   tcase_add_test (tc, test_raw_outputs);
   tcase_add_test (tc, test_raw_outputs_without_mixing);
+  tcase_add_test (tc, test_clips_alone_play_straight);
+  tcase_add_test (tc, test_changed_clips_alone_mix);
   tcase_add_test (tc, test_render_containers);
   tcase_add_test (tc, test_render_effects_under_transitions);
   tcase_add_test (tc, test_render_unrestricted_audio);

@@ -8,6 +8,7 @@ struct StackOp {
   enum {
     PLACE,
     PIECE,
+    MOVE,
     REMOVE
   } kind;
   ClipStack::Id id;
@@ -36,6 +37,11 @@ StackOp
 transition (ClipStack::Id id, uint64_t start)
 {
   return {StackOp::PLACE, id, start, start + 10, 1, false};
+}
+StackOp
+moved (ClipStack::Id id, uint64_t start, uint32_t height = 1)
+{
+  return {StackOp::MOVE, id, start, start + 10, height};
 }
 StackOp
 drop (ClipStack::Id id)
@@ -67,6 +73,8 @@ run (ClipStack &stack, const std::vector<StackOp> &ops)
       stack.place (op.id, op.start, op.end, op.height, op.stacked);
     else if (op.kind == StackOp::PIECE)
       stack.place_piece (op.id, op.start, op.end, op.height);
+    else if (op.kind == StackOp::MOVE)
+      stack.move (op.id, op.start, op.end, op.height);
     else
       stack.remove (op.id);
   }
@@ -115,7 +123,12 @@ INSTANTIATE_TEST_SUITE_P (Layers, Stacking,
         StackCase{"a clip placed after a transition stacks on the clip before", {put (1, 0), transition (9, 5)},
             {put (2, 5)}, {{2, 2}}, {1, 9, 2}},
         StackCase{"a clip re-placed with its own start and height changes nothing", three, {put (2, 10)}, {},
-            {1, 2, 3}}));
+            {1, 2, 3}},
+        StackCase{"a move past one clip swaps the two as a placing does", three, {moved (1, 15)}, {{2, 1}, {1, 2}},
+            {2, 1, 3}},
+        StackCase{"a moved transition still takes no place", {put (1, 0), transition (9, 5), put (2, 10)},
+            {moved (9, 12)}, {}, {1, 2, 9}},
+        StackCase{"a move of a clip not in the stack changes nothing", three, {moved (7, 5)}, {}, {1, 2, 3}}));
 
 // Splits: clip 1 is cut at 5 and piece 4 covers the rest.  In the chain
 // each clip overlaps the next.

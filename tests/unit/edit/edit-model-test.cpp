@@ -133,6 +133,26 @@ TEST (EditModel, AddingAnIdAgainReplacesTheClip)
   EXPECT_TRUE (t.run (edit (2, M::Normal, E::None, 5)).accepted ());
 }
 
+// A refused move of a group down a layer checks one member out of its
+// layer's index while the other comes in; that member's next move in its
+// layer must still find it.
+TEST (EditModel, AMemberRefusedAnotherLayerStillMovesInItsOwn)
+{
+  Timeline t ({kVideo}, 3);
+  t.add ({1, 0, 0, 0, 10});
+  t.add ({2, 1, 20, 0, 10});
+  t.add ({3, 2, 20, 0, 10});
+  t.group (10, {1, 2});
+
+  EXPECT_FALSE (t.run (edit (1, M::Normal, E::None, 0, 1)).accepted ());
+  EXPECT_TRUE (t.run (edit (1, M::Normal, E::None, 5)).accepted ());
+  EXPECT_TRUE (t.run (edit (1, M::Normal, E::None, 40)).accepted ());
+  const TrackIndex *index = t.model ().track_index (layer_id (1), kVideo);
+  ASSERT_NE (index, nullptr);
+  EXPECT_EQ (index->size (), 1u);
+  EXPECT_EQ (index->find (2)->range.start, 60u);
+}
+
 // The toplevels' start order after each edit, walked from 0 and from a
 // time inside it: a ripple's shift keeps it, a move past neighbours or of
 // a group changes it, and equal starts go by id.

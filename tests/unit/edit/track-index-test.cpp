@@ -185,6 +185,10 @@ const ReplacementCase kMixedReplacements[] = {
     {"moves listed as arrivals only: a shift of all", {}, {{1, 10, 20}, {2, 20, 30}, {3, 30, 40}}, std::nullopt},
     {"moves listed as arrivals only: past both neighbours", {}, {{1, 35, 40}}, std::nullopt},
     {"moves listed as arrivals only: onto a neighbour", {}, {{3, 0, 5}}, Violation::StartTogether},
+    // A clip with two sources in one track is listed once per source.
+    {"a source listed twice leaving", {2, 2}, {{9, 10, 20}}, std::nullopt},
+    {"a source listed twice moving", {}, {{1, 35, 40}, {1, 35, 40}}, std::nullopt},
+    {"a newcomer listed twice", {}, {{9, 35, 40}, {9, 35, 40}}, std::nullopt},
 };
 
 TEST (TrackIndex, ReplacementMovesLeavesAndArrivesThenRestores)

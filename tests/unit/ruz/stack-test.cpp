@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,50 @@ const ExtentCase extent_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P (Compositions, ExtentTable, ::testing::ValuesIn (extent_cases),
+    [] (const auto &info) { return std::string (info.param.name); });
+
+// An operation that would only pass one input on leaves its place to that
+// input's subtree; the other inputs drop out.
+struct PassCase {
+  const char *name;
+  std::vector<Placement> objects;
+  std::map<size_t, int> passes; // operation -> the input it passes; others pass none
+  std::string tree;
+  std::vector<size_t> members;
+};
+
+class PassTable : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P (PassTable, PlaysThePassedInputInTheOperationsPlace)
+{
+  const PassCase &c = GetParam ();
+  ruz::Stack stack = ruz::stack_at (c.objects, 0);
+  const Time stop = stack.stop;
+  ruz::pass_through (stack, [&] (const ruz::StackNode &node) {
+    auto passed = c.passes.find (node.object);
+    return passed == c.passes.end () ? -1 : passed->second;
+  });
+  EXPECT_EQ (describe (stack.tree.front ()), c.tree);
+  EXPECT_EQ (stack.members, c.members);
+  EXPECT_EQ (stack.stop, stop);
+}
+
+// A mixer over a clip and a filler below everything; an effect over both.
+const std::vector<Placement> mixed = {operation (0, 4 * s, 1, -1), source (0, 2 * s, 2), source (0, 4 * s, 3)};
+const std::vector<Placement> under_effect = {operation (0, 4 * s, 0, 1), operation (0, 4 * s, 1, -1),
+    source (0, 2 * s, 2), source (0, 4 * s, 3)};
+
+const PassCase pass_cases[] = {
+    {"nothing_passes", mixed, {}, "0(1,2)", {0, 1, 2}},
+    {"mixer_declines", mixed, {{0, -1}}, "0(1,2)", {0, 1, 2}},
+    {"mixer_passes_its_top_input", mixed, {{0, 0}}, "1", {1}},
+    {"mixer_passes_its_bottom_input", mixed, {{0, 1}}, "2", {2}},
+    {"an_input_it_lacks_passes_nothing", mixed, {{0, 2}}, "0(1,2)", {0, 1, 2}},
+    {"below_the_root", under_effect, {{1, 0}}, "0(2)", {0, 2}},
+    {"passes_in_turn", under_effect, {{0, 0}, {1, 1}}, "3", {3}},
+};
+
+INSTANTIATE_TEST_SUITE_P (Compositions, PassTable, ::testing::ValuesIn (pass_cases),
     [] (const auto &info) { return std::string (info.param.name); });
 
 } // namespace

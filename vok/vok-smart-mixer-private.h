@@ -1,0 +1,19 @@
+/* Internal interface of VOKSmartMixer. */
+#ifndef VOK_SMART_MIXER_PRIVATE_H
+#define VOK_SMART_MIXER_PRIVATE_H
+
+#include "vok-smart-mixer.h"
+
+G_BEGIN_DECLS
+
+/* Whether the mixer would pass the frames of @input, an engine object
+ * whose source makes whatever the output asks, on as they come from
+ * @start until @stop (composition times), when it plays over nothing but
+ * black into @output: laid out unchanged all along (opaque, at the origin,
+ * filling the output) into a format without alpha. */
+gboolean _vok_smart_mixer_passes_through (VOKSmartMixer *mixer, GstElement *input, const GstCaps *output,
+    GstClockTime start, GstClockTime stop);
+
+G_END_DECLS
+
+#endif /* VOK_SMART_MIXER_PRIVATE_H */
