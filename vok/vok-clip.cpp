@@ -45,6 +45,7 @@
 #include "core/priorities.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 GST_DEBUG_CATEGORY_STATIC (vok_clip_debug);
@@ -63,6 +64,9 @@ typedef struct {
                                     * must not keep */
   gboolean piece;                  /* cut off the end of a clip of the layer it joins
                                     * next, whose stacking place it may share */
+  /* The plan remove_child accepted, for child_was_removed to apply: what is
+   * applied is what was checked. */
+  std::optional<vok::core::Plan> released;
 } VOKClipPrivate;
 
 enum {
@@ -256,9 +260,10 @@ to_core_time (GstClockTime time)
 }
 
 /* A child's place in its clip's stack: its effect index for a top effect,
- * below every effect for the others. */
+ * below every effect for the others; as it is once @gone, another child
+ * or NULL, has left. */
 static guint32
-stacking_level (VOKTrackElement *child)
+stacking_level (VOKTrackElement *child, gpointer gone = NULL)
 {
   VOKTimelineElement *parent = VOK_TIMELINE_ELEMENT_PARENT (child);
   if (!VOK_IS_CLIP (parent))
@@ -267,9 +272,9 @@ stacking_level (VOKTrackElement *child)
   for (GList *l = VOK_CONTAINER_CHILDREN (parent); l; l = l->next) {
     if (l->data == (gpointer) child && is_effect (child))
       return index;
-    index += is_effect (l->data);
+    index += l->data != gone && is_effect (l->data);
   }
-  return count_effects (VOK_CLIP (parent));
+  return index;
 }
 
 static vok::core::ChildContent
@@ -378,17 +383,18 @@ write_content (VOKClip *clip, const vok::core::ClipContent &content, VOKNotices 
 
 typedef std::function<vok::core::ContentResult (vok::core::ClipContent)> VOKContentRule;
 
-/* @rule, then the stacking of the clip's children as they are listed now:
- * every change keeps the order that time effects act in current. */
+/* @rule, then the stacking of the clip's children as they are listed now,
+ * without @gone (a child about to leave, or NULL): every change keeps the
+ * order that time effects act in current. */
 static VOKContentRule
-restacked (VOKClip *clip, const VOKContentRule &rule)
+restacked (VOKClip *clip, const VOKContentRule &rule, gpointer gone = NULL)
 {
   std::vector<vok::core::ChildContent> stacking;
   for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
-    if (VOK_IS_TRACK_ELEMENT (l->data)) {
+    if (VOK_IS_TRACK_ELEMENT (l->data) && l->data != gone) {
       vok::core::ChildContent stacked;
       stacked.id = _vok_edit_model_id (l->data);
-      stacked.priority = stacking_level (VOK_TRACK_ELEMENT (l->data));
+      stacked.priority = stacking_level (VOK_TRACK_ELEMENT (l->data), gone);
       stacking.push_back (stacked);
     }
   return [=] (vok::core::ClipContent c) {
@@ -1027,39 +1033,66 @@ leaving_tracks_rule (const std::vector<vok::core::TrackChange> &changes, vok::co
   };
 }
 
-/* @leaving (children in tracks) leave them, and @gone, one of them or
- * NULL, leaves the clip too.  For a clip its timeline's model holds that
- * is one plan, which tells each value once, with the state whole; the
- * tracks of any other clip take them out one by one, and its content
- * follows each. */
-static void
-leave_tracks (VOKClip *clip, const std::vector<VOKTrackElement *> &leaving, VOKTrackElement *gone)
+/* @child, still listed, leaving the clip that its timeline's model holds,
+ * with the children that leave their tracks with it: one plan, which
+ * tells each value once, with the state whole.  Refused when the duration
+ * limit it leaves would cut the clip into an invalid overlap (a slowing
+ * time effect going). */
+static vok::core::PlanResult
+removal_plan (VOKClip *clip, VOKTrackElement *child)
 {
-  if (leaving.empty () || !_vok_clip_plans_tracks (clip)) {
-    for (VOKTrackElement *child : leaving)
-      vok_track_remove_element (track_of (child), child);
-    if (gone)
-      child_left (clip, gone);
-    return;
-  }
   vok::core::EditModel &model = _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip));
   const vok::core::Element *held = model.find (_vok_edit_model_id (clip));
+  if (!track_of (child))
+    return vok::core::plan_content (model, held->id, restacked (clip, leaving_rule (child), child) (held->content ()));
   std::vector<vok::core::TrackChange> changes;
+  for (VOKTrackElement *leaving : leaving_with (clip, child))
+    changes.push_back ({held->id, _vok_edit_model_id (leaving), track_id (track_of (leaving)), vok::core::kNoTrack});
+  VOKContentRule rule = leaving_tracks_rule (changes, _vok_edit_model_id (child));
+  return vok::core::plan_tracks (model, changes, restacked (clip, rule, child) (held->content ()));
+}
+
+static gboolean
+remove_child (VOKContainer *container, VOKTimelineElement *element)
+{
+  VOKClip *clip = VOK_CLIP (container);
+
+  if (!_vok_clip_plans_tracks (clip))
+    return TRUE;
+  vok::core::PlanResult result = removal_plan (clip, VOK_TRACK_ELEMENT (element));
+  if (!result.accepted ()) {
+    GST_INFO_OBJECT (clip, "%s cannot leave it: refusal %d", element->name, (int) result.refusal);
+    return FALSE;
+  }
+  get_priv (clip)->released.emplace (std::move (result.plan));
+  return TRUE;
+}
+
+/* The tracks of a clip no model holds take its children out one by one,
+ * and its content follows each. */
+static void
+leave_tracks_alone (const std::vector<VOKTrackElement *> &leaving)
+{
   for (VOKTrackElement *child : leaving)
-    changes.push_back ({held->id, _vok_edit_model_id (child), track_id (track_of (child)), vok::core::kNoTrack});
-  VOKContentRule rule = leaving_tracks_rule (changes, gone ? _vok_edit_model_id (gone) : vok::core::kNoElement);
-  if (!_vok_edit_apply (VOK_TIMELINE_ELEMENT (clip),
-          vok::core::plan_tracks (model, changes, restacked (clip, rule) (held->content ())), NULL))
-    GST_ERROR_OBJECT (clip, "its children could not leave their tracks");
+    vok_track_remove_element (track_of (child), child);
 }
 
 static void
 child_was_removed (VOKContainer *container, VOKTimelineElement *element)
 {
   VOKClip *clip = VOK_CLIP (container);
+  VOKClipPrivate *priv = get_priv (clip);
   VOKTrackElement *child = VOK_TRACK_ELEMENT (element);
 
-  leave_tracks (clip, track_of (child) ? leaving_with (clip, child) : std::vector<VOKTrackElement *> (), child);
+  if (priv->released) {
+    vok::core::Plan plan = std::move (*priv->released);
+    priv->released.reset ();
+    _vok_timeline_apply (VOK_TIMELINE_ELEMENT_TIMELINE (clip), plan);
+  } else {
+    if (track_of (child))
+      leave_tracks_alone (leaving_with (clip, child));
+    child_left (clip, child);
+  }
   _vok_children_properties_unmirror (VOK_TIMELINE_ELEMENT (clip), element);
   restack (clip);
   _vok_edit_child_markers_changed (clip, element);
@@ -1260,7 +1293,13 @@ _vok_clip_leave_timeline (VOKClip *clip)
 
   /* The children leave their tracks while the model still holds the clip,
    * so that its content and duration limit follow them in one plan. */
-  leave_tracks (clip, children_in_tracks (clip), NULL);
+  if (_vok_clip_plans_tracks (clip)) {
+    vok::core::Plan plan = vok::core::plan_leaving_tracks (_vok_timeline_get_edit_model (timeline),
+        _vok_edit_model_id (clip));
+    if (!plan.tracks.empty ())
+      _vok_timeline_apply (timeline, plan);
+  } else
+    leave_tracks_alone (children_in_tracks (clip));
   if (timeline)
     _vok_edit_model_remove_clip (timeline, clip);
   _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), NULL);
@@ -1453,6 +1492,15 @@ ungroup (VOKContainer *container, gboolean recursive)
   return _vok_clip_grouping_split (VOK_CLIP (container));
 }
 
+/* Clips that were one clip become one again; any others form a group. */
+static VOKContainer *
+group_containers (GList *containers)
+{
+  if (_vok_clip_grouping_can_merge (containers))
+    return VOK_CONTAINER (_vok_clip_grouping_merge (containers));
+  return VOK_CONTAINER (_vok_group_gather (containers));
+}
+
 static void
 vok_clip_finalize (GObject *object)
 {
@@ -1460,6 +1508,7 @@ vok_clip_finalize (GObject *object)
   g_weak_ref_clear (&priv->paste_layer);
   if (priv->join_tracks)
     g_hash_table_unref (priv->join_tracks);
+  priv->~VOKClipPrivate ();
   G_OBJECT_CLASS (vok_clip_parent_class)->finalize (object);
 }
 
@@ -1483,8 +1532,10 @@ vok_clip_class_init (VOKClipClass *klass)
   element_class->lookup_child = _vok_children_properties_lookup;
   container_class->add_child = add_child;
   container_class->child_was_added = child_was_added;
+  container_class->remove_child = remove_child;
   container_class->child_was_removed = child_was_removed;
   container_class->ungroup = ungroup;
+  container_class->group = group_containers;
 
   /**
    * VOKClip:layer:
@@ -1517,6 +1568,7 @@ vok_clip_class_init (VOKClipClass *klass)
 static void
 vok_clip_init (VOKClip *self)
 {
+  new (get_priv (self)) VOKClipPrivate ();
   g_weak_ref_init (&get_priv (self)->paste_layer, NULL);
   get_priv (self)->supported_formats = (VOKTrackType) (VOK_TRACK_TYPE_AUDIO | VOK_TRACK_TYPE_VIDEO);
   get_priv (self)->asset_max_duration = GST_CLOCK_TIME_NONE;
@@ -1857,8 +1909,12 @@ vok_clip_remove_top_effect (VOKClip *clip, VOKBaseEffect *effect, GError **error
 
   if (vok_clip_get_top_effect_index (clip, effect) < 0)
     return FALSE;
-  if (!content_change_allowed (clip, leaving_rule (VOK_TRACK_ELEMENT (effect)), error))
-    return FALSE;
+  /* The container's own check refuses without a reason to give. */
+  if (_vok_clip_plans_tracks (clip)) {
+    vok::core::PlanResult result = removal_plan (clip, VOK_TRACK_ELEMENT (effect));
+    if (!result.accepted ())
+      return _vok_edit_apply (VOK_TIMELINE_ELEMENT (clip), result, error);
+  }
   return vok_container_remove (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect));
 }
 

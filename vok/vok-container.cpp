@@ -10,8 +10,6 @@
 #include "vok-container-private.h"
 #include "vok-timeline-element-private.h"
 #include "vok-timeline-applier-private.h"
-#include "vok-group-private.h"
-#include "vok-clip-grouping-private.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_container_debug);
 #define GST_CAT_DEFAULT vok_container_debug
@@ -341,9 +339,12 @@ VOKContainer *
 vok_container_group (GList *containers)
 {
   g_return_val_if_fail (containers != NULL, NULL);
-  if (_vok_clip_grouping_can_merge (containers))
-    return VOK_CONTAINER (_vok_clip_grouping_merge (containers));
-  return VOK_CONTAINER (_vok_group_gather (containers));
+  if (!VOK_IS_CONTAINER (containers->data)) {
+    GST_INFO ("only containers can be grouped");
+    return NULL;
+  }
+  VOKContainerClass *klass = VOK_CONTAINER_GET_CLASS (containers->data);
+  return klass->group ? klass->group (containers) : NULL;
 }
 
 /**

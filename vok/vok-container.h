@@ -42,6 +42,8 @@ struct _VOKContainer {
  *   plan of its timeline, whose applier then writes the children and the
  *   parent; the bookkeeping makes the plan.  %NULL, the default, has the
  *   container write them before the bookkeeping.
+ * @group: what vok_container_group() makes of @containers, the first of
+ *   which is of this class; %NULL when they cannot be grouped.
  */
 struct _VOKContainerClass {
   VOKTimelineElementClass parent_class;
@@ -54,8 +56,9 @@ struct _VOKContainerClass {
   void (*child_was_removed) (VOKContainer *container, VOKTimelineElement *element);
   GList *(*ungroup) (VOKContainer *container, gboolean recursive);
   gboolean (*plans_membership) (VOKContainer *container, VOKTimelineElement *element);
+  VOKContainer *(*group) (GList *containers);
 
-  gpointer _vok_reserved[6];
+  gpointer _vok_reserved[5];
 };
 
 GType vok_container_get_type (void);

@@ -262,6 +262,12 @@ ungroup (VOKContainer *container, gboolean recursive)
   return _vok_group_dissolve (VOK_GROUP (container));
 }
 
+static VOKContainer *
+group_containers (GList *containers)
+{
+  return VOK_CONTAINER (_vok_group_gather (containers));
+}
+
 static void
 vok_group_finalize (GObject *object)
 {
@@ -286,6 +292,7 @@ vok_group_class_init (VOKGroupClass *klass)
   container_class->child_was_removed = child_was_removed;
   container_class->ungroup = ungroup;
   container_class->plans_membership = plans_membership;
+  container_class->group = group_containers;
 }
 
 static void

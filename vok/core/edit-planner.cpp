@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -657,15 +658,25 @@ entering_conflict (const EditModel &model, const Element &clip, const std::vecto
   }
   return std::nullopt;
 }
+// The clip taking `content` and the source tracks it leads to, at
+// `placement`, with the groups above it.
+Plan
+content_change (const EditModel &model, const Element &clip, const ClipContent &content, const Placement &placement)
+{
+  Plan plan;
+  plan.changes.push_back ({clip.id, to_time (placement.start), to_time (placement.inpoint),
+      to_time (placement.duration), static_cast<std::uint32_t> (placement.layer), content.max_duration,
+      content.children, source_tracks_after (clip, content.children)});
+  add_group_changes (model, {placement}, plan);
+  return plan;
+}
 
 // The plan of a content change already checked: the clip takes the new
-// content and the source tracks it leads to, cut to a limit below its duration when the
-// cut keeps the overlap rule.
+// content, cut to a limit below its duration when the cut keeps the
+// overlap rule.
 PlanResult
 content_plan (EditModel &model, const Element *element, const ContentResult &change)
 {
-  ElementId clip = element->id;
-  std::optional<std::vector<TrackId>> tracks = source_tracks_after (*element, change.content.children);
   Time limit = duration_limit (change.content);
   Placement placement = placement_of (model, *element);
   placement.inpoint = to_signed (change.content.inpoint);
@@ -678,10 +689,7 @@ content_plan (EditModel &model, const Element *element, const ContentResult &cha
     }
   }
   PlanResult result;
-  ElementChange cut{clip, to_time (placement.start), to_time (placement.inpoint), to_time (placement.duration),
-      static_cast<std::uint32_t> (placement.layer), change.content.max_duration, change.content.children, tracks};
-  result.plan.changes.push_back (cut);
-  add_group_changes (model, {placement}, result.plan);
+  result.plan = content_change (model, *element, change.content, placement);
   return result;
 }
 
@@ -881,6 +889,30 @@ plan_tracks (EditModel &model, const std::vector<TrackChange> &changes, const Co
   if (result.accepted ())
     result.plan.tracks = changes;
   return result;
+}
+
+Plan
+plan_leaving_tracks (const EditModel &model, ElementId clip)
+{
+  const Element *element = model.find (clip);
+  if (!element || element->kind != ElementKind::Clip)
+    return {};
+  // Top effects first, then the children they sit on.
+  std::vector<ChildContent> placed;
+  std::copy_if (element->children.begin (), element->children.end (), std::back_inserter (placed),
+      [] (const ChildContent &c) { return c.track != kNoTrack; });
+  std::stable_sort (placed.begin (), placed.end (),
+      [] (const ChildContent &a, const ChildContent &b) { return a.priority < b.priority; });
+  if (placed.empty ())
+    return {};
+  ClipContent content = element->content ();
+  for (const ChildContent &child : placed)
+    content = with_track (std::move (content), child.id, kNoTrack).content;
+  Placement placement = placement_of (model, *element);
+  Plan plan = content_change (model, *element, content, placement);
+  for (const ChildContent &child : placed)
+    plan.tracks.push_back ({clip, child.id, child.track, kNoTrack});
+  return plan;
 }
 
 PlanResult

@@ -215,6 +215,12 @@ PlanResult plan_layer_priorities (const EditModel &model, const std::vector<Laye
 // overlap rule is refused with InvalidOverlap; leaving is never refused.
 PlanResult plan_tracks (EditModel &model, const std::vector<TrackChange> &changes, const ContentResult &content);
 
+// Every child of a clip in a track leaving it, top effects first, as when
+// the clip leaves its timeline: no rule can refuse it, since no child is
+// left to bound the clip and so nothing cuts it.  Empty for a clip the
+// model lacks or with no child in a track.
+Plan plan_leaving_tracks (const EditModel &model, ElementId clip);
+
 // What the modes propose before the common check: signed values, so that a
 // placement before 0 can be seen and refused.
 struct Placement {

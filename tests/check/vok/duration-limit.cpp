@@ -141,6 +141,61 @@ GST_START_TEST (test_uri_clip_keeps_to_its_medium)
 }
 GST_END_TEST;
 
+/* A slowing time effect leaving its clip lowers the limit: a removal that
+ * would cut the clip inside its neighbour is refused by every road, with
+ * nothing changed, and accepted once the neighbour has made room. */
+GST_START_TEST (test_removal_cut_into_an_overlap_is_refused)
+{
+  GError *error = NULL;
+  GValue rate = G_VALUE_INIT;
+
+  vok_init ();
+
+  VOKTimeline *timeline = vok_timeline_new ();
+  fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (vok_test_clip_get_type (), "max-duration=10", &error);
+  fail_unless (asset);
+  VOKClip *clip = vok_layer_add_asset (layer, asset, 10, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  fail_unless (clip);
+  VOKTrackElement *effect = VOK_TRACK_ELEMENT (vok_effect_new ("videorate"));
+  g_value_init (&rate, G_TYPE_DOUBLE);
+  g_value_set_double (&rate, 0.5);
+  fail_unless (vok_timeline_element_set_child_property_full (VOK_TIMELINE_ELEMENT (effect), "rate", &rate, &error));
+  fail_unless (vok_clip_add_top_effect (clip, VOK_BASE_EFFECT (effect), 0, &error));
+  fail_if (error);
+  require_set_ok (duration, clip, 20);
+  VOKClip *first = VOK_CLIP (vok_test_clip_new ());
+  require_set_ok (duration, first, 20);
+  fail_unless (vok_layer_add_clip (layer, first));
+  VOKTrack *track = vok_track_element_get_track (effect);
+  fail_unless (track);
+
+  fail_if (vok_container_remove (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect)));
+  fail_if (vok_clip_remove_top_effect (clip, VOK_BASE_EFFECT (effect), &error));
+  require_vok_error (error, VOK_ERROR_INVALID_OVERLAP_IN_TRACK);
+  fail_unless (VOK_TIMELINE_ELEMENT_PARENT (effect) == VOK_TIMELINE_ELEMENT (clip));
+  fail_unless (vok_track_element_get_track (effect) == track);
+  require_element_times (clip, 10, 0, 20);
+  fail_unless_equals_uint64 (vok_clip_get_duration_limit (clip), 20);
+
+  require_set_ok (duration, first, 15);
+  gst_object_ref (effect);
+  fail_unless (vok_container_remove (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (effect)));
+  fail_if (VOK_TIMELINE_ELEMENT_PARENT (effect));
+  fail_if (vok_track_element_get_track (effect));
+  require_element_times (clip, 10, 0, 10);
+  fail_unless_equals_uint64 (vok_clip_get_duration_limit (clip), 10);
+  gst_object_unref (effect);
+
+  g_value_unset (&rate);
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -153,6 +208,7 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_joining_cut_into_an_overlap_is_refused);
   tcase_add_test (tc_chain, test_engine_objects_follow_cuts_and_flags);
   tcase_add_test (tc_chain, test_uri_clip_keeps_to_its_medium);
+  tcase_add_test (tc_chain, test_removal_cut_into_an_overlap_is_refused);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/duration-limit");
 }

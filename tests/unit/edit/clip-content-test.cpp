@@ -326,6 +326,33 @@ TEST (PlanContent, AStartTrimUnderATimeEffectMovesTheInPointAtItsRate)
   EXPECT_EQ (inpoint_rate (t.model ().find (1)->content ()), 2.0);
 }
 
+// A clip leaving its timeline takes every child out of its track, the
+// effects above first; with nothing left to bound it, the clip keeps its
+// duration although the slowing effect goes.
+TEST (PlanLeavingTracks, EveryChildLeavesAndNothingCutsTheClip)
+{
+  Timeline t ({kVideo}, 1);
+  t.add ({1, 0, 0, 0, 20});
+  ClipContent content = with_child (t.model ().find (1)->content (), core (11, kVideo, 0, 10)).content;
+  content = with_child (content, effect (12, kVideo, 0, kNoTime, true, 0, 0.5)).content;
+  content = with_child (content, effect (13, kNoTrack, 0, kNoTime)).content;
+  PlanResult added = plan_content (t.model (), 1, {content, ContentRefusal::None});
+  ASSERT_TRUE (added.accepted ());
+  ASSERT_TRUE (t.model ().apply (added.plan));
+  ASSERT_EQ (t.model ().find (1)->duration_limit (), 20u);
+
+  Plan plan = plan_leaving_tracks (t.model (), 1);
+  ASSERT_EQ (plan.tracks.size (), 2u);
+  EXPECT_EQ (plan.tracks[0].child, 12u);
+  EXPECT_EQ (plan.tracks[1].child, 11u);
+  ASSERT_TRUE (t.model ().apply (plan));
+  EXPECT_EQ (t.model ().find (1)->duration, 20u);
+  for (const ChildContent &child : t.model ().find (1)->children)
+    EXPECT_EQ (child.track, kNoTrack);
+  EXPECT_TRUE (plan_leaving_tracks (t.model (), 1).tracks.empty ());
+  EXPECT_TRUE (plan_leaving_tracks (t.model (), 99).tracks.empty ());
+}
+
 // The stretch a child plays: from its in-point for the clip's duration at
 // the pace of the time effects above it.
 TEST (UsedContent, ScalesTheClipDurationByTheRatesAbove)
