@@ -30,8 +30,4 @@ void _vok_edit_markers_changed (VOKMetaContainer *container);
  * before the next snapping edit when the child holds snappable markers. */
 void _vok_edit_child_markers_changed (VOKClip *clip, VOKTimelineElement *child);
 
-/* Reads the clip's snap points into its timeline's model now; nothing for
- * a clip the model does not hold. */
-void _vok_edit_read_snap_points (VOKClip *clip);
-
 #endif /* VOK_EDIT_PRIVATE_H */

@@ -147,6 +147,20 @@ apply_to_clip (const ChangedClip &changed, VOKNotices &notices, std::set<VOKLaye
     _vok_timeline_element_placement_changed (VOK_TIMELINE_ELEMENT (l->data));
 }
 
+/* "layer-added" for the layers a plan made comes after everything else;
+ * a handler may take one away before the next is told. */
+static void
+announce_layers (VOKTimeline *timeline, const std::vector<VOKLayer *> &layers)
+{
+  for (VOKLayer *layer : layers)
+    gst_object_ref (layer);
+  for (VOKLayer *layer : layers)
+    if (layer->timeline == timeline)
+      _vok_timeline_announce_layer (timeline, layer);
+  for (VOKLayer *layer : layers)
+    gst_object_unref (layer);
+}
+
 void
 _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
 {
@@ -167,11 +181,11 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
             content_changes ? element->duration_limit () : vok::core::kNoTime});
       }
 
-  _vok_timeline_add_new_layers (timeline, plan.missing_layers);
-  if (!model.apply (plan)) {
-    GST_ERROR_OBJECT (timeline, "a plan names a layer the timeline lacks");
-    return;
-  }
+  /* The layers the plan needs are made untold, so no handler runs between
+   * planning and applying: the model has every layer the plan names. */
+  std::vector<VOKLayer *> new_layers = _vok_timeline_add_new_layers (timeline, plan.missing_layers);
+  if (!model.apply (plan))
+    g_assert_not_reached ();
   /* Priorities and heights written from here on, by restacks too, are told
    * with the rest once the plan is whole. */
   VOKNotices *outer = held_notices;
@@ -227,4 +241,5 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
   notices.emit ();
   _vok_auto_transitions_follow_plan (timeline, plan);
   GST_LOG_OBJECT (timeline, "applied %zu changes", plan.changes.size ());
+  announce_layers (timeline, new_layers);
 }

@@ -10,7 +10,6 @@
  */
 #include "vok-timeline-edit-model-private.h"
 #include "vok-private.h"
-#include "vok-edit-private.h"
 #include "vok-auto-transitions-private.h"
 #include "vok-types.h"
 
@@ -55,8 +54,11 @@ _vok_edit_model_remove_layer (VOKTimeline *timeline, VOKLayer *layer)
 void
 _vok_edit_model_enter_clip (VOKClip *clip, const vok::core::Element &element)
 {
-  _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).add (element);
-  _vok_edit_read_snap_points (clip);
+  vok::core::EditModel &model = _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip));
+  model.add (element);
+  /* Its markers are read before the next snapping edit, as every change
+   * of them is. */
+  model.stale_snap_points (element.id);
   _vok_auto_transitions_update_clip (clip);
 }
 

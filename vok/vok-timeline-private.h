@@ -42,7 +42,11 @@ void _vok_timeline_resort_layers (VOKTimeline *timeline);
 G_END_DECLS
 
 /* New layers at @priorities, ascending, none of them taken yet; linear in
- * the number of layers. */
-void _vok_timeline_add_new_layers (VOKTimeline *timeline, const std::vector<std::uint32_t> &priorities);
+ * the number of layers.  Nothing is told: the caller announces each. */
+std::vector<VOKLayer *> _vok_timeline_add_new_layers (VOKTimeline *timeline,
+    const std::vector<std::uint32_t> &priorities);
+
+/* "layer-added" for a layer the timeline took without telling. */
+void _vok_timeline_announce_layer (VOKTimeline *timeline, VOKLayer *layer);
 
 #endif /* VOK_TIMELINE_PRIVATE_H */

@@ -379,13 +379,18 @@ vok_timeline_new_audio_video (void)
 
 static_assert (VOK_TIMELINE_MAX_LAYERS == vok::core::kMaxLayers, "one layer limit");
 
-/* The layer, already in the list, joins the timeline. */
+/* The layer, already in the list, joins the timeline, untold. */
 static void
-adopt_layer (VOKTimeline *timeline, VOKLayer *layer)
+take_layer (VOKTimeline *timeline, VOKLayer *layer)
 {
   if (timeline->priv->auto_transition)
     vok_layer_set_auto_transition (layer, TRUE);
   _vok_layer_set_timeline (layer, timeline);
+}
+
+void
+_vok_timeline_announce_layer (VOKTimeline *timeline, VOKLayer *layer)
+{
   g_signal_emit (timeline, signals[SIGNAL_LAYER_ADDED], 0, layer);
 }
 
@@ -413,15 +418,17 @@ vok_timeline_add_layer (VOKTimeline *timeline, VOKLayer *layer)
     return FALSE;
   }
   timeline->layers = g_list_insert_sorted (timeline->layers, layer, compare_layer_priority);
-  adopt_layer (timeline, layer);
+  take_layer (timeline, layer);
+  _vok_timeline_announce_layer (timeline, layer);
   return TRUE;
 }
 
 /* Adds a new layer at each of @priorities, ascending, in one walk over the
  * layers: an edit may need thousands. */
-void
+std::vector<VOKLayer *>
 _vok_timeline_add_new_layers (VOKTimeline *timeline, const std::vector<std::uint32_t> &priorities)
 {
+  std::vector<VOKLayer *> added;
   GList *next = timeline->layers; /* the first layer after the new one */
   GList *previous = NULL;         /* the last layer before it */
 
@@ -441,8 +448,10 @@ _vok_timeline_add_new_layers (VOKTimeline *timeline, const std::vector<std::uint
     } else {
       timeline->layers = previous = g_list_prepend (NULL, layer);
     }
-    adopt_layer (timeline, layer);
+    take_layer (timeline, layer);
+    added.push_back (layer);
   }
+  return added;
 }
 
 /**

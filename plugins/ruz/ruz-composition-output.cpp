@@ -209,8 +209,9 @@ content_segment (RuzCompositionPrivate *priv, GstEvent *event, gboolean after_fl
   return outgoing;
 }
 
-static GateEvent
-gate_event (RuzCompositionPrivate *priv, GstEvent *event)
+/* @seqnum: that of the stack's own seek. */
+GateEvent
+gate_event (GstEvent *event, guint32 seqnum)
 {
   switch (GST_EVENT_TYPE (event)) {
     case GST_EVENT_FLUSH_START:
@@ -218,7 +219,7 @@ gate_event (RuzCompositionPrivate *priv, GstEvent *event)
     case GST_EVENT_FLUSH_STOP:
       return GateEvent::FlushStop;
     case GST_EVENT_SEGMENT:
-      return gst_event_get_seqnum (event) == priv->seek_seqnum ? GateEvent::OwnSegment : GateEvent::Segment;
+      return gst_event_get_seqnum (event) == seqnum ? GateEvent::OwnSegment : GateEvent::Segment;
     case GST_EVENT_CAPS:
       return GateEvent::Caps;
     case GST_EVENT_EOS:
@@ -252,7 +253,7 @@ filter_stack_event (RuzComposition *comp, GstEvent *event, Passage *passage)
     pass = TRUE;
   } else {
     GateState before = priv->output;
-    GateEvent what = gate_event (priv, event);
+    GateEvent what = gate_event (event, priv->seek_seqnum);
 
     /* What content sends before its seek took, it may play unseeked by. */
     if (positioning (before) && what == GateEvent::Segment)
@@ -288,13 +289,27 @@ held_for_live_preroll (RuzCompositionPrivate *priv)
   return priv->live_preroll && priv->output != GateState::Idle && !priv->downstream_flushing;
 }
 
-gboolean
-internal_event (GstPad *pad, GstObject *parent, GstEvent *event)
+/* Downstream knows where the stack plays: "commited" may go, and the
+ * stack after it is prepared. */
+static void
+stack_opened (RuzComposition *comp, guint stack_id)
 {
-  RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
+  gboolean wake;
+
+  GST_OBJECT_LOCK (comp);
+  wake = PRIV (comp)->commits_parked;
+  GST_OBJECT_UNLOCK (comp);
+  if (wake)
+    queue_action (comp, ACTION_WAKE, 0, FALSE, FALSE);
+  queue_action (comp, ACTION_PREPARE, stack_id, FALSE, FALSE);
+}
+
+gboolean
+stack_event (RuzComposition *comp, GstEvent *event)
+{
   RuzCompositionPrivate *priv = PRIV (comp);
   Passage passage;
-  gboolean ret = TRUE, wake;
+  gboolean ret = TRUE;
 
   GST_OBJECT_LOCK (comp);
   if (GST_EVENT_IS_SERIALIZED (event) && GST_EVENT_TYPE (event) != GST_EVENT_FLUSH_STOP)
@@ -309,15 +324,18 @@ internal_event (GstPad *pad, GstObject *parent, GstEvent *event)
     ret = gst_pad_push_event (priv->srcpad, event);
   if (passage.action == GateAction::EndStack)
     finish_stack (comp, passage.before, passage.stack_id);
-  if (passage.action == GateAction::PassStackSegment) {
-    /* Downstream knows where the stack plays: "commited" may go. */
-    GST_OBJECT_LOCK (comp);
-    wake = priv->commits_parked;
-    GST_OBJECT_UNLOCK (comp);
-    if (wake)
-      queue_action (comp, ACTION_WAKE, 0, FALSE, FALSE);
-  }
+  if (passage.action == GateAction::PassStackSegment)
+    stack_opened (comp, passage.stack_id);
   return ret;
+}
+
+gboolean
+internal_event (GstPad *pad, GstObject *parent, GstEvent *event)
+{
+  RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
+
+  release_held (comp);
+  return stack_event (comp, event);
 }
 
 /* Data past the stack's end in the playing direction, which content
@@ -421,13 +439,14 @@ admit (RuzComposition *comp, GstBuffer *buffer, GstEvent **segment)
   GST_OBJECT_UNLOCK (comp);
   if (passage.action == GateAction::EndStack)
     finish_stack (comp, passage.before, passage.stack_id);
+  if (passage.action == GateAction::PassStackSegment)
+    stack_opened (comp, passage.stack_id);
   return ret;
 }
 
 GstFlowReturn
-internal_chain (GstPad *pad, GstObject *parent, GstBuffer *buffer)
+stack_buffer (RuzComposition *comp, GstBuffer *buffer)
 {
-  RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
   GstEvent *segment = NULL;
   GstFlowReturn ret = admit (comp, buffer, &segment);
 
@@ -441,9 +460,8 @@ internal_chain (GstPad *pad, GstObject *parent, GstBuffer *buffer)
 }
 
 GstFlowReturn
-internal_chain_list (GstPad *pad, GstObject *parent, GstBufferList *list)
+stack_buffer_list (RuzComposition *comp, GstBufferList *list)
 {
-  RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
   GstEvent *segment = NULL;
   GstFlowReturn ret = admit (comp, gst_buffer_list_get (list, 0), &segment);
 
@@ -454,4 +472,22 @@ internal_chain_list (GstPad *pad, GstObject *parent, GstBufferList *list)
   if (segment)
     gst_pad_push_event (PRIV (comp)->srcpad, segment);
   return gst_pad_push_list (PRIV (comp)->srcpad, list);
+}
+
+GstFlowReturn
+internal_chain (GstPad *pad, GstObject *parent, GstBuffer *buffer)
+{
+  RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
+
+  release_held (comp);
+  return stack_buffer (comp, buffer);
+}
+
+GstFlowReturn
+internal_chain_list (GstPad *pad, GstObject *parent, GstBufferList *list)
+{
+  RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
+
+  release_held (comp);
+  return stack_buffer_list (comp, list);
 }

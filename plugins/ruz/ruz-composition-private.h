@@ -24,7 +24,9 @@ typedef enum {
   ACTION_NEXT_STACK,
   ACTION_SEEK_STACK,
   ACTION_COMMITED,
-  ACTION_WAKE
+  ACTION_WAKE,
+  ACTION_PREPARE,   /* build the stack after stack_id ahead of its time */
+  ACTION_SEEK_AHEAD /* seek the prepared stack numbered stack_id */
 } ActionType;
 
 typedef struct {
@@ -53,6 +55,33 @@ struct PlacedChildren {
   std::vector<ruz::Placement> placed;
   guint generation = 0; /* the objects' placement count they were read at */
   bool stale = true;    /* the membership changed since */
+};
+
+/* Where a stack plays: from @position, over [start, stop). */
+struct StackSpan {
+  GstClockTime position;
+  GstClockTime start;
+  GstClockTime stop;
+  gboolean is_last; /* it ends the composition */
+};
+
+/* The next stack, prepared while the current one plays: its objects are
+ * bin children, linked and prerolled, its output reaching a pad of its own
+ * where it is seeked and its first data waits. */
+struct AheadStack {
+  GstPad *pad;    /* receives the stack's output; owned */
+  GList *members; /* bin children; not owned */
+  StackIdentity identity;
+  gboolean asked;  /* its operations were asked to pass an input on */
+  RuzObject *root; /* the source on top; one of members */
+  StackSpan span;
+  guint serial; /* tells a stale seek from this preparation's */
+  guint32 seek_seqnum;
+
+  /* Under the object lock. */
+  GateState output; /* its gate; Streaming: ready, its segment held */
+  GstEvent *caps;   /* held for downstream; owned */
+  GstEvent *segment;
 };
 
 /* The composition's thread and what it shares with it.  Both hold a
@@ -91,6 +120,13 @@ typedef struct {
   GList *source_watches;         /* SourceWatch each, on the sources of a stack under an operation; owned */
   gboolean touched;              /* children were added or removed since the last commit */
   gboolean stack_asked;          /* the current stack's operations were asked to pass an input on */
+  AheadStack *ahead;             /* the next stack, prepared; owned; also read under the object lock */
+  AheadStack *taken;             /* the prepared stack that became current, until it stops; owned; also read under
+                                  * the object lock */
+  guint ahead_serial;            /* counts preparations; under the object lock */
+  gint taken_holds;              /* atomic: the taken stack still holds its caps or segment */
+  guint switch_deferred;         /* the ended stack whose switch waits for its preparation, 0 if none; under the
+                                  * object lock */
 
   /* Set at init and left alone until dispose: no lock. */
   GstPad *srcpad;    /* the always "src" ghost pad; owned by the element */
@@ -142,6 +178,13 @@ void apply_membership (RuzCompositionPrivate *priv);
  * seek, restarts and the application's seeks. */
 gboolean forward (RuzCompositionPrivate *priv);
 void teardown_stack (RuzComposition *comp);
+void teardown_members (RuzComposition *comp, GList *members, guint32 seqnum);
+GList *detach_current (RuzComposition *comp, guint32 seqnum);
+void drop_detached (RuzComposition *comp, GList *members);
+void enter_stack (RuzComposition *comp, RuzObject *object, GList **members);
+void link_tree (const ruz::StackNode &node, const std::vector<RuzObject *> &objects);
+StackSpan span_of (RuzCompositionPrivate *priv, const ruz::Stack &stack, GstClockTime position);
+void begin_stack (RuzCompositionPrivate *priv, const StackSpan &span, guint32 seqnum);
 void push_end (RuzComposition *comp, gboolean with_segment);
 /* The composition's own stream-start, once since READY. */
 void ensure_stream_start (RuzComposition *comp);
@@ -156,11 +199,23 @@ GstClockTime current_position (RuzComposition *comp);
 void next_stack (RuzComposition *comp, guint ended);
 gboolean handle_application_seek (RuzComposition *comp, GstEvent *event);
 
+/* The next stack (ruz-composition-ahead.cpp), prepared while one plays. */
+void prepare_ahead (RuzComposition *comp, guint stack_id);
+void seek_ahead (RuzComposition *comp, guint serial);
+gboolean swap_to_ahead (RuzComposition *comp, GstClockTime position, guint ended);
+void discard_ahead (RuzComposition *comp);
+void forget_taken (RuzComposition *comp);
+void release_held (RuzComposition *comp);
+
 /* The output gate (ruz-composition-output.cpp): what the src pad lets through. */
 gboolean positioning (GateState output);
 void set_output (RuzComposition *comp, GateState output);
 gboolean src_event (GstPad *pad, GstObject *parent, GstEvent *event);
 gboolean src_query (GstPad *pad, GstObject *parent, GstQuery *query);
+GateEvent gate_event (GstEvent *event, guint32 seqnum);
+gboolean stack_event (RuzComposition *comp, GstEvent *event);
+GstFlowReturn stack_buffer (RuzComposition *comp, GstBuffer *buffer);
+GstFlowReturn stack_buffer_list (RuzComposition *comp, GstBufferList *list);
 gboolean internal_event (GstPad *pad, GstObject *parent, GstEvent *event);
 GstFlowReturn internal_chain (GstPad *pad, GstObject *parent, GstBuffer *buffer);
 GstFlowReturn internal_chain_list (GstPad *pad, GstObject *parent, GstBufferList *list);

@@ -72,17 +72,15 @@ add_to_bin (RuzComposition *comp, RuzObject *object)
   return ruz_composition_bin_class ()->add_element (GST_BIN (comp), GST_ELEMENT (object));
 }
 
-static void
-enter_stack (RuzComposition *comp, RuzObject *object)
+void
+enter_stack (RuzComposition *comp, RuzObject *object, GList **members)
 {
-  RuzCompositionPrivate *priv = PRIV (comp);
-
   gst_element_set_locked_state (GST_ELEMENT (object), FALSE);
   if (!add_to_bin (comp, object))
     return;
   /* The bin took a reference; the composition's own goes to it. */
   gst_object_unref (object);
-  priv->stack_members = g_list_append (priv->stack_members, object);
+  *members = g_list_append (*members, object);
 }
 
 static void
@@ -203,12 +201,12 @@ leave_stack (RuzComposition *comp, RuzObject *object)
 /* ---- the mixers of a stack ---- */
 
 /* Calls @func (operation, aggregator) for every aggregator inside the
- * stack's operations. */
+ * operations of a stack's @members. */
 template <typename Func>
 static void
-foreach_mixer (RuzComposition *comp, Func func)
+foreach_mixer (GList *members, Func func)
 {
-  for (GList *l = PRIV (comp)->stack_members; l; l = l->next) {
+  for (GList *l = members; l; l = l->next) {
     if (!RUZ_IS_OPERATION (l->data))
       continue;
     GstIterator *it = gst_bin_iterate_recurse (GST_BIN (l->data));
@@ -249,7 +247,7 @@ preset_mixer_rates (RuzComposition *comp)
   GST_OBJECT_UNLOCK (comp);
   if (rate <= 0 || rate == 1.0)
     return 0;
-  foreach_mixer (comp, [&] (RuzObject *operation, GstAggregator *mixer) {
+  foreach_mixer (priv->stack_members, [&] (RuzObject *operation, GstAggregator *mixer) {
     GstEvent *seek = gst_event_new_seek (rate, GST_FORMAT_TIME,
         (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
         ruz_object_to_internal (operation, start), GST_SEEK_TYPE_SET, ruz_object_to_internal (operation, stop));
@@ -266,9 +264,9 @@ preset_mixer_rates (RuzComposition *comp)
  * thread, which frees the query under the mixer's hands.  Stopping the
  * mixer's thread first lets it finish what it handles. */
 static void
-stop_mixers (RuzComposition *comp)
+stop_mixers (GList *members)
 {
-  foreach_mixer (comp, [] (RuzObject *, GstAggregator *mixer) { gst_pad_set_active (mixer->srcpad, FALSE); });
+  foreach_mixer (members, [] (RuzObject *, GstAggregator *mixer) { gst_pad_set_active (mixer->srcpad, FALSE); });
 }
 
 /* ---- the sources of a stack under an operation ---- */
@@ -408,9 +406,9 @@ send_flush (GstPad *pad, gboolean start, guint32 seqnum)
  * input is let go, and the mixers, flushed on all their inputs at once,
  * stop their own threads.  A nested composition flushes its own stacks. */
 static void
-flush_sources (RuzComposition *comp, guint32 seqnum)
+flush_sources (GList *members, guint32 seqnum)
 {
-  for (GList *l = PRIV (comp)->stack_members; l; l = l->next) {
+  for (GList *l = members; l; l = l->next) {
     if (RUZ_IS_OPERATION (l->data) || RUZ_IS_COMPOSITION (l->data))
       continue;
     GstPad *src = gst_element_get_static_pad (GST_ELEMENT (l->data), "src");
@@ -434,8 +432,36 @@ reopen_output (RuzComposition *comp, guint32 seqnum)
   gst_object_unref (internal);
 }
 
+/* Stops @members, the sources before what they feed, their output
+ * flushed from where it enters the stack first. */
+static void
+stop_members (GList *members, guint32 seqnum)
+{
+  stop_mixers (members);
+  flush_sources (members, seqnum);
+  /* The members come root first. */
+  for (GList *l = g_list_last (members); l; l = l->prev)
+    stop_member (RUZ_OBJECT (l->data));
+}
+
+static void
+leave_members (RuzComposition *comp, GList *members)
+{
+  for (GList *l = members; l; l = l->next)
+    leave_stack (comp, RUZ_OBJECT (l->data));
+  g_list_free (members);
+}
+
 void
-teardown_stack (RuzComposition *comp)
+teardown_members (RuzComposition *comp, GList *members, guint32 seqnum)
+{
+  stop_members (members, seqnum);
+  leave_members (comp, members);
+}
+
+/* The stack that plays; a stack prepared after it stays. */
+static void
+teardown_current (RuzComposition *comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   guint32 seqnum = gst_util_seqnum_next ();
@@ -445,24 +471,73 @@ teardown_stack (RuzComposition *comp)
   GST_OBJECT_UNLOCK (comp);
 
   gst_pad_stop_task (priv->srcpad);
-  stop_mixers (comp);
-  if (priv->stack_members)
-    flush_sources (comp, seqnum);
-  /* The members come root first: the sources stop before what they feed. */
-  for (GList *l = g_list_last (priv->stack_members); l; l = l->prev)
-    stop_member (RUZ_OBJECT (l->data));
+  stop_members (priv->stack_members, seqnum);
   if (priv->stack_members)
     reopen_output (comp, seqnum);
   unwatch_sources (comp);
   gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), NULL);
-  for (GList *l = priv->stack_members; l; l = l->next)
-    leave_stack (comp, RUZ_OBJECT (l->data));
-  g_list_free (priv->stack_members);
+  leave_members (comp, priv->stack_members);
   priv->stack_members = NULL;
+  forget_taken (comp);
   GST_LOG_OBJECT (comp, "stack torn down");
 }
 
-static void
+/* Whether a flush from where the sources' output enters the stack stops
+ * all of its output; a mixer's or a nested composition's own thread may
+ * push on. */
+static gboolean
+flushed_at_entry (GList *members)
+{
+  for (GList *l = members; l; l = l->next)
+    if (RUZ_IS_OPERATION (l->data) || RUZ_IS_COMPOSITION (l->data))
+      return FALSE;
+  return TRUE;
+}
+
+/* The first half of a swap: the stack that plays sends nothing more and
+ * lets go of the src pad.  Stopping sources takes a while, so where their
+ * output is stopped already they stop in drop_detached (), once the next
+ * stack streams.  Returns the members. */
+GList *
+detach_current (RuzComposition *comp, guint32 seqnum)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GList *members = priv->stack_members;
+
+  GST_OBJECT_LOCK (comp);
+  set_output (comp, GateState::Idle);
+  GST_OBJECT_UNLOCK (comp);
+
+  gst_pad_stop_task (priv->srcpad);
+  if (flushed_at_entry (members))
+    flush_sources (members, seqnum);
+  else
+    stop_members (members, seqnum);
+  if (members)
+    reopen_output (comp, seqnum);
+  gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), NULL);
+  priv->stack_members = NULL;
+  return members;
+}
+
+void
+drop_detached (RuzComposition *comp, GList *members)
+{
+  for (GList *l = g_list_last (members); l; l = l->prev)
+    stop_member (RUZ_OBJECT (l->data));
+  unwatch_sources (comp);
+  leave_members (comp, members);
+  GST_LOG_OBJECT (comp, "stack torn down after the swap");
+}
+
+void
+teardown_stack (RuzComposition *comp)
+{
+  discard_ahead (comp);
+  teardown_current (comp);
+}
+
+void
 link_tree (const ruz::StackNode &node, const std::vector<RuzObject *> &objects)
 {
   RuzObject *object = objects[node.object];
@@ -798,7 +873,7 @@ play_stack (RuzComposition *comp, const ruz::Stack &stack, const std::vector<Ruz
   GST_OBJECT_UNLOCK (comp);
 
   for (size_t member : stack.members)
-    enter_stack (comp, objects[member]);
+    enter_stack (comp, objects[member], &priv->stack_members);
   link_tree (stack.tree.front (), objects);
   gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), top);
   gst_object_unref (top);
@@ -834,8 +909,48 @@ at_end (RuzCompositionPrivate *priv, GstClockTime position)
   return forward (priv) ? position >= play_end (priv) : position <= play_begin (priv);
 }
 
-/* With the stack lock held, under which the extent and the seek's span
- * may be read without the object lock. */
+/* What the stack from @position plays, within the span to play.  With the
+ * stack lock held, under which the extent and the seek's span may be read
+ * without the object lock. */
+StackSpan
+span_of (RuzCompositionPrivate *priv, const ruz::Stack &stack, GstClockTime position)
+{
+  StackSpan span;
+
+  span.position = position;
+  if (forward (priv)) {
+    span.start = position;
+    span.stop = MIN (stack.stop, play_end (priv));
+    span.is_last = span.stop >= play_end (priv);
+  } else {
+    span.start = MAX (stack.start, play_begin (priv));
+    span.stop = position;
+    span.is_last = span.start <= play_begin (priv);
+  }
+  return span;
+}
+
+/* With the object lock held: the stack playing @span becomes current. */
+void
+begin_stack (RuzCompositionPrivate *priv, const StackSpan &span, guint32 seqnum)
+{
+  priv->stack_id++;
+  priv->seek_seqnum = seqnum;
+  priv->switch_to = GST_CLOCK_TIME_NONE;
+  priv->switch_deferred = 0;
+  priv->stack_start = span.start;
+  priv->stack_stop = span.stop;
+  priv->stack_is_last = span.is_last;
+  priv->position = span.position;
+  priv->running_end = priv->base;
+  priv->content_ended = FALSE;
+  priv->live_preroll = FALSE;
+  priv->stack_live = FALSE;
+  priv->sources_silent = 0;
+  gst_segment_init (&priv->content_segment, GST_FORMAT_TIME);
+}
+
+/* With the stack lock held. */
 void
 setup_stack (RuzComposition *comp, GstClockTime position)
 {
@@ -850,25 +965,8 @@ setup_stack (RuzComposition *comp, GstClockTime position)
   *priv->stack_identity = identify (stack, objects, forward (priv));
   GST_OBJECT_LOCK (comp);
   set_output (comp, GateState::Idle);
-  priv->stack_id++;
-  priv->seek_seqnum = gst_util_seqnum_next ();
-  priv->switch_to = GST_CLOCK_TIME_NONE;
-  if (forward (priv)) {
-    priv->stack_start = position;
-    priv->stack_stop = MIN (stack.stop, play_end (priv));
-    priv->stack_is_last = priv->stack_stop >= play_end (priv);
-  } else {
-    priv->stack_start = MAX (stack.start, play_begin (priv));
-    priv->stack_stop = position;
-    priv->stack_is_last = priv->stack_start <= play_begin (priv);
-  }
-  priv->position = position;
-  priv->running_end = priv->base;
-  priv->content_ended = FALSE;
-  priv->live_preroll = FALSE;
-  gst_segment_init (&priv->content_segment, GST_FORMAT_TIME);
+  begin_stack (priv, span_of (priv, stack, position), gst_util_seqnum_next ());
   ended = at_end (priv, position);
-  priv->stack_live = FALSE;
   GST_OBJECT_UNLOCK (comp);
 
   if (ended)
@@ -1006,7 +1104,7 @@ next_stack (RuzComposition *comp, guint ended)
   }
   GST_OBJECT_UNLOCK (comp);
 
-  if (GST_CLOCK_TIME_IS_VALID (position)) {
+  if (GST_CLOCK_TIME_IS_VALID (position) && !swap_to_ahead (comp, position, ended)) {
     teardown_stack (comp);
     setup_stack (comp, position);
   }
@@ -1138,6 +1236,9 @@ handle_application_seek (RuzComposition *comp, GstEvent *event)
   (rate > 0 ? priv->play_start : priv->play_stop) = GST_CLOCK_TIME_NONE;
   GST_OBJECT_UNLOCK (comp);
   GST_DEBUG_OBJECT (comp, "seek at rate %f from %" GST_TIME_FORMAT, rate, GST_TIME_ARGS (position));
+
+  /* The stack after this one is no longer known. */
+  discard_ahead (comp);
 
   if (flags & GST_SEEK_FLAG_SEGMENT)
     gst_element_post_message (GST_ELEMENT (comp),

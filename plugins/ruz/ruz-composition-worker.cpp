@@ -1,5 +1,6 @@
 /* RuzComposition: the worker thread, which switches stacks at their ends,
- * sends the seeks that wait for the content, and emits "commited". */
+ * prepares the next one, sends the seeks that wait for the content, and
+ * emits "commited". */
 #include "ruz-composition-private.h"
 
 void
@@ -109,6 +110,12 @@ worker_loop (gpointer data)
         break;
       case ACTION_SEEK_STACK:
         seek_stack_when_current (worker->comp, action->stack_id);
+        break;
+      case ACTION_PREPARE:
+        prepare_ahead (worker->comp, action->stack_id);
+        break;
+      case ACTION_SEEK_AHEAD:
+        seek_ahead (worker->comp, action->stack_id);
         break;
       case ACTION_COMMITED:
         park_commit (worker, action);

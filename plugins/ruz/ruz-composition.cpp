@@ -28,12 +28,14 @@
  * before any segment, and reports content refusing the stack's seek as an
  * error.  The composition's thread switches stacks at their ends, sends the
  * seeks that wait for a first sign of the content and emits "commited"; it
- * is stopped and joined on dispose.
+ * is stopped and joined on dispose.  While a stack of one source plays,
+ * the one after it is prepared (see ruz-composition-ahead.cpp), so that
+ * the switch is a swap.
  *
  * The parts: membership (ruz-composition-members.cpp), stack switching
  * (-stacks), the output gate (-output, over the pure state machine of
- * ruz-gate.h) and the worker thread (-worker); this file holds the element
- * itself, its states and commits.
+ * ruz-gate.h), the stack prepared ahead (-ahead) and the worker thread
+ * (-worker); this file holds the element itself, its states and commits.
  *
  * Locks, always taken in this order: the element's state lock (commits,
  * stack switches, state changes), then the stack lock (stack_lock: the
@@ -45,7 +47,10 @@
  * stops.  Data of a stack before its seek flushed waits on output_cond
  * until the gate moves (the seek's flush, a refusal, a teardown).  A stack
  * of one source is seeked when its content first shows itself (caps, data
- * or its end).  "commited" after a restart waits on the worker, without
+ * or its end); so is a stack prepared ahead, whose data then waits on
+ * output_cond until its stack is current or dropped.  A switch due to a
+ * prepared stack not yet seeked waits, without holding the worker, until
+ * its seek took or failed.  "commited" after a restart waits on the worker, without
  * holding it, until the stack's segment went downstream or the stack
  * stopped.  Going to READY waits for an emission in progress.
  */
@@ -134,6 +139,8 @@ ruz_composition_commit (RuzObject *object, gboolean recurse)
     GstClockTime position = replay_position (comp);
     guint32 seqnum = gst_util_seqnum_next ();
 
+    /* The next stack may have changed too. */
+    discard_ahead (comp);
     restacked = touches_stack (priv, moved) || touches_stack (priv, priv->pending_removals);
     if (restacked)
       stop_for_restart (comp, seqnum);
@@ -145,6 +152,8 @@ ruz_composition_commit (RuzObject *object, gboolean recurse)
     }
     if (restacked)
       restart_at (comp, position, seqnum);
+    else
+      queue_action (comp, ACTION_PREPARE, priv->stack_id, FALSE, FALSE);
   } else {
     apply_membership (priv);
     update_extent (comp);
@@ -186,12 +195,15 @@ start_running (RuzComposition *comp)
 }
 
 /* Stopping also releases a streaming thread held before its stack's seek,
- * which the children's deactivation would otherwise wait for. */
+ * which the children's deactivation would otherwise wait for.  A prepared
+ * stack goes first, in the order a teardown stops a stack, rather than
+ * with the bin's children. */
 static void
 stop_accepting (RuzComposition *comp)
 {
   g_rec_mutex_lock (&PRIV (comp)->stack_lock);
   PRIV (comp)->running = FALSE;
+  discard_ahead (comp);
   GST_OBJECT_LOCK (comp);
   set_output (comp, GateState::Idle);
   GST_OBJECT_UNLOCK (comp);

@@ -123,6 +123,7 @@ class EditModel {
   std::optional<std::uint32_t> layer_priority_of (ElementId id) const;
   // Toplevels starting at or after `time`, in start order.
   std::vector<ElementId> toplevels_from (Time time) const;
+  // The same toplevels as the model's own elements, good until it changes.
   std::vector<const Element *> toplevel_elements_from (Time time) const;
   std::optional<std::uint32_t> highest_layer_priority () const;
 

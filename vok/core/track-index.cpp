@@ -212,6 +212,29 @@ TrackIndex::check (const Interval &candidate) const
   return conflict_around (candidate, by_start_.lower_bound (Key{candidate.range.start, candidate.id}), candidate.id);
 }
 
+bool
+TrackIndex::shifted_alike (const Moves &moved, const std::vector<Interval> &arriving)
+{
+  if (moved.size () != arriving.size () || moved.empty ())
+    return false;
+  TimeDiff shift = common::difference (moved.front ().second.range.start, arriving.front ().range.start);
+  for (std::size_t i = 0; i < arriving.size (); i++) {
+    const TimeRange &was = moved[i].second.range;
+    if (was.duration != arriving[i].range.duration || common::difference (was.start, arriving[i].range.start) != shift)
+      return false;
+  }
+  return true;
+}
+
+bool
+TrackIndex::among_arrivals (const std::vector<Map::const_iterator> &placed, std::size_t i)
+{
+  if (i < 2 || i + 2 >= placed.size ())
+    return false;
+  return placed[i - 1] == std::prev (placed[i]) && placed[i - 2] == std::prev (placed[i - 1]) &&
+      placed[i + 1] == std::next (placed[i]) && placed[i + 2] == std::next (placed[i + 1]);
+}
+
 std::optional<Conflict>
 TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const std::vector<Interval> &arriving)
 {
@@ -240,7 +263,7 @@ TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const std:
   }
   // The moved sources' nodes (held where node_of_ keeps them, so that a
   // node put back elsewhere stays found) and where each was.
-  std::vector<std::pair<Map::iterator *, Interval>> moved;
+  Moves moved;
   std::vector<ElementId> added;
   std::vector<Map::const_iterator> placed;
   moved.reserve (arriving.size ());
@@ -256,10 +279,15 @@ TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const std:
     }
   }
 
-  // A source's node is where a search for it would land.
+  // A source's node is where a search for it would land.  Sources that all
+  // moved by one shift keep the rule among themselves, so one whose two
+  // neighbours on each side came with it needs no look.
+  bool one_shift = taken_out.empty () && added.empty () && shifted_alike (moved, arriving);
   std::optional<Conflict> conflict;
-  for (std::size_t i = 0; i < arriving.size () && !conflict; i++)
-    conflict = conflict_around (arriving[i], placed[i], arriving[i].id);
+  for (std::size_t i = 0; i < arriving.size () && !conflict; i++) {
+    if (!one_shift || !among_arrivals (placed, i))
+      conflict = conflict_around (arriving[i], placed[i], arriving[i].id);
+  }
 
   // Undone last first: a source listed twice goes back where it began.
   for (auto it = moved.rbegin (); it != moved.rend (); ++it)

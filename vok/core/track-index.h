@@ -149,6 +149,15 @@ class TrackIndex {
   // Moves the source's node, returning where it was.
   Interval move_node (Map::iterator &node, const Interval &interval);
   std::optional<Conflict> conflict_around (const Interval &x, Map::const_iterator position, ElementId skip) const;
+  // Sources moved by a replacement check (their entries in node_of_) and
+  // where each was.
+  using Moves = std::vector<std::pair<Map::iterator *, Interval>>;
+  // Whether each arrival is its moved source, in the same order, shifted by
+  // one time with its length kept.
+  static bool shifted_alike (const Moves &moved, const std::vector<Interval> &arriving);
+  // Whether the two nodes before and the two after the i-th arrival's are
+  // the arrivals next to it.
+  static bool among_arrivals (const std::vector<Map::const_iterator> &placed, std::size_t i);
 
   // A node keeps its place in memory while it is moved, so each source's
   // node is found without a search of the order.

@@ -1252,6 +1252,85 @@ GST_START_TEST (test_sources_entering_mixer_together)
 
 GST_END_TEST;
 
+/* ---- switches between stacks ---- */
+
+/* How often one content was started and seeked. */
+typedef struct {
+  gint starts;
+  gint seeks;
+} Starts;
+
+static gboolean
+count_seeks (GstPad *pad, GstObject *parent, GstEvent *event)
+{
+  if (GST_EVENT_TYPE (event) == GST_EVENT_SEEK)
+    g_atomic_int_inc (&((Starts *) g_object_get_data (G_OBJECT (parent), "starts"))->seeks);
+  return gst_pad_event_default (pad, parent, event);
+}
+
+static GstPadProbeReturn
+count_starts (GstPad *pad, GstPadProbeInfo *info, Starts *starts)
+{
+  if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_STREAM_START)
+    g_atomic_int_inc (&starts->starts);
+  return GST_PAD_PROBE_OK;
+}
+
+/* Videotestsrc counting what @starts counts. */
+static GstElement *
+counted_videotest (Starts *starts)
+{
+  GstElement *content = wrapped (videotest (), count_seeks);
+  GstPad *pad = gst_element_get_static_pad (content, "src");
+
+  g_object_set_data (G_OBJECT (content), "starts", starts);
+  gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, (GstPadProbeCallback) count_starts, starts, NULL);
+  gst_object_unref (pad);
+  return content;
+}
+
+/* Back-to-back stacks of two frames each, shorter than their content takes
+ * to start, so that a switch may come before the next stack is ready:
+ * every frame arrives once, in order, and each source is started and
+ * seeked once, not given up and started again. */
+GST_START_TEST (test_short_stacks_back_to_back)
+{
+  enum {
+    SOURCES = 12
+  };
+  Starts starts[SOURCES] = {};
+  GstElement *comp;
+  gboolean ret = FALSE;
+  Watch watch;
+
+  vok_init ();
+  comp = gst_element_factory_make_or_warn ("ruzcomposition", NULL);
+  for (guint i = 0; i < SOURCES; i++)
+    gst_bin_add (GST_BIN (comp),
+        video_source_of (NULL, counted_videotest (&starts[i]), frame_time (2 * i),
+            frame_time (2 * i + 2) - frame_time (2 * i)));
+  commit_and_wait (comp, &ret);
+  watch_start (&watch, comp, FALSE);
+  play (&watch);
+  expect_end (&watch, GST_MESSAGE_EOS);
+
+  g_mutex_lock (&watch.lock);
+  assert_equals_int (watch.seen->len, 2 * SOURCES);
+  for (guint i = 0; i < watch.seen->len; i++) {
+    assert_equals_uint64 (seen_at (&watch, i)->stream, frame_time (i));
+    assert_equals_uint64 (seen_at (&watch, i)->running, frame_time (i));
+  }
+  g_mutex_unlock (&watch.lock);
+  for (guint i = 0; i < SOURCES; i++)
+    fail_unless (g_atomic_int_get (&starts[i].starts) == 1 && g_atomic_int_get (&starts[i].seeks) == 1,
+        "source %u started %d and seeked %d times", i, g_atomic_int_get (&starts[i].starts),
+        g_atomic_int_get (&starts[i].seeks));
+  watch_stop (&watch);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
 static Suite *
 ruz_suite (void)
 {
@@ -1272,6 +1351,7 @@ ruz_suite (void)
   tcase_add_test (tc_chain, test_live_mixer_ahead_of_its_input);
   tcase_add_loop_test (tc_chain, test_live_stack_reached_while_paused, 0, G_N_ELEMENTS (live_later));
   tcase_add_test (tc_chain, test_sources_entering_mixer_together);
+  tcase_add_test (tc_chain, test_short_stacks_back_to_back);
   return s;
 }
 

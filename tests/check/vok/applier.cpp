@@ -146,6 +146,68 @@ GST_START_TEST (test_layer_signals_see_the_whole_move)
 }
 GST_END_TEST;
 
+/* What a handler of "layer-added" found, and whether it takes the layer
+ * away again. */
+typedef struct {
+  VOKClip *clip;
+  gboolean take_away;
+  guint n_added, n_clips;
+  gboolean clip_in_it;
+} NewLayerSeen;
+
+static void
+on_layer_added (VOKTimeline *timeline, VOKLayer *layer, NewLayerSeen *seen)
+{
+  seen->n_added++;
+  GList *clips = vok_layer_get_clips (layer);
+  seen->n_clips = g_list_length (clips);
+  g_list_free_full (clips, gst_object_unref);
+  VOKLayer *now = vok_clip_get_layer (seen->clip);
+  seen->clip_in_it = now == layer;
+  if (now)
+    gst_object_unref (now);
+  if (seen->take_away)
+    fail_unless (vok_timeline_remove_layer (timeline, layer));
+}
+
+/* A move into layers that do not exist yet makes them; each is told once
+ * the move is whole, so that its handler finds the clip in place and may
+ * even take the layer away again. */
+GST_START_TEST (test_new_layer_is_told_once_whole)
+{
+  vok_init ();
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  VOKAsset *asset = vok_asset_request (vok_test_clip_get_type (), NULL, NULL);
+  VOKClip *clip = vok_layer_add_asset (layer, asset, 0, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  VOKClip *other = vok_layer_add_asset (layer, asset, 20, 0, 10, VOK_TRACK_TYPE_UNKNOWN);
+  NewLayerSeen seen = {clip, FALSE, 0, 0, FALSE};
+  g_signal_connect (timeline, "layer-added", G_CALLBACK (on_layer_added), &seen);
+
+  fail_unless (vok_container_edit (VOK_CONTAINER (clip), NULL, 1, VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, 5));
+  fail_unless_equals_int (seen.n_added, 1);
+  fail_unless_equals_int (seen.n_clips, 1);
+  fail_unless (seen.clip_in_it);
+  require_element_times (clip, 5, 0, 10);
+
+  /* Two layers made by one move, the handler taking each away: the clip
+   * goes with the one it landed in. */
+  seen = {other, TRUE, 0, 0, FALSE};
+  gst_object_ref (other);
+  fail_unless (vok_container_edit (VOK_CONTAINER (other), NULL, 3, VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, 40));
+  fail_unless_equals_int (seen.n_added, 2);
+  fail_unless (VOK_TIMELINE_ELEMENT_TIMELINE (other) == NULL);
+  fail_unless_equals_int (g_list_length (timeline->layers), 2);
+  fail_unless (vok_container_edit (VOK_CONTAINER (clip), NULL, 0, VOK_EDIT_MODE_NORMAL, VOK_EDGE_NONE, 0));
+  gst_object_unref (other);
+
+  g_signal_handlers_disconnect_by_data (timeline, &seen);
+  gst_object_unref (timeline);
+  gst_object_unref (asset);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 /* One content rule, in a timeline or not: no duration takes a clip past
  * its content and no in-point lies past it; a refusal tells nothing. */
 GST_START_TEST (test_setters_keep_the_content_rule)
@@ -960,6 +1022,7 @@ main (int argc, char **argv)
 
   tcase_add_test (tc_chain, test_notifications_see_the_whole_change);
   tcase_add_test (tc_chain, test_layer_signals_see_the_whole_move);
+  tcase_add_test (tc_chain, test_new_layer_is_told_once_whole);
   tcase_add_test (tc_chain, test_setters_keep_the_content_rule);
   tcase_add_test (tc_chain, test_snapping_follows_marker_list_changes);
   tcase_add_test (tc_chain, test_track_membership_is_told_once_whole);

@@ -482,6 +482,172 @@ GST_START_TEST (test_seek_prerolls_every_track)
 }
 GST_END_TEST;
 
+/* ---- a video track cut every few frames ---- */
+
+#define CUT_FRAMES 4
+
+/* What a sink saw of one buffer, in the times of its segment. */
+typedef struct {
+  GstClockTime stream, running, duration;
+  gdouble rate;
+  Rgb colour;
+} Seen;
+
+typedef struct {
+  GMutex lock;
+  GArray *video; /* Seen each */
+} Played;
+
+static Seen
+seen_of (GstBuffer *buffer, GstPad *pad)
+{
+  GstEvent *event = gst_pad_get_sticky_event (pad, GST_EVENT_SEGMENT, 0);
+  const GstSegment *segment;
+  Seen seen = {};
+
+  fail_unless (event != NULL, "a buffer without a segment");
+  gst_event_parse_segment (event, &segment);
+  seen.stream = gst_segment_to_stream_time (segment, GST_FORMAT_TIME, GST_BUFFER_PTS (buffer));
+  seen.running = gst_segment_to_running_time (segment, GST_FORMAT_TIME, GST_BUFFER_PTS (buffer));
+  seen.duration = GST_BUFFER_DURATION (buffer);
+  seen.rate = segment->rate;
+  gst_event_unref (event);
+  return seen;
+}
+
+static void
+note_frame (GstElement *sink, GstBuffer *buffer, GstPad *pad, Played *played)
+{
+  Seen seen = seen_of (buffer, pad);
+  GstCaps *caps = gst_pad_get_current_caps (pad);
+  GstSample *sample = gst_sample_new (buffer, caps, NULL, NULL);
+
+  seen.colour = middle_pixel (sample);
+  gst_sample_unref (sample);
+  gst_caps_unref (caps);
+  g_mutex_lock (&played->lock);
+  g_array_append_val (played->video, seen);
+  g_mutex_unlock (&played->lock);
+}
+
+static GstElement *
+recording_sink (const gchar *description, GCallback noted, Played *played)
+{
+  GError *error = NULL;
+  GstElement *bin = gst_parse_bin_from_description (description, TRUE, &error);
+
+  fail_unless (bin != NULL, "%s", error ? error->message : "");
+  GstElement *sink = gst_bin_get_by_name (GST_BIN (bin), "sink");
+  g_signal_connect (sink, "handoff", noted, played);
+  gst_object_unref (sink);
+  return bin;
+}
+
+/* The clips' colours, CUT_FRAMES frames each; black is a gap. */
+static const gint cut_patterns[] = {VOK_VIDEO_TEST_PATTERN_RED, VOK_VIDEO_TEST_PATTERN_GREEN,
+    VOK_VIDEO_TEST_PATTERN_BLUE, VOK_VIDEO_TEST_PATTERN_BLACK, VOK_VIDEO_TEST_PATTERN_WHITE, VOK_VIDEO_TEST_PATTERN_RED,
+    VOK_VIDEO_TEST_PATTERN_GREEN};
+static const Rgb cut_colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}, {255, 255, 255}, {255, 0, 0},
+    {0, 255, 0}};
+static const guint CUT_TOTAL = G_N_ELEMENTS (cut_patterns) * CUT_FRAMES;
+
+static GstClockTime
+frame_time (guint frame)
+{
+  return gst_util_uint64_scale (frame, GST_SECOND, 30);
+}
+
+static gboolean
+near (guint8 a, guint8 b)
+{
+  return ABS ((gint) a - (gint) b) <= 40;
+}
+
+/* Every frame from @from on came once, in order, at its time, with the
+ * colour of the clip there, and the running time went on without a gap. */
+static void
+check_frames (GArray *video, guint from)
+{
+  fail_unless_equals_int (video->len, CUT_TOTAL - from);
+  for (guint i = 0; i < video->len; i++) {
+    const Seen &seen = g_array_index (video, Seen, i);
+    guint frame = from + i;
+    const Rgb &expected = cut_colours[frame / CUT_FRAMES];
+
+    fail_unless_equals_uint64 (seen.stream, frame_time (frame));
+    fail_unless (near (seen.colour.r, expected.r) && near (seen.colour.g, expected.g) &&
+            near (seen.colour.b, expected.b),
+        "frame %u is %u/%u/%u, not %u/%u/%u", frame, seen.colour.r, seen.colour.g, seen.colour.b, expected.r,
+        expected.g, expected.b);
+    if (i > 0) {
+      const Seen &before = g_array_index (video, Seen, i - 1);
+      GstClockTime step = (GstClockTime) ((seen.stream - before.stream) / seen.rate);
+      fail_unless (seen.running + 1 >= before.running + step && seen.running <= before.running + step + 1,
+          "frame %u runs at %" GST_TIME_FORMAT " after %" GST_TIME_FORMAT, frame, GST_TIME_ARGS (seen.running),
+          GST_TIME_ARGS (before.running));
+    }
+  }
+}
+
+static void
+forget_played (Played *played)
+{
+  g_mutex_lock (&played->lock);
+  g_array_set_size (played->video, 0);
+  g_mutex_unlock (&played->lock);
+}
+
+/* A timeline cut every few frames, with a gap, plays every frame once, in
+ * order and without a hole in its times, each showing the clip at its
+ * time: from the start, after a seek into a clip, and at twice the rate. */
+GST_START_TEST (test_cuts_play_continuously)
+{
+  static const struct {
+    gdouble rate;
+    guint from; /* the frame the seek goes to */
+  } plays[] = {{1.0, 0}, {1.0, 10}, {2.0, 6}, {1.0, 20}};
+  Played played;
+
+  vok_init ();
+  g_mutex_init (&played.lock);
+  played.video = g_array_new (FALSE, FALSE, sizeof (Seen));
+  VOKTimeline *timeline = vok_timeline_new ();
+  fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  for (guint i = 0; i < G_N_ELEMENTS (cut_patterns); i++)
+    if (cut_patterns[i] != VOK_VIDEO_TEST_PATTERN_BLACK)
+      add_test_clip (layer, frame_time (i * CUT_FRAMES),
+          frame_time ((i + 1) * CUT_FRAMES) - frame_time (i * CUT_FRAMES), cut_patterns[i]);
+  fail_unless (vok_timeline_commit (timeline));
+  VOKPipeline *pipeline = vok_test_create_pipeline (timeline);
+  g_object_set (pipeline, "video-sink",
+      recording_sink ("videoconvert ! video/x-raw,format=RGB ! fakesink name=sink sync=false signal-handoffs=true",
+          G_CALLBACK (note_frame), &played),
+      NULL);
+  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
+  run_until (pipeline, GST_MESSAGE_ASYNC_DONE);
+
+  for (guint i = 0; i < G_N_ELEMENTS (plays); i++) {
+    forget_played (&played);
+    fail_unless (gst_element_seek (GST_ELEMENT (pipeline), plays[i].rate, GST_FORMAT_TIME,
+        (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET, frame_time (plays[i].from),
+        GST_SEEK_TYPE_NONE, -1));
+    if (i == 0)
+      fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+    run_until (pipeline, GST_MESSAGE_EOS);
+    g_mutex_lock (&played.lock);
+    check_frames (played.video, plays[i].from);
+    g_mutex_unlock (&played.lock);
+  }
+
+  ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
+  gst_object_unref (pipeline);
+  g_array_unref (played.video);
+  g_mutex_clear (&played.lock);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 /* The audio times that reached the sink, in arrival order. */
 typedef struct {
   GMutex lock;
@@ -571,6 +737,7 @@ pipeline_suite (void)
   tcase_add_test (tc, test_seek_without_flush_while_playing);
   tcase_add_test (tc, test_seek_prerolls_every_track);
   tcase_add_test (tc, test_seek_rates_under_mixer);
+  tcase_add_test (tc, test_cuts_play_continuously);
   return s;
 }
 

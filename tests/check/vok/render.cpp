@@ -964,14 +964,16 @@ chunks_after (StreamLog *log, guint held, GstClockTime from)
 
 /* A change committed while a clip plays alone shows at once, whether it
  * ends the clip's playing straight or lets it begin: the frames after it
- * show the change, the sound after it is quieter. */
+ * show the change, the sound after it is quieter.  The clip follows a cut,
+ * so that its stack may have been prepared while the one before played. */
 GST_START_TEST (test_live_change_of_clip_alone)
 {
   vok_init ();
   for (const LiveCase &c : live_cases) {
     VOKTimeline *timeline = new_timeline (48000);
     VOKLayer *layer = vok_timeline_append_layer (timeline);
-    VOKClip *clip = add_test_clip (layer, 0, 2 * GST_SECOND, VOK_VIDEO_TEST_PATTERN_RED);
+    add_test_clip (layer, 0, GST_SECOND / 3, VOK_VIDEO_TEST_PATTERN_BLUE);
+    VOKClip *clip = add_test_clip (layer, GST_SECOND / 3, 2 * GST_SECOND, VOK_VIDEO_TEST_PATTERN_RED);
     vok_test_clip_set_volume (VOK_TEST_CLIP (clip), TONE);
     vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "alpha", c.alpha_before, NULL);
     GstElement *pipeline = fakesink_pipeline (timeline, TRUE);
@@ -979,8 +981,8 @@ GST_START_TEST (test_live_change_of_clip_alone)
     vok_timeline_commit (timeline);
 
     fail_if (gst_element_set_state (pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
-    guint video_held = wait_for_pts (logs.video, GST_SECOND / 3);
-    guint audio_held = wait_for_pts (logs.audio, GST_SECOND / 3);
+    guint video_held = wait_for_pts (logs.video, 2 * GST_SECOND / 3);
+    guint audio_held = wait_for_pts (logs.audio, 2 * GST_SECOND / 3);
     vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "alpha", c.alpha, NULL);
     fail_unless (vok_meta_container_set_float (VOK_META_CONTAINER (layer), "volume", c.volume));
     vok_timeline_commit (timeline);
@@ -993,7 +995,8 @@ GST_START_TEST (test_live_change_of_clip_alone)
     play_to_end (pipeline);
 
     gboolean opaque = c.alpha_before == 1.0;
-    require_frames (c.name, logs.video, 0, GST_SECOND / 3, opaque ? RED : HALF_RED, opaque ? RED : HALF_RED, opaque);
+    require_frames (c.name, logs.video, GST_SECOND / 3, 2 * GST_SECOND / 3, opaque ? RED : HALF_RED,
+        opaque ? RED : HALF_RED, opaque);
     std::vector<Chunk> frames = chunks_after (logs.video, video_held, video_from);
     fail_if (frames.empty (), "%s: no frame after the change", c.name);
     for (const Chunk &frame : frames) {

@@ -212,6 +212,70 @@ TEST (TrackIndex, ReplacementMovesLeavesAndArrivesThenRestores)
   }
 }
 
+// Eight sources, 1 to 8 at [20 i, 20 i + 10); each case moves the listed
+// ones by their own shifts.  A run of sources shifted alike is checked
+// where it meets the sources that stay, and anywhere the shifts differ.
+struct ShiftCase {
+  const char *name;
+  std::vector<std::pair<ElementId, TimeDiff>> moves;
+  std::optional<Violation> violation;
+  ElementId other = kNoElement;
+};
+
+std::vector<std::pair<ElementId, TimeDiff>>
+shift_of (ElementId first, ElementId last, TimeDiff by)
+{
+  std::vector<std::pair<ElementId, TimeDiff>> moves;
+  for (ElementId id = first; id <= last; id++)
+    moves.emplace_back (id, by);
+  return moves;
+}
+
+const ShiftCase kShifts[] = {
+    {"the tail on into free time", shift_of (2, 8, 5), std::nullopt},
+    {"everything far on", shift_of (1, 8, 1000), std::nullopt},
+    {"a run onto the start after it", shift_of (2, 7, 20), Violation::StartTogether, 8},
+    {"a run back onto the start before it", shift_of (3, 8, -20), Violation::StartTogether, 3},
+    {"a run over a source that stays",
+        [] {
+          auto moves = shift_of (1, 4, 20);
+          auto after = shift_of (6, 8, 20);
+          moves.insert (moves.end (), after.begin (), after.end ());
+          return moves;
+        }(),
+        Violation::StartTogether, 4},
+    {"one inside a run shifted further",
+        [] {
+          auto moves = shift_of (1, 8, 0);
+          moves[3].second = 20;
+          return moves;
+        }(),
+        Violation::StartTogether, 5},
+};
+
+TEST (TrackIndex, ShiftsAreCheckedWhereTheyMeetWhatStays)
+{
+  for (const ShiftCase &c : kShifts) {
+    SCOPED_TRACE (c.name);
+    std::vector<Interval> sources, arriving;
+    for (ElementId id = 1; id <= 8; id++)
+      sources.push_back ({id, id * 20, id * 20 + 10});
+    TrackIndex index = index_of (sources);
+    for (const auto &[id, by] : c.moves)
+      arriving.push_back ({id, static_cast<Time> (id * 20 + by), static_cast<Time> (id * 20 + 10 + by)});
+
+    auto conflict = index.check_replacement ({}, arriving);
+    EXPECT_EQ (conflict ? std::optional<Violation> (conflict->violation) : std::nullopt, c.violation);
+    if (conflict && c.other != kNoElement) {
+      EXPECT_TRUE (conflict->element == c.other || conflict->other == c.other);
+    }
+    for (const Interval &source : sources) {
+      ASSERT_TRUE (index.find (source.id).has_value ());
+      EXPECT_EQ (index.find (source.id)->range, source.range);
+    }
+  }
+}
+
 TEST (TrackIndex, MoveKeepsTheOrderAndInsertsANewcomer)
 {
   TrackIndex index = index_of ({{1, 0, 10}, {2, 10, 20}, {3, 20, 30}});
