@@ -527,8 +527,11 @@ GST_END_TEST;
 typedef struct {
   GMutex lock;
   GCond cond;
-  gboolean armed;       /* under lock, as all below */
-  gboolean other_spoke; /* the other input sent data since armed */
+  gboolean armed;    /* under lock, as all below */
+  guint held_starts; /* stream-starts of each input: one per stack */
+  guint other_starts;
+  guint other_spoke_in; /* the other input's start of its last data since armed */
+  gboolean other_spoke; /* ... which is the held input's current start */
   gboolean injected;    /* the holding event went in */
   gboolean flushed;     /* the mixer flushed since */
 } MixerHold;
@@ -542,29 +545,51 @@ wait_hold (MixerHold *hold, const gboolean *until_set)
     ;
 }
 
-/* Each start of the other input begins with its stream-start. */
+/* Each start of an input begins with its stream-start; the other input's
+ * data counts only once it is of the held input's stack, whichever of the
+ * two starts first. */
+static void
+update_other_spoke (MixerHold *hold)
+{
+  hold->other_spoke = hold->other_spoke_in && hold->other_spoke_in == hold->held_starts;
+  g_cond_broadcast (&hold->cond);
+}
+
 static GstPadProbeReturn
 other_spoke (GstPad *pad, GstPadProbeInfo *info, MixerHold *hold)
 {
   g_mutex_lock (&hold->lock);
-  if (GST_PAD_PROBE_INFO_TYPE (info) & GST_PAD_PROBE_TYPE_BUFFER)
-    hold->other_spoke |= hold->armed;
-  else if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_STREAM_START)
-    hold->other_spoke = FALSE;
-  g_cond_broadcast (&hold->cond);
+  if (GST_PAD_PROBE_INFO_TYPE (info) & GST_PAD_PROBE_TYPE_BUFFER) {
+    if (hold->armed)
+      hold->other_spoke_in = hold->other_starts;
+  } else if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_STREAM_START) {
+    hold->other_starts++;
+  }
+  update_other_spoke (hold);
   g_mutex_unlock (&hold->lock);
   return GST_PAD_PROBE_OK;
 }
 
+/* Only a segment from before the stack's seek (still at rate 1.0) is sure
+ * to be followed by the flush that lets the mixer go. */
 static GstPadProbeReturn
 inject_hold (GstPad *pad, GstPadProbeInfo *info, MixerHold *hold)
 {
+  GstEvent *event = GST_PAD_PROBE_INFO_EVENT (info);
+  const GstSegment *segment;
   gboolean inject;
 
-  if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) != GST_EVENT_SEGMENT)
+  if (GST_EVENT_TYPE (event) == GST_EVENT_STREAM_START) {
+    g_mutex_lock (&hold->lock);
+    hold->held_starts++;
+    update_other_spoke (hold);
+    g_mutex_unlock (&hold->lock);
+  }
+  if (GST_EVENT_TYPE (event) != GST_EVENT_SEGMENT)
     return GST_PAD_PROBE_OK;
+  gst_event_parse_segment (event, &segment);
   g_mutex_lock (&hold->lock);
-  inject = hold->armed && !hold->injected;
+  inject = hold->armed && !hold->injected && segment->rate == 1.0;
   if (inject)
     wait_hold (hold, &hold->other_spoke);
   hold->injected |= inject;
