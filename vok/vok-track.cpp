@@ -42,10 +42,11 @@ typedef struct {
   GstElement *mixer;         /* the mixing operation; owned, may be NULL */
   gboolean mixer_placed;     /* whether @mixer is in @composition */
   gboolean mixing;           /* whether overlapping layers are mixed */
-  GMutex lock;               /* guards @elements and @links */
+  GMutex lock;               /* guards @elements, @links and @engines */
   GQueue elements;           /* VOKTrackElement in the order added; owned */
   gboolean unmade;           /* whether some of @elements may have no engine object yet */
   GHashTable *links;         /* each element to its link in @elements */
+  GHashTable *engines;       /* the engine object of each of @elements that has one, to the element */
   VOKTimeline *timeline;     /* the timeline holding the track; not owned */
 } VOKTrackPrivate;
 
@@ -127,14 +128,18 @@ _vok_track_write_membership (VOKTrack *from, VOKTrack *to, VOKTrackElement *obje
     if (link) {
       g_queue_delete_link (&priv->elements, link);
       g_hash_table_remove (priv->links, object);
+      g_hash_table_remove (priv->engines, _vok_track_element_engine (object));
     }
     g_mutex_unlock (&priv->lock);
   }
   if (to) {
     VOKTrackPrivate *priv = get_priv (to);
+    GstElement *ruzobject = _vok_track_element_engine (object);
     g_mutex_lock (&priv->lock);
     g_queue_push_tail (&priv->elements, object);
     g_hash_table_insert (priv->links, object, priv->elements.tail);
+    if (ruzobject)
+      g_hash_table_insert (priv->engines, ruzobject, object);
     g_mutex_unlock (&priv->lock);
   }
   return _vok_track_element_store_track (object, to);
@@ -155,7 +160,13 @@ _vok_track_make_engine_of (VOKTrack *track, VOKTrackElement *object)
 {
   VOKTrackPrivate *priv = get_priv (track);
   GstElement *ruzobject = _vok_track_element_make_engine (object);
-  if (ruzobject && priv->composition)
+  if (!ruzobject)
+    return;
+  g_mutex_lock (&priv->lock);
+  if (g_hash_table_contains (priv->links, object))
+    g_hash_table_insert (priv->engines, ruzobject, object);
+  g_mutex_unlock (&priv->lock);
+  if (priv->composition)
     gst_bin_add (GST_BIN (priv->composition), ruzobject);
 }
 
@@ -414,6 +425,7 @@ vok_track_finalize (GObject *object)
   gst_caps_replace (&priv->caps, NULL);
   gst_caps_replace (&priv->restriction, NULL);
   g_hash_table_unref (priv->links);
+  g_hash_table_unref (priv->engines);
   g_mutex_clear (&priv->lock);
   G_OBJECT_CLASS (vok_track_parent_class)->finalize (object);
 }
@@ -486,6 +498,7 @@ vok_track_init (VOKTrack *self)
   g_mutex_init (&priv->lock);
   g_queue_init (&priv->elements);
   priv->links = g_hash_table_new (NULL, NULL);
+  priv->engines = g_hash_table_new (NULL, NULL);
   priv->restriction = gst_caps_new_any ();
   priv->mixing = TRUE;
 }
@@ -624,16 +637,13 @@ VOKTrackElement *
 _vok_track_find_element (VOKTrack *track, GstObject *ruzobject)
 {
   VOKTrackPrivate *priv = get_priv (track);
-  VOKTrackElement *found = NULL;
 
   g_mutex_lock (&priv->lock);
-  for (GList *l = priv->elements.head; l && !found; l = l->next) {
-    VOKTrackElement *element = VOK_TRACK_ELEMENT (l->data);
-    if (GST_OBJECT (_vok_track_element_engine (element)) == ruzobject)
-      found = VOK_TRACK_ELEMENT (g_object_ref (element));
-  }
+  gpointer found = g_hash_table_lookup (priv->engines, ruzobject);
+  if (found)
+    g_object_ref (found);
   g_mutex_unlock (&priv->lock);
-  return found;
+  return (VOKTrackElement *) found;
 }
 
 /**

@@ -308,7 +308,8 @@ build_ahead (RuzComposition *comp, GstClockTime position)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   const PlacedChildren &children = placements (priv);
-  ruz::Stack stack = stack_from (priv, children, position);
+  gboolean asked;
+  ruz::Stack stack = stack_from (priv, children, position, &asked);
   /* Starting the members may re-enter a commit, which reads the children
    * anew. */
   const std::vector<RuzObject *> objects = children.objects;
@@ -321,6 +322,7 @@ build_ahead (RuzComposition *comp, GstClockTime position)
   ahead->pad = ahead_pad_new (comp);
   ahead->root = objects[stack.tree.front ().object];
   ahead->identity = identify (stack, objects, forward (priv));
+  ahead->asked = asked;
   ahead->span = span_of (priv, stack, position);
   ahead->seek_seqnum = gst_util_seqnum_next ();
   ahead->output = GateState::Prerolling;
@@ -459,6 +461,7 @@ take_ahead (RuzComposition *comp)
   gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), top);
   mark_segment_received (comp, ahead);
   *priv->stack_identity = ahead->identity;
+  priv->stack_asked = ahead->asked;
   priv->stack_members = ahead->members;
   ahead->members = NULL;
   GST_OBJECT_LOCK (comp);

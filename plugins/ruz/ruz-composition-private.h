@@ -72,6 +72,7 @@ struct AheadStack {
   GstPad *pad;    /* receives the stack's output; owned */
   GList *members; /* bin children; not owned */
   StackIdentity identity;
+  gboolean asked;  /* its operations were asked to pass an input on */
   RuzObject *root; /* the source on top; one of members */
   StackSpan span;
   guint serial; /* tells a stale seek from this preparation's */
@@ -118,6 +119,7 @@ typedef struct {
   PlacedChildren *placed;        /* what placements () last read; owned */
   GList *source_watches;         /* SourceWatch each, on the sources of a stack under an operation; owned */
   gboolean touched;              /* children were added or removed since the last commit */
+  gboolean stack_asked;          /* the current stack's operations were asked to pass an input on */
   AheadStack *ahead;             /* the next stack, prepared; owned; also read under the object lock */
   AheadStack *taken;             /* the prepared stack that became current, until it stops; owned; also read under
                                   * the object lock */
@@ -189,7 +191,8 @@ void push_end (RuzComposition *comp, gboolean with_segment);
 void ensure_stream_start (RuzComposition *comp);
 void seek_stack_when_current (RuzComposition *comp, guint stack_id);
 StackIdentity identify (const ruz::Stack &stack, const std::vector<RuzObject *> &objects, gboolean forwards);
-ruz::Stack stack_from (RuzCompositionPrivate *priv, const PlacedChildren &children, GstClockTime position);
+ruz::Stack stack_from (RuzCompositionPrivate *priv, const PlacedChildren &children, GstClockTime position,
+    gboolean *asked = NULL);
 void setup_stack (RuzComposition *comp, GstClockTime position);
 void stop_for_restart (RuzComposition *comp, guint32 seqnum);
 void restart_at (RuzComposition *comp, GstClockTime position, guint32 seqnum);

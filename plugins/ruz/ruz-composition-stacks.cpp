@@ -839,14 +839,21 @@ passed_input (const ruz::Stack &stack, const ruz::StackNode &node, const std::ve
 
 /* The stack that plays at @position, operations that would only pass one
  * input on left out: an input played straight costs no mixer's thread and
- * copy. */
+ * copy.  @asked, if given, tells whether some operation was asked: its
+ * answer may change without any child changing. */
 ruz::Stack
-stack_from (RuzCompositionPrivate *priv, const PlacedChildren &children, GstClockTime position)
+stack_from (RuzCompositionPrivate *priv, const PlacedChildren &children, GstClockTime position, gboolean *asked)
 {
   ruz::Stack stack = forward (priv) ? ruz::stack_at (children.placed, position)
                                     : ruz::stack_before (children.placed, position);
+  gboolean any = FALSE;
 
-  ruz::pass_through (stack, [&] (const ruz::StackNode &node) { return passed_input (stack, node, children.objects); });
+  ruz::pass_through (stack, [&] (const ruz::StackNode &node) {
+    any |= RUZ_IS_OPERATION (children.objects[node.object]);
+    return passed_input (stack, node, children.objects);
+  });
+  if (asked)
+    *asked = any;
   return stack;
 }
 
@@ -957,7 +964,7 @@ setup_stack (RuzComposition *comp, GstClockTime position)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   const PlacedChildren &children = placements (priv);
-  ruz::Stack stack = stack_from (priv, children, position);
+  ruz::Stack stack = stack_from (priv, children, position, &priv->stack_asked);
   /* Starting the members may re-enter a commit, which reads the children
    * anew. */
   const std::vector<RuzObject *> objects = children.objects;

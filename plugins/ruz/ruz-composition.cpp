@@ -114,9 +114,11 @@ replay_position (RuzComposition *comp)
 }
 
 /* A commit while playing restarts the stacks only when the stack at the
- * playhead changes; then downstream sees one flush around the change.  It
- * holds the state lock, as a stack switch does, so that no state change
- * catches the members mid-restack. */
+ * playhead changes; then downstream sees one flush around the change.  A
+ * stack whose operations were asked to pass an input on is checked even
+ * when no child changed: the application's answer may have.  It holds the
+ * state lock, as a stack switch does, so that no state change catches the
+ * members mid-restack. */
 static gboolean
 ruz_composition_commit (RuzObject *object, gboolean recurse)
 {
@@ -133,7 +135,7 @@ ruz_composition_commit (RuzObject *object, gboolean recurse)
   committed = changed || priv->touched;
   priv->touched = FALSE;
 
-  if (changed && priv->running) {
+  if (priv->running && (changed || priv->stack_asked)) {
     GstClockTime position = replay_position (comp);
     guint32 seqnum = gst_util_seqnum_next ();
 

@@ -32,6 +32,7 @@ typedef struct {
 /* What passed one pad: its caps events and its buffers. */
 typedef struct {
   GMutex lock;
+  GCond grew; /* a chunk came */
   std::vector<GstCaps *> caps;
   std::vector<Chunk> chunks;
   gint rate; /* of the last audio caps; 0 for video */
@@ -46,6 +47,7 @@ stream_log_new (void)
 {
   StreamLog *log = new StreamLog ();
   g_mutex_init (&log->lock);
+  g_cond_init (&log->grew);
   return log;
 }
 
@@ -55,6 +57,7 @@ stream_log_free (StreamLog *log)
   for (GstCaps *caps : log->caps)
     gst_caps_unref (caps);
   g_mutex_clear (&log->lock);
+  g_cond_clear (&log->grew);
   delete log;
 }
 
@@ -119,6 +122,7 @@ log_stream (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
     Chunk chunk = {GST_BUFFER_PTS (buffer), log->bpf ? gst_buffer_get_size (buffer) / log->bpf : 0};
     look_into (log, buffer, &chunk);
     log->chunks.push_back (chunk);
+    g_cond_broadcast (&log->grew);
   } else if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_CAPS) {
     GstCaps *caps;
     gst_event_parse_caps (GST_PAD_PROBE_INFO_EVENT (info), &caps);
@@ -685,16 +689,31 @@ static const RawCase raw_cases[] = {
 };
 
 static void
-link_to_fakesink (const GValue *item, gpointer pipeline)
+link_to_fakesink (const GValue *item, gpointer user_data)
 {
+  GstBin *pipeline = GST_BIN (user_data);
   GstPad *pad = GST_PAD (g_value_get_object (item));
   GstElement *sink = gst_element_factory_make ("fakesink", NULL);
 
-  g_object_set (sink, "sync", FALSE, NULL);
-  gst_bin_add (GST_BIN (pipeline), sink);
+  g_object_set (sink, "sync", GPOINTER_TO_INT (g_object_get_data (G_OBJECT (pipeline), "sync")), NULL);
+  gst_bin_add (pipeline, sink);
   GstPad *sinkpad = gst_element_get_static_pad (sink, "sink");
   fail_unless_equals_int (gst_pad_link (pad, sinkpad), GST_PAD_LINK_OK);
   gst_object_unref (sinkpad);
+}
+
+/* A pipeline of @timeline (taken over) into fake sinks, which play at the
+ * clock's pace when @sync. */
+static GstElement *
+fakesink_pipeline (VOKTimeline *timeline, gboolean sync)
+{
+  GstElement *pipeline = gst_pipeline_new (NULL);
+  g_object_set_data (G_OBJECT (pipeline), "sync", GINT_TO_POINTER (sync));
+  gst_bin_add (GST_BIN (pipeline), GST_ELEMENT (timeline));
+  GstIterator *pads = gst_element_iterate_src_pads (GST_ELEMENT (timeline));
+  gst_iterator_foreach (pads, link_to_fakesink, pipeline);
+  gst_iterator_free (pads);
+  return pipeline;
 }
 
 /* Plays @timeline (taken over) into fake sinks; returns what its outputs
@@ -702,11 +721,7 @@ link_to_fakesink (const GValue *item, gpointer pipeline)
 static TrackLogs
 play_raw (const gchar *what, VOKTimeline *timeline, gint rate)
 {
-  GstElement *pipeline = gst_pipeline_new (NULL);
-  gst_bin_add (GST_BIN (pipeline), GST_ELEMENT (timeline));
-  GstIterator *pads = gst_element_iterate_src_pads (GST_ELEMENT (timeline));
-  gst_iterator_foreach (pads, link_to_fakesink, pipeline);
-  gst_iterator_free (pads);
+  GstElement *pipeline = fakesink_pipeline (timeline, FALSE);
   TrackLogs logs = watch_track_outputs (timeline);
 
   GST_DEBUG ("playing %s", what);
@@ -904,6 +919,104 @@ GST_START_TEST (test_changed_clips_alone_mix)
 }
 GST_END_TEST;
 
+/* Waits until @log holds a buffer at or after @pts; returns how many it
+ * holds then. */
+static guint
+wait_for_pts (StreamLog *log, GstClockTime pts)
+{
+  gint64 deadline = g_get_monotonic_time () + 120 * G_TIME_SPAN_SECOND;
+  guint held = 0;
+
+  g_mutex_lock (&log->lock);
+  while (log->chunks.empty () || log->chunks.back ().pts < pts)
+    fail_unless (g_cond_wait_until (&log->grew, &log->lock, deadline), "no buffer at %" GST_TIME_FORMAT,
+        GST_TIME_ARGS (pts));
+  held = log->chunks.size ();
+  g_mutex_unlock (&log->lock);
+  return held;
+}
+
+/* A clip alone changed while it plays. */
+typedef struct {
+  const gchar *name;
+  gdouble alpha_before, alpha;
+  gfloat volume; /* its layer's, after the change */
+  Yuv seen;
+  gboolean video_straight;
+} LiveCase;
+
+static const LiveCase live_cases[] = {
+    {"made half opaque", 1.0, 0.5, 1.0f, HALF_RED, FALSE},
+    {"its layer at half volume", 1.0, 1.0, 0.5f, RED, TRUE},
+    {"made opaque", 0.5, 1.0, 1.0f, RED, TRUE},
+};
+
+/* The chunks of @log after the first @held that lie at or after @from. */
+static std::vector<Chunk>
+chunks_after (StreamLog *log, guint held, GstClockTime from)
+{
+  std::vector<Chunk> after;
+  for (guint i = held; i < log->chunks.size (); i++)
+    if (log->chunks[i].pts >= from)
+      after.push_back (log->chunks[i]);
+  return after;
+}
+
+/* A change committed while a clip plays alone shows at once, whether it
+ * ends the clip's playing straight or lets it begin: the frames after it
+ * show the change, the sound after it is quieter.  The clip follows a cut,
+ * so that its stack may have been prepared while the one before played. */
+GST_START_TEST (test_live_change_of_clip_alone)
+{
+  vok_init ();
+  for (const LiveCase &c : live_cases) {
+    VOKTimeline *timeline = new_timeline (48000);
+    VOKLayer *layer = vok_timeline_append_layer (timeline);
+    add_test_clip (layer, 0, GST_SECOND / 3, VOK_VIDEO_TEST_PATTERN_BLUE);
+    VOKClip *clip = add_test_clip (layer, GST_SECOND / 3, 2 * GST_SECOND, VOK_VIDEO_TEST_PATTERN_RED);
+    vok_test_clip_set_volume (VOK_TEST_CLIP (clip), TONE);
+    vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "alpha", c.alpha_before, NULL);
+    GstElement *pipeline = fakesink_pipeline (timeline, TRUE);
+    TrackLogs logs = watch_track_outputs (timeline);
+    vok_timeline_commit (timeline);
+
+    fail_if (gst_element_set_state (pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+    guint video_held = wait_for_pts (logs.video, 2 * GST_SECOND / 3);
+    guint audio_held = wait_for_pts (logs.audio, 2 * GST_SECOND / 3);
+    vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "alpha", c.alpha, NULL);
+    fail_unless (vok_meta_container_set_float (VOK_META_CONTAINER (layer), "volume", c.volume));
+    vok_timeline_commit (timeline);
+    g_mutex_lock (&logs.video->lock);
+    GstClockTime video_from = logs.video->chunks.back ().pts + 3 * FRAME;
+    g_mutex_unlock (&logs.video->lock);
+    g_mutex_lock (&logs.audio->lock);
+    GstClockTime audio_from = logs.audio->chunks.back ().pts + GST_SECOND / 10;
+    g_mutex_unlock (&logs.audio->lock);
+    play_to_end (pipeline);
+
+    gboolean opaque = c.alpha_before == 1.0;
+    require_frames (c.name, logs.video, GST_SECOND / 3, 2 * GST_SECOND / 3, opaque ? RED : HALF_RED,
+        opaque ? RED : HALF_RED, opaque);
+    std::vector<Chunk> frames = chunks_after (logs.video, video_held, video_from);
+    fail_if (frames.empty (), "%s: no frame after the change", c.name);
+    for (const Chunk &frame : frames) {
+      fail_unless (looks_like (frame.left, c.seen), "%s: the frame at %" GST_TIME_FORMAT " shows %u/%u/%u", c.name,
+          GST_TIME_ARGS (frame.pts), frame.left.y, frame.left.u, frame.left.v);
+      fail_unless (frame.placed == c.video_straight, "%s: the frame at %" GST_TIME_FORMAT " was %s", c.name,
+          GST_TIME_ARGS (frame.pts), c.video_straight ? "mixed" : "not mixed");
+    }
+    std::vector<Chunk> sound = chunks_after (logs.audio, audio_held, audio_from);
+    fail_if (sound.empty (), "%s: no sound after the change", c.name);
+    for (const Chunk &chunk : sound)
+      fail_unless (ABS (chunk.peak - TONE * c.volume) < 0.01f, "%s: peak %f at %" GST_TIME_FORMAT, c.name, chunk.peak,
+          GST_TIME_ARGS (chunk.pts));
+    gst_object_unref (pipeline);
+    free_logs (&logs);
+  }
+  vok_deinit ();
+}
+GST_END_TEST;
+
 /* --- Time effects ------------------------------------------------------- */
 
 static GstPadProbeReturn
@@ -1011,6 +1124,7 @@ render_suite (void)
   tcase_add_test (tc, test_raw_outputs_without_mixing);
   tcase_add_test (tc, test_clips_alone_play_straight);
   tcase_add_test (tc, test_changed_clips_alone_mix);
+  tcase_add_test (tc, test_live_change_of_clip_alone);
   tcase_add_test (tc, test_render_containers);
   tcase_add_test (tc, test_render_effects_under_transitions);
   tcase_add_test (tc, test_render_unrestricted_audio);
