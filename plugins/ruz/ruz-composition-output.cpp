@@ -275,6 +275,8 @@ filter_stack_event (RuzComposition *comp, GstEvent *event, Passage *passage)
         break;
     }
   }
+  if (pass && type == GST_EVENT_CAPS)
+    gst_event_replace (&priv->stack_caps, event);
   if (pass)
     return event;
   gst_event_unref (event);

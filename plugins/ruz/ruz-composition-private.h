@@ -147,6 +147,7 @@ typedef struct {
   gboolean stack_is_last;     /* the current stack ends the composition */
   gboolean stack_live;        /* the current stack plays live: nothing before PLAYING; also under the stack lock */
   gboolean live_preroll;      /* the src pad's task prerolls downstream for the live stack: its output waits */
+  GstEvent *stack_caps;       /* the last caps of the stack let through; owned */
   gboolean stream_started;    /* a stream-start went out since READY */
   gboolean content_ended;     /* the stack's content ended before its seek took */
   guint sources_silent;       /* sources of a stack under an operation yet to send data or end */

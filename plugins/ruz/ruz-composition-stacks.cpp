@@ -653,11 +653,18 @@ push_live_preroll (gpointer data)
   RuzComposition *comp = RUZ_COMPOSITION (data);
   RuzCompositionPrivate *priv = PRIV (comp);
   GstSegment segment;
+  GstEvent *caps;
 
   ensure_stream_start (comp);
   GST_OBJECT_LOCK (comp);
   span_segment (priv, &segment);
+  caps = priv->stack_caps ? gst_event_ref (priv->stack_caps) : NULL;
   GST_OBJECT_UNLOCK (comp);
+  /* The stack's caps may still be on their way from its own thread, and
+   * the segment must not pass them.  Sent here first, their own push of
+   * the same event then finds it sent and does nothing. */
+  if (caps)
+    gst_pad_push_event (priv->srcpad, caps);
   gst_pad_push_event (priv->srcpad, gst_event_new_segment (&segment));
   gst_pad_push_event (priv->srcpad, gst_event_new_gap (segment.rate > 0 ? segment.start : segment.stop, 0));
   GST_OBJECT_LOCK (comp);
@@ -947,6 +954,7 @@ begin_stack (RuzCompositionPrivate *priv, const StackSpan &span, guint32 seqnum)
   priv->live_preroll = FALSE;
   priv->stack_live = FALSE;
   priv->sources_silent = 0;
+  gst_event_replace (&priv->stack_caps, NULL);
   gst_segment_init (&priv->content_segment, GST_FORMAT_TIME);
 }
 

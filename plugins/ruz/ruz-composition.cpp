@@ -274,6 +274,7 @@ ruz_composition_finalize (GObject *object)
 {
   RuzCompositionPrivate *priv = PRIV (object);
 
+  gst_event_replace (&priv->stack_caps, NULL);
   delete priv->stack_identity;
   delete priv->placed;
   g_hash_table_unref (priv->membership);
