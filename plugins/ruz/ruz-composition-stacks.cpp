@@ -642,22 +642,45 @@ end_stream (RuzComposition *comp)
   start_src_task (comp, push_end_of_stream);
 }
 
+/* The running time the pipeline plays on from, if known. */
+static GstClockTime
+resume_running_time (RuzComposition *comp)
+{
+  GstElement *top = GST_ELEMENT (gst_object_ref (comp)), *parent;
+  GstClockTime at;
+
+  while ((parent = GST_ELEMENT (gst_object_get_parent (GST_OBJECT (top))))) {
+    gst_object_unref (top);
+    top = parent;
+  }
+  at = gst_element_get_start_time (top);
+  gst_object_unref (top);
+  return at;
+}
+
 /* A live stack sends nothing before PLAYING, not even its segment, and a
  * paused pipeline that lost its preroll (to a flush, or to a non-live
  * stack before) would wait for it for ever: the src pad's task prerolls
  * downstream with a gap where the stack starts.  The content's output
- * waits until the gap went, which is once downstream plays or flushes. */
+ * waits until the gap went, which is once downstream plays or flushes.
+ * The gap goes no later than the running time the pipeline plays on from:
+ * waiting on the clock, it would hold downstream, and the live content's
+ * first data behind it would be stamped that much late. */
 static void
 push_live_preroll (gpointer data)
 {
   RuzComposition *comp = RUZ_COMPOSITION (data);
   RuzCompositionPrivate *priv = PRIV (comp);
   GstSegment segment;
+  GstClockTime resume;
   GstEvent *caps;
 
   ensure_stream_start (comp);
+  resume = resume_running_time (comp);
   GST_OBJECT_LOCK (comp);
   span_segment (priv, &segment);
+  if (GST_CLOCK_TIME_IS_VALID (resume) && resume < segment.base)
+    segment.base = resume;
   caps = priv->stack_caps ? gst_event_ref (priv->stack_caps) : NULL;
   GST_OBJECT_UNLOCK (comp);
   /* The stack's caps may still be on their way from its own thread, and
