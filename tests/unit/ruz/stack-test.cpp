@@ -205,6 +205,14 @@ struct PassCase {
   std::vector<size_t> members;
 };
 
+// Printed by name: the test library would otherwise print the case's
+// bytes, padding of the map's header included.
+void
+PrintTo (const PassCase &c, std::ostream *os)
+{
+  *os << c.name;
+}
+
 class PassTable : public ::testing::TestWithParam<PassCase> {};
 
 TEST_P (PassTable, PlaysThePassedInputInTheOperationsPlace)
