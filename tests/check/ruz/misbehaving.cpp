@@ -1085,36 +1085,52 @@ GST_START_TEST (test_live_source)
 
 GST_END_TEST;
 
-/* Holds a live source's allocation query until the live mixer above it
- * sent its first output, made on the mixer's clock without any input. */
+/* Holds a live source's allocation query until something else happened
+ * (the live mixer above it sent its first output, the pipeline plays). */
 typedef struct {
   GMutex lock;
   GCond cond;
-  gboolean mixer_sent; /* under lock */
-} MixerFirst;
+  gboolean came; /* under lock */
+} Awaited;
+
+static void
+awaited_came (Awaited *awaited)
+{
+  g_mutex_lock (&awaited->lock);
+  awaited->came = TRUE;
+  g_cond_broadcast (&awaited->cond);
+  g_mutex_unlock (&awaited->lock);
+}
 
 static GstPadProbeReturn
-mixer_sent (GstPad *pad, GstPadProbeInfo *info, MixerFirst *first)
+mixer_sent (GstPad *pad, GstPadProbeInfo *info, Awaited *first)
 {
-  g_mutex_lock (&first->lock);
-  first->mixer_sent = TRUE;
-  g_cond_broadcast (&first->cond);
-  g_mutex_unlock (&first->lock);
+  awaited_came (first);
   return GST_PAD_PROBE_REMOVE;
 }
 
 static GstPadProbeReturn
-allocation_after_mixer (GstPad *pad, GstPadProbeInfo *info, MixerFirst *first)
+allocation_once_came (GstPad *pad, GstPadProbeInfo *info, Awaited *awaited)
 {
   gint64 until = g_get_monotonic_time () + BOUND / GST_USECOND;
 
   if (GST_QUERY_TYPE (GST_PAD_PROBE_INFO_QUERY (info)) != GST_QUERY_ALLOCATION)
     return GST_PAD_PROBE_OK;
-  g_mutex_lock (&first->lock);
-  while (!first->mixer_sent && g_cond_wait_until (&first->cond, &first->lock, until))
+  g_mutex_lock (&awaited->lock);
+  while (!awaited->came && g_cond_wait_until (&awaited->cond, &awaited->lock, until))
     ;
-  g_mutex_unlock (&first->lock);
+  g_mutex_unlock (&awaited->lock);
   return GST_PAD_PROBE_REMOVE;
+}
+
+static void
+allocate_once_came (GstElement *live, Awaited *awaited)
+{
+  GstPad *pad = gst_element_get_static_pad (live, "src");
+
+  gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, (GstPadProbeCallback) allocation_once_came, awaited,
+      NULL);
+  gst_object_unref (pad);
 }
 
 /* A live mixer sends on its clock before its inputs' first data, and an
@@ -1127,8 +1143,7 @@ GST_START_TEST (test_live_mixer_ahead_of_its_input)
   GstElement *mixer = new_operation ("mixer", "compositor", 0, GST_SECOND, 0);
   GstElement *compositor = GST_ELEMENT (GST_BIN_CHILDREN (mixer)->data);
   GstPad *mixer_src = gst_element_get_static_pad (compositor, "src");
-  GstPad *live_src = gst_element_get_static_pad (live, "src");
-  MixerFirst first = {};
+  Awaited first = {};
   Watch watch;
 
   vok_init ();
@@ -1136,15 +1151,13 @@ GST_START_TEST (test_live_mixer_ahead_of_its_input)
   g_cond_init (&first.cond);
   g_object_set (live, "is-live", TRUE, NULL);
   gst_pad_add_probe (mixer_src, GST_PAD_PROBE_TYPE_BUFFER, (GstPadProbeCallback) mixer_sent, &first, NULL);
-  gst_pad_add_probe (live_src, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, (GstPadProbeCallback) allocation_after_mixer,
-      &first, NULL);
   gst_object_unref (mixer_src);
-  gst_object_unref (live_src);
+  allocate_once_came (live, &first);
   watch_start (&watch, composition_of (mixer, video_source_of ("live", live, 0, GST_SECOND), NULL), TRUE);
   play (&watch);
   expect_end (&watch, GST_MESSAGE_EOS);
   g_mutex_lock (&first.lock);
-  fail_unless (first.mixer_sent, "the mixer sent nothing ahead of its input");
+  fail_unless (first.came, "the mixer sent nothing ahead of its input");
   g_mutex_unlock (&first.lock);
   g_mutex_lock (&watch.lock);
   fail_unless (watch.seen->len > 0, "no frame");
@@ -1162,23 +1175,28 @@ typedef struct {
   gboolean seek;    /* seeked into the live stack once prerolled */
   gboolean mixed;   /* under a mixer over both stacks */
   gboolean refuses; /* the live content refuses seeks, playing from its start */
+  gboolean late;    /* the live content allocates only once the pipeline plays */
 } LiveLater;
 
 static const LiveLater live_later[] = {
-    {"seeked into while paused", TRUE, FALSE, FALSE},
-    {"seeked into under a mixer while paused", TRUE, TRUE, FALSE},
-    {"switched to while prerolling", FALSE, FALSE, FALSE},
-    {"refusing seeks, switched to while prerolling", FALSE, FALSE, TRUE},
+    {"seeked into while paused", TRUE, FALSE, FALSE, FALSE},
+    {"seeked into under a mixer while paused", TRUE, TRUE, FALSE, FALSE},
+    {"switched to while prerolling", FALSE, FALSE, FALSE, FALSE},
+    {"refusing seeks, switched to while prerolling", FALSE, FALSE, TRUE, FALSE},
+    {"refusing seeks, allocating once playing", FALSE, FALSE, TRUE, TRUE},
 };
 
-/* A composition whose live stack, [1 s, 2 s), follows @first. */
+/* A composition whose live stack, [1 s, 2 s), follows @first; a late
+ * content allocates once @played came. */
 static GstElement *
-live_after (GstElement *first, const LiveLater *c)
+live_after (GstElement *first, const LiveLater *c, Awaited *played)
 {
   GstElement *content = videotest (), *live;
   gboolean ignored;
 
   g_object_set (content, "is-live", TRUE, NULL);
+  if (c->late)
+    allocate_once_came (content, played);
   live = video_source_of ("live", c->refuses ? wrapped (content, refuse_seeks) : content, GST_SECOND, GST_SECOND);
   if (c->refuses) {
     g_object_set (live, "inpoint", (guint64) 0, NULL);
@@ -1192,17 +1210,22 @@ live_after (GstElement *first, const LiveLater *c)
 /* Reached while paused, by a flushing seek or by a switch from a stack
  * that ended at once, a live stack sends nothing before PLAYING: the
  * pipeline prerolls all the same, and playing, the stack plays to the
- * end, its frames on the clock's time within its span. */
+ * end, its frames on the clock's time within its span.  Content that
+ * starts late must not find downstream held by the preroll until the
+ * stack's own time, or all its frames come past the span. */
 GST_START_TEST (test_live_stack_reached_while_paused)
 {
   const LiveLater *c = &live_later[__i__];
   GstElement *first = c->seek ? video_source_of ("first", videotest (), 0, GST_SECOND)
                               : source_of ("empty", fakesrc (0), 0, GST_SECOND);
   GstClockTime from = c->seek ? 3 * GST_SECOND / 2 : GST_SECOND;
+  Awaited played = {};
   Watch watch;
 
   vok_init ();
-  watch_start (&watch, live_after (first, c), TRUE);
+  g_mutex_init (&played.lock);
+  g_cond_init (&played.cond);
+  watch_start (&watch, live_after (first, c, &played), TRUE);
   if (c->seek) {
     preroll (&watch);
     seek (&watch, 1.0, ACCURATE_FLUSH, from, GST_CLOCK_TIME_NONE);
@@ -1211,6 +1234,7 @@ GST_START_TEST (test_live_stack_reached_while_paused)
   }
   assert_equals_int (gst_element_get_state (watch.pipeline, NULL, NULL, BOUND), GST_STATE_CHANGE_SUCCESS);
   play (&watch);
+  awaited_came (&played);
   expect_end (&watch, GST_MESSAGE_EOS);
   g_mutex_lock (&watch.lock);
   fail_unless (watch.seen->len > 0 && watch.seen->len <= 31, "%s: %u frames", c->name, watch.seen->len);
@@ -1224,6 +1248,8 @@ GST_START_TEST (test_live_stack_reached_while_paused)
   }
   g_mutex_unlock (&watch.lock);
   watch_stop (&watch);
+  g_mutex_clear (&played.lock);
+  g_cond_clear (&played.cond);
   vok_deinit ();
 }
 
