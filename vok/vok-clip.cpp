@@ -1268,8 +1268,12 @@ void
 _vok_clip_join_timeline (VOKClip *clip, VOKTimeline *timeline)
 {
   _vok_timeline_element_write_timeline (VOK_TIMELINE_ELEMENT (clip), timeline);
-  if (_vok_clip_is_held (clip))
+  if (_vok_clip_is_held (clip)) {
     _vok_edit_model_enter_clip (clip, _vok_clip_describe (clip));
+    /* Now, not at the next snapping edit, which would then read every
+     * clip of a timeline just built. */
+    _vok_edit_read_snap_points (clip);
+  }
   placing_children (clip, [=] { place_children (clip, timeline); });
 }
 

@@ -26,6 +26,10 @@ gboolean _vok_edit_apply (VOKTimelineElement *element, const vok::core::PlanResu
  * read again before the next snapping edit. */
 void _vok_edit_markers_changed (VOKMetaContainer *container);
 
+/* Reads the clip's snap points into its timeline's model now; nothing for
+ * a clip the model does not hold. */
+void _vok_edit_read_snap_points (VOKClip *clip);
+
 /* @child joined or left @clip: the clip's snap points are read again
  * before the next snapping edit when the child holds snappable markers. */
 void _vok_edit_child_markers_changed (VOKClip *clip, VOKTimelineElement *child);

@@ -82,9 +82,8 @@ _vok_edit_child_markers_changed (VOKClip *clip, VOKTimelineElement *child)
   g_array_unref (positions);
 }
 
-/* Reads the clip's snap points into its timeline's model now. */
-static void
-read_snap_points (VOKClip *clip)
+void
+_vok_edit_read_snap_points (VOKClip *clip)
 {
   VOKTimeline *timeline = VOK_TIMELINE_ELEMENT_TIMELINE (clip);
   vok::core::EditModel &model = _vok_timeline_get_edit_model (timeline);
@@ -96,7 +95,7 @@ static void
 read_stale_snap_points (VOKTimeline *timeline)
 {
   for (vok::core::ElementId id : _vok_timeline_get_edit_model (timeline).take_stale_snap_points ())
-    read_snap_points (VOK_CLIP (_vok_edit_model_object (id)));
+    _vok_edit_read_snap_points (VOK_CLIP (_vok_edit_model_object (id)));
 }
 
 /* The planner's codes are VOKError's own, so a refusal is reported by a cast. */

@@ -54,11 +54,7 @@ _vok_edit_model_remove_layer (VOKTimeline *timeline, VOKLayer *layer)
 void
 _vok_edit_model_enter_clip (VOKClip *clip, const vok::core::Element &element)
 {
-  vok::core::EditModel &model = _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip));
-  model.add (element);
-  /* Its markers are read before the next snapping edit, as every change
-   * of them is. */
-  model.stale_snap_points (element.id);
+  _vok_timeline_get_edit_model (VOK_TIMELINE_ELEMENT_TIMELINE (clip)).add (element);
   _vok_auto_transitions_update_clip (clip);
 }
 
