@@ -237,6 +237,13 @@ input_event (RuzComposition *comp, RunInput *input, GstPadProbeInfo *info)
       GST_PAD_PROBE_INFO_DATA (info) = placed_segment (input, event);
       return GST_PAD_PROBE_OK;
     case GST_EVENT_EOS:
+      /* Content may end at once within its seek, without a segment: the
+       * mixer must not wait for it. */
+      if (entering && input->awaiting_segment) {
+        input->awaiting_segment = FALSE;
+        input->state = InputState::Seeked;
+        entering = FALSE;
+      }
       if (!entering)
         return GST_PAD_PROBE_OK;
       /* A stale end: the seek starts the content again. */
