@@ -708,6 +708,78 @@ release_drained (RuzComposition *comp)
   }
 }
 
+/* ---- layering ---- */
+
+/* The mixer's own pad behind @input where it is layered by a "zorder"
+ * (a compositor's), else NULL. */
+static GstPad *
+layered_pad (MixerRun *run, RunInput *input)
+{
+  GstPad *pad = input->input ? ruz_operation_get_mixer_pad (RUZ_OPERATION (run->root), input->input) : NULL;
+  GParamSpec *pspec = pad ? g_object_class_find_property (G_OBJECT_GET_CLASS (pad), "zorder") : NULL;
+
+  return pspec && pspec->value_type == G_TYPE_UINT ? pad : NULL;
+}
+
+/* The current stack's inputs and the next one's in one bottom-to-top
+ * order: the next one's as it lists them, each of the current ones that
+ * leaves just below where it lay under the next input kept. */
+static std::vector<RunInput *>
+merged_order (const std::vector<RunInput *> &current, const std::vector<RunInput *> &next)
+{
+  std::vector<RunInput *> order;
+  auto placed = [&] (RunInput *input) { return std::find (order.begin (), order.end (), input) != order.end (); };
+  auto below = current.begin ();
+
+  for (RunInput *input : next) {
+    auto kept = std::find (current.begin (), current.end (), input);
+    for (; kept != current.end () && below <= kept; ++below)
+      if (!placed (*below))
+        order.push_back (*below);
+    if (!placed (input))
+      order.push_back (input);
+  }
+  for (; below != current.end (); ++below)
+    if (!placed (*below))
+      order.push_back (*below);
+  return order;
+}
+
+/* A compositor draws each input over those requested before it, and a
+ * stack requests its inputs in input order, where an entering input's pad
+ * comes last: the swapped stack's inputs are given zorders in the order a
+ * restack gives them.  The frames before the cut may still be mixing, so
+ * the current inputs keep their order among themselves at every write:
+ * those moving up are written from the top down, then those moving down
+ * from the bottom up.  Writes re-sort the mixer's pads as a pad request
+ * does; seeks reach the mixer only under the stack lock, which a swap
+ * holds. */
+static void
+layer_as_restacked (MixerRun *run, const std::vector<RunInput *> &next)
+{
+  const std::vector<RunInput *> order = merged_order (run->inputs, next);
+  std::vector<std::pair<GstPad *, guint>> up, down, entering;
+
+  for (size_t i = 0; i < order.size (); ++i) {
+    GstPad *pad = layered_pad (run, order[i]);
+    guint zorder = i + 1, now;
+
+    if (!pad)
+      continue;
+    g_object_get (pad, "zorder", &now, NULL);
+    if (order[i]->state == InputState::Entering)
+      entering.emplace_back (pad, zorder);
+    else if (zorder > now)
+      up.emplace_back (pad, zorder);
+    else if (zorder < now)
+      down.emplace_back (pad, zorder);
+  }
+  std::reverse (up.begin (), up.end ());
+  for (auto *writes : {&up, &down, &entering})
+    for (const auto &write : *writes)
+      g_object_set (write.first, "zorder", write.second, NULL);
+}
+
 /* With both locks held: the next stack at @position takes the mixer's
  * inputs over. */
 static gboolean
@@ -733,6 +805,7 @@ try_swap (RuzComposition *comp, GstClockTime position)
   for (size_t i = 0; i < inputs.size (); ++i)
     if (!inputs[i])
       inputs[i] = enter_input (comp, nodes[i], objects, children.placed, position);
+  layer_as_restacked (run, inputs);
 
   GST_OBJECT_LOCK (comp);
   for (RunInput *input : run->inputs) {
