@@ -143,7 +143,8 @@ touches_stack (RuzCompositionPrivate *priv, GList *objects)
 }
 
 /* After a commit that left the playing stack's own objects alone: whether
- * the stack at the playhead is still the one that plays. */
+ * the stack at the playhead is still the one that plays, and where a run
+ * swapped ahead of it, each stack up to the one swapped in last. */
 gboolean
 stack_still_plays (RuzComposition *comp, GstClockTime position)
 {
@@ -152,6 +153,8 @@ stack_still_plays (RuzComposition *comp, GstClockTime position)
 
   if (!priv->extent.contains (position))
     return FALSE;
+  if (priv->run)
+    return run_still_plays (comp, position);
   return identify (stack_from (priv, children, position), children.objects, forward (priv)) == *priv->stack_identity;
 }
 

@@ -225,6 +225,8 @@ void begin_run (RuzComposition *comp, const ruz::Stack &stack, const std::vector
 void run_goes_live (RuzComposition *comp);
 void end_run (RuzComposition *comp);
 GstClockTime output_stop (RuzCompositionPrivate *priv);
+GstClockTime output_start (RuzCompositionPrivate *priv);
+gboolean run_still_plays (RuzComposition *comp, GstClockTime position);
 const GstSegment *output_segment (RuzCompositionPrivate *priv);
 void run_first_segment (RuzCompositionPrivate *priv, GstSegment *segment);
 GstEvent *run_cut_segment (RuzCompositionPrivate *priv, GstBuffer *buffer);

@@ -67,6 +67,12 @@ struct RunInput {
   GstSegment segment;                /* the last one that passed, in composition stream time */
 };
 
+/* A stack the run swapped in, as it was then. */
+struct RunStack {
+  GstClockTime start, stop;
+  StackIdentity identity;
+};
+
 struct MixerRun {
   RuzObject *root;              /* the mixer; a stack member */
   GstClockTime stop;            /* the mixer's seek reaches here */
@@ -77,11 +83,13 @@ struct MixerRun {
   guint next_serial = 0;
   std::vector<RunInput *> inputs; /* the current stack's, in input order */
   std::vector<RunInput *> left;   /* swapped out, until the mixer took their end */
-  /* The output: the mixer's first segment as it went, unclipped, and the
-   * stacks whose segments are still to go, each once the data reaches it. */
+  /* The output: the mixer's first segment as it went, unclipped, the
+   * stack its data is in once known, and the stacks whose segments are
+   * still to go, each once the data reaches it. */
   GstSegment output;
   gboolean output_known = FALSE;
-  std::deque<std::pair<GstClockTime, GstClockTime>> cuts;
+  RunStack playing;
+  std::deque<RunStack> cuts;
 };
 
 /* A mixer counts its frames from where its run starts, rounding each
@@ -466,7 +474,7 @@ begin_run (RuzComposition *comp, const ruz::Stack &stack, const std::vector<RuzO
   run->boundary = priv->stack_stop < run->stop ? priv->stack_stop : GST_CLOCK_TIME_NONE;
   for (RunInput *input : run->inputs)
     input->seqnum = priv->seek_seqnum;
-  run->cuts.emplace_back (priv->stack_start, priv->stack_stop);
+  run->cuts.push_back ({priv->stack_start, priv->stack_stop, *priv->stack_identity});
   priv->run = run;
   GST_OBJECT_UNLOCK (comp);
   for (RunInput *input : run->inputs)
@@ -529,14 +537,43 @@ output_segment (RuzCompositionPrivate *priv)
   return priv->run && priv->run->output_known ? &priv->run->output : &priv->segment;
 }
 
+/* With the object lock held: where the output starts while nothing of
+ * it went: the run may have swapped ahead of its first stack. */
+GstClockTime
+output_start (RuzCompositionPrivate *priv)
+{
+  return priv->run ? priv->run->segment.start : priv->stack_start;
+}
+
+/* With the stack lock held: whether every stack of the run from the one
+ * at @position on is still the one swapped in.  The run swaps ahead of its
+ * output where an input holds a long buffer; a commit that changes none of
+ * those stacks changes nothing that plays before the run goes on. */
+gboolean
+run_still_plays (RuzComposition *comp, GstClockTime position)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  std::vector<RunStack> stacks;
+
+  GST_OBJECT_LOCK (comp);
+  if (priv->run->output_known)
+    stacks.push_back (priv->run->playing);
+  stacks.insert (stacks.end (), priv->run->cuts.begin (), priv->run->cuts.end ());
+  GST_OBJECT_UNLOCK (comp);
+  const PlacedChildren &children = placements (priv);
+  return std::all_of (stacks.begin (), stacks.end (), [&] (const RunStack &stack) {
+    return identify (stack_from (priv, children, MAX (position, stack.start)), children.objects, TRUE) ==
+        stack.identity;
+  });
+}
+
 /* @segment of the run's output from @cut's start (or @from, where data
  * starts before it) to its stop. */
 static void
-clip_to_cut (const GstSegment &output, const std::pair<GstClockTime, GstClockTime> &cut, GstClockTime from,
-    GstSegment *segment)
+clip_to_cut (const GstSegment &output, const RunStack &cut, GstClockTime from, GstSegment *segment)
 {
-  guint64 start = gst_segment_position_from_stream_time (&output, GST_FORMAT_TIME, cut.first);
-  guint64 stop = gst_segment_position_from_stream_time (&output, GST_FORMAT_TIME, cut.second);
+  guint64 start = gst_segment_position_from_stream_time (&output, GST_FORMAT_TIME, cut.start);
+  guint64 stop = gst_segment_position_from_stream_time (&output, GST_FORMAT_TIME, cut.stop);
 
   *segment = output;
   segment->start = GST_CLOCK_TIME_IS_VALID (from) ? MIN (start, from) : start;
@@ -558,9 +595,10 @@ run_first_segment (RuzCompositionPrivate *priv, GstSegment *segment)
   if (!run || run->cuts.empty ())
     return;
   run->output = *segment;
-  run->output.time = run->cuts.front ().first;
+  run->output.time = run->cuts.front ().start;
   run->output_known = TRUE;
   clip_to_cut (run->output, run->cuts.front (), GST_CLOCK_TIME_NONE, segment);
+  run->playing = std::move (run->cuts.front ());
   run->cuts.pop_front ();
 }
 
@@ -580,8 +618,9 @@ run_cut_segment (RuzCompositionPrivate *priv, GstBuffer *buffer)
     return NULL;
   pts = GST_BUFFER_PTS (buffer);
   end = data_end (&run->output, buffer);
-  while (GST_CLOCK_TIME_IS_VALID (end) && !run->cuts.empty () && run->cuts.front ().first < end) {
+  while (GST_CLOCK_TIME_IS_VALID (end) && !run->cuts.empty () && run->cuts.front ().start < end) {
     clip_to_cut (run->output, run->cuts.front (), pts, &segment);
+    run->playing = std::move (run->cuts.front ());
     run->cuts.pop_front ();
     cut = TRUE;
   }
@@ -821,10 +860,10 @@ try_swap (RuzComposition *comp, GstClockTime position)
   priv->stack_stop = MIN (next.stop, play_end (priv));
   priv->stack_is_last = priv->stack_stop >= play_end (priv);
   run->boundary = priv->stack_stop < run->stop ? priv->stack_stop : GST_CLOCK_TIME_NONE;
-  run->cuts.emplace_back (priv->stack_start, priv->stack_stop);
+  run->cuts.push_back ({priv->stack_start, priv->stack_stop, identify (next, objects, TRUE)});
+  *priv->stack_identity = run->cuts.back ().identity;
   g_cond_broadcast (&priv->output_cond);
   GST_OBJECT_UNLOCK (comp);
-  *priv->stack_identity = identify (next, objects, TRUE);
   priv->stack_asked = asked;
 
   for (RunInput *input : inputs)

@@ -110,7 +110,7 @@ replay_position (RuzComposition *comp)
 
   GST_OBJECT_LOCK (comp);
   position = positioning (priv->output) || priv->output == GateState::Idle
-      ? (forward (priv) ? priv->stack_start : priv->stack_stop)
+      ? (forward (priv) ? output_start (priv) : priv->stack_stop)
       : priv->position;
   GST_OBJECT_UNLOCK (comp);
   return position;

@@ -1,6 +1,7 @@
 /* Stacks that share their mixer, looked at in the picture: where a cut
  * swaps the mixer's inputs, the frames after it are layered as where the
- * stack starts afresh. */
+ * stack starts afresh, and a commit while the swaps ran ahead of what
+ * plays changes only what it changes. */
 #include "common.h"
 
 #include <vok/vok.h>
@@ -98,9 +99,10 @@ typedef struct {
   GstVideoInfo info;
   GArray *frames; /* Frame, in arrival order */
   guint flushes;
-  guint hold_at;     /* the frame whose arrival waits for release, G_MAXUINT: none */
-  gboolean held;     /* a frame waits */
-  gboolean released; /* ... until this, or a flush */
+  guint hold_at;         /* the frame whose arrival waits for release, G_MAXUINT: none */
+  gboolean mixer_seeked; /* the mixer flushed for its seek */
+  gboolean held;         /* the output waits */
+  gboolean released;     /* ... until this, or a flush */
 } Watch;
 
 static guint32
@@ -114,6 +116,16 @@ colour_at (GstVideoFrame *frame, gint x, gint y)
     colour = (colour << 8) | *component;
   }
   return colour;
+}
+
+/* With the watch's lock held: the output waits for release. */
+static void
+hold_here (Watch *watch)
+{
+  watch->held = TRUE;
+  g_cond_broadcast (&watch->cond);
+  while (!watch->released)
+    g_cond_wait (&watch->cond, &watch->lock);
 }
 
 static void
@@ -132,12 +144,8 @@ note_frame (Watch *watch, GstBuffer *buffer)
     seen.colours[i] = colour_at (&frame, points[i][0], points[i][1]);
   gst_video_frame_unmap (&frame);
   g_array_append_val (watch->frames, seen);
-  if (watch->frames->len - 1 == watch->hold_at) {
-    watch->held = TRUE;
-    g_cond_broadcast (&watch->cond);
-    while (!watch->released)
-      g_cond_wait (&watch->cond, &watch->lock);
-  }
+  if (watch->frames->len - 1 == watch->hold_at)
+    hold_here (watch);
 }
 
 static GstPadProbeReturn
@@ -191,7 +199,7 @@ watch_start (Watch *watch, GstElement *comp)
   watch->frames = g_array_new (FALSE, FALSE, sizeof (Frame));
   watch->flushes = 0;
   watch->hold_at = G_MAXUINT;
-  watch->held = watch->released = FALSE;
+  watch->mixer_seeked = watch->held = watch->released = FALSE;
   watch->pipeline = gst_pipeline_new (NULL);
   watch->bus = gst_element_get_bus (watch->pipeline);
   g_object_set (filter, "caps", caps, NULL);
@@ -333,6 +341,162 @@ GST_START_TEST (test_layering_across_a_cut)
 
 GST_END_TEST;
 
+/* ---- a commit while the swaps ran ahead ---- */
+
+/* Clips of 6 frames over a background, whose first second is one frame:
+ * held past every cut of that second, it lets the run swap its way to the
+ * last stack there before the mixer takes it. */
+#define TOPS 10
+#define TOP_FRAMES 6
+
+static void
+ahead_layout (Solid solids[TOPS + 2])
+{
+  solids[0] = {"background", BLUE, 64, 48, 0, 30, 1, 1};
+  solids[1] = {"later-background", BLUE, 64, 48, 30, 30, 1};
+  for (guint i = 0; i < TOPS; i++)
+    solids[i + 2] = {NULL, i % 2 ? GREEN : RED, 32, 24, i * TOP_FRAMES, TOP_FRAMES, 2};
+}
+
+/* What frame @n shows at each point: the clip there over the background. */
+static void
+ahead_colours (const Solid solids[TOPS + 2], guint n, guint32 colours[N_POINTS])
+{
+  colours[0] = colours[1] = colours[2] = BLUE;
+  for (guint i = 2; i < TOPS + 2; i++)
+    if (n >= solids[i].start && n < solids[i].start + solids[i].frames)
+      colours[0] = colours[1] = solids[i].colour;
+}
+
+/* Where the output waits while the commit goes. */
+typedef enum {
+  AT_PLAYHEAD,   /* the frame after the playhead, at the sink */
+  BEFORE_OUTPUT, /* the mixer's first segment after its seek: nothing went yet */
+} Hold;
+
+/* The playhead: the frame held at the sink. */
+#define HELD 9
+
+typedef struct {
+  const gchar *name;
+  Hold hold;
+  guint top;      /* the clip shortened to half its length */
+  gboolean flush; /* it was swapped in: the stacks restart where the output is */
+} AheadCommit;
+
+static const AheadCommit ahead_commits[] = {
+    {"a clip after the run, while playing", AT_PLAYHEAD, 7, FALSE},
+    {"a clip swapped in ahead, while playing", AT_PLAYHEAD, 3, TRUE},
+    {"a clip after the run, before the output", BEFORE_OUTPUT, 7, FALSE},
+    {"a clip swapped in ahead, before the output", BEFORE_OUTPUT, 3, TRUE},
+};
+
+static GstPadProbeReturn
+hold_mixer_segment (GstPad *pad, GstPadProbeInfo *info, Watch *watch)
+{
+  GstEventType type = GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info));
+
+  g_mutex_lock (&watch->lock);
+  if (type == GST_EVENT_FLUSH_STOP)
+    watch->mixer_seeked = TRUE;
+  else if (type == GST_EVENT_SEGMENT && watch->mixer_seeked && !watch->held)
+    hold_here (watch);
+  g_mutex_unlock (&watch->lock);
+  return GST_PAD_PROBE_OK;
+}
+
+/* Clips over the background of ahead_layout () under @mixer (taken
+ * over), with the clips in @tops. */
+static GstElement *
+ahead_composition (Solid solids[TOPS + 2], GstElement *mixer, GstElement *tops[TOPS])
+{
+  GstElement *comp = gst_element_factory_make_or_warn ("ruzcomposition", NULL);
+  gboolean ret = FALSE;
+
+  ahead_layout (solids);
+  gst_bin_add (GST_BIN (comp), mixer);
+  for (guint i = 0; i < TOPS + 2; i++) {
+    GstElement *source = solid_source (&solids[i]);
+
+    if (i >= 2)
+      tops[i - 2] = source;
+    gst_bin_add (GST_BIN (comp), source);
+  }
+  commit_and_wait (comp, &ret);
+  fail_unless (ret);
+  return comp;
+}
+
+/* While the output waits, the application shortens a clip of a later
+ * stack.  Every frame shows what lies there, the shortened clip's second
+ * half the background; where the stacks played on, the frames keep their
+ * times and running time, and where they restarted, they go on from where
+ * the output was after one flush. */
+GST_START_TEST (test_commit_while_swapped_ahead)
+{
+  const AheadCommit *commit = &ahead_commits[__i__];
+  GstElement *mixer = new_operation ("mixer", "compositor", 0, frame_time (2 * 30), 0);
+  Solid solids[TOPS + 2];
+  GstElement *tops[TOPS];
+  gboolean ret = FALSE;
+  Watch watch;
+
+  vok_init ();
+  GstElement *comp = ahead_composition (solids, mixer, tops);
+  watch_start (&watch, comp);
+  if (commit->hold == AT_PLAYHEAD) {
+    watch.hold_at = HELD;
+  } else {
+    GstPad *pad = gst_element_get_static_pad (GST_ELEMENT (GST_BIN_CHILDREN (mixer)->data), "src");
+
+    gst_pad_add_probe (pad, (GstPadProbeType) (GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+        (GstPadProbeCallback) hold_mixer_segment, &watch, NULL);
+    gst_object_unref (pad);
+  }
+  play_from (&watch, 0);
+
+  g_mutex_lock (&watch.lock);
+  while (!watch.held)
+    fail_unless (g_cond_wait_until (&watch.cond, &watch.lock, g_get_monotonic_time () + BOUND / GST_USECOND));
+  g_mutex_unlock (&watch.lock);
+  Solid *shortened = &solids[commit->top + 2];
+  shortened->frames /= 2;
+  g_object_set (tops[commit->top], "duration",
+      frame_time (shortened->start + shortened->frames) - frame_time (shortened->start), NULL);
+  g_signal_emit_by_name (comp, "commit", TRUE, &ret);
+  fail_unless (ret);
+  g_mutex_lock (&watch.lock);
+  watch.released = TRUE;
+  g_cond_broadcast (&watch.cond);
+  g_mutex_unlock (&watch.lock);
+  expect_message (&watch, GST_MESSAGE_EOS);
+
+  g_mutex_lock (&watch.lock);
+  guint output = commit->hold == AT_PLAYHEAD ? HELD : 0;
+  guint sent = commit->hold == AT_PLAYHEAD ? HELD + 1 : 0;
+  guint begin = since_last_flush (&watch);
+  guint from = commit->flush ? output : 0;
+
+  assert_equals_int (watch.flushes, commit->flush ? 1 : 0);
+  assert_equals_int (begin, commit->flush ? sent : 0);
+  assert_equals_int (watch.frames->len - begin, 2 * 30 - from);
+  for (guint i = 0; i < watch.frames->len; i++) {
+    const Frame *frame = frame_at (&watch, i);
+    guint n = i < begin ? i : from + i - begin;
+    guint32 colours[N_POINTS];
+
+    assert_equals_uint64 (frame->stream, frame_time (n));
+    assert_equals_uint64 (frame->running, i < begin ? frame_time (n) : frame_time (n) - frame_time (from));
+    ahead_colours (solids, n, colours);
+    check_colours (&watch, i, colours, commit->name);
+  }
+  g_mutex_unlock (&watch.lock);
+  watch_stop (&watch);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
 static Suite *
 ruz_suite (void)
 {
@@ -341,6 +505,7 @@ ruz_suite (void)
 
   suite_add_tcase (s, tc_chain);
   tcase_add_loop_test (tc_chain, test_layering_across_a_cut, 0, G_N_ELEMENTS (layerings));
+  tcase_add_loop_test (tc_chain, test_commit_while_swapped_ahead, 0, G_N_ELEMENTS (ahead_commits));
   return s;
 }
 
