@@ -96,45 +96,25 @@ VOKNotices::emit () const
     _vok_track_announce_membership (t.from, t.to, t.element, t.typed);
 }
 
-/* A clip of the plan with its element in the model, found once: the
- * model's elements stay in place while it applies the plan. */
-struct ChangedClip {
-  VOKClip *clip;
-  const vok::core::ElementChange *change;
-  const vok::core::Element *element;
-  /* Whether the plan changes what the clip's children hold (its in-point,
-   * a max-duration, the children's content), and the duration limit before
-   * it if so; a plan that only moves the clip leaves both alone. */
-  bool content_changes;
-  /* Whether the stretch of content a child plays may change: with the
-   * content or the duration; its bound curves then follow. */
-  bool used_content_changes;
-  vok::core::Time limit_before;
-};
-
-static bool
-changes_content (const vok::core::ElementChange &change, const vok::core::Element &element)
-{
-  return change.inpoint != element.inpoint || change.max_duration || change.children;
-}
-
 /* Container, children, engine objects, for one clip: the clip goes to the
  * layer the model gives it, takes its times with its track elements and its
- * new place in the layer's stack, and its engine objects follow. */
+ * new place in the layer's stack, and its engine objects follow.  The model
+ * names each object by id, which is the object itself. */
 static void
-apply_to_clip (const ChangedClip &changed, VOKNotices &notices, std::set<VOKLayer *> &touched)
+apply_to_clip (const vok::core::EditModel::Applied &changed, VOKNotices &notices, std::set<VOKLayer *> &touched)
 {
-  VOKClip *clip = changed.clip;
+  VOKClip *clip = (VOKClip *) _vok_edit_model_object (changed.change->id);
   const vok::core::ElementChange &change = *changed.change;
-  /* The model names the layer by id, which is the layer itself. */
-  VOKLayer *from = _vok_clip_peek_layer (clip), *to = VOK_LAYER (_vok_edit_model_object (changed.element->layer));
+  VOKLayer *from = _vok_clip_peek_layer (clip), *to = (VOKLayer *) _vok_edit_model_object (changed.element->layer);
   if (to != from) {
     _vok_layer_transfer_clip (from, to, clip);
     notices.layer (clip, from, to);
     touched.insert (from);
   }
   _vok_clip_write_times (clip, change, changed.content_changes ? changed.element : NULL, notices);
-  if (changed.used_content_changes)
+  /* The stretch of content a child plays may change with the content or
+   * the duration; its bound curves then follow. */
+  if (changed.content_changes || change.duration != changed.duration_before)
     _vok_clip_keep_curves (clip, *changed.element, notices);
   /* New children take their stacking, and the clip its height, before the
    * layer places it; a clip that only moves keeps both (its new layer gave
@@ -169,22 +149,12 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
   std::set<VOKLayer *> touched;
   VOKNotices notices;
 
-  /* Each clip's duration limit before, to tell the ones the plan moves. */
-  std::vector<ChangedClip> clips;
-  clips.reserve (plan.changes.size ());
-  for (const vok::core::ElementChange &change : plan.changes)
-    if (const vok::core::Element *element = model.find (change.id))
-      if (element->kind == vok::core::ElementKind::Clip) {
-        bool content_changes = changes_content (change, *element);
-        clips.push_back ({VOK_CLIP (_vok_edit_model_object (change.id)), &change, element, content_changes,
-            content_changes || change.duration != element->duration,
-            content_changes ? element->duration_limit () : vok::core::kNoTime});
-      }
-
   /* The layers the plan needs are made untold, so no handler runs between
-   * planning and applying: the model has every layer the plan names. */
+   * planning and applying: the model has every layer the plan names.  It
+   * gives back the clips it changed, with their duration limits before. */
   std::vector<VOKLayer *> new_layers = _vok_timeline_add_new_layers (timeline, plan.missing_layers);
-  if (!model.apply (plan))
+  std::vector<vok::core::EditModel::Applied> clips;
+  if (!model.apply (plan, &clips))
     g_assert_not_reached ();
   /* Priorities and heights written from here on, by restacks too, are told
    * with the rest once the plan is whole. */
@@ -233,9 +203,9 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
     _vok_track_write_engine_membership (VOK_TRACK (_vok_edit_model_object (t.from)),
         VOK_TRACK (_vok_edit_model_object (t.to)), VOK_TRACK_ELEMENT (_vok_edit_model_object (t.child)));
 
-  for (const ChangedClip &changed : clips)
+  for (const vok::core::EditModel::Applied &changed : clips)
     if (changed.content_changes && changed.element->duration_limit () != changed.limit_before)
-      notices.duration_limit (changed.clip);
+      notices.duration_limit ((VOKClip *) _vok_edit_model_object (changed.change->id));
 
   held_notices = outer;
   notices.emit ();

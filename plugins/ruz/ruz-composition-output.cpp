@@ -303,6 +303,7 @@ stack_segment (RuzCompositionPrivate *priv, GstEvent *event)
     gst_segment_init (&segment, GST_FORMAT_TIME);
   segment.base = priv->base;
   segment.time = priv->stack_start;
+  run_first_segment (priv, &segment);
   priv->segment = segment;
   priv->running_end = priv->base;
   outgoing = gst_event_new_segment (&segment);
@@ -474,11 +475,11 @@ outside_stack (RuzCompositionPrivate *priv, GstBuffer *buffer)
   if (!buffer || !GST_BUFFER_PTS_IS_VALID (buffer) ||
       (priv->output != GateState::Streaming && priv->output != GateState::SwitchPending))
     return FALSE;
-  at = gst_segment_to_stream_time (&priv->segment, GST_FORMAT_TIME, GST_BUFFER_PTS (buffer));
+  at = gst_segment_to_stream_time (output_segment (priv), GST_FORMAT_TIME, GST_BUFFER_PTS (buffer));
   if (!GST_CLOCK_TIME_IS_VALID (at))
     return FALSE;
   if (forward (priv))
-    return at >= priv->stack_stop;
+    return at >= output_stop (priv);
   duration = GST_BUFFER_DURATION (buffer);
   return at + (GST_CLOCK_TIME_IS_VALID (duration) ? duration : 1) <= priv->stack_start;
 }
@@ -552,6 +553,8 @@ admit (RuzComposition *comp, GstBuffer *buffer, GstEvent **segment)
       *segment = stack_segment (priv, gst_event_new_segment (&priv->content_segment));
       /* fall through */
     case GateAction::Pass:
+      if (!*segment)
+        *segment = run_cut_segment (priv, buffer);
       note_sent (priv, buffer);
       ret = GST_FLOW_OK;
       break;

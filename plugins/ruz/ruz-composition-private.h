@@ -19,19 +19,24 @@ using ruz::GateAction;
 using ruz::GateEvent;
 using ruz::GateState;
 
+struct MixerRun;
+
 typedef enum {
   ACTION_QUIT,
   ACTION_NEXT_STACK,
   ACTION_SEEK_STACK,
   ACTION_COMMITED,
   ACTION_WAKE,
-  ACTION_PREPARE,   /* build the stack after stack_id ahead of its time */
-  ACTION_SEEK_AHEAD /* seek the prepared stack numbered stack_id */
+  ACTION_PREPARE,    /* build the stack after stack_id ahead of its time */
+  ACTION_SEEK_AHEAD, /* seek the prepared stack numbered stack_id */
+  ACTION_SWAP_STACK, /* swap the mixer's inputs over to the next stack */
+  ACTION_SEEK_INPUT  /* seek an input that entered the mixer */
 } ActionType;
 
 typedef struct {
   ActionType type;
   guint stack_id;     /* the stack concerned; for ACTION_COMMITED the one it restarted */
+  guint serial;       /* the swap due, for ACTION_SWAP_STACK; the input, for ACTION_SEEK_INPUT */
   gboolean changed;   /* the commit's result, for ACTION_COMMITED */
   gboolean restacked; /* the commit restarted the stacks, for ACTION_COMMITED */
 } Action;
@@ -135,6 +140,8 @@ typedef struct {
   gint taken_holds;              /* atomic: the taken stack still holds its caps or segment */
   guint switch_deferred;         /* the ended stack whose switch waits for its preparation, 0 if none; under the
                                   * object lock */
+  struct MixerRun *run;          /* the stacks sharing the current one's mixer, NULL if none; owned; also under the
+                                  * object lock */
 
   /* Set at init and left alone until dispose: no lock. */
   GstPad *srcpad;    /* the always "src" ghost pad; owned by the element */
@@ -193,6 +200,9 @@ void teardown_members (RuzComposition *comp, GList *members, guint32 seqnum);
 GList *detach_current (RuzComposition *comp, guint32 seqnum);
 void drop_detached (RuzComposition *comp, GList *members);
 void enter_stack (RuzComposition *comp, RuzObject *object, GList **members);
+void stop_member (RuzObject *object);
+void leave_stack (RuzComposition *comp, RuzObject *object);
+GstClockTime play_end (RuzCompositionPrivate *priv);
 void link_tree (const ruz::StackNode &node, const std::vector<RuzObject *> &objects);
 StackSpan span_of (RuzCompositionPrivate *priv, const ruz::Stack &stack, GstClockTime position);
 void begin_stack (RuzCompositionPrivate *priv, const StackSpan &span, guint32 seqnum);
@@ -218,6 +228,19 @@ void discard_ahead (RuzComposition *comp);
 void forget_taken (RuzComposition *comp);
 void release_held (RuzComposition *comp);
 
+/* Stacks that share their mixer (ruz-composition-swap.cpp): the next one
+ * swaps the mixer's inputs instead of restacking. */
+void begin_run (RuzComposition *comp, const ruz::Stack &stack, const std::vector<RuzObject *> &objects,
+    const std::vector<ruz::Placement> &placed);
+void run_goes_live (RuzComposition *comp);
+void end_run (RuzComposition *comp);
+GstClockTime output_stop (RuzCompositionPrivate *priv);
+const GstSegment *output_segment (RuzCompositionPrivate *priv);
+void run_first_segment (RuzCompositionPrivate *priv, GstSegment *segment);
+GstEvent *run_cut_segment (RuzCompositionPrivate *priv, GstBuffer *buffer);
+void swap_stack (RuzComposition *comp, guint stack_id, guint swap);
+void seek_input (RuzComposition *comp, guint stack_id, guint input);
+
 /* The output gate (ruz-composition-output.cpp): what the src pad lets through. */
 gboolean positioning (GateState output);
 void set_output (RuzComposition *comp, GateState output);
@@ -236,6 +259,7 @@ void forget_allocation (RuzCompositionPrivate *priv);
 
 /* The worker thread (ruz-composition-worker.cpp). */
 void queue_action (RuzComposition *comp, ActionType type, guint stack_id, gboolean changed, gboolean restacked);
+void queue_serial_action (RuzComposition *comp, ActionType type, guint stack_id, guint serial);
 RuzWorker *start_worker (RuzComposition *comp);
 void wait_emission_done (RuzComposition *comp);
 void stop_worker (RuzComposition *comp);

@@ -24,7 +24,7 @@ play_begin (RuzCompositionPrivate *priv)
   return priv->extent.start;
 }
 
-static GstClockTime
+GstClockTime
 play_end (RuzCompositionPrivate *priv)
 {
   if (GST_CLOCK_TIME_IS_VALID (priv->play_stop))
@@ -179,7 +179,7 @@ stop_upstream_first (GstElement *element)
 
 /* Stops an object while its links still stand, so it never pushes into
  * nothing; a state change of the bin running meanwhile must not revive it. */
-static void
+void
 stop_member (RuzObject *object)
 {
   gst_element_set_locked_state (GST_ELEMENT (object), TRUE);
@@ -187,7 +187,7 @@ stop_member (RuzObject *object)
   gst_element_set_state (GST_ELEMENT (object), GST_STATE_NULL);
 }
 
-static void
+void
 leave_stack (RuzComposition *comp, RuzObject *object)
 {
   unlink_output (GST_ELEMENT (object));
@@ -475,6 +475,7 @@ teardown_current (RuzComposition *comp)
   if (priv->stack_members)
     reopen_output (comp, seqnum);
   unwatch_sources (comp);
+  end_run (comp);
   gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), NULL);
   leave_members (comp, priv->stack_members);
   priv->stack_members = NULL;
@@ -509,10 +510,13 @@ detach_current (RuzComposition *comp, guint32 seqnum)
   GST_OBJECT_UNLOCK (comp);
 
   gst_pad_stop_task (priv->srcpad);
-  if (flushed_at_entry (members))
+  if (flushed_at_entry (members)) {
     flush_sources (members, seqnum);
-  else
+  } else {
     stop_members (members, seqnum);
+    /* Only a mixer's stack runs. */
+    end_run (comp);
+  }
   if (members)
     reopen_output (comp, seqnum);
   gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), NULL);
@@ -725,7 +729,7 @@ push_own_seek (RuzComposition *comp)
 
   GST_OBJECT_LOCK (comp);
   seek = gst_event_new_seek (priv->rate, GST_FORMAT_TIME, (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-      GST_SEEK_TYPE_SET, priv->stack_start, GST_SEEK_TYPE_SET, priv->stack_stop);
+      GST_SEEK_TYPE_SET, priv->stack_start, GST_SEEK_TYPE_SET, output_stop (priv));
   gst_event_set_seqnum (seek, priv->seek_seqnum);
   GST_OBJECT_UNLOCK (comp);
   GST_DEBUG_OBJECT (comp, "seeking stack: %" GST_PTR_FORMAT, seek);
@@ -891,7 +895,8 @@ stack_from (RuzCompositionPrivate *priv, const PlacedChildren &children, GstCloc
  * sent data through the effects over it or ended, its output held
  * meanwhile. */
 static void
-play_stack (RuzComposition *comp, const ruz::Stack &stack, const std::vector<RuzObject *> &objects)
+play_stack (RuzComposition *comp, const ruz::Stack &stack, const std::vector<RuzObject *> &objects,
+    const std::vector<ruz::Placement> &placed)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
   GstElement *root = GST_ELEMENT (objects[stack.tree.front ().object]);
@@ -907,6 +912,8 @@ play_stack (RuzComposition *comp, const ruz::Stack &stack, const std::vector<Ruz
   link_tree (stack.tree.front (), objects);
   gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), top);
   gst_object_unref (top);
+  if (mixed)
+    begin_run (comp, stack, objects, placed);
 
   std::vector<GstPad *> outputs;
   if (mixed)
@@ -927,6 +934,8 @@ play_stack (RuzComposition *comp, const ruz::Stack &stack, const std::vector<Ruz
   GST_OBJECT_LOCK (comp);
   priv->stack_live = live;
   GST_OBJECT_UNLOCK (comp);
+  if (live)
+    run_goes_live (comp);
   GST_LOG_OBJECT (comp, "stack %u playing%s", priv->stack_id, live ? " live" : "");
   if (seek_now)
     seek_stack (comp);
@@ -1003,7 +1012,7 @@ setup_stack (RuzComposition *comp, GstClockTime position)
   if (ended)
     end_stream (comp);
   else if (!stack.empty ())
-    play_stack (comp, stack, objects);
+    play_stack (comp, stack, objects, children.placed);
   else
     GST_ELEMENT_ERROR (comp, STREAM, FAILED, (NULL),
         ("Nothing to play at %" GST_TIME_FORMAT " and no default source", GST_TIME_ARGS (position)));

@@ -15,6 +15,17 @@ queue_action (RuzComposition *comp, ActionType type, guint stack_id, gboolean ch
   g_async_queue_push (PRIV (comp)->worker->actions, action);
 }
 
+void
+queue_serial_action (RuzComposition *comp, ActionType type, guint stack_id, guint serial)
+{
+  Action *action = g_new0 (Action, 1);
+
+  action->type = type;
+  action->stack_id = stack_id;
+  action->serial = serial;
+  g_async_queue_push (PRIV (comp)->worker->actions, action);
+}
+
 /* ---- the worker ---- */
 
 static void
@@ -120,6 +131,12 @@ worker_loop (gpointer data)
       case ACTION_COMMITED:
         park_commit (worker, action);
         action = NULL;
+        break;
+      case ACTION_SWAP_STACK:
+        swap_stack (worker->comp, action->stack_id, action->serial);
+        break;
+      case ACTION_SEEK_INPUT:
+        seek_input (worker->comp, action->stack_id, action->serial);
         break;
       case ACTION_WAKE:
         break;

@@ -30,12 +30,15 @@
  * seeks that wait for a first sign of the content and emits "commited"; it
  * is stopped and joined on dispose.  While a stack of one source plays,
  * the one after it is prepared (see ruz-composition-ahead.cpp), so that
- * the switch is a swap.
+ * the switch is a swap.  Consecutive stacks rooted at one aggregating
+ * mixer keep it and the inputs they share, and swap the rest of its inputs
+ * instead (see ruz-composition-swap.cpp).
  *
  * The parts: membership (ruz-composition-members.cpp), stack switching
  * (-stacks), the output gate (-output, over the pure state machine of
- * ruz-gate.h), the stack prepared ahead (-ahead) and the worker thread
- * (-worker); this file holds the element itself, its states and commits.
+ * ruz-gate.h), the stack prepared ahead (-ahead), stacks sharing their
+ * mixer (-swap) and the worker thread (-worker); this file holds the
+ * element itself, its states and commits.
  *
  * Locks, always taken in this order: the element's state lock (commits,
  * stack switches, state changes), then the stack lock (stack_lock: the

@@ -21,6 +21,13 @@ void ruz_operation_release_inputs (RuzOperation *operation);
  * -1 for none. */
 gint ruz_operation_passed_input (RuzOperation *operation, GPtrArray *inputs, GstClockTime start, GstClockTime stop);
 
+/* Gives back the one request pad behind @input, a sink of the operation's. */
+void ruz_operation_release_input (RuzOperation *operation, GstPad *input);
+
+/* The content's request pad behind @input (transfer none), NULL if @input
+ * is no requested input. */
+GstPad *ruz_operation_get_mixer_pad (RuzOperation *operation, GstPad *input);
+
 G_END_DECLS
 
 #endif /* RUZ_OPERATION_PRIVATE_H */

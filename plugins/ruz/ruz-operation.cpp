@@ -26,6 +26,7 @@ typedef struct {
   GstElement *content;              /* the one child; owned by the bin */
   GList *static_sinks;              /* ghosts of the content's static sinks; owned by the element */
   GList *requested;                 /* ghosts of requested mixer inputs; owned by the element */
+  guint next_input;                 /* the number in the next requested ghost's name */
   GstPadTemplate *request_template; /* the content's request sink template, not owned */
 } RuzOperationPrivate;
 
@@ -175,7 +176,8 @@ ruz_operation_get_input (RuzOperation *operation, guint index)
   target = gst_element_request_pad (priv->content, priv->request_template, NULL, NULL);
   if (!target)
     return NULL;
-  name = g_strdup_printf ("sink_%u", g_list_length (priv->requested));
+  /* Inputs may go one by one while others stay: names never repeat. */
+  name = g_strdup_printf ("sink_%u", priv->next_input++);
   ghost = add_ghost (operation, name, target);
   g_free (name);
   g_object_set_data (G_OBJECT (ghost), "ruz-requested", target);
@@ -183,20 +185,46 @@ ruz_operation_get_input (RuzOperation *operation, guint index)
   return ghost;
 }
 
+static void
+release_target (RuzOperation *operation, GstPad *ghost)
+{
+  GstPad *target = GST_PAD (g_object_get_data (G_OBJECT (ghost), "ruz-requested"));
+
+  gst_ghost_pad_set_target (GST_GHOST_PAD (ghost), NULL);
+  gst_element_release_request_pad (PRIV (operation)->content, target);
+  gst_object_unref (target);
+}
+
 void
 ruz_operation_release_inputs (RuzOperation *operation)
 {
   RuzOperationPrivate *priv = PRIV (operation);
-  GList *l;
 
-  for (l = priv->requested; l; l = l->next) {
-    GstPad *target = GST_PAD (g_object_get_data (G_OBJECT (l->data), "ruz-requested"));
-
-    gst_ghost_pad_set_target (GST_GHOST_PAD (l->data), NULL);
-    gst_element_release_request_pad (priv->content, target);
-    gst_object_unref (target);
-  }
+  for (GList *l = priv->requested; l; l = l->next)
+    release_target (operation, GST_PAD (l->data));
   remove_ghosts (operation, &priv->requested);
+  priv->next_input = 0;
+}
+
+void
+ruz_operation_release_input (RuzOperation *operation, GstPad *input)
+{
+  RuzOperationPrivate *priv = PRIV (operation);
+  GList *link = g_list_find (priv->requested, input);
+
+  if (!link)
+    return;
+  priv->requested = g_list_delete_link (priv->requested, link);
+  release_target (operation, input);
+  gst_element_remove_pad (GST_ELEMENT (operation), input);
+}
+
+GstPad *
+ruz_operation_get_mixer_pad (RuzOperation *operation, GstPad *input)
+{
+  return g_list_find (PRIV (operation)->requested, input)
+      ? GST_PAD (g_object_get_data (G_OBJECT (input), "ruz-requested"))
+      : NULL;
 }
 
 gint

@@ -411,77 +411,86 @@ EditModel::take_stale_snap_points ()
 }
 
 bool
-EditModel::apply (const Plan &plan)
+EditModel::apply (const Plan &plan, std::vector<Applied> *applied)
 {
   for (const LayerChange &layer : plan.layers)
     set_layer_priority (layer.layer, layer.priority);
   for (const MembershipChange &membership : plan.memberships)
     set_parent (membership.element, membership.parent);
-  struct Resolved {
-    const ElementChange *change;
-    Record *record;
-    LayerId layer;
-  };
-  std::vector<Resolved> resolved;
-  resolved.reserve (plan.changes.size ());
+  // A clip keeping its layer's priority keeps its layer, which has that
+  // priority, so a priority no layer has is only ever a clip's new one.
+  // Changes mostly come in runs of one layer.
+  std::optional<std::uint32_t> present;
+  for (const ElementChange &change : plan.changes) {
+    if (present == change.layer_priority)
+      continue;
+    if (layer_at (change.layer_priority)) {
+      present = change.layer_priority;
+      continue;
+    }
+    const Element *element = find (change.id);
+    if (element && element->kind == ElementKind::Clip)
+      return false;
+  }
+
+  // Each clip is visited once, with its place in start order when it is
+  // its own toplevel; a group's place follows from all its members, so
+  // groups come once each at the end.
+  std::vector<ElementId> groups;
+  if (applied)
+    applied->reserve (applied->size () + plan.changes.size ());
   for (const ElementChange &change : plan.changes) {
     auto found = elements_.find (change.id);
     if (found == elements_.end () || found->second.element.kind != ElementKind::Clip)
       continue;
-    const Element &clip = found->second.element;
-    std::optional<LayerId> layer = layer_priority (clip.layer) == change.layer_priority
-        ? std::optional<LayerId> (clip.layer)
-        : layer_at (change.layer_priority);
-    if (!layer)
-      return false;
-    resolved.push_back ({&change, &found->second, *layer});
-  }
-
-  // Each toplevel takes its new place in start order once, however many of
-  // its members move: a clip of no group is its own, and a plan names it
-  // once.
-  std::vector<Record *> tops;
-  std::vector<ElementId> groups;
-  tops.reserve (resolved.size ());
-  for (const Resolved &r : resolved) {
-    if (r.record->element.parent == kNoElement)
-      tops.push_back (r.record);
+    Record &record = found->second;
+    Element &clip = record.element;
+    LayerId layer = layer_priority (clip.layer) == change.layer_priority ? clip.layer
+                                                                         : *layer_at (change.layer_priority);
+    if (applied) {
+      bool content_changes = change.inpoint != clip.inpoint || change.max_duration || change.children;
+      applied->push_back (
+          {&change, &clip, content_changes, clip.duration, content_changes ? clip.duration_limit () : kNoTime});
+    }
+    update_clip (record, change, layer);
+    if (clip.parent == kNoElement)
+      reindex_toplevel (record);
     else
-      groups.push_back (toplevel (r.record->element.id));
+      groups.push_back (toplevel (clip.id));
   }
   std::sort (groups.begin (), groups.end ());
   groups.erase (std::unique (groups.begin (), groups.end ()), groups.end ());
   for (ElementId group : groups)
-    tops.push_back (&elements_.at (group));
-
-  for (const Resolved &r : resolved) {
-    Element &clip = r.record->element;
-    // A clip changing layer or source tracks leaves its indexes; one that
-    // stays moves its entries in place.
-    bool in_place = r.layer == clip.layer && !r.change->source_tracks;
-    bool same_inpoint = r.change->inpoint == clip.inpoint;
-    if (!in_place)
-      unindex_clip (*r.record);
-    clip.start = r.change->start;
-    clip.inpoint = r.change->inpoint;
-    clip.duration = r.change->duration;
-    clip.layer = r.layer;
-    if (r.change->max_duration)
-      clip.max_duration = *r.change->max_duration;
-    if (r.change->source_tracks)
-      clip.source_tracks = *r.change->source_tracks;
-    if (r.change->children)
-      clip.children = *r.change->children;
-    else if (!same_inpoint)
-      clip.children = with_clip_inpoint (clip.content (), clip.inpoint).content.children;
-    if (in_place)
-      reindex_clip (*r.record);
-    else
-      index_clip (*r.record);
-  }
-  for (Record *top : tops)
-    reindex_toplevel (*top);
+    reindex_toplevel (elements_.at (group));
   return true;
+}
+
+void
+EditModel::update_clip (Record &record, const ElementChange &change, LayerId layer)
+{
+  Element &clip = record.element;
+  // A clip changing layer or source tracks leaves its indexes; one that
+  // stays moves its entries in place.
+  bool in_place = layer == clip.layer && !change.source_tracks;
+  bool same_inpoint = change.inpoint == clip.inpoint;
+  if (!in_place)
+    unindex_clip (record);
+  clip.start = change.start;
+  clip.inpoint = change.inpoint;
+  clip.duration = change.duration;
+  clip.layer = layer;
+  if (change.max_duration)
+    clip.max_duration = *change.max_duration;
+  if (change.source_tracks)
+    clip.source_tracks = *change.source_tracks;
+  if (change.children)
+    clip.children = *change.children;
+  else if (!same_inpoint)
+    clip.children = with_clip_inpoint (clip.content (), clip.inpoint).content.children;
+  if (in_place)
+    reindex_clip (record);
+  else
+    index_clip (record);
 }
 
 } // namespace vok::core

@@ -71,6 +71,7 @@ struct Element {
   Time duration_limit () const { return vok::core::duration_limit (content ()); }
 };
 
+struct ElementChange;
 struct Plan;
 
 class EditModel {
@@ -107,10 +108,25 @@ class EditModel {
   // fresh from here on.
   std::vector<ElementId> take_stale_snap_points ();
 
+  // A clip an applied plan changed, as apply found it: its change, the
+  // model's own element (good until the model changes again), and whether
+  // the change reached what its children hold (its in-point, a
+  // max-duration, the children's content), with its duration and duration
+  // limit before.
+  struct Applied {
+    const ElementChange *change;
+    const Element *element;
+    bool content_changes;
+    Time duration_before;
+    Time limit_before; // kNoTime unless content_changes
+  };
+
   // Applies an accepted plan.  Every layer priority the plan names must
   // exist by then (Plan::missing_layers lists those to create first);
-  // returns false, changing nothing, otherwise.
-  bool apply (const Plan &plan);
+  // returns false, changing nothing, otherwise.  The clips changed are
+  // added to `applied` in the plan's order, so that the objects follow
+  // without looking them up again.
+  bool apply (const Plan &plan, std::vector<Applied> *applied = nullptr);
 
   const Element *find (ElementId id) const;
   // The group's extent or the clip itself; nullopt for an unknown id.
@@ -146,6 +162,8 @@ class EditModel {
   void unindex_clip (Record &record);
   // The clip's new times in the indexes of its layer, moving its entries.
   void reindex_clip (Record &record);
+  // The clip taking the change, in `layer`, with its indexes.
+  void update_clip (Record &record, const ElementChange &change, LayerId layer);
   void index_toplevel (ElementId id);
   void unindex_toplevel (ElementId id);
   // A toplevel in the start order at its new start.

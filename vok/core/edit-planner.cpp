@@ -174,6 +174,20 @@ add_shifted (const EditModel &model, const Leaves &leaves, TimeDiff delta, std::
   }
 }
 
+// The same for the leaves of distinct toplevels, a clip read once where it
+// is its own toplevel: a ripple shifts each of many clips this way.
+void
+add_shifted_toplevels (const EditModel &model, const std::vector<const Element *> &tops, TimeDiff delta,
+    std::int64_t layers, Proposal &proposal)
+{
+  Leaves leaves;
+  for (const Element *top : tops) {
+    leaves.clear ();
+    add_leaves (model, top, leaves, nullptr);
+    add_shifted (model, leaves, delta, layers, proposal);
+  }
+}
+
 // The start trim of a clip, or of a group by its members.
 std::vector<Placement>
 trim_start (const EditModel &model, const Element &element, TimeDiff position)
@@ -221,14 +235,11 @@ as_set (const std::vector<ElementId> &ids)
   return ElementSet (ids.begin (), ids.end ());
 }
 
-// The owners of the moving edges, whose targets they cannot snap onto;
-// without snapping there is nothing to leave out.
+// The owners of the moving edges, whose targets they cannot snap onto.
 ElementSet
-moving_owners (Time distance, const std::vector<const Leaves *> &moving)
+moving_owners (const std::vector<const Leaves *> &moving)
 {
   ElementSet owners;
-  if (distance == 0)
-    return owners;
   for (const Leaves *leaves : moving) {
     for (const Element *leaf : *leaves)
       owners.insert (leaf->id);
@@ -244,17 +255,20 @@ move_together (const EditModel &model, const EditRequest &request, const std::ve
   const Element edited = *model.current (request.element);
   ElementId top = model.toplevel (request.element);
   Leaves moving = leaves_of (model, {request.element, top});
-  Leaves following = leaves_of_toplevels (model, followers);
-
-  ElementSet excluded = moving_owners (request.snapping_distance, {&moving, &following});
+  // The followers' leaves snap nowhere; they only may not be snapped onto.
+  ElementSet excluded;
+  if (request.snapping_distance) {
+    Leaves following = leaves_of_toplevels (model, followers);
+    excluded = moving_owners ({&moving, &following});
+  }
   TimeDiff delta = to_signed (request.position) - to_signed (edited.start);
   delta += snap_shift (model, moved_edges (moving, delta), request.snapping_distance, excluded);
 
   Proposal proposal;
-  proposal.placements.reserve (moving.size () + following.size ());
+  proposal.placements.reserve (moving.size () + followers.size ());
   std::int64_t layers = layer_delta (model, request);
   add_shifted (model, moving, delta, layers, proposal);
-  add_shifted (model, following, delta, layers, proposal);
+  add_shifted_toplevels (model, followers, delta, layers, proposal);
   return proposal;
 }
 
@@ -262,9 +276,9 @@ std::vector<const Element *>
 toplevels_from_except (const EditModel &model, Time time, ElementId except)
 {
   std::vector<const Element *> found = model.toplevel_elements_from (time);
-  found.erase (std::remove_if (found.begin (), found.end (),
-                   [except] (const Element *top) { return top->id == except; }),
-      found.end ());
+  // By address, so that the other toplevels are not read here.
+  const Element *skipped = model.find (except);
+  found.erase (std::remove (found.begin (), found.end (), skipped), found.end ());
   return found;
 }
 
@@ -273,16 +287,20 @@ ripple_end (const EditModel &model, const EditRequest &request)
 {
   const Element edited = *model.current (request.element);
   ElementId top = model.toplevel (request.element);
-  Leaves following = leaves_of_toplevels (model, toplevels_from_except (model, edited.end (), top));
+  std::vector<const Element *> followers = toplevels_from_except (model, edited.end (), top);
   Leaves trimming = leaves_of (model, {request.element});
 
-  ElementSet excluded = moving_owners (request.snapping_distance, {&trimming, &following});
+  ElementSet excluded;
+  if (request.snapping_distance) {
+    Leaves following = leaves_of_toplevels (model, followers);
+    excluded = moving_owners ({&trimming, &following});
+  }
   Time end = snapped_position (model, request.position, request.snapping_distance, excluded);
   TimeDiff delta = to_signed (end) - to_signed (edited.end ());
   std::int64_t layers = layer_delta (model, request);
 
   Proposal proposal;
-  proposal.placements.reserve (following.size () + 1);
+  proposal.placements.reserve (followers.size () + 1);
   std::unordered_map<ElementId, Placement> trimmed;
   for (const Placement &placement : trim_end (model, edited, to_signed (end)))
     trimmed[placement.id] = placement;
@@ -292,7 +310,7 @@ ripple_end (const EditModel &model, const EditRequest &request)
     placement.layer += layers;
     proposal.placements.push_back (placement);
   }
-  add_shifted (model, following, delta, layers, proposal);
+  add_shifted_toplevels (model, followers, delta, layers, proposal);
   return proposal;
 }
 
@@ -354,39 +372,52 @@ destination_layer (const EditModel &model, const Element &clip, const Placement 
   return model.layer_at (static_cast<std::uint32_t> (placement.layer));
 }
 
-// The overlap rule over every track index that gains a source.
-std::optional<Conflict>
-overlap_conflict (EditModel &model, const std::vector<Placement> &moving)
-{
+// The overlap rule over every track index that gains a source, for
+// placements added one at a time, so that a caller reading each clip once
+// for its own checks stages it there too.
+class OverlapCheck {
+ public:
+  explicit OverlapCheck (EditModel &model) : model_ (model) {}
+  void add (const Placement &placement);
+  std::optional<Conflict> conflict ();
+
+ private:
   using Slot = std::pair<LayerId, TrackId>;
   using NewSlot = std::pair<std::int64_t, TrackId>; // in a layer not made yet
-  std::map<Slot, std::vector<ElementId>> leaving;
-  std::map<Slot, std::vector<Interval>> arriving;
-  std::map<NewSlot, std::vector<Interval>> arriving_in_new_layers;
+  EditModel &model_;
+  std::map<Slot, std::vector<ElementId>> leaving_;
+  std::map<Slot, std::vector<Interval>> arriving_;
+  std::map<NewSlot, std::vector<Interval>> arriving_in_new_layers_;
+};
 
-  for (const Placement &placement : moving) {
-    const Element &clip = *placement.clip;
-    Interval interval{clip.id, to_time (placement.start), to_time (placement.start + placement.duration)};
-    std::optional<LayerId> layer = destination_layer (model, clip, placement);
-    for (TrackId track : clip.source_tracks) {
-      // A clip staying in its layer moves within its indexes.
-      if (layer != clip.layer)
-        leaving[{clip.layer, track}].push_back (clip.id);
-      if (layer)
-        arriving[{*layer, track}].push_back (interval);
-      else
-        arriving_in_new_layers[{placement.layer, track}].push_back (interval);
-    }
+void
+OverlapCheck::add (const Placement &placement)
+{
+  const Element &clip = *placement.clip;
+  Interval interval{clip.id, to_time (placement.start), to_time (placement.start + placement.duration)};
+  std::optional<LayerId> layer = destination_layer (model_, clip, placement);
+  for (TrackId track : clip.source_tracks) {
+    // A clip staying in its layer moves within its indexes.
+    if (layer != clip.layer)
+      leaving_[{clip.layer, track}].push_back (clip.id);
+    if (layer)
+      arriving_[{*layer, track}].push_back (interval);
+    else
+      arriving_in_new_layers_[{placement.layer, track}].push_back (interval);
   }
+}
 
-  for (const auto &[slot, intervals] : arriving) {
+std::optional<Conflict>
+OverlapCheck::conflict ()
+{
+  for (const auto &[slot, intervals] : arriving_) {
     TrackIndex scratch;
-    TrackIndex *index = model.track_index (slot.first, slot.second);
-    auto conflict = (index ? index : &scratch)->check_replacement (leaving[slot], intervals);
+    TrackIndex *index = model_.track_index (slot.first, slot.second);
+    auto conflict = (index ? index : &scratch)->check_replacement (leaving_[slot], intervals);
     if (conflict)
       return conflict;
   }
-  for (const auto &[slot, intervals] : arriving_in_new_layers) {
+  for (const auto &[slot, intervals] : arriving_in_new_layers_) {
     TrackIndex scratch;
     if (auto conflict = scratch.check_replacement ({}, intervals))
       return conflict;
@@ -394,19 +425,36 @@ overlap_conflict (EditModel &model, const std::vector<Placement> &moving)
   return std::nullopt;
 }
 
-// The groups above the changed clips (the plan's changes so far, placed as
-// `moving`) whose extent or layer follows them.
-void
-add_group_changes (const EditModel &model, const std::vector<Placement> &moving, Plan &plan)
+std::optional<Conflict>
+overlap_conflict (EditModel &model, const Placement &placement)
 {
-  std::vector<ElementId> groups;
-  ElementSet seen;
-  for (const Placement &placement : moving) {
-    for (ElementId parent = placement.clip->parent; parent != kNoElement; parent = model.find (parent)->parent) {
-      if (seen.insert (parent).second)
-        groups.push_back (parent);
+  OverlapCheck check (model);
+  check.add (placement);
+  return check.conflict ();
+}
+
+// The groups above a changed clip, each once, nearest first.
+class GroupsAbove {
+ public:
+  void add (const EditModel &model, const Element &clip)
+  {
+    for (ElementId parent = clip.parent; parent != kNoElement; parent = model.find (parent)->parent) {
+      if (seen_.insert (parent).second)
+        groups_.push_back (parent);
     }
   }
+  const std::vector<ElementId> &groups () const { return groups_; }
+
+ private:
+  std::vector<ElementId> groups_;
+  ElementSet seen_;
+};
+
+// The `groups` above the plan's changes so far whose extent or layer
+// follows them.
+void
+add_group_changes (const EditModel &model, const std::vector<ElementId> &groups, Plan &plan)
+{
   if (groups.empty ())
     return;
   // The clips' changes are looked up while the groups' are made, so these
@@ -543,49 +591,45 @@ plan_roll (const EditModel &model, const EditRequest &request)
 
 namespace {
 
-// The common check of every proposal, and the plan it gives when it passes.
-PlanResult
-checked_plan (EditModel &model, const std::vector<Placement> &placements)
-{
-  PlanResult result;
-  std::vector<Placement> moving;
-  moving.reserve (placements.size ());
-  for (const Placement &placement : placements) {
-    const Element &clip = *placement.clip;
-    if (unchanged (model, clip, placement))
-      continue;
-    if (Refusal refusal = placement_refusal (clip, placement); refusal != Refusal::None) {
-      result.refusal = refusal;
-      result.culprit = clip.id;
-      return result;
-    }
-    moving.push_back (placement);
-  }
-  if (auto conflict = overlap_conflict (model, moving)) {
-    result.refusal = Refusal::InvalidOverlap;
-    result.culprit = conflict->element;
-    result.conflict = conflict;
-    return result;
-  }
-
-  result.plan.changes.reserve (moving.size ());
-  for (const Placement &placement : moving) {
-    result.plan.changes.push_back ({placement.id, to_time (placement.start), to_time (placement.inpoint),
-        to_time (placement.duration), static_cast<std::uint32_t> (placement.layer)});
-    if (placement.trims_start)
-      result.plan.changes.back ().children = placed_content (*placement.clip, placement).content.children;
-  }
-  add_group_changes (model, moving, result.plan);
-  result.plan.missing_layers = missing_layers (model, result.plan);
-  return result;
-}
-
 PlanResult
 refused (Refusal refusal, ElementId culprit)
 {
   PlanResult result;
   result.refusal = refusal;
   result.culprit = culprit;
+  return result;
+}
+
+// The common check of every proposal, and the plan it gives when it passes.
+PlanResult
+checked_plan (EditModel &model, const std::vector<Placement> &placements)
+{
+  // One pass reads each clip once: a ripple places many, and a second
+  // visit would find none of them in the cache.
+  PlanResult result;
+  OverlapCheck overlap (model);
+  GroupsAbove groups;
+  result.plan.changes.reserve (placements.size ());
+  for (const Placement &placement : placements) {
+    const Element &clip = *placement.clip;
+    if (unchanged (model, clip, placement))
+      continue;
+    if (Refusal refusal = placement_refusal (clip, placement); refusal != Refusal::None)
+      return refused (refusal, clip.id);
+    overlap.add (placement);
+    groups.add (model, clip);
+    result.plan.changes.push_back ({placement.id, to_time (placement.start), to_time (placement.inpoint),
+        to_time (placement.duration), static_cast<std::uint32_t> (placement.layer)});
+    if (placement.trims_start)
+      result.plan.changes.back ().children = placed_content (clip, placement).content.children;
+  }
+  if (auto conflict = overlap.conflict ()) {
+    PlanResult refusal = refused (Refusal::InvalidOverlap, conflict->element);
+    refusal.conflict = conflict;
+    return refusal;
+  }
+  add_group_changes (model, groups.groups (), result.plan);
+  result.plan.missing_layers = missing_layers (model, result.plan);
   return result;
 }
 
@@ -667,7 +711,9 @@ content_change (const EditModel &model, const Element &clip, const ClipContent &
   plan.changes.push_back ({clip.id, to_time (placement.start), to_time (placement.inpoint),
       to_time (placement.duration), static_cast<std::uint32_t> (placement.layer), content.max_duration,
       content.children, source_tracks_after (clip, content.children)});
-  add_group_changes (model, {placement}, plan);
+  GroupsAbove groups;
+  groups.add (model, clip);
+  add_group_changes (model, groups.groups (), plan);
   return plan;
 }
 
@@ -682,7 +728,7 @@ content_plan (EditModel &model, const Element *element, const ContentResult &cha
   placement.inpoint = to_signed (change.content.inpoint);
   if (limit != kNoTime && to_signed (limit) < placement.duration) {
     placement.duration = to_signed (limit);
-    if (auto conflict = overlap_conflict (model, {placement})) {
+    if (auto conflict = overlap_conflict (model, placement)) {
       PlanResult result = refused (Refusal::InvalidOverlap, conflict->element);
       result.conflict = conflict;
       return result;

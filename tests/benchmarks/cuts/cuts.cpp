@@ -2,7 +2,10 @@
  * every few frames, against one clip of the same length, played to a
  * fakesink without sync.  The two run in turn, so that a load that comes
  * and goes weighs on both alike; prints the best wall time of each, their
- * ratio and the cost per cut; asserts nothing. */
+ * ratio and the cost per cut; asserts nothing.  Done twice: the clips
+ * alone on their layer, then over a clip as long as the timeline on a
+ * layer below, the upper clips half transparent or half the frame's size,
+ * so that the mixer stays across every cut. */
 #include <gst/gst.h>
 #include <vok/vok.h>
 
@@ -16,7 +19,7 @@ static const guint N_RUNS = 3;
 
 static const GstClockTime CLIP_LENGTH = FRAMES_PER_CLIP * GST_SECOND / FPS;
 
-static void
+static VOKClip *
 add_clip (VOKLayer *layer, GstClockTime start, GstClockTime duration)
 {
   VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
@@ -24,11 +27,24 @@ add_clip (VOKLayer *layer, GstClockTime start, GstClockTime duration)
 
   vok_test_clip_set_vpattern (VOK_TEST_CLIP (clip), VOK_VIDEO_TEST_PATTERN_BLACK);
   gst_object_unref (asset);
+  return clip;
 }
 
-/* @clips clips of @each back to back on one layer of one video track. */
+/* Every other clip half transparent, the others half the frame's size:
+ * the clip below shows through either way. */
+static void
+show_below (VOKClip *clip, guint index)
+{
+  if (index % 2 == 0)
+    vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "alpha", 0.5, NULL);
+  else
+    vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "width", 160, "height", 120, NULL);
+}
+
+/* @clips clips of @each back to back on one layer of one video track;
+ * @layered: over a clip as long as all of them, each showing it. */
 static VOKTimeline *
-make_timeline (guint clips, GstClockTime each)
+make_timeline (guint clips, GstClockTime each, gboolean layered)
 {
   VOKTimeline *timeline = vok_timeline_new ();
   GstCaps *caps = gst_caps_new_simple ("video/x-raw", "width", G_TYPE_INT, 320, "height", G_TYPE_INT, 240, "framerate",
@@ -39,8 +55,13 @@ make_timeline (guint clips, GstClockTime each)
     vok_track_set_restriction_caps (VOK_TRACK (l->data), caps);
   gst_caps_unref (caps);
   VOKLayer *layer = vok_timeline_append_layer (timeline);
-  for (guint i = 0; i < clips; ++i)
-    add_clip (layer, i * each, each);
+  for (guint i = 0; i < clips; ++i) {
+    VOKClip *clip = add_clip (layer, i * each, each);
+    if (layered)
+      show_below (clip, i);
+  }
+  if (layered)
+    add_clip (vok_timeline_append_layer (timeline), 0, clips * each);
   vok_timeline_commit (timeline);
   return timeline;
 }
@@ -96,26 +117,38 @@ play (VOKTimeline *timeline)
   return seconds;
 }
 
-int
-main (int argc, char **argv)
+/* Prints the figures of cuts against one clip; returns FALSE if a play
+ * failed. */
+static gboolean
+measure (gboolean layered)
 {
-  gst_init (&argc, &argv);
-  vok_init ();
-  std::printf ("%u frames a clip at %d fps\n", FRAMES_PER_CLIP, FPS);
+  std::printf ("%s\n", layered ? "over a clip on the layer below" : "one layer");
   std::printf ("%6s %12s %12s %8s %12s\n", "N", "cuts", "one clip", "ratio", "per cut");
   for (guint n : {10u, 100u, 300u}) {
     double cut = G_MAXDOUBLE, single = G_MAXDOUBLE;
     for (guint run = 0; run < N_RUNS; ++run) {
-      const double c = play (make_timeline (n, CLIP_LENGTH));
-      const double s = play (make_timeline (1, n * CLIP_LENGTH));
+      const double c = play (make_timeline (n, CLIP_LENGTH, layered));
+      const double s = play (make_timeline (1, n * CLIP_LENGTH, layered));
       if (c < 0 || s < 0)
-        return 1;
+        return FALSE;
       cut = std::min (cut, c);
       single = std::min (single, s);
     }
     std::printf ("%6u %11.3fs %11.3fs %8.2f %9.2f ms\n", n, cut, single, cut / single, (cut - single) / (n - 1) * 1e3);
     std::fflush (stdout);
   }
+  return TRUE;
+}
+
+int
+main (int argc, char **argv)
+{
+  gst_init (&argc, &argv);
+  vok_init ();
+  std::printf ("%u frames a clip at %d fps\n", FRAMES_PER_CLIP, FPS);
+  for (gboolean layered : {(gboolean) FALSE, (gboolean) TRUE})
+    if (!measure (layered))
+      return 1;
   vok_deinit ();
   gst_deinit ();
   return 0;

@@ -370,6 +370,75 @@ inactive_last (void)
   return composition_of (video_source_of ("first", videotest (), 0, GST_SECOND), last, NULL);
 }
 
+static GstElement *
+at_priority (GstElement *source, guint priority)
+{
+  gboolean ignored;
+
+  g_object_set (source, "priority", priority, NULL);
+  g_signal_emit_by_name (source, "commit", FALSE, &ignored);
+  return source;
+}
+
+/* @source below a mixer of priority 0. */
+static GstElement *
+under_mixer (GstElement *source)
+{
+  return at_priority (source, 1);
+}
+
+/* A source below every other one under a mixer, from 0 for @duration: the
+ * mixer never runs out of input at a cut. */
+static GstElement *
+bottom (GstClockTime duration)
+{
+  return at_priority (video_source_of ("bottom", videotest (), 0, duration), 2);
+}
+
+/* Under one mixer over the cut, the content entering there refuses its
+ * own seek. */
+static GstElement *
+refusing_seeks_entering_mixer (void)
+{
+  return composition_of (new_operation ("mixer", "compositor", 0, 2 * GST_SECOND, 0),
+      under_mixer (video_source_of ("first", videotest (), 0, GST_SECOND)), under_mixer (refuser_at (GST_SECOND)),
+      bottom (2 * GST_SECOND), NULL);
+}
+
+static GstElement *
+ignoring_stops_under_mixer (void)
+{
+  return composition_of (new_operation ("mixer", "compositor", 0, 2 * GST_SECOND, 0),
+      under_mixer (video_source_of ("first", wrapped (videotest (), ignore_stops), 0, GST_SECOND)),
+      under_mixer (video_source_of ("second", wrapped (videotest (), ignore_stops), GST_SECOND, GST_SECOND)),
+      bottom (2 * GST_SECOND), NULL);
+}
+
+/* Content entering a mixer at a cut ends at once; the mixer mixes on
+ * with what comes next. */
+static GstElement *
+ending_at_once_entering_mixer (void)
+{
+  GstElement *empty = videotest ();
+
+  g_object_set (empty, "num-buffers", 0, NULL);
+  return composition_of (new_operation ("mixer", "compositor", 0, 3 * GST_SECOND, 0),
+      under_mixer (video_source_of ("first", videotest (), 0, GST_SECOND)),
+      under_mixer (video_source_of ("empty", empty, GST_SECOND, GST_SECOND)),
+      under_mixer (video_source_of ("third", videotest (), 2 * GST_SECOND, GST_SECOND)), bottom (3 * GST_SECOND), NULL);
+}
+
+/* Stacks under one mixer, then a source alone, which is prepared while
+ * the mixer plays. */
+static GstElement *
+mixed_then_alone (void)
+{
+  return composition_of (new_operation ("mixer", "compositor", 0, 2 * GST_SECOND, 0),
+      under_mixer (video_source_of ("first", videotest (), 0, GST_SECOND)),
+      under_mixer (video_source_of ("second", videotest (), GST_SECOND, GST_SECOND)), bottom (2 * GST_SECOND),
+      video_source_of ("third", videotest (), 2 * GST_SECOND, GST_SECOND), NULL);
+}
+
 static const Misbehaving misbehaving[] = {
     {"refusing seeks", refusing_seeks, "\"refuser\"", 0, 0},
     {"refusing seeks, second", refusing_seeks_second, "\"refuser\"", 0, 0},
@@ -380,6 +449,10 @@ static const Misbehaving misbehaving[] = {
     {"ending at once, mixed", ending_at_once_mixed, NULL, 30, 2 * GST_SECOND},
     {"ignoring the stop", ignoring_stops, NULL, 60, 2 * GST_SECOND},
     {"inactive last child", inactive_last, NULL, 30, GST_SECOND},
+    {"refusing seeks, entering a mixer", refusing_seeks_entering_mixer, "\"refuser\"", 0, 0},
+    {"ignoring the stop, under a mixer", ignoring_stops_under_mixer, NULL, 60, 2 * GST_SECOND},
+    {"ending at once, entering a mixer", ending_at_once_entering_mixer, NULL, 90, 3 * GST_SECOND},
+    {"a mixer's stacks, then a source alone", mixed_then_alone, NULL, 90, 3 * GST_SECOND},
 };
 
 GST_START_TEST (test_misbehaving_content)

@@ -549,7 +549,6 @@ static const gint cut_patterns[] = {VOK_VIDEO_TEST_PATTERN_RED, VOK_VIDEO_TEST_P
     VOK_VIDEO_TEST_PATTERN_GREEN};
 static const Rgb cut_colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}, {255, 255, 255}, {255, 0, 0},
     {0, 255, 0}};
-static const guint CUT_TOTAL = G_N_ELEMENTS (cut_patterns) * CUT_FRAMES;
 
 static GstClockTime
 frame_time (guint frame)
@@ -564,15 +563,16 @@ near (guint8 a, guint8 b)
 }
 
 /* Every frame from @from on came once, in order, at its time, with the
- * colour of the clip there, and the running time went on without a gap. */
+ * colour of the slot there (@colours, CUT_FRAMES frames each), and the
+ * running time went on without a gap. */
 static void
-check_frames (GArray *video, guint from)
+check_frames (GArray *video, guint from, const Rgb *colours, guint n_slots)
 {
-  fail_unless_equals_int (video->len, CUT_TOTAL - from);
+  fail_unless_equals_int (video->len, n_slots * CUT_FRAMES - from);
   for (guint i = 0; i < video->len; i++) {
     const Seen &seen = g_array_index (video, Seen, i);
     guint frame = from + i;
-    const Rgb &expected = cut_colours[frame / CUT_FRAMES];
+    const Rgb &expected = colours[frame / CUT_FRAMES];
 
     fail_unless_equals_uint64 (seen.stream, frame_time (frame));
     fail_unless (near (seen.colour.r, expected.r) && near (seen.colour.g, expected.g) &&
@@ -597,27 +597,39 @@ forget_played (Played *played)
   g_mutex_unlock (&played->lock);
 }
 
-/* A timeline cut every few frames, with a gap, plays every frame once, in
- * order and without a hole in its times, each showing the clip at its
- * time: from the start, after a seek into a clip, and at twice the rate. */
-GST_START_TEST (test_cuts_play_continuously)
-{
-  static const struct {
-    gdouble rate;
-    guint from; /* the frame the seek goes to */
-  } plays[] = {{1.0, 0}, {1.0, 10}, {2.0, 6}, {1.0, 20}};
-  Played played;
+/* One play of a cut timeline: at @rate from frame @from. */
+typedef struct {
+  gdouble rate;
+  guint from;
+} CutPlay;
 
-  vok_init ();
-  g_mutex_init (&played.lock);
-  played.video = g_array_new (FALSE, FALSE, sizeof (Seen));
+/* A video timeline whose top layer is cut every CUT_FRAMES frames, into
+ * @n_slots clips of @patterns (black: a gap), each at @alpha. */
+static VOKTimeline *
+cut_timeline (const gint *patterns, guint n_slots, gdouble alpha)
+{
   VOKTimeline *timeline = vok_timeline_new ();
   fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
   VOKLayer *layer = vok_timeline_append_layer (timeline);
-  for (guint i = 0; i < G_N_ELEMENTS (cut_patterns); i++)
-    if (cut_patterns[i] != VOK_VIDEO_TEST_PATTERN_BLACK)
-      add_test_clip (layer, frame_time (i * CUT_FRAMES),
-          frame_time ((i + 1) * CUT_FRAMES) - frame_time (i * CUT_FRAMES), cut_patterns[i]);
+  for (guint i = 0; i < n_slots; i++) {
+    if (patterns[i] == VOK_VIDEO_TEST_PATTERN_BLACK)
+      continue;
+    VOKClip *clip = add_test_clip (layer, frame_time (i * CUT_FRAMES),
+        frame_time ((i + 1) * CUT_FRAMES) - frame_time (i * CUT_FRAMES), patterns[i]);
+    vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "alpha", alpha, NULL);
+  }
+  return timeline;
+}
+
+/* Plays @timeline (taken) to its end once per play of @plays, checking
+ * every frame against @colours. */
+static void
+play_cuts (VOKTimeline *timeline, const CutPlay *plays, guint n_plays, const Rgb *colours, guint n_slots)
+{
+  Played played;
+
+  g_mutex_init (&played.lock);
+  played.video = g_array_new (FALSE, FALSE, sizeof (Seen));
   fail_unless (vok_timeline_commit (timeline));
   VOKPipeline *pipeline = vok_test_create_pipeline (timeline);
   g_object_set (pipeline, "video-sink",
@@ -627,7 +639,7 @@ GST_START_TEST (test_cuts_play_continuously)
   fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
   run_until (pipeline, GST_MESSAGE_ASYNC_DONE);
 
-  for (guint i = 0; i < G_N_ELEMENTS (plays); i++) {
+  for (guint i = 0; i < n_plays; i++) {
     forget_played (&played);
     fail_unless (gst_element_seek (GST_ELEMENT (pipeline), plays[i].rate, GST_FORMAT_TIME,
         (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET, frame_time (plays[i].from),
@@ -636,7 +648,7 @@ GST_START_TEST (test_cuts_play_continuously)
       fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
     run_until (pipeline, GST_MESSAGE_EOS);
     g_mutex_lock (&played.lock);
-    check_frames (played.video, plays[i].from);
+    check_frames (played.video, plays[i].from, colours, n_slots);
     g_mutex_unlock (&played.lock);
   }
 
@@ -644,6 +656,44 @@ GST_START_TEST (test_cuts_play_continuously)
   gst_object_unref (pipeline);
   g_array_unref (played.video);
   g_mutex_clear (&played.lock);
+}
+
+/* A timeline cut every few frames, with a gap, plays every frame once, in
+ * order and without a hole in its times, each showing the clip at its
+ * time: from the start, after a seek into a clip, and at twice the rate. */
+GST_START_TEST (test_cuts_play_continuously)
+{
+  static const CutPlay plays[] = {{1.0, 0}, {1.0, 10}, {2.0, 6}, {1.0, 20}};
+
+  vok_init ();
+  play_cuts (cut_timeline (cut_patterns, G_N_ELEMENTS (cut_patterns), 1.0), plays, G_N_ELEMENTS (plays), cut_colours,
+      G_N_ELEMENTS (cut_patterns));
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* Half-transparent clips cut every few frames over one white clip: each
+ * frame shows its clip blended over white, and a gap the white clip alone,
+ * so the mixer stays across every cut but those around the gap. */
+static const gint blend_patterns[] = {VOK_VIDEO_TEST_PATTERN_RED, VOK_VIDEO_TEST_PATTERN_GREEN,
+    VOK_VIDEO_TEST_PATTERN_BLUE, VOK_VIDEO_TEST_PATTERN_RED, VOK_VIDEO_TEST_PATTERN_BLACK, VOK_VIDEO_TEST_PATTERN_GREEN,
+    VOK_VIDEO_TEST_PATTERN_BLUE, VOK_VIDEO_TEST_PATTERN_RED};
+static const Rgb blend_colours[] = {{255, 128, 128}, {128, 255, 128}, {128, 128, 255}, {255, 128, 128}, {255, 255, 255},
+    {128, 255, 128}, {128, 128, 255}, {255, 128, 128}};
+
+/* Cuts on a layer over another play every frame once at its time, with the
+ * blend of the clip there: from the start, after a seek into a clip, at
+ * twice the rate and from a cut. */
+GST_START_TEST (test_cuts_over_a_lower_layer)
+{
+  static const CutPlay plays[] = {{1.0, 0}, {1.0, 10}, {2.0, 6}, {1.0, 12}, {1.0, 20}};
+  const guint n_slots = G_N_ELEMENTS (blend_patterns);
+
+  vok_init ();
+  VOKTimeline *timeline = cut_timeline (blend_patterns, n_slots, 0.5);
+  add_test_clip (vok_timeline_append_layer (timeline), 0, frame_time (n_slots * CUT_FRAMES),
+      VOK_VIDEO_TEST_PATTERN_WHITE);
+  play_cuts (timeline, plays, G_N_ELEMENTS (plays), blend_colours, n_slots);
   vok_deinit ();
 }
 GST_END_TEST;
@@ -738,6 +788,7 @@ pipeline_suite (void)
   tcase_add_test (tc, test_seek_prerolls_every_track);
   tcase_add_test (tc, test_seek_rates_under_mixer);
   tcase_add_test (tc, test_cuts_play_continuously);
+  tcase_add_test (tc, test_cuts_over_a_lower_layer);
   return s;
 }
 
