@@ -110,11 +110,19 @@ G_END_DECLS
 
 #ifdef __cplusplus
 #include "vok-timeline-applier-private.h"
+#include "core/priorities.h"
+
+#include <optional>
 
 /* Puts an applied plan's times on the clip and its children, without
  * checks or notification: each changed value goes to @notices, and the
  * engine objects are left to the applier.  @content, the clip in the model,
  * is given when the plan changes what the children hold, to write that too. */
+/* The clip's place in the stacking order of the layer holding it, kept by
+ * that layer so that a move finds it without a search; empty while the clip
+ * is in no layer's order. */
+std::optional<vok::core::ClipStack::Handle> &_vok_clip_stack_place (VOKClip *clip);
+
 void _vok_clip_write_times (VOKClip *clip, const vok::core::ElementChange &change, const vok::core::Element *content,
     VOKNotices &notices);
 

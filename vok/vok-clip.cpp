@@ -67,6 +67,8 @@ typedef struct {
   /* The plan remove_child accepted, for child_was_removed to apply: what is
    * applied is what was checked. */
   std::optional<vok::core::Plan> released;
+  /* Its place in its layer's stacking order, while it has one. */
+  std::optional<vok::core::ClipStack::Handle> stack_place;
 } VOKClipPrivate;
 
 enum {
@@ -1368,6 +1370,12 @@ VOKLayer *
 _vok_clip_peek_layer (VOKClip *clip)
 {
   return get_priv (clip)->layer;
+}
+
+std::optional<vok::core::ClipStack::Handle> &
+_vok_clip_stack_place (VOKClip *clip)
+{
+  return get_priv (clip)->stack_place;
 }
 
 /* The tracks a clip new to the timeline would put its sources in: its

@@ -79,11 +79,19 @@ place (VOKLayer *layer, VOKClip *clip, gboolean piece)
   _vok_clip_update_children_priorities (clip);
   VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (clip);
   if (piece && stacked)
-    layer->priv->stack->place_piece (id_of (clip), element->start, VOK_TIMELINE_ELEMENT_END (element),
-        VOK_CONTAINER_HEIGHT (clip));
+    _vok_clip_stack_place (clip) = layer->priv->stack->place_piece (id_of (clip), element->start,
+        VOK_TIMELINE_ELEMENT_END (element), VOK_CONTAINER_HEIGHT (clip));
   else
-    layer->priv->stack->place (id_of (clip), element->start, VOK_TIMELINE_ELEMENT_END (element),
-        VOK_CONTAINER_HEIGHT (clip), stacked);
+    _vok_clip_stack_place (clip) = layer->priv->stack->place (id_of (clip), element->start,
+        VOK_TIMELINE_ELEMENT_END (element), VOK_CONTAINER_HEIGHT (clip), stacked);
+}
+
+/* The clip leaves the layer's stacking order. */
+static void
+unplace (VOKLayer *layer, VOKClip *clip)
+{
+  layer->priv->stack->remove (id_of (clip));
+  _vok_clip_stack_place (clip).reset ();
 }
 
 void
@@ -95,9 +103,13 @@ _vok_layer_place_clip (VOKLayer *layer, VOKClip *clip)
 void
 _vok_layer_place_moved_clip (VOKLayer *layer, VOKClip *clip)
 {
+  /* A clip has a place only in the layer holding it; one still joining
+   * the timeline has none yet. */
+  std::optional<vok::core::ClipStack::Handle> &place = _vok_clip_stack_place (clip);
+  if (!place)
+    return;
   VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (clip);
-  layer->priv->stack->move (id_of (clip), element->start, VOK_TIMELINE_ELEMENT_END (element),
-      VOK_CONTAINER_HEIGHT (clip));
+  layer->priv->stack->move (*place, element->start, VOK_TIMELINE_ELEMENT_END (element), VOK_CONTAINER_HEIGHT (clip));
 }
 
 void
@@ -253,7 +265,7 @@ vok_layer_dispose (GObject *object)
   for (vok::core::ClipStack::Id id : self->priv->stack->in_order_placed ()) {
     if (!self->priv->stack->contains (id))
       continue;
-    self->priv->stack->remove (id);
+    unplace (self, clip_of (id));
     release_clip (self, clip_of (id));
     _vok_clip_set_layer (clip_of (id), NULL);
     gst_object_unref (clip_of (id));
@@ -470,7 +482,7 @@ vok_layer_add_asset_full (VOKLayer *layer, VOKAsset *asset, GstClockTime start, 
 void
 _vok_layer_transfer_clip (VOKLayer *from, VOKLayer *to, VOKClip *clip)
 {
-  from->priv->stack->remove (id_of (clip));
+  unplace (from, clip);
   release_clip (from, clip);
   hold_clip (to, clip);
   _vok_clip_write_layer (clip, to);
@@ -508,7 +520,7 @@ vok_layer_remove_clip (VOKLayer *layer, VOKClip *clip)
    * tracks by a plan of the clip in its layer. */
   if (layer->timeline)
     _vok_clip_leave_timeline (clip);
-  layer->priv->stack->remove (id_of (clip));
+  unplace (layer, clip);
   release_clip (layer, clip);
   _vok_clip_set_layer (clip, NULL);
   _vok_layer_restack (layer);

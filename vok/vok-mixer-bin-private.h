@@ -49,6 +49,10 @@ GstObject *_vok_mixer_bin_feeding_object (GstPad *input);
 /* The engine's priority of @object (smaller lies above). */
 guint _vok_engine_priority (GstObject *object);
 
+/* The time inside the engine object @object at the composition's @time:
+ * from its in-point at its start (and before). */
+GstClockTime _vok_engine_internal_time (GstElement *object, GstClockTime time);
+
 /* The compositor stacking order of what plays at @priority: higher on top. */
 gint _vok_stacking_order (guint priority);
 

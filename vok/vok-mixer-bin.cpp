@@ -179,6 +179,15 @@ _vok_engine_priority (GstObject *object)
   return priority;
 }
 
+GstClockTime
+_vok_engine_internal_time (GstElement *object, GstClockTime time)
+{
+  guint64 start = 0, inpoint = 0;
+
+  g_object_get (object, "start", &start, "inpoint", &inpoint, NULL);
+  return time > start ? time - start + inpoint : inpoint;
+}
+
 gint
 _vok_stacking_order (guint priority)
 {

@@ -269,16 +269,6 @@ leaves_unchanged (const gchar *name, const GValue *value, const GstStructure *ou
   return x == 0.0;
 }
 
-/* The time inside @input at the composition's @time. */
-static GstClockTime
-internal_time (GstElement *input, GstClockTime time)
-{
-  guint64 start = 0, inpoint = 0;
-
-  g_object_get (input, "start", &start, "inpoint", &inpoint, NULL);
-  return time > start ? time - start + inpoint : inpoint;
-}
-
 /* Whether the curve behind @binding leaves the frame unchanged from @from
  * until @to (times inside the input).  Between its points a curve of
  * steps or straight lines stays at what it gives at both ends and at each
@@ -328,8 +318,8 @@ lays_out_unchanged (GstElement *positioner, GstElement *input, const GstStructur
       break;
     GstControlBinding *binding = gst_object_get_control_binding (GST_OBJECT (positioner), name);
     if (binding && !gst_control_binding_is_disabled (binding)) {
-      unchanged = curve_leaves_unchanged (binding, name, internal_time (input, start), internal_time (input, stop),
-          output);
+      unchanged = curve_leaves_unchanged (binding, name, _vok_engine_internal_time (input, start),
+          _vok_engine_internal_time (input, stop), output);
     } else {
       GValue value = G_VALUE_INIT;
       g_object_get_property (G_OBJECT (positioner), name, &value);

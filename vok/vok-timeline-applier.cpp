@@ -105,7 +105,7 @@ apply_to_clip (const vok::core::EditModel::Applied &changed, VOKNotices &notices
 {
   VOKClip *clip = (VOKClip *) _vok_edit_model_object (changed.change->id);
   const vok::core::ElementChange &change = *changed.change;
-  VOKLayer *from = _vok_clip_peek_layer (clip), *to = (VOKLayer *) _vok_edit_model_object (changed.element->layer);
+  VOKLayer *from = _vok_clip_peek_layer (clip), *to = (VOKLayer *) _vok_edit_model_object (changed.layer);
   if (to != from) {
     _vok_layer_transfer_clip (from, to, clip);
     notices.layer (clip, from, to);

@@ -10,9 +10,10 @@
  * rate, which the mixer would have done.  Below everything lies a gap
  * filler (silence, black) that also spans the timeline, so that a gap
  * between clips plays as a pause rather than stopping the stream.  Where
- * a test clip plays over nothing but the filler and the mixer would only
- * pass it on (unchanged layout, gain 1), the mixer leaves the stack and
- * the clip plays straight, as without mixing.  The
+ * a clip plays over nothing but the filler and the mixer would only pass
+ * it on (unchanged layout, gain 1, content already in the output's shape
+ * that lasts the stretch), the mixer leaves the stack and the clip plays
+ * straight, as without mixing.  The
  * composition's output goes through the output filter to the track's "src"
  * pad; the timeline ghosts that pad as one of its own, named after the
  * track.
@@ -33,11 +34,15 @@
 #include "vok-track-output-private.h"
 #include "vok-private.h"
 #include "vok-audio-test-source.h"
+#include "vok-audio-uri-source.h"
+#include "vok-mixer-bin-private.h"
 #include "vok-smart-adder-private.h"
 #include "vok-smart-mixer-private.h"
 #include "vok-track-output-timing-private.h"
 #include "vok-track-private.h"
+#include "vok-uri-source-private.h"
 #include "vok-video-test-source.h"
+#include "vok-video-uri-source.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_track_output_debug);
 #define GST_CAT_DEFAULT vok_track_output_debug
@@ -159,17 +164,35 @@ gap_filler (VOKTrackType type)
   return filler;
 }
 
-/* Test sources make whatever format, size and rate the output asks, and
- * never end before their clip; other sources need the mixer to scale and
- * convert them, and to fill in after content that ends early. */
+/* Audio caps that fix the rate and channels the mixer would give. */
 static gboolean
-makes_what_output_asks (VOKTrack *track, GstObject *object)
+fixes_sound (const GstStructure *output)
 {
-  VOKTrackElement *element = _vok_track_find_element (track, object);
-  gboolean makes = VOK_IS_VIDEO_TEST_SOURCE (element) || VOK_IS_AUDIO_TEST_SOURCE (element);
+  gint rate, channels;
 
-  g_clear_object (&element);
-  return makes;
+  return gst_structure_get_int (output, "rate", &rate) && gst_structure_get_int (output, "channels", &channels);
+}
+
+/* Whether what @element's engine object @object plays until @stop
+ * (composition time) is what the output shows of it, so that no
+ * mixer needs to scale, convert or fill it in.  Test sources make whatever
+ * the output asks and never end early.  A media file's sound leaves its
+ * source converted and resampled to the output (once the output fixes
+ * rate and channels), and where it ends early, silence follows, as the
+ * mixer would give.  A media file's frames must already be the output's
+ * (the source does not scale them), and surely last until @stop: after an
+ * early end the mixer would show black, a clip played straight its last
+ * frame. */
+static gboolean
+plays_as_output (VOKTrackElement *element, GstElement *object, const GstStructure *output, GstClockTime stop)
+{
+  if (VOK_IS_VIDEO_TEST_SOURCE (element) || VOK_IS_AUDIO_TEST_SOURCE (element))
+    return TRUE;
+  if (VOK_IS_AUDIO_URI_SOURCE (element))
+    return fixes_sound (output);
+  if (VOK_IS_VIDEO_URI_SOURCE (element))
+    return _vok_video_uri_source_fills_output (element, output, _vok_engine_internal_time (object, stop));
+  return FALSE;
 }
 
 /* The mixing element inside the track's mixing operation; a new reference. */
@@ -186,38 +209,60 @@ mixing_element (GstElement *operation)
 }
 
 static gboolean
-mixer_passes_through (VOKTrack *track, GstElement *content, GstElement *input, GstClockTime start, GstClockTime stop)
+mixer_passes_through (GstElement *content, GstElement *input, const GstCaps *output, GstClockTime start,
+    GstClockTime stop)
 {
   if (VOK_IS_SMART_ADDER (content))
     return _vok_smart_adder_passes_through (VOK_SMART_ADDER (content), GST_OBJECT (input));
-  GstElement *filter = gst_bin_get_by_name (GST_BIN (track), "output-filter");
-  GstCaps *output = NULL;
-  if (filter)
-    g_object_get (filter, "caps", &output, NULL);
-  gboolean passes = output && VOK_IS_SMART_MIXER (content) &&
+  return VOK_IS_SMART_MIXER (content) &&
       _vok_smart_mixer_passes_through (VOK_SMART_MIXER (content), input, output, start, stop);
-  gst_clear_caps (&output);
-  gst_clear_object (&filter);
-  return passes;
 }
 
-/* A test clip over nothing but the gap filler plays straight where the
- * mixer would only pass it on: no mixer's thread, copy or blocks for a
- * stretch of one clip.  The filler alone keeps the mixer, which repeats
- * its sparse frames. */
+/* The output filter's caps: one structure, or NULL. */
+static GstCaps *
+output_filter_caps (VOKTrack *track)
+{
+  GstElement *filter = gst_bin_get_by_name (GST_BIN (track), "output-filter");
+  GstCaps *output = NULL;
+
+  if (filter)
+    g_object_get (filter, "caps", &output, NULL);
+  gst_clear_object (&filter);
+  if (output && gst_caps_get_size (output) != 1)
+    gst_clear_caps (&output);
+  return output;
+}
+
+/* Whether @inputs (topmost first) are one clip over nothing but the gap
+ * filler.  The filler alone keeps the mixer, which repeats its sparse
+ * frames. */
+static gboolean
+clip_alone (GPtrArray *inputs)
+{
+  return inputs->len >= 1 && inputs->len <= 2 && !is_gap_filler (g_ptr_array_index (inputs, 0)) &&
+      (inputs->len == 1 || is_gap_filler (g_ptr_array_index (inputs, 1)));
+}
+
+/* A clip over nothing but the gap filler plays straight where the mixer
+ * would only pass it on: no mixer's thread, copy or blocks for a stretch
+ * of one clip. */
 static gint
 play_clip_straight (GstElement *operation, GPtrArray *inputs, guint64 start, guint64 stop, VOKTrack *track)
 {
-  GstElement *clip = inputs->len ? GST_ELEMENT (g_ptr_array_index (inputs, 0)) : NULL;
+  if (!clip_alone (inputs))
+    return -1;
+  GstElement *clip = GST_ELEMENT (g_ptr_array_index (inputs, 0));
+  VOKTrackElement *element = _vok_track_find_element (track, GST_OBJECT (clip));
+  GstCaps *output = element ? output_filter_caps (track) : NULL;
+  GstElement *content = output ? mixing_element (operation) : NULL;
+  gboolean passes = content && plays_as_output (element, clip, gst_caps_get_structure (output, 0), stop) &&
+      mixer_passes_through (content, clip, output, start, stop);
 
-  if (!clip || is_gap_filler (clip) || inputs->len > 2 ||
-      (inputs->len == 2 && !is_gap_filler (g_ptr_array_index (inputs, 1))))
-    return -1;
-  if (!makes_what_output_asks (track, GST_OBJECT (clip)))
-    return -1;
-  GstElement *content = mixing_element (operation);
-  gboolean passes = content && mixer_passes_through (track, content, clip, start, stop);
+  GST_LOG_OBJECT (track, "%" GST_PTR_FORMAT " %s from %" GST_TIME_FORMAT " to %" GST_TIME_FORMAT, clip,
+      passes ? "plays straight" : "is mixed", GST_TIME_ARGS (start), GST_TIME_ARGS (stop));
   gst_clear_object (&content);
+  gst_clear_caps (&output);
+  g_clear_object (&element);
   return passes ? 0 : -1;
 }
 

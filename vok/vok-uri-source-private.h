@@ -19,6 +19,11 @@ GstElement *_vok_uri_source_make_decoder (const gchar *uri, const gchar *caps_te
 /* Restricts the element's engine object to @caps_text. */
 void _vok_uri_source_restrict (VOKTrackElement *self, const gchar *caps_text);
 
+/* Whether the video of the media @self plays fills a track's @output
+ * frame for frame as it is (size, rate, aspect, no alpha), and surely
+ * holds frames until @until, a time of the media. */
+gboolean _vok_video_uri_source_fills_output (VOKTrackElement *self, const GstStructure *output, GstClockTime until);
+
 G_END_DECLS
 
 #endif /* VOK_URI_SOURCE_PRIVATE_H */

@@ -79,7 +79,26 @@ const Element *
 EditModel::find (ElementId id) const
 {
   auto found = elements_.find (id);
-  return found == elements_.end () ? nullptr : &found->second.element;
+  return found == elements_.end () ? nullptr : &found->second;
+}
+
+EditModel::Record *
+EditModel::find_record (ElementId id)
+{
+  auto found = elements_.find (id);
+  return found == elements_.end () ? nullptr : &found->second;
+}
+
+EditModel::Record &
+EditModel::record_of (const Element &element)
+{
+  return static_cast<Record &> (const_cast<Element &> (element));
+}
+
+const std::pmr::vector<EditModel::Source> &
+EditModel::sources_of (const Element &clip) const
+{
+  return record_of (clip).placed;
 }
 
 const std::vector<ElementId> &
@@ -127,7 +146,7 @@ EditModel::extent_of (ElementId id) const
 {
   GroupExtent extent;
   for (ElementId leaf : leaves (id)) {
-    const Element &clip = elements_.at (leaf).element;
+    const Element &clip = elements_.at (leaf);
     extent.widen (clip.range (), layer_priority (clip.layer));
   }
   return extent;
@@ -217,10 +236,10 @@ EditModel::index_at (LayerId layer, TrackId track)
 void
 EditModel::index_clip (Record &record)
 {
-  const Element &clip = record.element;
+  const Element &clip = record;
   for (TrackId track : clip.source_tracks) {
     TrackIndex &index = index_at (clip.layer, track);
-    record.placed.push_back ({&index, index.insert ({clip.id, clip.start, clip.end ()})});
+    record.placed.push_back ({track, &index, index.insert ({clip.id, clip.start, clip.end ()})});
   }
   record.edges = snap_targets_.set_edges (clip.id, clip.start, clip.end ());
   reindex_snap_points (clip);
@@ -229,8 +248,8 @@ EditModel::index_clip (Record &record)
 void
 EditModel::reindex_clip (Record &record)
 {
-  const Element &clip = record.element;
-  for (Placed &placed : record.placed)
+  const Element &clip = record;
+  for (Source &placed : record.placed)
     placed.index->move (placed.handle, {clip.id, clip.start, clip.end ()});
   snap_targets_.set_edges (*record.edges, clip.start, clip.end ());
   reindex_snap_points (clip);
@@ -239,7 +258,7 @@ EditModel::reindex_clip (Record &record)
 void
 EditModel::unindex_clip (Record &record)
 {
-  const Element &clip = record.element;
+  const Element &clip = record;
   for (TrackId track : clip.source_tracks) {
     auto found = tracks_.find ({clip.layer, track});
     if (found == tracks_.end ())
@@ -271,9 +290,9 @@ void
 EditModel::index_toplevel (ElementId id)
 {
   auto found = elements_.find (id);
-  if (found == elements_.end () || found->second.top || found->second.element.parent != kNoElement)
+  if (found == elements_.end () || found->second.top || found->second.parent != kNoElement)
     return;
-  const Element &element = found->second.element;
+  const Element &element = found->second;
   Time start = element.kind == ElementKind::Clip ? element.start : extent_of (id).range ().start;
   found->second.top = toplevels_.insert ({start, id, &element}).first;
 }
@@ -281,7 +300,7 @@ EditModel::index_toplevel (ElementId id)
 void
 EditModel::reindex_toplevel (Record &record)
 {
-  const Element &element = record.element;
+  const Element &element = record;
   if (!record.top) {
     index_toplevel (element.id);
     return;
@@ -332,7 +351,7 @@ EditModel::remove (ElementId id)
   if (found == elements_.end ())
     return;
   set_parent (id, kNoElement);
-  if (found->second.element.kind == ElementKind::Group) {
+  if (found->second.kind == ElementKind::Group) {
     for (ElementId member : std::vector<ElementId> (children (id)))
       set_parent (member, kNoElement);
     children_.erase (id);
@@ -343,6 +362,7 @@ EditModel::remove (ElementId id)
   snap_positions_.erase (id);
   stale_snap_points_.erase (id);
   elements_.erase (id);
+  removals_++;
 }
 
 bool
@@ -351,7 +371,7 @@ EditModel::set_parent (ElementId child, ElementId parent)
   auto found = elements_.find (child);
   if (found == elements_.end ())
     return false;
-  Element &element = found->second.element;
+  Element &element = found->second;
   if (element.parent == parent)
     return true;
   const Element *group = find (parent);
@@ -391,7 +411,7 @@ EditModel::set_snap_points (ElementId clip, const std::vector<Time> &positions)
   else
     snap_positions_[clip] = positions;
   snap_targets_.set_points (clip, {});
-  reindex_snap_points (found->second.element);
+  reindex_snap_points (found->second);
 }
 
 void
@@ -439,18 +459,19 @@ EditModel::apply (const Plan &plan, std::vector<Applied> *applied)
   std::vector<ElementId> groups;
   if (applied)
     applied->reserve (applied->size () + plan.changes.size ());
+  bool held = plan.removals == removals_;
   for (const ElementChange &change : plan.changes) {
-    auto found = elements_.find (change.id);
-    if (found == elements_.end () || found->second.element.kind != ElementKind::Clip)
+    Record *found = held && change.element ? &record_of (*change.element) : find_record (change.id);
+    if (!found || found->kind != ElementKind::Clip)
       continue;
-    Record &record = found->second;
-    Element &clip = record.element;
+    Record &record = *found;
+    Element &clip = record;
     LayerId layer = layer_priority (clip.layer) == change.layer_priority ? clip.layer
                                                                          : *layer_at (change.layer_priority);
     if (applied) {
       bool content_changes = change.inpoint != clip.inpoint || change.max_duration || change.children;
       applied->push_back (
-          {&change, &clip, content_changes, clip.duration, content_changes ? clip.duration_limit () : kNoTime});
+          {&change, &clip, layer, content_changes, clip.duration, content_changes ? clip.duration_limit () : kNoTime});
     }
     update_clip (record, change, layer);
     if (clip.parent == kNoElement)
@@ -468,7 +489,7 @@ EditModel::apply (const Plan &plan, std::vector<Applied> *applied)
 void
 EditModel::update_clip (Record &record, const ElementChange &change, LayerId layer)
 {
-  Element &clip = record.element;
+  Element &clip = record;
   // A clip changing layer or source tracks leaves its indexes; one that
   // stays moves its entries in place.
   bool in_place = layer == clip.layer && !change.source_tracks;

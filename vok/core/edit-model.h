@@ -109,13 +109,14 @@ class EditModel {
   std::vector<ElementId> take_stale_snap_points ();
 
   // A clip an applied plan changed, as apply found it: its change, the
-  // model's own element (good until the model changes again), and whether
-  // the change reached what its children hold (its in-point, a
-  // max-duration, the children's content), with its duration and duration
-  // limit before.
+  // model's own element (good until the model changes again) and the layer
+  // it is in now, and whether the change reached what its children hold
+  // (its in-point, a max-duration, the children's content), with its
+  // duration and duration limit before.
   struct Applied {
     const ElementChange *change;
     const Element *element;
+    LayerId layer;
     bool content_changes;
     Time duration_before;
     Time limit_before; // kNoTime unless content_changes
@@ -129,6 +130,9 @@ class EditModel {
   bool apply (const Plan &plan, std::vector<Applied> *applied = nullptr);
 
   const Element *find (ElementId id) const;
+  // How many elements were removed so far: an element the model handed
+  // out is still its own while the count stays.
+  std::uint64_t removals () const { return removals_; }
   // The group's extent or the clip itself; nullopt for an unknown id.
   std::optional<Element> current (ElementId id) const;
   ElementId toplevel (ElementId id) const;
@@ -147,6 +151,16 @@ class EditModel {
   // track of its layer: read before applying a plan for the transitions to
   // drop or move, and after it for those to keep or make.
   std::vector<std::pair<TrackId, TransitionSpan>> spans_of (ElementId clip) const;
+
+  // A clip's entry in the track index of one of its sources.
+  struct Source {
+    TrackId track;
+    TrackIndex *index;
+    TrackIndex::Handle handle;
+  };
+  // The entries of a clip of the model (an element it handed out), one per
+  // source track, in the order of its source tracks.
+  const std::pmr::vector<Source> &sources_of (const Element &clip) const;
 
   const TrackIndex *track_index (LayerId layer, TrackId track) const;
   TrackIndex *track_index (LayerId layer, TrackId track);
@@ -188,22 +202,19 @@ class EditModel {
     bool operator<(const TopKey &other) const { return start < other.start || (start == other.start && id < other.id); }
   };
   using Toplevels = std::pmr::set<TopKey>;
-  // A clip's entry in the track index of one of its sources.
-  struct Placed {
-    TrackIndex *index;
-    TrackIndex::Handle handle;
-  };
   // An element with its node in the start order while it is a toplevel,
   // and a clip with its entries in the track indexes and its edges, so that
-  // moving it in place searches nothing.
-  struct Record {
-    Record (const Element &element, std::pmr::memory_resource *memory) : element (element), placed (memory) {}
+  // moving it in place searches nothing.  The elements the model hands out
+  // are its records'.
+  struct Record : Element {
+    Record (const Element &element, std::pmr::memory_resource *memory) : Element (element), placed (memory) {}
 
-    Element element;
     std::optional<Toplevels::iterator> top;
-    std::pmr::vector<Placed> placed;
+    std::pmr::vector<Source> placed;
     std::optional<SnapTargets::Handle> edges;
   };
+  static Record &record_of (const Element &element);
+  Record *find_record (ElementId id);
   std::pmr::unordered_map<ElementId, Record> elements_{pool_.get ()};
   std::unordered_map<ElementId, std::vector<ElementId>> children_;
   std::unordered_map<LayerId, std::uint32_t> layers_;
@@ -213,6 +224,7 @@ class EditModel {
   std::unordered_map<ElementId, std::vector<Time>> snap_positions_;
   std::unordered_set<ElementId> stale_snap_points_;
   Toplevels toplevels_{pool_.get ()};
+  std::uint64_t removals_ = 0;
 };
 
 } // namespace vok::core

@@ -384,9 +384,14 @@ class OverlapCheck {
  private:
   using Slot = std::pair<LayerId, TrackId>;
   using NewSlot = std::pair<std::int64_t, TrackId>; // in a layer not made yet
+  // With the handle of each arrival that is in the slot's index already.
+  struct Arrivals {
+    std::vector<Interval> intervals;
+    std::vector<TrackIndex::Handle> handles;
+  };
   EditModel &model_;
   std::map<Slot, std::vector<ElementId>> leaving_;
-  std::map<Slot, std::vector<Interval>> arriving_;
+  std::map<Slot, Arrivals> arriving_;
   std::map<NewSlot, std::vector<Interval>> arriving_in_new_layers_;
 };
 
@@ -396,24 +401,36 @@ OverlapCheck::add (const Placement &placement)
   const Element &clip = *placement.clip;
   Interval interval{clip.id, to_time (placement.start), to_time (placement.start + placement.duration)};
   std::optional<LayerId> layer = destination_layer (model_, clip, placement);
+  // A clip staying in its layer moves within its indexes, through its
+  // entries there.
+  if (layer == clip.layer) {
+    for (const EditModel::Source &source : model_.sources_of (clip)) {
+      Arrivals &arrivals = arriving_[{clip.layer, source.track}];
+      arrivals.intervals.push_back (interval);
+      arrivals.handles.push_back (source.handle);
+    }
+    return;
+  }
   for (TrackId track : clip.source_tracks) {
-    // A clip staying in its layer moves within its indexes.
-    if (layer != clip.layer)
-      leaving_[{clip.layer, track}].push_back (clip.id);
-    if (layer)
-      arriving_[{*layer, track}].push_back (interval);
-    else
+    leaving_[{clip.layer, track}].push_back (clip.id);
+    if (layer) {
+      Arrivals &arrivals = arriving_[{*layer, track}];
+      arrivals.intervals.push_back (interval);
+      arrivals.handles.emplace_back ();
+    } else {
       arriving_in_new_layers_[{placement.layer, track}].push_back (interval);
+    }
   }
 }
 
 std::optional<Conflict>
 OverlapCheck::conflict ()
 {
-  for (const auto &[slot, intervals] : arriving_) {
+  for (const auto &[slot, arrivals] : arriving_) {
     TrackIndex scratch;
     TrackIndex *index = model_.track_index (slot.first, slot.second);
-    auto conflict = (index ? index : &scratch)->check_replacement (leaving_[slot], intervals);
+    auto conflict = (index ? index : &scratch)
+                        ->check_replacement (leaving_[slot], arrivals.intervals, arrivals.handles);
     if (conflict)
       return conflict;
   }
@@ -620,6 +637,7 @@ checked_plan (EditModel &model, const std::vector<Placement> &placements)
     groups.add (model, clip);
     result.plan.changes.push_back ({placement.id, to_time (placement.start), to_time (placement.inpoint),
         to_time (placement.duration), static_cast<std::uint32_t> (placement.layer)});
+    result.plan.changes.back ().element = &clip;
     if (placement.trims_start)
       result.plan.changes.back ().children = placed_content (clip, placement).content.children;
   }
@@ -630,6 +648,7 @@ checked_plan (EditModel &model, const std::vector<Placement> &placements)
   }
   add_group_changes (model, groups.groups (), result.plan);
   result.plan.missing_layers = missing_layers (model, result.plan);
+  result.plan.removals = model.removals ();
   return result;
 }
 

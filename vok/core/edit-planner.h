@@ -94,6 +94,10 @@ struct ElementChange {
   std::optional<std::vector<ChildContent>> children;
   // The tracks of the clip's sources, set only by a plan that moves one.
   std::optional<std::vector<TrackId>> source_tracks;
+  // The clip as the model held it when planned, so that applying the plan
+  // finds it without a lookup while the model has removed nothing since
+  // (Plan::removals); none for a change that names the element alone.
+  const Element *element = nullptr;
 };
 
 // A clip or group entering a group, or leaving its own (parent kNoElement).
@@ -129,6 +133,8 @@ struct Plan {
   // Layer priorities named by the changes that no layer has yet, and those
   // between the highest layer and them, lowest first: the layers to create.
   std::vector<std::uint32_t> missing_layers;
+  // How many elements the model had removed when the plan was made.
+  std::uint64_t removals = 0;
 
   const ElementChange *change_of (ElementId id) const;
 };

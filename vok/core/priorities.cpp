@@ -40,27 +40,27 @@ ClipStack::move_node (Node &node, const Key &to)
   node = order_.insert (next, std::move (extracted));
 }
 
-void
+ClipStack::Handle
 ClipStack::place (Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height, bool stacked)
 {
+  Handle handle;
   auto found = nodes_.find (id);
   if (found == nodes_.end ()) {
     Key key{start, stacked, next_turn_++};
-    nodes_.emplace (id, order_.emplace (key, Entry{id, end, height, 0, false, 0}).first);
+    found = nodes_.emplace (id, order_.emplace (key, Entry{id, end, height, 0, false, 0}).first).first;
     by_turn_.emplace (key.turn, id);
     touch (key);
-    return;
+  } else {
+    update (found->second, {start, stacked, found->second->first.turn}, end, height);
   }
-  update (found->second, {start, stacked, found->second->first.turn}, end, height);
+  handle.node_ = found->second;
+  return handle;
 }
 
 void
-ClipStack::move (Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height)
+ClipStack::move (Handle handle, std::uint64_t start, std::uint64_t end, std::uint32_t height)
 {
-  auto found = nodes_.find (id);
-  if (found == nodes_.end ())
-    return;
-  Node &node = found->second;
+  Node node = handle.node_;
   update (node, {start, node->first.stacked, node->first.turn}, end, height);
 }
 
@@ -82,12 +82,13 @@ ClipStack::update (Node &node, const Key &key, std::uint64_t end, std::uint32_t 
   touch (key);
 }
 
-void
+ClipStack::Handle
 ClipStack::place_piece (Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height)
 {
-  place (id, start, end, height, true);
+  Handle handle = place (id, start, end, height, true);
   // The next restack tells whether it may.
-  nodes_.at (id)->second.hangs = true;
+  handle.node_->second.hangs = true;
+  return handle;
 }
 
 void

@@ -49,17 +49,19 @@ constexpr uint32_t FIRST_CLIP_PRIORITY = 1;
 class ClipStack {
  public:
   using Id = std::uint64_t;
+  // Where a clip sits, to move it without finding it first; good while the
+  // clip stays in the stack (and when the stack is moved).
+  class Handle;
 
   // Adds the clip spanning [start, end) after every clip placed before it,
   // or, for a clip already in, moves it to `start` and takes its new end and
   // height, keeping its turn among equal starts.
-  void place (Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height, bool stacked);
-  // Moves a clip already in to `start`, with its new end and height, as
-  // place does; it stays stacked or not as it was placed.  Nothing for a
-  // clip not in.
-  void move (Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height);
+  Handle place (Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height, bool stacked);
+  // Moves the clip the handle names to `start`, with its new end and
+  // height, as place does; it stays stacked or not as it was placed.
+  void move (Handle handle, std::uint64_t start, std::uint64_t end, std::uint32_t height);
   // Adds a clip cut off the end of another: it hangs where it may.
-  void place_piece (Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height);
+  Handle place_piece (Id id, std::uint64_t start, std::uint64_t end, std::uint32_t height);
   void remove (Id id);
   bool contains (Id id) const { return nodes_.count (id) != 0; }
   bool empty () const { return nodes_.empty (); }
@@ -112,6 +114,13 @@ class ClipStack {
   std::uint64_t next_turn_ = 0;
   // The span of places changed since the last restack.
   std::optional<Key> changed_from_, changed_to_;
+
+ public:
+  class Handle {
+    friend class ClipStack;
+    // A node keeps its place in memory while it moves in the order.
+    Node node_;
+  };
 };
 
 // The height of a clip with `n_top_effects` effects on its core content.

@@ -69,7 +69,8 @@ TrackIndex::insert (const Interval &interval)
   Map::iterator &node = node_of_[interval.id];
   node = by_start_.emplace (Key{interval.range.start, interval.id}, interval.range.end ()).first;
   Handle handle;
-  handle.node_ = &node;
+  handle.node_ = node;
+  handle.held_ = true;
   return handle;
 }
 
@@ -121,7 +122,7 @@ TrackIndex::move (const Interval &interval)
 void
 TrackIndex::move (Handle handle, const Interval &interval)
 {
-  move_node (*handle.node_, interval);
+  move_node (handle.node_, interval);
 }
 
 TrackIndex::Map::const_iterator
@@ -238,6 +239,13 @@ TrackIndex::among_arrivals (const std::vector<Map::const_iterator> &placed, std:
 std::optional<Conflict>
 TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const std::vector<Interval> &arriving)
 {
+  return check_replacement (leaving, arriving, {});
+}
+
+std::optional<Conflict>
+TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const std::vector<Interval> &arriving,
+    const std::vector<Handle> &handles)
+{
   // A source that leaves and arrives again (it moves within the track) is
   // moved in place; the others are taken out or put in.  Most callers list
   // only what leaves for elsewhere, and then nothing needs sorting.
@@ -261,22 +269,26 @@ TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const std:
     taken_out.emplace_back (&found->second, by_start_.extract (found->second));
     found->second = by_start_.end ();
   }
-  // The moved sources' nodes (held where node_of_ keeps them, so that a
-  // node put back elsewhere stays found) and where each was.
+  // The moved sources' nodes and where each was.
   Moves moved;
   std::vector<ElementId> added;
   std::vector<Map::const_iterator> placed;
   moved.reserve (arriving.size ());
   placed.reserve (arriving.size ());
-  for (const Interval &interval : arriving) {
-    auto found = node_of_.find (interval.id);
-    if (found == node_of_.end ()) {
-      placed.push_back (*insert (interval).node_);
-      added.push_back (interval.id);
+  for (std::size_t i = 0; i < arriving.size (); i++) {
+    const Interval &interval = arriving[i];
+    Map::iterator node;
+    if (i < handles.size () && handles[i].held_) {
+      node = handles[i].node_;
+    } else if (auto found = node_of_.find (interval.id); found != node_of_.end ()) {
+      node = found->second;
     } else {
-      moved.emplace_back (&found->second, move_node (found->second, interval));
-      placed.push_back (found->second);
+      placed.push_back (insert (interval).node_);
+      added.push_back (interval.id);
+      continue;
     }
+    moved.emplace_back (node, move_node (node, interval));
+    placed.push_back (node);
   }
 
   // A source's node is where a search for it would land.  Sources that all
@@ -291,7 +303,7 @@ TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const std:
 
   // Undone last first: a source listed twice goes back where it began.
   for (auto it = moved.rbegin (); it != moved.rend (); ++it)
-    move_node (*it->first, it->second);
+    move_node (it->first, it->second);
   for (ElementId id : added)
     erase (id);
   for (auto &[node, extracted] : taken_out)

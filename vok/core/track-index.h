@@ -124,6 +124,10 @@ class TrackIndex {
   // left exactly as it was.
   std::optional<Conflict> check_replacement (const std::vector<ElementId> &leaving,
       const std::vector<Interval> &arriving);
+  // The same, given the handle of each arrival already in the index (a
+  // default one for an arrival that is not), so that none is looked up.
+  std::optional<Conflict> check_replacement (const std::vector<ElementId> &leaving,
+      const std::vector<Interval> &arriving, const std::vector<Handle> &handles);
 
   // Every partial overlap of neighbours, in start order.
   std::vector<TransitionSpan> transition_spans () const;
@@ -149,9 +153,8 @@ class TrackIndex {
   // Moves the source's node, returning where it was.
   Interval move_node (Map::iterator &node, const Interval &interval);
   std::optional<Conflict> conflict_around (const Interval &x, Map::const_iterator position, ElementId skip) const;
-  // Sources moved by a replacement check (their entries in node_of_) and
-  // where each was.
-  using Moves = std::vector<std::pair<Map::iterator *, Interval>>;
+  // Sources moved by a replacement check and where each was.
+  using Moves = std::vector<std::pair<Map::iterator, Interval>>;
   // Whether each arrival is its moved source, in the same order, shifted by
   // one time with its length kept.
   static bool shifted_alike (const Moves &moved, const std::vector<Interval> &arriving);
@@ -169,8 +172,10 @@ class TrackIndex {
  public:
   class Handle {
     friend class TrackIndex;
-    // The source's entry in node_of_, which keeps its place in memory.
-    Map::iterator *node_ = nullptr;
+    // A node keeps its place in memory while it moves in the order, and
+    // while a replacement check takes it out and puts it back.
+    Map::iterator node_;
+    bool held_ = false;
   };
 };
 

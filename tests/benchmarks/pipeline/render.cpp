@@ -2,11 +2,14 @@
  * top one fading out over the last two seconds of their overlap, and one of
  * a single clip, rendered to Matroska (x264 at its fastest preset, Vorbis),
  * against the bare GStreamer pipeline that encodes the same raw length with
- * the same encoders.  The three run in turn N_RUNS times, so that a load
- * that comes and goes weighs on all alike; prints the median wall times and
- * processor times (every thread of the process, while the pipeline plays)
- * and their ratios to the bare encode's; asserts nothing.  On a shared
- * machine the processor time is the steadier figure. */
+ * the same encoders; and a timeline of one clip of a media file (made by
+ * the build, in the output's shape) against the bare pipeline that decodes
+ * the same 10 s of it into those encoders.  All run in turn N_RUNS times,
+ * so that a load that comes and goes weighs on all alike; prints the
+ * median wall times and processor times (every thread of the process,
+ * while the pipeline plays) and their ratios to the bare pipeline's;
+ * asserts nothing.  On a shared machine the processor time is the steadier
+ * figure. */
 #include <gst/gst.h>
 #include <gst/controller/gstinterpolationcontrolsource.h>
 #include <gst/pbutils/encoding-profile.h>
@@ -123,21 +126,13 @@ link_to_encoder (GstElement *pipeline, GstElement *encodebin, const gchar *name)
   gst_object_unref (source);
 }
 
-/* The same raw length straight from the test sources into the encoder. */
+/* The pipeline of @description, whose capsfilters "video" and "audio" feed
+ * its encodebin "encoder". */
 static GstElement *
-bare_pipeline (const gchar *location)
+encoding_pipeline (const gchar *description)
 {
-  gint audio_buffers = (gint) gst_util_uint64_scale_ceil (LENGTH, RATE, GST_SECOND * SAMPLES_PER_BUFFER);
-  gchar *description =
-      g_strdup_printf ("videotestsrc num-buffers=%d ! "
-                       "capsfilter name=video caps=video/x-raw,format=I420,width=%d,height=%d,framerate=%d/1 "
-                       "audiotestsrc num-buffers=%d samplesperbuffer=%d ! "
-                       "capsfilter name=audio caps=audio/x-raw,rate=%d,channels=2 "
-                       "encodebin name=encoder ! filesink location=\"%s\"",
-          (gint) (LENGTH * FPS / GST_SECOND), WIDTH, HEIGHT, FPS, audio_buffers, SAMPLES_PER_BUFFER, RATE, location);
   GError *error = NULL;
   GstElement *pipeline = gst_parse_launch (description, &error);
-  g_free (description);
   if (!pipeline) {
     gst_printerr ("%s\n", error->message);
     g_error_free (error);
@@ -151,6 +146,69 @@ bare_pipeline (const gchar *location)
   link_to_encoder (pipeline, encodebin, "video");
   link_to_encoder (pipeline, encodebin, "audio");
   gst_object_unref (encodebin);
+  return pipeline;
+}
+
+/* The same raw length straight from the test sources into the encoder. */
+static GstElement *
+bare_pipeline (const gchar *location)
+{
+  gint audio_buffers = (gint) gst_util_uint64_scale_ceil (LENGTH, RATE, GST_SECOND * SAMPLES_PER_BUFFER);
+  gchar *description =
+      g_strdup_printf ("videotestsrc num-buffers=%d ! "
+                       "capsfilter name=video caps=video/x-raw,format=I420,width=%d,height=%d,framerate=%d/1 "
+                       "audiotestsrc num-buffers=%d samplesperbuffer=%d ! "
+                       "capsfilter name=audio caps=audio/x-raw,rate=%d,channels=2 "
+                       "encodebin name=encoder ! filesink location=\"%s\"",
+          (gint) (LENGTH * FPS / GST_SECOND), WIDTH, HEIGHT, FPS, audio_buffers, SAMPLES_PER_BUFFER, RATE, location);
+  GstElement *pipeline = encoding_pipeline (description);
+  g_free (description);
+  return pipeline;
+}
+
+/* A stream ends at the benchmark's length: its decoder stops there. */
+static GstPadProbeReturn
+end_at_length (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
+{
+  GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER (info);
+
+  if (!GST_BUFFER_PTS_IS_VALID (buffer) || GST_BUFFER_PTS (buffer) < LENGTH)
+    return GST_PAD_PROBE_OK;
+  gst_pad_push_event (pad, gst_event_new_eos ());
+  gst_buffer_unref (buffer);
+  GST_PAD_PROBE_INFO_FLOW_RETURN (info) = GST_FLOW_EOS;
+  return GST_PAD_PROBE_HANDLED;
+}
+
+static void
+end_stream_at_length (GstElement *pipeline, const gchar *name)
+{
+  GstElement *filter = gst_bin_get_by_name (GST_BIN (pipeline), name);
+  GstPad *src = gst_element_get_static_pad (filter, "src");
+
+  gst_pad_add_probe (src, GST_PAD_PROBE_TYPE_BUFFER, end_at_length, NULL, NULL);
+  gst_object_unref (src);
+  gst_object_unref (filter);
+}
+
+/* The first 10 s of the media file at @uri, decoded straight into the
+ * encoder: one decoder for each stream, as a media clip has. */
+static GstElement *
+bare_transcode_pipeline (const gchar *location, const gchar *uri)
+{
+  gchar *description =
+      g_strdup_printf ("uridecodebin uri=\"%s\" caps=video/x-raw expose-all-streams=false "
+                       "! capsfilter name=video caps=video/x-raw,format=I420,width=%d,height=%d,framerate=%d/1 "
+                       "uridecodebin uri=\"%s\" caps=audio/x-raw expose-all-streams=false "
+                       "! audioconvert ! capsfilter name=audio caps=audio/x-raw,rate=%d,channels=2 "
+                       "encodebin name=encoder ! filesink location=\"%s\"",
+          uri, WIDTH, HEIGHT, FPS, uri, RATE, location);
+  GstElement *pipeline = encoding_pipeline (description);
+  g_free (description);
+  if (pipeline) {
+    end_stream_at_length (pipeline, "video");
+    end_stream_at_length (pipeline, "audio");
+  }
   return pipeline;
 }
 
@@ -218,9 +276,30 @@ single_clip_timeline (void)
   return timeline;
 }
 
+/* One clip of the media file at @uri over the whole 10 s. */
+static VOKTimeline *
+media_clip_timeline (const gchar *uri)
+{
+  VOKTimeline *timeline = new_timeline ();
+  GError *error = NULL;
+  VOKUriClipAsset *asset = vok_uri_clip_asset_request_sync (uri, &error);
+
+  if (!asset) {
+    gst_printerr ("%s: %s\n", uri, error->message);
+    g_error_free (error);
+    gst_object_unref (timeline);
+    return NULL;
+  }
+  vok_layer_add_asset (vok_timeline_append_layer (timeline), VOK_ASSET (asset), 0, 0, LENGTH, VOK_TRACK_TYPE_UNKNOWN);
+  gst_object_unref (asset);
+  return timeline;
+}
+
 static GstElement *
 timeline_pipeline (const gchar *location, VOKTimeline *timeline)
 {
+  if (!timeline)
+    return NULL;
   VOKPipeline *pipeline = vok_pipeline_new ();
   gchar *uri = gst_filename_to_uri (location, NULL);
   GstEncodingProfile *profile = matroska_profile ();
@@ -274,6 +353,21 @@ print_ratio (const gchar *what, GstClockTime time, GstClockTime bare_time, gbool
     gst_print ("%s: %.2f%s\n", what, (gdouble) time / bare_time, with_goal ? " (goal: 1.15 at most)" : "");
 }
 
+/* The URI of the benchmark's media file, or NULL where the build has not
+ * made it. */
+static gchar *
+media_uri (void)
+{
+#ifdef RENDERBENCH_MEDIA
+  if (g_file_test (RENDERBENCH_MEDIA, G_FILE_TEST_EXISTS))
+    return gst_filename_to_uri (RENDERBENCH_MEDIA, NULL);
+  gst_printerr ("no media clip case: build %s first\n", RENDERBENCH_MEDIA);
+#else
+  gst_printerr ("no media clip case: the build found no gst-launch-1.0 to make its media\n");
+#endif
+  return NULL;
+}
+
 int
 main (int argc, char **argv)
 {
@@ -284,11 +378,17 @@ main (int argc, char **argv)
   gchar *bare_file = g_build_filename (dir, "bare.mkv", NULL);
   gchar *timeline_file = g_build_filename (dir, "timeline.mkv", NULL);
 
-  std::vector<Cost> bare_costs, crossfade_costs, single_costs;
+  gchar *media = media_uri ();
+
+  std::vector<Cost> bare_costs, crossfade_costs, single_costs, transcode_costs, media_costs;
   for (guint i = 0; i < N_RUNS; i++) {
     bare_costs.push_back (run (bare_pipeline (bare_file)));
     crossfade_costs.push_back (run (timeline_pipeline (timeline_file, crossfade_timeline ())));
     single_costs.push_back (run (timeline_pipeline (timeline_file, single_clip_timeline ())));
+    if (media) {
+      transcode_costs.push_back (run (bare_transcode_pipeline (bare_file, media)));
+      media_costs.push_back (run (timeline_pipeline (timeline_file, media_clip_timeline (media))));
+    }
   }
   Cost bare = median_cost (bare_costs), crossfade = median_cost (crossfade_costs), single = median_cost (single_costs);
 
@@ -302,6 +402,15 @@ main (int argc, char **argv)
   print_ratio ("processor-time ratio", crossfade.processor, bare.processor, FALSE);
   print_time (single.processor, "processor time of the one-clip render (median)");
   print_ratio ("one-clip processor-time ratio", single.processor, bare.processor, FALSE);
+  if (media) {
+    Cost transcode = median_cost (transcode_costs), media_clip = median_cost (media_costs);
+    print_time (transcode.wall, "bare decode and encode of 10 s of the media file (median)");
+    print_time (media_clip.wall, "render of a 10 s timeline of one clip of the media file (median)");
+    print_ratio ("media-clip ratio", media_clip.wall, transcode.wall, TRUE);
+    print_time (transcode.processor, "processor time of the bare decode and encode (median)");
+    print_time (media_clip.processor, "processor time of the media-clip render (median)");
+    print_ratio ("media-clip processor-time ratio", media_clip.processor, transcode.processor, FALSE);
+  }
 
   g_unlink (bare_file);
   g_unlink (timeline_file);
@@ -309,5 +418,6 @@ main (int argc, char **argv)
   g_free (bare_file);
   g_free (timeline_file);
   g_free (dir);
+  g_free (media);
   return 0;
 }

@@ -139,17 +139,20 @@ watch_pad (GstPad *pad, StreamLog *log)
       log_stream, log, NULL);
 }
 
-/* One caps throughout, and exactly @duration of frames one frame apart,
- * each within @slack of its place (muxers round timestamps). */
+/* One caps throughout, and exactly @duration of frames one frame apart at
+ * the caps' rate, each within @slack of its place (muxers round
+ * timestamps). */
 static void
 require_video (const gchar *what, StreamLog *log, GstClockTime duration, GstClockTime slack)
 {
   fail_unless_equals_int ((gint) log->caps.size (), 1);
-  guint64 expected = gst_util_uint64_scale_round (duration, FPS, GST_SECOND);
+  gint fps_n = 0, fps_d = 1;
+  fail_unless (gst_structure_get_fraction (gst_caps_get_structure (log->caps[0], 0), "framerate", &fps_n, &fps_d));
+  guint64 expected = gst_util_uint64_scale_round (duration, fps_n, GST_SECOND * fps_d);
   fail_unless (log->chunks.size () == expected, "%s: %u frames instead of %" G_GUINT64_FORMAT, what,
       (guint) log->chunks.size (), expected);
   for (guint i = 0; i < log->chunks.size (); i++) {
-    GstClockTime place = gst_util_uint64_scale (i, GST_SECOND, FPS);
+    GstClockTime place = gst_util_uint64_scale (i, GST_SECOND * fps_d, fps_n);
     GstClockTime pts = log->chunks[i].pts;
     fail_unless (GST_CLOCK_TIME_IS_VALID (pts), "%s: frame %u has no timestamp", what, i);
     fail_unless (pts + slack >= place && pts <= place + slack,
@@ -446,17 +449,24 @@ static const EffectCase effect_cases[] = {
     {"stereo on media under an audio crossfade", "stereo", VOK_VIDEO_STANDARD_TRANSITION_TYPE_CROSSFADE, TRUE},
 };
 
+/* A clip of the second of test media, played from @inpoint. */
 static VOKClip *
-add_media_clip (VOKLayer *layer, GstClockTime start, GstClockTime duration)
+add_media_clip_from (VOKLayer *layer, GstClockTime start, GstClockTime inpoint, GstClockTime duration)
 {
   gchar *media = vok_test_get_audio_video_uri ();
   VOKUriClipAsset *asset = vok_uri_clip_asset_request_sync (media, NULL);
   g_free (media);
   fail_unless (asset != NULL);
-  VOKClip *clip = vok_layer_add_asset (layer, VOK_ASSET (asset), start, 0, duration, VOK_TRACK_TYPE_UNKNOWN);
+  VOKClip *clip = vok_layer_add_asset (layer, VOK_ASSET (asset), start, inpoint, duration, VOK_TRACK_TYPE_UNKNOWN);
   gst_object_unref (asset);
   fail_unless (clip != NULL);
   return clip;
+}
+
+static VOKClip *
+add_media_clip (VOKLayer *layer, GstClockTime start, GstClockTime duration)
+{
+  return add_media_clip_from (layer, start, 0, duration);
 }
 
 /* Two clips with the effect, overlapping in the middle third under
@@ -1017,6 +1027,164 @@ GST_START_TEST (test_live_change_of_clip_alone)
 }
 GST_END_TEST;
 
+/* --- Media clips alone -------------------------------------------------- */
+
+/* The first frame of the test media, as a decoder alone gives it. */
+static Chunk
+media_frame (void)
+{
+  gchar *uri = vok_test_get_audio_video_uri ();
+  gchar *description = g_strdup_printf ("uridecodebin uri=\"%s\" caps=video/x-raw expose-all-streams=false "
+                                        "! videoconvert ! video/x-raw,format=I420 ! fakesink name=sink",
+      uri);
+  GstElement *pipeline = gst_parse_launch (description, NULL);
+  g_free (description);
+  g_free (uri);
+  fail_unless (pipeline != NULL);
+  GstElement *sink = gst_bin_get_by_name (GST_BIN (pipeline), "sink");
+  GstPad *pad = gst_element_get_static_pad (sink, "sink");
+  StreamLog *log = stream_log_new ();
+  watch_pad (pad, log);
+  play_to_end (pipeline);
+  fail_if (log->chunks.empty ());
+  Chunk first = log->chunks[0];
+  stream_log_free (log);
+  gst_object_unref (pad);
+  gst_object_unref (sink);
+  gst_object_unref (pipeline);
+  return first;
+}
+
+/* @seen at half opacity over black. */
+static Yuv
+half_over_black (Yuv seen)
+{
+  return {(guint8) ((seen.y + BLACK.y) / 2), (guint8) ((seen.u + BLACK.u) / 2), (guint8) ((seen.v + BLACK.v) / 2)};
+}
+
+/* What the frames of a media clip show of the media's. */
+typedef enum {
+  SHOWN,   /* the media's pixels */
+  HALF,    /* the media's at half opacity over black */
+  SHIFTED, /* black on the left, the media's left on the right */
+} Look;
+
+/* A clip of the test media alone: in the output's shape and lasting its
+ * stretch, it plays straight; otherwise the mixer scales, retimes, lays
+ * it out or fills in after it. */
+typedef struct {
+  const gchar *name;
+  const gchar *video; /* the video output's restriction */
+  GstClockTime inpoint;
+  const gchar *property; /* a child property of the clip set to @value, or NULL */
+  gint value;
+  gdouble alpha;
+  Look look;
+  gboolean video_straight;
+} MediaCase;
+
+static const gchar *const MEDIA_SHAPE = "video/x-raw, width=320, height=240, framerate=30/1";
+
+static const MediaCase media_cases[] = {
+    {"in the output's shape", MEDIA_SHAPE, GST_SECOND / 9, NULL, 0, 1.0, SHOWN, TRUE},
+    {"at another size", "video/x-raw, width=160, height=120, framerate=30/1", GST_SECOND / 9, NULL, 0, 1.0, SHOWN,
+        FALSE},
+    {"at another rate", "video/x-raw, width=320, height=240, framerate=15/1", GST_SECOND / 9, NULL, 0, 1.0, SHOWN,
+        FALSE},
+    {"near the media's end", MEDIA_SHAPE, GST_SECOND / 3, NULL, 0, 1.0, SHOWN, FALSE},
+    {"half opaque", MEDIA_SHAPE, GST_SECOND / 9, NULL, 0, 0.5, HALF, FALSE},
+    {"moved right by half the frame", MEDIA_SHAPE, GST_SECOND / 9, "posx", 160, 1.0, SHIFTED, FALSE},
+};
+
+/* How long each media clip plays. */
+static const GstClockTime MEDIA_CLIP = GST_SECOND / 3;
+
+static VOKTimeline *
+media_timeline (const gchar *video)
+{
+  VOKTimeline *timeline = new_timeline (48000);
+  restrict_track (timeline, VOK_TRACK_TYPE_VIDEO, video);
+  return timeline;
+}
+
+/* A clip of the media, alone over its whole stretch, plays straight only
+ * where its frames already are the output's and last until its end;
+ * either way the outputs hold one caps, one frame per frame period of the
+ * output, samples that tile, and the media's picture and sound. */
+GST_START_TEST (test_media_clips_alone)
+{
+  vok_init ();
+  Chunk media = media_frame ();
+  for (const MediaCase &c : media_cases) {
+    VOKTimeline *timeline = media_timeline (c.video);
+    VOKClip *clip = add_media_clip_from (vok_timeline_append_layer (timeline), 0, c.inpoint, MEDIA_CLIP);
+    vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "alpha", c.alpha, NULL);
+    if (c.property)
+      vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), c.property, c.value, NULL);
+
+    TrackLogs logs = play_raw (c.name, timeline, 48000);
+    Yuv left = c.look == SHOWN ? media.left : c.look == HALF ? half_over_black (media.left) : BLACK;
+    Yuv right = c.look == SHOWN ? media.right : c.look == HALF ? half_over_black (media.right) : media.left;
+    require_frames (c.name, logs.video, 0, MEDIA_CLIP, left, right, c.video_straight);
+    gfloat peak = peak_of (logs.audio);
+    fail_unless (peak > 0.5f, "%s: peak %f", c.name, peak);
+    free_logs (&logs);
+  }
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* A media file whose picture, red, ends a third of a second before its
+ * second of sound; a new URI, to be freed. */
+static gchar *
+make_media_with_short_picture (void)
+{
+  gchar *location = g_build_filename (g_get_tmp_dir (), "short-picture.ogg", NULL);
+  gchar *description = g_strdup_printf (
+      "videotestsrc num-buffers=20 pattern=red ! video/x-raw,width=320,height=240,framerate=30/1 ! theoraenc "
+      "! oggmux name=m ! filesink location=\"%s\" "
+      "audiotestsrc num-buffers=100 samplesperbuffer=441 ! audio/x-raw,rate=44100,channels=2 ! audioconvert "
+      "! vorbisenc ! m.",
+      location);
+  GstElement *pipeline = gst_parse_launch (description, NULL);
+  g_free (description);
+  fail_unless (pipeline != NULL);
+  play_to_end (pipeline);
+  gst_object_unref (pipeline);
+  gchar *uri = gst_filename_to_uri (location, NULL);
+  g_free (location);
+  return uri;
+}
+
+/* A clip of the whole of such a file: the mixer shows black after the
+ * picture's last frame, where a clip played straight would hold it, while
+ * the sound goes on; both outputs tile the clip's whole stretch. */
+GST_START_TEST (test_media_with_short_picture)
+{
+  vok_init ();
+  gchar *uri = make_media_with_short_picture ();
+  VOKUriClipAsset *asset = vok_uri_clip_asset_request_sync (uri, NULL);
+  fail_unless (asset != NULL);
+  fail_unless_equals_uint64 (vok_uri_clip_asset_get_duration (asset), GST_SECOND);
+  VOKTimeline *timeline = media_timeline (MEDIA_SHAPE);
+  fail_unless (vok_layer_add_asset (vok_timeline_append_layer (timeline), VOK_ASSET (asset), 0, 0, GST_SECOND,
+                   VOK_TRACK_TYPE_UNKNOWN) != NULL);
+  gst_object_unref (asset);
+
+  const gchar *what = "media whose picture ends early";
+  TrackLogs logs = play_raw (what, timeline, 48000);
+  GstClockTime end = 2 * GST_SECOND / 3;
+  require_frames (what, logs.video, 0, end, RED, RED, FALSE);
+  require_frames (what, logs.video, end + FRAME, GST_SECOND, BLACK, BLACK, FALSE);
+  for (const Chunk &chunk : logs.audio->chunks)
+    if (chunk.pts >= GST_SECOND / 10 && chunk.pts < 9 * GST_SECOND / 10)
+      fail_unless (chunk.peak > 0.5f, "%s: peak %f at %" GST_TIME_FORMAT, what, chunk.peak, GST_TIME_ARGS (chunk.pts));
+  free_logs (&logs);
+  g_free (uri);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 /* --- Time effects ------------------------------------------------------- */
 
 static GstPadProbeReturn
@@ -1125,6 +1293,8 @@ render_suite (void)
   tcase_add_test (tc, test_clips_alone_play_straight);
   tcase_add_test (tc, test_changed_clips_alone_mix);
   tcase_add_test (tc, test_live_change_of_clip_alone);
+  tcase_add_test (tc, test_media_clips_alone);
+  tcase_add_test (tc, test_media_with_short_picture);
   tcase_add_test (tc, test_render_containers);
   tcase_add_test (tc, test_render_effects_under_transitions);
   tcase_add_test (tc, test_render_unrestricted_audio);

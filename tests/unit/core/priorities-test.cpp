@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace vok::core;
 
 struct StackOp {
@@ -65,16 +67,17 @@ PrintTo (const StackCase &c, std::ostream *os)
   *os << c.what;
 }
 
+// A move goes through the handle its clip's last placing gave.
 static Priorities
-run (ClipStack &stack, const std::vector<StackOp> &ops)
+run (ClipStack &stack, std::map<ClipStack::Id, ClipStack::Handle> &handles, const std::vector<StackOp> &ops)
 {
   for (const StackOp &op : ops) {
     if (op.kind == StackOp::PLACE)
-      stack.place (op.id, op.start, op.end, op.height, op.stacked);
+      handles[op.id] = stack.place (op.id, op.start, op.end, op.height, op.stacked);
     else if (op.kind == StackOp::PIECE)
-      stack.place_piece (op.id, op.start, op.end, op.height);
+      handles[op.id] = stack.place_piece (op.id, op.start, op.end, op.height);
     else if (op.kind == StackOp::MOVE)
-      stack.move (op.id, op.start, op.end, op.height);
+      stack.move (handles.at (op.id), op.start, op.end, op.height);
     else
       stack.remove (op.id);
   }
@@ -87,8 +90,9 @@ TEST_P (Stacking, RewritesOnlyThePrioritiesThatChange)
 {
   const StackCase &c = GetParam ();
   ClipStack stack;
-  run (stack, c.before);
-  EXPECT_EQ (run (stack, c.change), c.rewritten) << c.what;
+  std::map<ClipStack::Id, ClipStack::Handle> handles;
+  run (stack, handles, c.before);
+  EXPECT_EQ (run (stack, handles, c.change), c.rewritten) << c.what;
   EXPECT_EQ (stack.in_start_order (), c.order) << c.what;
   EXPECT_TRUE (stack.restack ().empty ()) << c.what;
 }
@@ -127,8 +131,7 @@ INSTANTIATE_TEST_SUITE_P (Layers, Stacking,
         StackCase{"a move past one clip swaps the two as a placing does", three, {moved (1, 15)}, {{2, 1}, {1, 2}},
             {2, 1, 3}},
         StackCase{"a moved transition still takes no place", {put (1, 0), transition (9, 5), put (2, 10)},
-            {moved (9, 12)}, {}, {1, 2, 9}},
-        StackCase{"a move of a clip not in the stack changes nothing", three, {moved (7, 5)}, {}, {1, 2, 3}}));
+            {moved (9, 12)}, {}, {1, 2, 9}}));
 
 // Splits: clip 1 is cut at 5 and piece 4 covers the rest.  In the chain
 // each clip overlaps the next.
@@ -176,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P (Splits, Stacking,
 TEST (Stacking, FindsTheClipsStartingAtATime)
 {
   ClipStack stack;
-  run (stack, {put (1, 0), put (2, 10), transition (9, 10), put (3, 10), put (4, 20)});
+  std::map<ClipStack::Id, ClipStack::Handle> handles;
+  run (stack, handles, {put (1, 0), put (2, 10), transition (9, 10), put (3, 10), put (4, 20)});
   EXPECT_EQ (stack.starting_at (10), (std::vector<ClipStack::Id>{9, 2, 3}));
   EXPECT_EQ (stack.starting_at (0), (std::vector<ClipStack::Id>{1}));
   EXPECT_TRUE (stack.starting_at (5).empty ());

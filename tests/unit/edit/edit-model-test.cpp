@@ -133,6 +133,45 @@ TEST (EditModel, AddingAnIdAgainReplacesTheClip)
   EXPECT_TRUE (t.run (edit (2, M::Normal, E::None, 5)).accepted ());
 }
 
+// A plan applied once its clips were taken out and put in again (as the
+// library may do between planning and applying) reaches the clips the model
+// holds then; each clip it changes comes back once, in the plan's order,
+// with what it was before.
+TEST (EditModel, APlanAppliedAfterRemovalsReachesTheClipsHeldThen)
+{
+  Timeline t ({kVideo}, 1);
+  t.add ({1, 0, 0, 0, 10});
+  t.add ({2, 0, 20, 0, 10});
+  t.add ({3, 0, 40, 0, 10, 100});
+  PlanResult result = plan_edit (t.model (), edit (2, M::Ripple, E::None, 25));
+  ASSERT_TRUE (result.accepted ());
+  t.model ().remove (3);
+  t.add ({4, 0, 60, 0, 10});
+  t.add ({3, 0, 40, 0, 10, 100});
+
+  std::vector<EditModel::Applied> applied;
+  ASSERT_TRUE (t.model ().apply (result.plan, &applied));
+  EXPECT_EQ (t.model ().find (2)->start, 25u);
+  EXPECT_EQ (t.model ().find (3)->start, 45u);
+  EXPECT_EQ (t.model ().find (4)->start, 60u);
+  EXPECT_EQ (t.model ().track_index (layer_id (0), kVideo)->find (3)->range.start, 45u);
+  ASSERT_EQ (applied.size (), 2u);
+  EXPECT_EQ (applied[0].element, t.model ().find (2));
+  EXPECT_EQ (applied[1].element, t.model ().find (3));
+  EXPECT_FALSE (applied[1].content_changes);
+  EXPECT_EQ (applied[1].duration_before, 10u);
+
+  // An in-point change reaches the content, whose limit it was is kept.
+  result = plan_edit (t.model (), edit (3, M::Trim, E::Start, 50));
+  ASSERT_TRUE (result.accepted ());
+  applied.clear ();
+  ASSERT_TRUE (t.model ().apply (result.plan, &applied));
+  ASSERT_EQ (applied.size (), 1u);
+  EXPECT_TRUE (applied[0].content_changes);
+  EXPECT_EQ (applied[0].limit_before, 100u);
+  EXPECT_EQ (t.model ().find (3)->duration_limit (), 95u);
+}
+
 // A refused move of a group down a layer checks one member out of its
 // layer's index while the other comes in; that member's next move in its
 // layer must still find it.

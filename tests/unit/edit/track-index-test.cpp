@@ -1,7 +1,9 @@
 // The overlap rule and the queries of TrackIndex.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "vok/core/track-index.h"
@@ -191,24 +193,41 @@ const ReplacementCase kMixedReplacements[] = {
     {"a newcomer listed twice", {}, {{9, 35, 40}, {9, 35, 40}}, std::nullopt},
 };
 
+// Each case is checked with the sources found by id and with the handles of
+// those in the index given; the handles still move their sources after it.
 TEST (TrackIndex, ReplacementMovesLeavesAndArrivesThenRestores)
 {
-  for (const ReplacementCase &c : kMixedReplacements) {
-    SCOPED_TRACE (c.name);
-    TrackIndex index = index_of ({{1, 0, 10}, {2, 10, 20}, {3, 20, 30}});
+  for (bool by_handle : {false, true}) {
+    for (const ReplacementCase &c : kMixedReplacements) {
+      SCOPED_TRACE (std::string (c.name) + (by_handle ? ", by handle" : ", by id"));
+      TrackIndex index;
+      std::map<ElementId, TrackIndex::Handle> handles;
+      for (ElementId id : {1, 2, 3})
+        handles[id] = index.insert ({id, (id - 1) * 10, id * 10});
+      std::vector<TrackIndex::Handle> given;
+      for (const Interval &interval : c.arriving)
+        given.push_back (by_handle && handles.count (interval.id) ? handles[interval.id] : TrackIndex::Handle ());
 
-    auto conflict = index.check_replacement (c.leaving, c.arriving);
-    EXPECT_EQ (conflict ? std::optional<Violation> (conflict->violation) : std::nullopt, c.violation);
+      auto conflict = index.check_replacement (c.leaving, c.arriving, given);
+      EXPECT_EQ (conflict ? std::optional<Violation> (conflict->violation) : std::nullopt, c.violation);
 
-    EXPECT_EQ (index.size (), 3u);
-    EXPECT_FALSE (index.contains (9));
-    for (ElementId id : {1, 2, 3}) {
-      ASSERT_TRUE (index.find (id).has_value ());
-      EXPECT_EQ (index.find (id)->range.start, (id - 1) * 10);
-      EXPECT_EQ (index.find (id)->range.end (), id * 10);
+      EXPECT_EQ (index.size (), 3u);
+      EXPECT_FALSE (index.contains (9));
+      for (ElementId id : {1, 2, 3}) {
+        ASSERT_TRUE (index.find (id).has_value ());
+        EXPECT_EQ (index.find (id)->range.start, (id - 1) * 10);
+        EXPECT_EQ (index.find (id)->range.end (), id * 10);
+      }
+      EXPECT_EQ (index.next (1)->id, 2u);
+      EXPECT_EQ (index.next (2)->id, 3u);
+
+      for (ElementId id : {3, 2, 1})
+        index.move (handles[id], {id, id * 10 + 5, id * 10 + 8});
+      for (ElementId id : {1, 2, 3})
+        EXPECT_EQ (index.find (id)->range.start, id * 10 + 5);
+      EXPECT_EQ (index.next (1)->id, 2u);
+      EXPECT_EQ (index.next (2)->id, 3u);
     }
-    EXPECT_EQ (index.next (1)->id, 2u);
-    EXPECT_EQ (index.next (2)->id, 3u);
   }
 }
 
