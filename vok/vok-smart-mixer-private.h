@@ -7,10 +7,10 @@
 G_BEGIN_DECLS
 
 /* Whether the mixer would pass the frames of @input, an engine object
- * whose source makes whatever the output asks, on as they come from
- * @start until @stop (composition times), when it plays over nothing but
- * black into @output: laid out unchanged all along (opaque, at the origin,
- * filling the output) into a format without alpha. */
+ * whose source gives frames of the output's shape, on as they come from
+ * @start until @stop (composition times), into @output, whatever lies
+ * below: laid out unchanged all along (opaque, at the origin, filling the
+ * output) into a format without alpha, so that they hide the rest. */
 gboolean _vok_smart_mixer_passes_through (VOKSmartMixer *mixer, GstElement *input, const GstCaps *output,
     GstClockTime start, GstClockTime stop);
 

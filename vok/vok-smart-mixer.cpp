@@ -331,8 +331,9 @@ lays_out_unchanged (GstElement *positioner, GstElement *input, const GstStructur
   return unchanged;
 }
 
-/* Black under an opaque frame shows nowhere, unless the output carries
- * alpha, which the frame would then give as its own. */
+/* What lies under an opaque frame (black, other frames) shows nowhere,
+ * unless the output carries alpha, which the frame would then give as its
+ * own. */
 static gboolean
 opaque_format (const GstStructure *output)
 {

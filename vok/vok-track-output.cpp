@@ -10,10 +10,11 @@
  * rate, which the mixer would have done.  Below everything lies a gap
  * filler (silence, black) that also spans the timeline, so that a gap
  * between clips plays as a pause rather than stopping the stream.  Where
- * a clip plays over nothing but the filler and the mixer would only pass
- * it on (unchanged layout, gain 1, content already in the output's shape
- * that lasts the stretch), the mixer leaves the stack and the clip plays
- * straight, as without mixing.  The
+ * a clip plays over nothing but the filler, or a video clip hides all
+ * below it, and the mixer would only pass it on (unchanged layout, gain
+ * 1, content already in the output's shape that lasts the stretch), the
+ * mixer leaves the stack and the clip plays straight, as without mixing.
+ * The
  * composition's output goes through the output filter to the track's "src"
  * pad; the timeline ghosts that pad as one of its own, named after the
  * track.
@@ -233,23 +234,26 @@ output_filter_caps (VOKTrack *track)
   return output;
 }
 
-/* Whether @inputs (topmost first) are one clip over nothing but the gap
- * filler.  The filler alone keeps the mixer, which repeats its sparse
- * frames. */
+/* Whether the topmost of @inputs may be all that shows: a clip over
+ * nothing but the gap filler or, in video, over anything, which it hides
+ * where the mixer would pass it on unchanged (opaque, filling the frame,
+ * into an output without alpha).  Sound is never hidden.  The filler
+ * alone keeps the mixer, which repeats its sparse frames. */
 static gboolean
-clip_alone (GPtrArray *inputs)
+top_may_show_alone (GPtrArray *inputs, gboolean video)
 {
-  return inputs->len >= 1 && inputs->len <= 2 && !is_gap_filler (g_ptr_array_index (inputs, 0)) &&
-      (inputs->len == 1 || is_gap_filler (g_ptr_array_index (inputs, 1)));
+  if (inputs->len == 0 || is_gap_filler (g_ptr_array_index (inputs, 0)))
+    return FALSE;
+  return video || inputs->len == 1 || (inputs->len == 2 && is_gap_filler (g_ptr_array_index (inputs, 1)));
 }
 
-/* A clip over nothing but the gap filler plays straight where the mixer
- * would only pass it on: no mixer's thread, copy or blocks for a stretch
- * of one clip. */
+/* The topmost clip plays straight where it is all that shows and the
+ * mixer would only pass it on: no mixer's thread, copy or blocks for a
+ * stretch of one clip in view. */
 static gint
 play_clip_straight (GstElement *operation, GPtrArray *inputs, guint64 start, guint64 stop, VOKTrack *track)
 {
-  if (!clip_alone (inputs))
+  if (!top_may_show_alone (inputs, vok_track_get_track_type (track) == VOK_TRACK_TYPE_VIDEO))
     return -1;
   GstElement *clip = GST_ELEMENT (g_ptr_array_index (inputs, 0));
   VOKTrackElement *element = _vok_track_find_element (track, GST_OBJECT (clip));

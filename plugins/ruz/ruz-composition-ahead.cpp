@@ -197,7 +197,7 @@ ahead_data (GstPad *pad, GstFlowReturn *ret)
     release_held (comp);
     return TRUE;
   }
-  *ret = from == FROM_STALE || step.action == GateAction::Refuse ? GST_FLOW_FLUSHING : GST_FLOW_OK;
+  *ret = from == FROM_STALE ? GST_FLOW_FLUSHING : dropped_flow (step.action);
   return FALSE;
 }
 

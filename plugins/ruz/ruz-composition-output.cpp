@@ -517,14 +517,29 @@ before_mixer_seek (RuzCompositionPrivate *priv)
   return priv->output == GateState::AwaitingFlush && priv->sources_silent > 0;
 }
 
-/* Whether data of the stack goes downstream.  Before the stack's seek
- * flushed, its streaming thread waits here: content running ahead on its
- * own (a demuxer to its end) would not seek back as well. */
-static GstFlowReturn
-admit (RuzComposition *comp, GstBuffer *buffer, GstEvent **segment)
+GstFlowReturn
+dropped_flow (GateAction action)
+{
+  switch (action) {
+    case GateAction::Refuse:
+      return GST_FLOW_FLUSHING;
+    case GateAction::EndStack:
+    case GateAction::Over:
+      return GST_FLOW_EOS;
+    default:
+      return GST_FLOW_OK;
+  }
+}
+
+/* Whether data of the stack goes downstream; if not, @dropped tells the
+ * content what became of it.  Before the stack's seek flushed, its
+ * streaming thread waits here: content running ahead on its own (a
+ * demuxer to its end) would not seek back as well. */
+static gboolean
+admit (RuzComposition *comp, GstBuffer *buffer, GstEvent **segment, GstFlowReturn *dropped)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
-  GstFlowReturn ret;
+  gboolean passes = FALSE;
   Passage passage;
 
   GST_OBJECT_LOCK (comp);
@@ -556,13 +571,10 @@ admit (RuzComposition *comp, GstBuffer *buffer, GstEvent **segment)
       if (!*segment)
         *segment = run_cut_segment (priv, buffer);
       note_sent (priv, buffer);
-      ret = GST_FLOW_OK;
-      break;
-    case GateAction::Refuse:
-      ret = GST_FLOW_FLUSHING;
+      passes = TRUE;
       break;
     default:
-      ret = GST_FLOW_CUSTOM_SUCCESS;
+      *dropped = dropped_flow (passage.action);
       break;
   }
   GST_OBJECT_UNLOCK (comp);
@@ -570,18 +582,18 @@ admit (RuzComposition *comp, GstBuffer *buffer, GstEvent **segment)
     finish_stack (comp, passage.before, passage.stack_id);
   if (passage.action == GateAction::PassStackSegment)
     stack_opened (comp, passage.stack_id);
-  return ret;
+  return passes;
 }
 
 GstFlowReturn
 stack_buffer (RuzComposition *comp, GstBuffer *buffer)
 {
   GstEvent *segment = NULL;
-  GstFlowReturn ret = admit (comp, buffer, &segment);
+  GstFlowReturn dropped;
 
-  if (ret != GST_FLOW_OK) {
+  if (!admit (comp, buffer, &segment, &dropped)) {
     gst_buffer_unref (buffer);
-    return ret == GST_FLOW_CUSTOM_SUCCESS ? GST_FLOW_OK : ret;
+    return dropped;
   }
   if (segment)
     gst_pad_push_event (PRIV (comp)->srcpad, segment);
@@ -592,11 +604,11 @@ GstFlowReturn
 stack_buffer_list (RuzComposition *comp, GstBufferList *list)
 {
   GstEvent *segment = NULL;
-  GstFlowReturn ret = admit (comp, gst_buffer_list_get (list, 0), &segment);
+  GstFlowReturn dropped;
 
-  if (ret != GST_FLOW_OK) {
+  if (!admit (comp, gst_buffer_list_get (list, 0), &segment, &dropped)) {
     gst_buffer_list_unref (list);
-    return ret == GST_FLOW_CUSTOM_SUCCESS ? GST_FLOW_OK : ret;
+    return dropped;
   }
   if (segment)
     gst_pad_push_event (PRIV (comp)->srcpad, segment);

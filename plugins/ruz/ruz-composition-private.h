@@ -248,6 +248,11 @@ gboolean src_event (GstPad *pad, GstObject *parent, GstEvent *event);
 gboolean src_query (GstPad *pad, GstObject *parent, GstQuery *query);
 GateEvent gate_event (GstEvent *event, guint32 seqnum);
 gboolean stack_event (RuzComposition *comp, GstEvent *event);
+/* What content hears of its data the gate did not let through: a stack
+ * being replaced flushes; past a stack's end, content playing on past its
+ * stop is told the end, so that its thread stops rather than spins until
+ * the switch. */
+GstFlowReturn dropped_flow (GateAction action);
 GstFlowReturn stack_buffer (RuzComposition *comp, GstBuffer *buffer);
 GstFlowReturn stack_buffer_list (RuzComposition *comp, GstBufferList *list);
 gboolean internal_event (GstPad *pad, GstObject *parent, GstEvent *event);

@@ -1577,6 +1577,87 @@ GST_START_TEST (test_prepared_stacks_allocate_as_downstream_asks)
 
 GST_END_TEST;
 
+/* What content playing on past its stop hears of its data there. */
+typedef struct {
+  GMutex lock;
+  GCond cond;
+  GstClockTime stop;   /* in the content's time */
+  guint played_on;     /* buffers past the stop taken as if the stack went on */
+  GstFlowReturn heard; /* what the first one refused was answered */
+} PastStop;
+
+static GstFlowReturn
+past_stop_chain (GstPad *pad, GstObject *parent, GstBuffer *buffer)
+{
+  PastStop *past = (PastStop *) g_object_get_data (G_OBJECT (pad), "past-stop");
+  gboolean after = GST_BUFFER_PTS (buffer) >= past->stop;
+  GstFlowReturn ret = gst_proxy_pad_chain_default (pad, parent, buffer);
+
+  g_mutex_lock (&past->lock);
+  if (after && ret == GST_FLOW_OK)
+    past->played_on++;
+  else if (after && past->heard == GST_FLOW_OK)
+    past->heard = ret;
+  g_cond_broadcast (&past->cond);
+  g_mutex_unlock (&past->lock);
+  return ret;
+}
+
+static GstElement *
+ignoring_stop_recorded (PastStop *past, GstClockTime stop)
+{
+  GstElement *content = wrapped (videotest (), ignore_stops);
+  GstPad *ghost = gst_element_get_static_pad (content, "src");
+  GstPad *internal = GST_PAD (gst_proxy_pad_get_internal (GST_PROXY_PAD (ghost)));
+
+  g_mutex_init (&past->lock);
+  g_cond_init (&past->cond);
+  past->stop = stop;
+  past->played_on = 0;
+  past->heard = GST_FLOW_OK;
+  g_object_set_data (G_OBJECT (internal), "past-stop", past);
+  gst_pad_set_chain_function (internal, past_stop_chain);
+  gst_object_unref (internal);
+  gst_object_unref (ghost);
+  return content;
+}
+
+/* Content ignoring its stop is told its stack's end with its first buffer
+ * past it, so that its thread stops there, whether the composition goes on
+ * or ends; played on, it would spin until its stack is torn down. */
+GST_START_TEST (test_content_past_its_stop_hears_the_end)
+{
+  PastStop past[2];
+  Watch watch;
+
+  vok_init ();
+  watch_start (&watch,
+      composition_of (video_source_of ("first", ignoring_stop_recorded (&past[0], GST_SECOND), 0, GST_SECOND),
+          video_source_of ("second", ignoring_stop_recorded (&past[1], 2 * GST_SECOND), GST_SECOND, GST_SECOND), NULL),
+      FALSE);
+  play (&watch);
+  expect_end (&watch, GST_MESSAGE_EOS);
+
+  for (PastStop &p : past) {
+    g_mutex_lock (&p.lock);
+    /* Content played on keeps going: three buffers tell. */
+    while (p.heard == GST_FLOW_OK && p.played_on < 3)
+      fail_unless (g_cond_wait_until (&p.cond, &p.lock, g_get_monotonic_time () + BOUND / GST_USECOND));
+    fail_unless (p.played_on == 0 && p.heard == GST_FLOW_EOS,
+        "content ending at %" GST_TIME_FORMAT " played on %u buffers, then heard %s", GST_TIME_ARGS (p.stop),
+        p.played_on, gst_flow_get_name (p.heard));
+    g_mutex_unlock (&p.lock);
+  }
+  watch_stop (&watch);
+  for (PastStop &p : past) {
+    g_mutex_clear (&p.lock);
+    g_cond_clear (&p.cond);
+  }
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
 static Suite *
 ruz_suite (void)
 {
@@ -1599,6 +1680,7 @@ ruz_suite (void)
   tcase_add_test (tc_chain, test_sources_entering_mixer_together);
   tcase_add_test (tc_chain, test_short_stacks_back_to_back);
   tcase_add_test (tc_chain, test_prepared_stacks_allocate_as_downstream_asks);
+  tcase_add_test (tc_chain, test_content_past_its_stop_hears_the_end);
   return s;
 }
 

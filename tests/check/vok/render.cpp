@@ -929,6 +929,66 @@ GST_START_TEST (test_changed_clips_alone_mix)
 }
 GST_END_TEST;
 
+/* A red clip over a blue one that plays on after it, the red one changed
+ * as the case says. */
+typedef struct {
+  const gchar *name;
+  const gchar *property; /* a child property of the red clip set to @value, or NULL */
+  gint value;
+  gdouble alpha;
+  gdouble curve; /* an alpha curve over the red clip held at this; none where negative */
+  Yuv left, right;
+  gboolean video_straight;
+} OverCase;
+
+/* Red at half opacity over blue. */
+static const Yuv HALF_RED_OVER_BLUE = {61, 165, 175};
+
+static const OverCase over_cases[] = {
+    {"opaque", NULL, 0, 1.0, -1, RED, RED, TRUE},
+    {"held opaque by a curve", NULL, 0, 1.0, 1.0, RED, RED, TRUE},
+    {"half opaque", NULL, 0, 0.5, -1, HALF_RED_OVER_BLUE, HALF_RED_OVER_BLUE, FALSE},
+    {"held half opaque by a curve", NULL, 0, 1.0, 0.5, HALF_RED_OVER_BLUE, HALF_RED_OVER_BLUE, FALSE},
+    {"moved right by half the frame", "posx", 80, 1.0, -1, BLUE, RED, FALSE},
+    {"half the frame wide", "width", 80, 1.0, -1, RED, BLUE, FALSE},
+};
+
+/* A clip over another plays straight only where it hides it all along,
+ * and then shows exactly as mixed; the sound of the one below, under the
+ * silent one above, is heard all along.  The clip below, alone after it,
+ * plays straight again. */
+GST_START_TEST (test_clip_over_others)
+{
+  vok_init ();
+  for (const OverCase &c : over_cases) {
+    VOKTimeline *timeline = new_timeline (48000);
+    VOKClip *top = add_test_clip (vok_timeline_append_layer (timeline), 0, GST_SECOND / 3, VOK_VIDEO_TEST_PATTERN_RED);
+    VOKClip *below = add_test_clip (vok_timeline_append_layer (timeline), 0, 2 * GST_SECOND / 3,
+        VOK_VIDEO_TEST_PATTERN_BLUE);
+    vok_test_clip_set_volume (VOK_TEST_CLIP (top), 0.0);
+    vok_test_clip_set_volume (VOK_TEST_CLIP (below), TONE);
+    vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (top), "alpha", c.alpha, NULL);
+    if (c.property)
+      vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (top), c.property, c.value, NULL);
+    if (c.curve >= 0)
+      bind_alpha (top, c.curve, c.curve);
+
+    TrackLogs logs = play_raw (c.name, timeline, 48000);
+    require_frames (c.name, logs.video, 0, GST_SECOND / 3, c.left, c.right, c.video_straight);
+    require_frames (c.name, logs.video, GST_SECOND / 3, 2 * GST_SECOND / 3, BLUE, BLUE, TRUE);
+    gfloat peaks[2] = {0.0f, 0.0f};
+    for (const Chunk &chunk : logs.audio->chunks) {
+      gfloat &peak = peaks[chunk.pts < GST_SECOND / 3 ? 0 : 1];
+      peak = MAX (peak, chunk.peak);
+    }
+    fail_unless (ABS (peaks[0] - TONE) < 0.01f && ABS (peaks[1] - TONE) < 0.01f, "%s: peaks %f, then %f", c.name,
+        peaks[0], peaks[1]);
+    free_logs (&logs);
+  }
+  vok_deinit ();
+}
+GST_END_TEST;
+
 /* Waits until @log holds a buffer at or after @pts; returns how many it
  * holds then. */
 static guint
@@ -1292,6 +1352,7 @@ render_suite (void)
   tcase_add_test (tc, test_raw_outputs_without_mixing);
   tcase_add_test (tc, test_clips_alone_play_straight);
   tcase_add_test (tc, test_changed_clips_alone_mix);
+  tcase_add_test (tc, test_clip_over_others);
   tcase_add_test (tc, test_live_change_of_clip_alone);
   tcase_add_test (tc, test_media_clips_alone);
   tcase_add_test (tc, test_media_with_short_picture);
