@@ -61,18 +61,27 @@ solid_source (const Solid *solid)
   return source;
 }
 
-/* A compositor over @solids for @frames. */
+/* A compositor over @solids for @frames; @sources, if given, gets the
+ * sources made. */
 static GstElement *
-mixed (const Solid *solids, guint n_solids, guint frames)
+mixed (const Solid *solids, guint n_solids, guint frames, GstElement **mixer, GstElement **sources)
 {
   GstElement *comp = gst_element_factory_make_or_warn ("ruzcomposition", NULL);
+  GstElement *operation = new_operation ("mixer", "compositor", 0, frame_time (frames), 0);
   gboolean ret = FALSE;
 
-  gst_bin_add (GST_BIN (comp), new_operation ("mixer", "compositor", 0, frame_time (frames), 0));
-  for (guint i = 0; i < n_solids; i++)
-    gst_bin_add (GST_BIN (comp), solid_source (&solids[i]));
+  gst_bin_add (GST_BIN (comp), operation);
+  for (guint i = 0; i < n_solids; i++) {
+    GstElement *source = solid_source (&solids[i]);
+
+    if (sources)
+      sources[i] = source;
+    gst_bin_add (GST_BIN (comp), source);
+  }
   commit_and_wait (comp, &ret);
   fail_unless (ret);
+  if (mixer)
+    *mixer = operation;
   return comp;
 }
 
@@ -320,7 +329,7 @@ GST_START_TEST (test_layering_across_a_cut)
     Watch watch;
 
     GST_INFO ("%s, from frame %u", layering->name, from);
-    watch_start (&watch, mixed (layering->solids, n_solids, FRAMES));
+    watch_start (&watch, mixed (layering->solids, n_solids, FRAMES, NULL, NULL));
     play_from (&watch, from);
     expect_message (&watch, GST_MESSAGE_EOS);
 
@@ -405,28 +414,6 @@ hold_mixer_segment (GstPad *pad, GstPadProbeInfo *info, Watch *watch)
   return GST_PAD_PROBE_OK;
 }
 
-/* Clips over the background of ahead_layout () under @mixer (taken
- * over), with the clips in @tops. */
-static GstElement *
-ahead_composition (Solid solids[TOPS + 2], GstElement *mixer, GstElement *tops[TOPS])
-{
-  GstElement *comp = gst_element_factory_make_or_warn ("ruzcomposition", NULL);
-  gboolean ret = FALSE;
-
-  ahead_layout (solids);
-  gst_bin_add (GST_BIN (comp), mixer);
-  for (guint i = 0; i < TOPS + 2; i++) {
-    GstElement *source = solid_source (&solids[i]);
-
-    if (i >= 2)
-      tops[i - 2] = source;
-    gst_bin_add (GST_BIN (comp), source);
-  }
-  commit_and_wait (comp, &ret);
-  fail_unless (ret);
-  return comp;
-}
-
 /* While the output waits, the application shortens a clip of a later
  * stack.  Every frame shows what lies there, the shortened clip's second
  * half the background; where the stacks played on, the frames keep their
@@ -435,14 +422,14 @@ ahead_composition (Solid solids[TOPS + 2], GstElement *mixer, GstElement *tops[T
 GST_START_TEST (test_commit_while_swapped_ahead)
 {
   const AheadCommit *commit = &ahead_commits[__i__];
-  GstElement *mixer = new_operation ("mixer", "compositor", 0, frame_time (2 * 30), 0);
   Solid solids[TOPS + 2];
-  GstElement *tops[TOPS];
+  GstElement *sources[TOPS + 2], *mixer, **tops = sources + 2;
   gboolean ret = FALSE;
   Watch watch;
 
   vok_init ();
-  GstElement *comp = ahead_composition (solids, mixer, tops);
+  ahead_layout (solids);
+  GstElement *comp = mixed (solids, TOPS + 2, 2 * 30, &mixer, sources);
   watch_start (&watch, comp);
   if (commit->hold == AT_PLAYHEAD) {
     watch.hold_at = HELD;
