@@ -12,6 +12,9 @@ void _vok_clip_set_layer (VOKClip *clip, VOKLayer *layer);
 gboolean _vok_clip_write_layer (VOKClip *clip, VOKLayer *layer);
 void _vok_clip_notify_layer (VOKClip *clip);
 VOKLayer *_vok_clip_peek_layer (VOKClip *clip);
+/* Starts fetching the clip and its own data into the cache, for a caller
+ * about to change it. */
+void _vok_clip_fetch (VOKClip *clip);
 
 /* Whether @layer may take @clip, which is in no layer or in another layer
  * of the same timeline; fills @error when not. */

@@ -1372,6 +1372,13 @@ _vok_clip_peek_layer (VOKClip *clip)
   return get_priv (clip)->layer;
 }
 
+void
+_vok_clip_fetch (VOKClip *clip)
+{
+  _vok_timeline_element_fetch (clip);
+  __builtin_prefetch (get_priv (clip), 1);
+}
+
 std::optional<vok::core::ClipStack::Handle> &
 _vok_clip_stack_place (VOKClip *clip)
 {

@@ -37,6 +37,17 @@ _vok_timeline_applier_init_debug (void)
   }
 }
 
+/* How many entries ahead of the one at hand a pass over many objects
+ * starts fetching them: a plan's objects lie far apart in memory and are
+ * reached through each other (clip, its list of children, each child, its
+ * engine object), so each step is taken some entries before its object is
+ * used and their misses overlap instead of coming one after another. */
+enum {
+  FETCH_FAR = 12,
+  FETCH_NEAR = 6,
+  FETCH_NEAREST = 3
+};
+
 /* The editing API runs on one thread, so one plan is applied at a time. */
 static VOKNotices *held_notices;
 
@@ -70,8 +81,13 @@ VOKNotices::property (GObject *object, GParamSpec *pspec)
 void
 VOKNotices::write_engines ()
 {
-  for (VOKTrackElement *element : engines_)
-    _vok_track_element_mirror (element);
+  static const std::size_t steps[] = {FETCH_FAR, FETCH_NEAR, FETCH_NEAREST};
+  for (std::size_t i = 0; i < engines_.size (); i++) {
+    for (guint step = 0; step < G_N_ELEMENTS (steps); step++)
+      if (i + steps[step] < engines_.size ())
+        _vok_track_element_fetch (engines_[i + steps[step]], step);
+    _vok_track_element_mirror (engines_[i]);
+  }
   engines_.clear ();
 }
 
@@ -82,8 +98,11 @@ VOKNotices::emit () const
     _vok_track_element_keep_curves_to (u.element, u.range.start, u.range.end ());
   for (const auto &[object, pspec] : properties_)
     g_object_notify_by_pspec (object, pspec);
-  for (const Time &t : times_)
-    _vok_timeline_element_notify_time (t.element, t.field);
+  for (std::size_t i = 0; i < times_.size (); i++) {
+    if (i + FETCH_FAR < times_.size ())
+      _vok_timeline_element_fetch (times_[i + FETCH_FAR].element);
+    _vok_timeline_element_notify_time (times_[i].element, times_[i].field);
+  }
   for (VOKTrackElement *element : actives_)
     _vok_track_element_notify_active (element);
   for (VOKClip *clip : limits_)
@@ -125,6 +144,22 @@ apply_to_clip (const vok::core::EditModel::Applied &changed, VOKNotices &notices
   touched.insert (to);
   for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
     _vok_timeline_element_placement_changed (VOK_TIMELINE_ELEMENT (l->data));
+}
+
+static void
+fetch_clip_ahead (const std::vector<vok::core::EditModel::Applied> &clips, std::size_t applying)
+{
+  auto clip_at = [&clips, applying] (std::size_t ahead) -> VOKClip * {
+    return applying + ahead < clips.size () ? (VOKClip *) _vok_edit_model_object (clips[applying + ahead].change->id)
+                                            : NULL;
+  };
+  if (VOKClip *clip = clip_at (FETCH_FAR))
+    _vok_clip_fetch (clip);
+  if (VOKClip *clip = clip_at (FETCH_NEAR))
+    __builtin_prefetch (VOK_CONTAINER_CHILDREN (clip));
+  if (VOKClip *clip = clip_at (FETCH_NEAREST))
+    for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+      _vok_timeline_element_fetch (l->data);
 }
 
 /* "layer-added" for the layers a plan made comes after everything else;
@@ -187,6 +222,7 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
   auto next_clip = clips.cbegin ();
   for (const vok::core::ElementChange &change : plan.changes) {
     if (next_clip != clips.cend () && next_clip->change == &change) {
+      fetch_clip_ahead (clips, next_clip - clips.cbegin ());
       apply_to_clip (*next_clip++, notices, touched);
       continue;
     }

@@ -22,6 +22,9 @@ gboolean _vok_timeline_element_write_time (VOKTimelineElement *self, VOKTimeFiel
 gboolean _vok_timeline_element_store_time (VOKTimelineElement *self, VOKTimeField field, GstClockTime value);
 void _vok_timeline_element_placement_changed (VOKTimelineElement *self);
 void _vok_timeline_element_notify_time (VOKTimelineElement *self, VOKTimeField field);
+/* Starts fetching the element's fields into the cache, for a caller that
+ * will write or tell them shortly. */
+void _vok_timeline_element_fetch (gconstpointer self);
 
 /* Sets the priority field and notifies when it changed. */
 void _vok_timeline_element_write_priority (VOKTimelineElement *self, guint32 priority);

@@ -135,6 +135,14 @@ _vok_timeline_element_write_time (VOKTimelineElement *self, VOKTimeField field, 
 }
 
 void
+_vok_timeline_element_fetch (gconstpointer self)
+{
+  /* The instance up to its own fields spans three cache lines. */
+  for (gsize offset = 0; offset < sizeof (VOKTimelineElement); offset += 64)
+    __builtin_prefetch ((const guint8 *) self + offset, 1);
+}
+
+void
 _vok_timeline_element_notify_time (VOKTimelineElement *self, VOKTimeField field)
 {
   g_object_notify_by_pspec (G_OBJECT (self), properties[time_property[field]]);

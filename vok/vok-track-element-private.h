@@ -9,6 +9,10 @@ G_BEGIN_DECLS
 /* Copies the element's times, priority and active flag onto its engine
  * object, once it is made. */
 void _vok_track_element_mirror (VOKTrackElement *self);
+/* Starts fetching what mirroring reads, in three steps some elements
+ * apart, each reaching through the one before: 0 the element, 1 its own
+ * data, 2 its engine object. */
+void _vok_track_element_fetch (VOKTrackElement *self, guint step);
 
 /* The engine object is made once, when first needed, and given the
  * content and the element's times; it stays NULL without the engine.

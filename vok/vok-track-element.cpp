@@ -111,6 +111,18 @@ queue_engine_value (const gchar *name, T &written, T value, gboolean fresh, cons
 }
 
 void
+_vok_track_element_fetch (VOKTrackElement *self, guint step)
+{
+  if (step == 0)
+    _vok_timeline_element_fetch (self);
+  else if (step == 1)
+    __builtin_prefetch (self->priv, 1);
+  else if (self->priv->ruzobject)
+    for (gsize offset = 0; offset < sizeof (GstElement); offset += 64)
+      __builtin_prefetch ((const guint8 *) self->priv->ruzobject + offset, 1);
+}
+
+void
 _vok_track_element_mirror (VOKTrackElement *self)
 {
   VOKTimelineElement *element = VOK_TIMELINE_ELEMENT (self);

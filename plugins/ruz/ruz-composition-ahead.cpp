@@ -115,6 +115,14 @@ hold_event (RuzComposition *comp, AheadStack *ahead, GstEvent *event)
     gst_event_unref (event);
     return;
   }
+  /* Its seek waits for its first data rather than its caps: the content
+   * asks for its allocation after them, which the seek's flush would
+   * refuse, and it would then ask again once current. */
+  if (type == GST_EVENT_CAPS && ahead->output == GateState::Prerolling) {
+    gst_event_replace (&ahead->caps, event);
+    gst_event_unref (event);
+    return;
+  }
   step = ruz::gate_step (ahead->output, gate_event (event, ahead->seek_seqnum));
   set_ahead_output (comp, ahead, step.state);
   switch (step.action) {
@@ -189,7 +197,7 @@ ahead_data (GstPad *pad, GstFlowReturn *ret)
     release_held (comp);
     return TRUE;
   }
-  *ret = from == FROM_STALE || step.action == GateAction::Refuse ? GST_FLOW_FLUSHING : GST_FLOW_OK;
+  *ret = from == FROM_STALE ? GST_FLOW_FLUSHING : dropped_flow (step.action);
   return FALSE;
 }
 
@@ -218,20 +226,30 @@ ahead_chain_list (GstPad *pad, GstObject *parent, GstBufferList *list)
 /* The content negotiates with downstream as if it played, but a
  * serialized query (allocation) would wait for the stack that plays, which
  * a paused sink may hold, while the prepared content holds its own stream
- * lock against its seek: it goes unanswered, and the content asks again
- * once linked to the src pad. */
+ * lock against its seek.  An allocation query downstream answered the same
+ * before gets that answer; any other goes unanswered, and the content asks
+ * again once linked to the src pad. */
 static gboolean
 ahead_query (GstPad *pad, GstObject *parent, GstQuery *query)
 {
   RuzComposition *comp = owner (pad);
-  gboolean prepared;
+  RuzCompositionPrivate *priv = PRIV (comp);
+  Origin from;
+  gboolean known = FALSE, answered = FALSE;
 
   GST_OBJECT_LOCK (comp);
-  prepared = origin (PRIV (comp), pad) != FROM_TAKEN;
+  from = origin (priv, pad);
+  if (from == FROM_AHEAD && GST_QUERY_TYPE (query) == GST_QUERY_ALLOCATION) {
+    known = answer_as_downstream (priv, query, &answered);
+    if (priv->ahead->allocation != AHEAD_UNANSWERED)
+      priv->ahead->allocation = known ? AHEAD_ANSWERED : AHEAD_UNANSWERED;
+  }
   GST_OBJECT_UNLOCK (comp);
-  if (prepared && GST_QUERY_IS_SERIALIZED (query))
+  if (known)
+    return answered;
+  if (from != FROM_TAKEN && GST_QUERY_IS_SERIALIZED (query))
     return FALSE;
-  return gst_pad_peer_query (PRIV (comp)->srcpad, query);
+  return gst_pad_peer_query (priv->srcpad, query);
 }
 
 static GstPad *
@@ -262,11 +280,12 @@ free_ahead (AheadStack *ahead)
 
 /* ---- preparing ---- */
 
+/* An object still a bin child plays, or stops after a swap. */
 static gboolean
-shares_members (RuzCompositionPrivate *priv, const ruz::Stack &stack, const std::vector<RuzObject *> &objects)
+shares_members (RuzComposition *comp, const ruz::Stack &stack, const std::vector<RuzObject *> &objects)
 {
   for (size_t member : stack.members)
-    if (g_list_find (priv->stack_members, objects[member]))
+    if (gst_object_has_as_parent (GST_OBJECT (objects[member]), GST_OBJECT (comp)))
       return TRUE;
   return FALSE;
 }
@@ -288,19 +307,20 @@ preroll_members (AheadStack *ahead)
 }
 
 static gboolean
-preparable (RuzCompositionPrivate *priv, const ruz::Stack &stack, const std::vector<RuzObject *> &objects)
+preparable (RuzComposition *comp, const ruz::Stack &stack, const std::vector<RuzObject *> &objects)
 {
   return !stack.empty () && !RUZ_IS_OPERATION (objects[stack.tree.front ().object]) &&
-      !shares_members (priv, stack, objects);
+      !shares_members (comp, stack, objects);
 }
 
 /* With the stack lock held. */
 static gboolean
-preparable_at (RuzCompositionPrivate *priv, GstClockTime position)
+preparable_at (RuzComposition *comp, GstClockTime position)
 {
+  RuzCompositionPrivate *priv = PRIV (comp);
   const PlacedChildren &children = placements (priv);
 
-  return preparable (priv, stack_from (priv, children, position), children.objects);
+  return preparable (comp, stack_from (priv, children, position), children.objects);
 }
 
 static void
@@ -316,7 +336,7 @@ build_ahead (RuzComposition *comp, GstClockTime position)
   AheadStack *ahead;
   GstPad *top;
 
-  if (!preparable (priv, stack, objects))
+  if (!preparable (comp, stack, objects))
     return;
   ahead = new AheadStack ();
   ahead->pad = ahead_pad_new (comp);
@@ -372,7 +392,7 @@ prepare_ahead (RuzComposition *comp, guint stack_id)
   gboolean due;
 
   g_rec_mutex_lock (&priv->stack_lock);
-  due = prepare_due (comp, stack_id, &position) && preparable_at (priv, position);
+  due = prepare_due (comp, stack_id, &position) && preparable_at (comp, position);
   g_rec_mutex_unlock (&priv->stack_lock);
   if (!due)
     return;
@@ -422,6 +442,48 @@ hold_while_moving (GstPad *pad, GstPadProbeInfo *info, gpointer data)
   return GST_PAD_PROBE_OK;
 }
 
+/* Content that negotiated everything with downstream's answers need not
+ * negotiate again for being linked to it: the link's own request, sent
+ * from the moving thread (@data), goes no further.  Downstream's own
+ * requests come from elsewhere and pass. */
+static GstPadProbeReturn
+keep_negotiated (GstPad *pad, GstPadProbeInfo *info, gpointer data)
+{
+  if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_RECONFIGURE && g_thread_self () == data)
+    return GST_PAD_PROBE_DROP;
+  return GST_PAD_PROBE_OK;
+}
+
+static gboolean
+answered_as_downstream (RuzComposition *comp, AheadStack *ahead)
+{
+  gboolean answered;
+
+  GST_OBJECT_LOCK (comp);
+  answered = ahead->allocation == AHEAD_ANSWERED;
+  GST_OBJECT_UNLOCK (comp);
+  return answered;
+}
+
+/* Links the prepared output to the src pad.  Downstream asking to
+ * negotiate anew while it moved (with no content to hear it) is told
+ * afterwards. */
+static void
+link_prepared (RuzComposition *comp, AheadStack *ahead, GstPad *top)
+{
+  gulong negotiated = 0;
+
+  if (answered_as_downstream (comp, ahead))
+    negotiated = gst_pad_add_probe (top, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, keep_negotiated, g_thread_self (), NULL);
+  gst_pad_unlink (top, ahead->pad);
+  gst_ghost_pad_set_target (GST_GHOST_PAD (PRIV (comp)->srcpad), top);
+  if (!negotiated)
+    return;
+  gst_pad_remove_probe (top, negotiated);
+  if (!answered_as_downstream (comp, ahead))
+    gst_pad_send_event (top, gst_event_new_reconfigure ());
+}
+
 /* The content may finish sending its held segment only after the move,
  * its pad then counting it as received by the src pad's inner side, which
  * never saw it: that side takes it as its own before the content's next
@@ -456,9 +518,9 @@ take_ahead (RuzComposition *comp)
       (GstPadProbeType) (GST_PAD_PROBE_TYPE_BLOCK_DOWNSTREAM | GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM), hold_while_moving,
       NULL, NULL);
   guint stack_id;
+  GstClockTime next;
 
-  gst_pad_unlink (top, ahead->pad);
-  gst_ghost_pad_set_target (GST_GHOST_PAD (priv->srcpad), top);
+  link_prepared (comp, ahead, top);
   mark_segment_received (comp, ahead);
   *priv->stack_identity = ahead->identity;
   priv->stack_asked = ahead->asked;
@@ -479,6 +541,12 @@ take_ahead (RuzComposition *comp)
     gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
   GST_LOG_OBJECT (comp, "stack %u playing, prepared", stack_id);
 
+  /* The stack taken needs nothing more of the worker: the one after it is
+   * prepared now, not once its segment went, which short content reaches
+   * only at its end, and before the one that ended stops, which may take a
+   * while. */
+  if (prepare_due (comp, stack_id, &next))
+    build_ahead (comp, next);
   drop_detached (comp, ended);
   if (ended_taken)
     free_ahead (ended_taken);

@@ -61,6 +61,11 @@ src_event (GstPad *pad, GstObject *parent, GstEvent *event)
     event = qos_in_stack_time (comp, event);
     return event ? gst_pad_event_default (pad, parent, event) : TRUE;
   }
+  if (GST_EVENT_TYPE (event) == GST_EVENT_RECONFIGURE) {
+    GST_OBJECT_LOCK (comp);
+    forget_allocation (priv);
+    GST_OBJECT_UNLOCK (comp);
+  }
   if (GST_EVENT_TYPE (event) != GST_EVENT_SEEK)
     return gst_pad_event_default (pad, parent, event);
 
@@ -117,6 +122,125 @@ src_query (GstPad *pad, GstObject *parent, GstQuery *query)
     return TRUE;
   }
   return FALSE;
+}
+
+/* ---- downstream's answer to an allocation query ---- */
+
+/* With the object lock held.  Downstream asks for it anew (it was relinked,
+ * or its needs changed): a prepared stack answered from what it knew asks
+ * again once current. */
+void
+forget_allocation (RuzCompositionPrivate *priv)
+{
+  if (priv->allocation)
+    gst_query_unref (priv->allocation);
+  priv->allocation = NULL;
+  if (priv->ahead && priv->ahead->allocation == AHEAD_ANSWERED)
+    priv->ahead->allocation = AHEAD_UNANSWERED;
+}
+
+static gboolean
+offers_pool (GstQuery *query)
+{
+  for (guint i = 0; i < gst_query_get_n_allocation_pools (query); ++i) {
+    GstBufferPool *pool = NULL;
+
+    gst_query_parse_nth_allocation_pool (query, i, &pool, NULL, NULL, NULL);
+    if (pool) {
+      gst_object_unref (pool);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+static gboolean
+pad_flushing (GstPad *pad)
+{
+  gboolean flushing;
+
+  GST_OBJECT_LOCK (pad);
+  flushing = GST_PAD_IS_FLUSHING (pad);
+  GST_OBJECT_UNLOCK (pad);
+  return flushing;
+}
+
+/* Kept so that the next stack, prepared where asking downstream could
+ * block, gets the same answer.  A pool cannot serve two contents at once,
+ * and a refusal in a flush says nothing of the next one. */
+static void
+remember_allocation (RuzComposition *comp, GstQuery *query, gboolean answered)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstPad *peer = gst_pad_get_peer (priv->srcpad);
+  gboolean flushing = !peer || pad_flushing (peer) || pad_flushing (priv->srcpad);
+
+  gst_clear_object (&peer);
+  GST_OBJECT_LOCK (comp);
+  if (!answered && (flushing || priv->downstream_flushing)) {
+    GST_OBJECT_UNLOCK (comp);
+    return;
+  }
+  if (priv->allocation)
+    gst_query_unref (priv->allocation);
+  priv->allocation = offers_pool (query) ? NULL : gst_query_copy (query);
+  priv->allocation_result = answered;
+  GST_OBJECT_UNLOCK (comp);
+}
+
+gboolean
+internal_query (GstPad *pad, GstObject *parent, GstQuery *query)
+{
+  RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
+  gboolean answered = gst_pad_peer_query (PRIV (comp)->srcpad, query);
+
+  if (GST_QUERY_TYPE (query) == GST_QUERY_ALLOCATION)
+    remember_allocation (comp, query, answered);
+  return answered;
+}
+
+static gboolean
+same_question (GstQuery *a, GstQuery *b)
+{
+  GstCaps *caps_a, *caps_b;
+  gboolean pool_a, pool_b;
+
+  gst_query_parse_allocation (a, &caps_a, &pool_a);
+  gst_query_parse_allocation (b, &caps_b, &pool_b);
+  return pool_a == pool_b && caps_a && caps_b && gst_caps_is_equal (caps_a, caps_b);
+}
+
+/* With the object lock held: answers an allocation @query as downstream
+ * answered the same one last, if it did; @answered tells how. */
+gboolean
+answer_as_downstream (RuzCompositionPrivate *priv, GstQuery *query, gboolean *answered)
+{
+  GstQuery *known = priv->allocation;
+
+  if (!known || !same_question (known, query))
+    return FALSE;
+  for (guint i = 0; i < gst_query_get_n_allocation_params (known); ++i) {
+    GstAllocator *allocator = NULL;
+    GstAllocationParams params;
+
+    gst_query_parse_nth_allocation_param (known, i, &allocator, &params);
+    gst_query_add_allocation_param (query, allocator, &params);
+    gst_clear_object (&allocator);
+  }
+  for (guint i = 0; i < gst_query_get_n_allocation_pools (known); ++i) {
+    guint size, min, max;
+
+    gst_query_parse_nth_allocation_pool (known, i, NULL, &size, &min, &max);
+    gst_query_add_allocation_pool (query, NULL, size, min, max);
+  }
+  for (guint i = 0; i < gst_query_get_n_allocation_metas (known); ++i) {
+    const GstStructure *params;
+    GType api = gst_query_parse_nth_allocation_meta (known, i, &params);
+
+    gst_query_add_allocation_meta (query, api, params);
+  }
+  *answered = priv->allocation_result;
+  return TRUE;
 }
 
 /* ---- the stacks' output, reaching the src pad's internal pad ---- */
@@ -393,14 +517,29 @@ before_mixer_seek (RuzCompositionPrivate *priv)
   return priv->output == GateState::AwaitingFlush && priv->sources_silent > 0;
 }
 
-/* Whether data of the stack goes downstream.  Before the stack's seek
- * flushed, its streaming thread waits here: content running ahead on its
- * own (a demuxer to its end) would not seek back as well. */
-static GstFlowReturn
-admit (RuzComposition *comp, GstBuffer *buffer, GstEvent **segment)
+GstFlowReturn
+dropped_flow (GateAction action)
+{
+  switch (action) {
+    case GateAction::Refuse:
+      return GST_FLOW_FLUSHING;
+    case GateAction::EndStack:
+    case GateAction::Over:
+      return GST_FLOW_EOS;
+    default:
+      return GST_FLOW_OK;
+  }
+}
+
+/* Whether data of the stack goes downstream; if not, @dropped tells the
+ * content what became of it.  Before the stack's seek flushed, its
+ * streaming thread waits here: content running ahead on its own (a
+ * demuxer to its end) would not seek back as well. */
+static gboolean
+admit (RuzComposition *comp, GstBuffer *buffer, GstEvent **segment, GstFlowReturn *dropped)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
-  GstFlowReturn ret;
+  gboolean passes = FALSE;
   Passage passage;
 
   GST_OBJECT_LOCK (comp);
@@ -432,13 +571,10 @@ admit (RuzComposition *comp, GstBuffer *buffer, GstEvent **segment)
       if (!*segment)
         *segment = run_cut_segment (priv, buffer);
       note_sent (priv, buffer);
-      ret = GST_FLOW_OK;
-      break;
-    case GateAction::Refuse:
-      ret = GST_FLOW_FLUSHING;
+      passes = TRUE;
       break;
     default:
-      ret = GST_FLOW_CUSTOM_SUCCESS;
+      *dropped = dropped_flow (passage.action);
       break;
   }
   GST_OBJECT_UNLOCK (comp);
@@ -446,18 +582,18 @@ admit (RuzComposition *comp, GstBuffer *buffer, GstEvent **segment)
     finish_stack (comp, passage.before, passage.stack_id);
   if (passage.action == GateAction::PassStackSegment)
     stack_opened (comp, passage.stack_id);
-  return ret;
+  return passes;
 }
 
 GstFlowReturn
 stack_buffer (RuzComposition *comp, GstBuffer *buffer)
 {
   GstEvent *segment = NULL;
-  GstFlowReturn ret = admit (comp, buffer, &segment);
+  GstFlowReturn dropped;
 
-  if (ret != GST_FLOW_OK) {
+  if (!admit (comp, buffer, &segment, &dropped)) {
     gst_buffer_unref (buffer);
-    return ret == GST_FLOW_CUSTOM_SUCCESS ? GST_FLOW_OK : ret;
+    return dropped;
   }
   if (segment)
     gst_pad_push_event (PRIV (comp)->srcpad, segment);
@@ -468,11 +604,11 @@ GstFlowReturn
 stack_buffer_list (RuzComposition *comp, GstBufferList *list)
 {
   GstEvent *segment = NULL;
-  GstFlowReturn ret = admit (comp, gst_buffer_list_get (list, 0), &segment);
+  GstFlowReturn dropped;
 
-  if (ret != GST_FLOW_OK) {
+  if (!admit (comp, gst_buffer_list_get (list, 0), &segment, &dropped)) {
     gst_buffer_list_unref (list);
-    return ret == GST_FLOW_CUSTOM_SUCCESS ? GST_FLOW_OK : ret;
+    return dropped;
   }
   if (segment)
     gst_pad_push_event (PRIV (comp)->srcpad, segment);

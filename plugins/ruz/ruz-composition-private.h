@@ -70,6 +70,13 @@ struct StackSpan {
   gboolean is_last; /* it ends the composition */
 };
 
+/* What a prepared stack's content learnt of downstream's allocation. */
+typedef enum {
+  AHEAD_UNASKED,
+  AHEAD_ANSWERED,  /* as downstream answered the same question before: once current, it need not ask again */
+  AHEAD_UNANSWERED /* it asks again once current */
+} AheadAllocation;
+
 /* The next stack, prepared while the current one plays: its objects are
  * bin children, linked and prerolled, its output reaching a pad of its own
  * where it is seeked and its first data waits. */
@@ -85,7 +92,8 @@ struct AheadStack {
 
   /* Under the object lock. */
   GateState output; /* its gate; Streaming: ready, its segment held */
-  GstEvent *caps;   /* held for downstream; owned */
+  AheadAllocation allocation;
+  GstEvent *caps; /* held for downstream; owned */
   GstEvent *segment;
 };
 
@@ -155,6 +163,8 @@ typedef struct {
   gboolean stack_live;        /* the current stack plays live: nothing before PLAYING; also under the stack lock */
   gboolean live_preroll;      /* the src pad's task prerolls downstream for the live stack: its output waits */
   GstEvent *stack_caps;       /* the last caps of the stack let through; owned */
+  GstQuery *allocation;       /* downstream's last answer to an allocation query, if it named no pool; owned */
+  gboolean allocation_result; /* ... and whether downstream answered it at all */
   gboolean stream_started;    /* a stream-start went out since READY */
   gboolean content_ended;     /* the stack's content ended before its seek took */
   guint sources_silent;       /* sources of a stack under an operation yet to send data or end */
@@ -238,11 +248,19 @@ gboolean src_event (GstPad *pad, GstObject *parent, GstEvent *event);
 gboolean src_query (GstPad *pad, GstObject *parent, GstQuery *query);
 GateEvent gate_event (GstEvent *event, guint32 seqnum);
 gboolean stack_event (RuzComposition *comp, GstEvent *event);
+/* What content hears of its data the gate did not let through: a stack
+ * being replaced flushes; past a stack's end, content playing on past its
+ * stop is told the end, so that its thread stops rather than spins until
+ * the switch. */
+GstFlowReturn dropped_flow (GateAction action);
 GstFlowReturn stack_buffer (RuzComposition *comp, GstBuffer *buffer);
 GstFlowReturn stack_buffer_list (RuzComposition *comp, GstBufferList *list);
 gboolean internal_event (GstPad *pad, GstObject *parent, GstEvent *event);
 GstFlowReturn internal_chain (GstPad *pad, GstObject *parent, GstBuffer *buffer);
 GstFlowReturn internal_chain_list (GstPad *pad, GstObject *parent, GstBufferList *list);
+gboolean internal_query (GstPad *pad, GstObject *parent, GstQuery *query);
+gboolean answer_as_downstream (RuzCompositionPrivate *priv, GstQuery *query, gboolean *answered);
+void forget_allocation (RuzCompositionPrivate *priv);
 
 /* The worker thread (ruz-composition-worker.cpp). */
 void queue_action (RuzComposition *comp, ActionType type, guint stack_id, gboolean changed, gboolean restacked);

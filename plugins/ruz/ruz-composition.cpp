@@ -278,6 +278,7 @@ ruz_composition_finalize (GObject *object)
   RuzCompositionPrivate *priv = PRIV (object);
 
   gst_event_replace (&priv->stack_caps, NULL);
+  forget_allocation (priv);
   delete priv->stack_identity;
   delete priv->placed;
   g_hash_table_unref (priv->membership);
@@ -406,6 +407,7 @@ ruz_composition_init (RuzComposition *comp)
   gst_pad_set_event_function (internal, internal_event);
   gst_pad_set_chain_function (internal, internal_chain);
   gst_pad_set_chain_list_function (internal, internal_chain_list);
+  gst_pad_set_query_function (internal, internal_query);
   gst_object_unref (internal);
   gst_element_add_pad (GST_ELEMENT (comp), priv->srcpad);
 

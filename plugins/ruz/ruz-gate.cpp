@@ -159,7 +159,7 @@ gate_step (GateState state, GateEvent event)
     case S::SwitchPending:
       return switch_pending (event);
     case S::Done:
-      return {S::Done, A::Drop};
+      return {S::Done, is_data (event) ? A::Over : A::Drop};
   }
   return {state, A::Drop};
 }

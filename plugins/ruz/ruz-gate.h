@@ -46,6 +46,7 @@ enum class GateAction {
   PassContentSegment, // a later segment: on the running time reached
   SeekStack,          // send the stack's seek now; the caps pass, data waits, an end is dropped
   EndStack,           // the stack is over: drop this and go on (or end the stream)
+  Over,               // drop data of a stack that is over, reporting its end
 };
 
 struct GateStep {

@@ -6,6 +6,7 @@
 #include <vok/vok.h>
 
 #include <gst/base/gstaggregator.h>
+#include <gst/video/video.h>
 
 #include <initializer_list>
 #include <string.h>
@@ -1455,6 +1456,208 @@ GST_START_TEST (test_short_stacks_back_to_back)
 
 GST_END_TEST;
 
+/* A downstream that answers allocation queries itself, taking video meta
+ * once told to, and notes which buffers carry one. */
+typedef struct {
+  gint take_meta; /* atomic */
+  GMutex lock;
+  GCond cond;
+  GArray *with_meta;       /* under lock: gboolean per buffer, by the buffer's frame */
+  gboolean second_flushed; /* under lock: the second stack's content flushed for its seek */
+  gboolean second_ready;   /* under lock: ... and sent data after */
+} Allocating;
+
+static GstPadProbeReturn
+note_second (GstPad *pad, GstPadProbeInfo *info, Allocating *allocating)
+{
+  g_mutex_lock (&allocating->lock);
+  if (GST_PAD_PROBE_INFO_TYPE (info) & GST_PAD_PROBE_TYPE_BUFFER)
+    allocating->second_ready |= allocating->second_flushed;
+  else if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_FLUSH_STOP)
+    allocating->second_flushed = TRUE;
+  g_cond_broadcast (&allocating->cond);
+  g_mutex_unlock (&allocating->lock);
+  return GST_PAD_PROBE_OK;
+}
+
+static GstPadProbeReturn
+allocating_probe (GstPad *pad, GstPadProbeInfo *info, Allocating *allocating)
+{
+  if (GST_PAD_PROBE_INFO_TYPE (info) & GST_PAD_PROBE_TYPE_BUFFER) {
+    GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER (info);
+    guint frame = (guint) gst_util_uint64_scale_round (GST_BUFFER_PTS (buffer), 30, GST_SECOND);
+    gboolean with_meta = gst_buffer_get_video_meta (buffer) != NULL;
+
+    g_mutex_lock (&allocating->lock);
+    if (frame >= allocating->with_meta->len)
+      g_array_set_size (allocating->with_meta, frame + 1);
+    g_array_index (allocating->with_meta, gboolean, frame) = with_meta;
+    g_mutex_unlock (&allocating->lock);
+    return GST_PAD_PROBE_OK;
+  }
+  GstQuery *query = GST_PAD_PROBE_INFO_QUERY (info);
+  if (GST_QUERY_TYPE (query) != GST_QUERY_ALLOCATION)
+    return GST_PAD_PROBE_OK;
+  if (g_atomic_int_get (&allocating->take_meta))
+    gst_query_add_allocation_meta (query, GST_VIDEO_META_API_TYPE, NULL);
+  return GST_PAD_PROBE_HANDLED;
+}
+
+/* Back-to-back stacks, each prepared while the one before plays, follow
+ * what downstream asks of their allocation, also once it changed its mind
+ * after preroll: the content prerolled and the one prepared before the
+ * change (its first frame after its seek waiting) negotiate again and
+ * carry the meta from their next frame, and every later stack from its
+ * first, with no renegotiation after the switch hiding a first frame
+ * allocated otherwise. */
+GST_START_TEST (test_prepared_stacks_allocate_as_downstream_asks)
+{
+  enum {
+    SOURCES = 5,
+    FRAMES = 6
+  };
+  Allocating allocating = {};
+  GstElement *comp;
+  GstPad *src, *sink;
+  gboolean ret = FALSE;
+  gint64 deadline;
+  Watch watch;
+
+  vok_init ();
+  g_mutex_init (&allocating.lock);
+  g_cond_init (&allocating.cond);
+  allocating.with_meta = g_array_new (FALSE, TRUE, sizeof (gboolean));
+  comp = gst_element_factory_make_or_warn ("ruzcomposition", NULL);
+  for (guint i = 0; i < SOURCES; i++) {
+    GstElement *content = videotest ();
+
+    if (i == 1) {
+      GstPad *pad = gst_element_get_static_pad (content, "src");
+
+      gst_pad_add_probe (pad, (GstPadProbeType) (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+          (GstPadProbeCallback) note_second, &allocating, NULL);
+      gst_object_unref (pad);
+    }
+    gst_bin_add (GST_BIN (comp),
+        video_source_of (NULL, content, frame_time (FRAMES * i),
+            frame_time (FRAMES * (i + 1)) - frame_time (FRAMES * i)));
+  }
+  commit_and_wait (comp, &ret);
+  watch_start (&watch, comp, TRUE);
+  src = gst_element_get_static_pad (comp, "src");
+  sink = gst_pad_get_peer (src);
+  gst_pad_add_probe (sink, (GstPadProbeType) (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM),
+      (GstPadProbeCallback) allocating_probe, &allocating, NULL);
+  preroll (&watch);
+  /* The second stack is prepared: its first frame after its seek went. */
+  g_mutex_lock (&allocating.lock);
+  deadline = g_get_monotonic_time () + BOUND / GST_USECOND;
+  while (!allocating.second_ready)
+    fail_unless (g_cond_wait_until (&allocating.cond, &allocating.lock, deadline), "the second stack was not prepared");
+  g_mutex_unlock (&allocating.lock);
+  g_atomic_int_set (&allocating.take_meta, TRUE);
+  fail_unless (gst_pad_push_event (sink, gst_event_new_reconfigure ()));
+  play (&watch);
+  expect_end (&watch, GST_MESSAGE_EOS);
+
+  g_mutex_lock (&allocating.lock);
+  assert_equals_int (allocating.with_meta->len, SOURCES * FRAMES);
+  for (guint i = 0; i < allocating.with_meta->len; i++)
+    fail_unless (g_array_index (allocating.with_meta, gboolean, i) || (i < 2 * FRAMES && i % FRAMES == 0),
+        "frame %u (stack %u) was allocated without downstream's answer", i, i / FRAMES);
+  g_mutex_unlock (&allocating.lock);
+  watch_stop (&watch);
+  gst_object_unref (sink);
+  gst_object_unref (src);
+  g_array_unref (allocating.with_meta);
+  g_mutex_clear (&allocating.lock);
+  g_cond_clear (&allocating.cond);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
+/* What content playing on past its stop hears of its data there. */
+typedef struct {
+  GMutex lock;
+  GCond cond;
+  GstClockTime stop;   /* in the content's time */
+  guint played_on;     /* buffers past the stop taken as if the stack went on */
+  GstFlowReturn heard; /* what the first one refused was answered */
+} PastStop;
+
+static GstFlowReturn
+past_stop_chain (GstPad *pad, GstObject *parent, GstBuffer *buffer)
+{
+  PastStop *past = (PastStop *) g_object_get_data (G_OBJECT (pad), "past-stop");
+  gboolean after = GST_BUFFER_PTS (buffer) >= past->stop;
+  GstFlowReturn ret = gst_proxy_pad_chain_default (pad, parent, buffer);
+
+  g_mutex_lock (&past->lock);
+  if (after && ret == GST_FLOW_OK)
+    past->played_on++;
+  else if (after && past->heard == GST_FLOW_OK)
+    past->heard = ret;
+  g_cond_broadcast (&past->cond);
+  g_mutex_unlock (&past->lock);
+  return ret;
+}
+
+static GstElement *
+ignoring_stop_recorded (PastStop *past, GstClockTime stop)
+{
+  GstElement *content = wrapped (videotest (), ignore_stops);
+  GstPad *ghost = gst_element_get_static_pad (content, "src");
+  GstPad *internal = GST_PAD (gst_proxy_pad_get_internal (GST_PROXY_PAD (ghost)));
+
+  g_mutex_init (&past->lock);
+  g_cond_init (&past->cond);
+  past->stop = stop;
+  past->played_on = 0;
+  past->heard = GST_FLOW_OK;
+  g_object_set_data (G_OBJECT (internal), "past-stop", past);
+  gst_pad_set_chain_function (internal, past_stop_chain);
+  gst_object_unref (internal);
+  gst_object_unref (ghost);
+  return content;
+}
+
+/* Content ignoring its stop is told its stack's end with its first buffer
+ * past it, so that its thread stops there, whether the composition goes on
+ * or ends; played on, it would spin until its stack is torn down. */
+GST_START_TEST (test_content_past_its_stop_hears_the_end)
+{
+  PastStop past[2];
+  Watch watch;
+
+  vok_init ();
+  watch_start (&watch,
+      composition_of (video_source_of ("first", ignoring_stop_recorded (&past[0], GST_SECOND), 0, GST_SECOND),
+          video_source_of ("second", ignoring_stop_recorded (&past[1], 2 * GST_SECOND), GST_SECOND, GST_SECOND), NULL),
+      FALSE);
+  play (&watch);
+  expect_end (&watch, GST_MESSAGE_EOS);
+
+  for (PastStop &p : past) {
+    g_mutex_lock (&p.lock);
+    /* Content played on keeps going: three buffers tell. */
+    while (p.heard == GST_FLOW_OK && p.played_on < 3)
+      fail_unless (g_cond_wait_until (&p.cond, &p.lock, g_get_monotonic_time () + BOUND / GST_USECOND));
+    fail_unless (p.played_on == 0 && p.heard == GST_FLOW_EOS,
+        "content ending at %" GST_TIME_FORMAT " played on %u buffers, then heard %s", GST_TIME_ARGS (p.stop),
+        p.played_on, gst_flow_get_name (p.heard));
+    g_mutex_unlock (&p.lock);
+  }
+  watch_stop (&watch);
+  for (PastStop &p : past) {
+    g_mutex_clear (&p.lock);
+    g_cond_clear (&p.cond);
+  }
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
 static Suite *
 ruz_suite (void)
 {
@@ -1476,6 +1679,8 @@ ruz_suite (void)
   tcase_add_loop_test (tc_chain, test_live_stack_reached_while_paused, 0, G_N_ELEMENTS (live_later));
   tcase_add_test (tc_chain, test_sources_entering_mixer_together);
   tcase_add_test (tc_chain, test_short_stacks_back_to_back);
+  tcase_add_test (tc_chain, test_prepared_stacks_allocate_as_downstream_asks);
+  tcase_add_test (tc_chain, test_content_past_its_stop_hears_the_end);
   return s;
 }
 

@@ -66,8 +66,10 @@ const Row rows[] = {
     {S::SwitchPending, E::Buffer, S::Done, A::EndStack},
     {S::SwitchPending, E::Eos, S::Done, A::EndStack},
     {S::SwitchPending, E::Caps, S::SwitchPending, A::Drop},
-    // Once ended, the rest of the stack's output goes nowhere.
-    {S::Done, E::Buffer, S::Done, A::Drop},
+    // Once ended, the rest of the stack's output goes nowhere, and content
+    // playing on past its end is told so.
+    {S::Done, E::Buffer, S::Done, A::Over},
+    {S::Done, E::BufferOutside, S::Done, A::Over},
     {S::Done, E::Eos, S::Done, A::Drop},
 };
 
