@@ -92,11 +92,14 @@ TrackIndex::fits_at (Map::const_iterator it, const Key &key) const
 }
 
 Interval
-TrackIndex::move_node (Map::iterator &node, const Interval &interval)
+TrackIndex::move_node (Map::iterator &node, const Interval &interval, bool *kept_place)
 {
   Interval was = interval_at (node);
   Key key{interval.range.start, interval.id};
-  if (fits_at (node, key)) {
+  bool fits = fits_at (node, key);
+  if (kept_place)
+    *kept_place = fits;
+  if (fits) {
     node->first.start = key.start;
     node->second = interval.range.end ();
     return was;
@@ -227,13 +230,21 @@ TrackIndex::shifted_alike (const Moves &moved, const std::vector<Interval> &arri
   return true;
 }
 
-bool
-TrackIndex::among_arrivals (const std::vector<Map::const_iterator> &placed, std::size_t i)
+std::vector<bool>
+TrackIndex::runs_on (const std::vector<Map::const_iterator> &placed)
 {
-  if (i < 2 || i + 2 >= placed.size ())
+  std::vector<bool> runs (placed.size (), false);
+  for (std::size_t i = 0; i + 1 < placed.size (); i++)
+    runs[i] = std::next (placed[i]) == placed[i + 1];
+  return runs;
+}
+
+bool
+TrackIndex::among_arrivals (const std::vector<bool> &runs_on, std::size_t i)
+{
+  if (i < 2 || i + 2 >= runs_on.size ())
     return false;
-  return placed[i - 1] == std::prev (placed[i]) && placed[i - 2] == std::prev (placed[i - 1]) &&
-      placed[i + 1] == std::next (placed[i]) && placed[i + 2] == std::next (placed[i + 1]);
+  return runs_on[i - 2] && runs_on[i - 1] && runs_on[i] && runs_on[i + 1];
 }
 
 std::optional<Conflict>
@@ -271,6 +282,7 @@ TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const std:
   }
   // The moved sources' nodes and where each was.
   Moves moved;
+  bool all_kept_places = true;
   std::vector<ElementId> added;
   std::vector<Map::const_iterator> placed;
   moved.reserve (arriving.size ());
@@ -287,7 +299,9 @@ TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const std:
       added.push_back (interval.id);
       continue;
     }
-    moved.emplace_back (node, move_node (node, interval));
+    bool kept_place;
+    moved.emplace_back (node, move_node (node, interval, &kept_place));
+    all_kept_places = all_kept_places && kept_place;
     placed.push_back (node);
   }
 
@@ -295,15 +309,24 @@ TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const std:
   // moved by one shift keep the rule among themselves, so one whose two
   // neighbours on each side came with it needs no look.
   bool one_shift = taken_out.empty () && added.empty () && shifted_alike (moved, arriving);
+  std::vector<bool> runs = one_shift ? runs_on (placed) : std::vector<bool> ();
   std::optional<Conflict> conflict;
   for (std::size_t i = 0; i < arriving.size () && !conflict; i++) {
-    if (!one_shift || !among_arrivals (placed, i))
+    if (!one_shift || !among_arrivals (runs, i))
       conflict = conflict_around (arriving[i], placed[i], arriving[i].id);
   }
 
   // Undone last first: a source listed twice goes back where it began.
-  for (auto it = moved.rbegin (); it != moved.rend (); ++it)
-    move_node (it->first, it->second);
+  // Moves that all kept their places changed keys alone, which go back
+  // as they were with no look at the neighbours.
+  for (auto it = moved.rbegin (); it != moved.rend (); ++it) {
+    if (all_kept_places) {
+      it->first->first.start = it->second.range.start;
+      it->first->second = it->second.range.end ();
+    } else {
+      move_node (it->first, it->second);
+    }
+  }
   for (ElementId id : added)
     erase (id);
   for (auto &[node, extracted] : taken_out)

@@ -150,17 +150,20 @@ class TrackIndex {
   static Interval interval_at (Map::const_iterator it);
   // Whether `key` lies between the neighbours of `it`'s node.
   bool fits_at (Map::const_iterator it, const Key &key) const;
-  // Moves the source's node, returning where it was.
-  Interval move_node (Map::iterator &node, const Interval &interval);
+  // Moves the source's node, returning where it was; `kept_place` tells
+  // whether it kept its place in the order, so that only its key changed.
+  Interval move_node (Map::iterator &node, const Interval &interval, bool *kept_place = nullptr);
   std::optional<Conflict> conflict_around (const Interval &x, Map::const_iterator position, ElementId skip) const;
   // Sources moved by a replacement check and where each was.
   using Moves = std::vector<std::pair<Map::iterator, Interval>>;
   // Whether each arrival is its moved source, in the same order, shifted by
   // one time with its length kept.
   static bool shifted_alike (const Moves &moved, const std::vector<Interval> &arriving);
+  // Whether each arrival's node is followed by the next arrival's.
+  static std::vector<bool> runs_on (const std::vector<Map::const_iterator> &placed);
   // Whether the two nodes before and the two after the i-th arrival's are
-  // the arrivals next to it.
-  static bool among_arrivals (const std::vector<Map::const_iterator> &placed, std::size_t i);
+  // the arrivals next to it, given runs_on.
+  static bool among_arrivals (const std::vector<bool> &runs_on, std::size_t i);
 
   // A node keeps its place in memory while it is moved, so each source's
   // node is found without a search of the order.
