@@ -14,6 +14,14 @@ struct FitCase {
   bool fills;
 };
 
+// Printed by name: the test library would otherwise print the case's
+// bytes, padding included.
+void
+PrintTo (const FitCase &c, std::ostream *os)
+{
+  *os << c.name;
+}
+
 class FillsOutput : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P (FillsOutput, Decides)
@@ -49,6 +57,12 @@ struct LastCase {
   uint64_t media_duration, until;
   bool lasts;
 };
+
+void
+PrintTo (const LastCase &c, std::ostream *os)
+{
+  *os << c.media_duration << " until " << c.until;
+}
 
 class LastsUntil : public ::testing::TestWithParam<LastCase> {};
 
