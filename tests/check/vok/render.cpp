@@ -1194,6 +1194,32 @@ GST_START_TEST (test_media_clips_alone)
 }
 GST_END_TEST;
 
+/* A media clip that plays straight, a crossfade into a blue test clip, the
+ * test clip alone: the output keeps the caps the media's frames fixed, the
+ * mixer negotiates them, and frames and samples tile across both kinds of
+ * stack. */
+GST_START_TEST (test_media_clip_into_crossfade)
+{
+  vok_init ();
+  Chunk media = media_frame ();
+  VOKTimeline *timeline = media_timeline (MEDIA_SHAPE);
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+  vok_layer_set_auto_transition (layer, TRUE);
+  add_media_clip_from (layer, 0, GST_SECOND / 9, GST_SECOND / 3);
+  add_test_clip (layer, 2 * GST_SECOND / 9, GST_SECOND / 3, VOK_VIDEO_TEST_PATTERN_BLUE);
+
+  const gchar *what = "a media clip into a crossfade";
+  TrackLogs logs = play_raw (what, timeline, 48000);
+  require_frames (what, logs.video, 0, 2 * GST_SECOND / 9, media.left, media.right, TRUE);
+  require_frames (what, logs.video, GST_SECOND / 3, 5 * GST_SECOND / 9, BLUE, BLUE, TRUE);
+  for (const Chunk &chunk : logs.video->chunks)
+    if (chunk.pts >= 2 * GST_SECOND / 9 + FRAME && chunk.pts < GST_SECOND / 3 - FRAME)
+      fail_if (chunk.placed, "the crossfade's frame at %" GST_TIME_FORMAT " was not mixed", GST_TIME_ARGS (chunk.pts));
+  free_logs (&logs);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 /* A media file whose picture, red, ends a third of a second before its
  * second of sound; a new URI, to be freed. */
 static gchar *
@@ -1355,6 +1381,7 @@ render_suite (void)
   tcase_add_test (tc, test_clip_over_others);
   tcase_add_test (tc, test_live_change_of_clip_alone);
   tcase_add_test (tc, test_media_clips_alone);
+  tcase_add_test (tc, test_media_clip_into_crossfade);
   tcase_add_test (tc, test_media_with_short_picture);
   tcase_add_test (tc, test_render_containers);
   tcase_add_test (tc, test_render_effects_under_transitions);
