@@ -27,6 +27,14 @@ class VOKNotices {
   /* A track element whose engine object is to take its placement, once. */
   void engine (VOKTrackElement *element) { engines_.push_back (element); }
   void write_engines ();
+  /* Room for what applying @n_clips clips mostly gives: a time of each
+   * clip and of one child, and one engine object, so that a plan of many
+   * clips grows the lists once. */
+  void expect_clips (std::size_t n_clips)
+  {
+    times_.reserve (times_.size () + 2 * n_clips);
+    engines_.reserve (engines_.size () + n_clips);
+  }
   /* The stretch of content a child plays, for its bound curves to keep to;
    * they are cut first, once every object has its new state. */
   void used_content (VOKTrackElement *element, vok::core::TimeRange used) { used_.push_back ({element, used}); }

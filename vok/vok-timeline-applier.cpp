@@ -191,6 +191,7 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
   std::vector<vok::core::EditModel::Applied> clips;
   if (!model.apply (plan, &clips))
     g_assert_not_reached ();
+  notices.expect_clips (clips.size ());
   /* Priorities and heights written from here on, by restacks too, are told
    * with the rest once the plan is whole. */
   VOKNotices *outer = held_notices;
