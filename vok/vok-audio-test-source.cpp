@@ -2,8 +2,20 @@
  *
  * Its content is a audiotestsrc, whose properties are the element's
  * children properties.
+ *
+ * audiotestsrc carries its sine's phase on from one buffer it makes to the
+ * next, across seeks too, so the tone at a time depends on how much the
+ * source made before: whatever it made before the engine seeked it, which
+ * varies with the load.  The same tone on two layers would then mix out of
+ * phase.  So each sine buffer is written again from its own sample offset:
+ * the tone at a time is the same whatever played before.
  */
 #include "vok-audio-test-source.h"
+
+#include <gst/audio/audio.h>
+
+#include <cmath>
+#include <vector>
 
 GST_DEBUG_CATEGORY_STATIC (vok_audio_test_source_debug);
 #define GST_CAT_DEFAULT vok_audio_test_source_debug
@@ -11,10 +23,73 @@ GST_DEBUG_CATEGORY_STATIC (vok_audio_test_source_debug);
 G_DEFINE_TYPE_WITH_CODE (VOKAudioTestSource, vok_audio_test_source, VOK_TYPE_AUDIO_SOURCE,
     GST_DEBUG_CATEGORY_INIT (vok_audio_test_source_debug, "vokaudiotestsource", 0, "vok audio test sources"));
 
+/* audiotestsrc's "sine" wave. */
+static const gint WAVE_SINE = 0;
+
+/* @frames of the sine from sample @first on, for @info, in its unpacked
+ * format (F64 for floats, S32 for integers). */
+static void
+sine_samples (const GstAudioInfo *info, guint64 first, gsize frames, gdouble freq, gdouble volume, gpointer out)
+{
+  const GstAudioFormatInfo *finfo = info->finfo;
+  gboolean interleaved = GST_AUDIO_INFO_LAYOUT (info) == GST_AUDIO_LAYOUT_INTERLEAVED;
+  gint channels = GST_AUDIO_INFO_CHANNELS (info);
+  gboolean as_float = finfo->unpack_format == GST_AUDIO_FORMAT_F64;
+
+  for (gsize j = 0; j < frames * channels; j++) {
+    guint64 n = first + (interleaved ? j / channels : j % frames);
+    gdouble cycles = std::fmod (freq * (gdouble) n / GST_AUDIO_INFO_RATE (info), 1.0);
+    gdouble value = volume * std::sin (2 * G_PI * cycles);
+    if (as_float)
+      ((gdouble *) out)[j] = value;
+    else
+      ((gint32 *) out)[j] = (gint32) CLAMP (value * G_MAXINT32, (gdouble) G_MININT32, (gdouble) G_MAXINT32);
+  }
+}
+
+static GstPadProbeReturn
+sine_from_offset (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
+{
+  GstElement *src = GST_ELEMENT (user_data);
+  GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER (info);
+  gint wave;
+  gdouble freq, volume;
+  GstAudioInfo audio;
+
+  g_object_get (src, "wave", &wave, "freq", &freq, "volume", &volume, NULL);
+  GstCaps *caps = gst_pad_get_current_caps (pad);
+  gboolean known = caps && gst_audio_info_from_caps (&audio, caps);
+  gst_clear_caps (&caps);
+  if (wave != WAVE_SINE || !known || GST_BUFFER_OFFSET (buffer) == GST_BUFFER_OFFSET_NONE ||
+      GST_BUFFER_FLAG_IS_SET (buffer, GST_BUFFER_FLAG_GAP))
+    return GST_PAD_PROBE_OK;
+
+  gsize frames = gst_buffer_get_size (buffer) / GST_AUDIO_INFO_BPF (&audio);
+  gsize samples = frames * GST_AUDIO_INFO_CHANNELS (&audio);
+  std::vector<gint64> unpacked (samples); /* room for a gdouble or a gint32 each */
+  sine_samples (&audio, GST_BUFFER_OFFSET (buffer), frames, freq, volume, unpacked.data ());
+
+  GstMapInfo map;
+  buffer = gst_buffer_make_writable (buffer);
+  GST_PAD_PROBE_INFO_DATA (info) = buffer;
+  if (!gst_buffer_map (buffer, &map, GST_MAP_WRITE))
+    return GST_PAD_PROBE_OK;
+  audio.finfo->pack_func (audio.finfo, GST_AUDIO_PACK_FLAG_NONE, unpacked.data (), map.data, (gint) samples);
+  gst_buffer_unmap (buffer, &map);
+  return GST_PAD_PROBE_OK;
+}
+
 static GstElement *
 create_element (VOKTrackElement *self)
 {
-  return gst_element_factory_make ("audiotestsrc", NULL);
+  GstElement *src = gst_element_factory_make ("audiotestsrc", NULL);
+
+  if (src) {
+    GstPad *pad = gst_element_get_static_pad (src, "src");
+    gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_BUFFER, sine_from_offset, src, NULL);
+    gst_object_unref (pad);
+  }
+  return src;
 }
 
 static void

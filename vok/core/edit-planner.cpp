@@ -377,9 +377,7 @@ destination_layer (const EditModel &model, const Element &clip, const Placement 
 // for its own checks stages it there too.
 class OverlapCheck {
  public:
-  // `expected`: how many placements will be added, which a slot gets at
-  // most, so that its lists grow once.
-  explicit OverlapCheck (EditModel &model, std::size_t expected = 1) : model_ (model), expected_ (expected) {}
+  explicit OverlapCheck (EditModel &model) : model_ (model) {}
   void add (const Placement &placement);
   std::optional<Conflict> conflict ();
 
@@ -391,25 +389,11 @@ class OverlapCheck {
     std::vector<Interval> intervals;
     std::vector<TrackIndex::Handle> handles;
   };
-  Arrivals &arrivals_at (const Slot &slot);
-
   EditModel &model_;
-  std::size_t expected_;
   std::map<Slot, std::vector<ElementId>> leaving_;
   std::map<Slot, Arrivals> arriving_;
   std::map<NewSlot, std::vector<Interval>> arriving_in_new_layers_;
 };
-
-OverlapCheck::Arrivals &
-OverlapCheck::arrivals_at (const Slot &slot)
-{
-  auto [found, made] = arriving_.try_emplace (slot);
-  if (made) {
-    found->second.intervals.reserve (expected_);
-    found->second.handles.reserve (expected_);
-  }
-  return found->second;
-}
 
 void
 OverlapCheck::add (const Placement &placement)
@@ -421,7 +405,7 @@ OverlapCheck::add (const Placement &placement)
   // entries there.
   if (layer == clip.layer) {
     for (const EditModel::Source &source : model_.sources_of (clip)) {
-      Arrivals &arrivals = arrivals_at ({clip.layer, source.track});
+      Arrivals &arrivals = arriving_[{clip.layer, source.track}];
       arrivals.intervals.push_back (interval);
       arrivals.handles.push_back (source.handle);
     }
@@ -430,7 +414,7 @@ OverlapCheck::add (const Placement &placement)
   for (TrackId track : clip.source_tracks) {
     leaving_[{clip.layer, track}].push_back (clip.id);
     if (layer) {
-      Arrivals &arrivals = arrivals_at ({*layer, track});
+      Arrivals &arrivals = arriving_[{*layer, track}];
       arrivals.intervals.push_back (interval);
       arrivals.handles.emplace_back ();
     } else {
@@ -640,7 +624,7 @@ checked_plan (EditModel &model, const std::vector<Placement> &placements)
   // One pass reads each clip once: a ripple places many, and a second
   // visit would find none of them in the cache.
   PlanResult result;
-  OverlapCheck overlap (model, placements.size ());
+  OverlapCheck overlap (model);
   GroupsAbove groups;
   result.plan.changes.reserve (placements.size ());
   for (const Placement &placement : placements) {

@@ -6,6 +6,8 @@
 #include <gst/pbutils/pbutils.h>
 #include <glib/gstdio.h>
 
+#include <cmath>
+
 #define FRAME_DURATION (GST_SECOND / 30)
 #define SMPTE_PATTERN 0
 
@@ -303,6 +305,83 @@ GST_START_TEST (test_layer_volume)
     gst_object_unref (pipeline);
 
     fail_unless (ABS (peak - TONE_AMPLITUDE * v.volume) < 0.01f, "peak %f at volume %f", peak, v.volume);
+  }
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* Every sample that reaches @sink, in order. */
+static void
+keep_samples (GstElement *sink, GstBuffer *buffer, GstPad *pad, GArray *kept)
+{
+  GstMapInfo map;
+
+  fail_unless (gst_buffer_map (buffer, &map, GST_MAP_READ));
+  g_array_append_vals (kept, map.data, map.size / sizeof (gfloat));
+  gst_buffer_unmap (buffer, &map);
+}
+
+#define LAYERED_FREQUENCY 440.0
+
+/* The same tone on two layers from the same time mixes sample by sample
+ * into one tone of twice the amplitude, in phase with the timeline from
+ * where playing starts: however much each source made before the engine
+ * seeked it. */
+GST_START_TEST (test_layered_tones_in_phase)
+{
+  static const GstClockTime starts[] = {0, GST_SECOND / 10};
+
+  vok_init ();
+  for (GstClockTime start : starts) {
+    VOKTimeline *timeline = vok_timeline_new ();
+    VOKPipeline *pipeline = vok_pipeline_new ();
+    fail_unless (vok_pipeline_set_timeline (pipeline, timeline));
+    fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_audio_track_new ())));
+    for (gint i = 0; i < 2; i++) {
+      VOKClip *clip = add_test_clip (vok_timeline_append_layer (timeline), 0, GST_SECOND / 4, SMPTE_PATTERN);
+      vok_test_clip_set_volume (VOK_TEST_CLIP (clip), TONE_AMPLITUDE / 2);
+      vok_test_clip_set_frequency (VOK_TEST_CLIP (clip), LAYERED_FREQUENCY);
+    }
+
+    GArray *samples = g_array_new (FALSE, FALSE, sizeof (gfloat));
+    GstElement *sink = gst_parse_bin_from_description (
+        "audioconvert ! audio/x-raw,format=F32LE,channels=1 ! fakesink name=samples signal-handoffs=true sync=false",
+        TRUE, NULL);
+    GstElement *fakesink = gst_bin_get_by_name (GST_BIN (sink), "samples");
+    g_signal_connect (fakesink, "handoff", G_CALLBACK (keep_samples), samples);
+    GstPad *sinkpad = gst_element_get_static_pad (fakesink, "sink");
+    gst_object_unref (fakesink);
+    g_object_set (pipeline, "audio-sink", sink, NULL);
+
+    fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
+    run_until (pipeline, GST_MESSAGE_ASYNC_DONE);
+    if (start) {
+      fail_unless (gst_element_seek_simple (GST_ELEMENT (pipeline), GST_FORMAT_TIME,
+          (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), start));
+      run_until (pipeline, GST_MESSAGE_ASYNC_DONE);
+    }
+    fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+    run_until (pipeline, GST_MESSAGE_EOS);
+    GstCaps *caps = gst_pad_get_current_caps (sinkpad);
+    GstAudioInfo info;
+    fail_unless (gst_audio_info_from_caps (&info, caps));
+    gst_caps_unref (caps);
+    gst_object_unref (sinkpad);
+    ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
+    gst_object_unref (pipeline);
+
+    gint rate = GST_AUDIO_INFO_RATE (&info);
+    guint64 first = gst_util_uint64_scale_round (start, rate, GST_SECOND);
+    fail_unless (samples->len + first > (guint) rate / 5, "only %u samples from %" GST_TIME_FORMAT, samples->len,
+        GST_TIME_ARGS (start));
+    for (guint n = 0; n < samples->len; n++) {
+      gdouble cycles = std::fmod (LAYERED_FREQUENCY * (first + n) / rate, 1.0);
+      gdouble expected = TONE_AMPLITUDE * std::sin (2 * G_PI * cycles);
+      gfloat seen = g_array_index (samples, gfloat, n);
+      fail_unless (ABS (seen - expected) < 0.01, "from %" GST_TIME_FORMAT ": sample %u is %f, not %f",
+          GST_TIME_ARGS (start), n, seen, expected);
+    }
+    g_array_unref (samples);
   }
   vok_deinit ();
 }
@@ -782,6 +861,7 @@ pipeline_suite (void)
   tcase_add_test (tc, test_thumbnail);
   tcase_add_test (tc, test_clip_added_while_playing);
   tcase_add_test (tc, test_layer_volume);
+  tcase_add_test (tc, test_layered_tones_in_phase);
   tcase_add_test (tc, test_modes);
   tcase_add_test (tc, test_preview_while_rendering);
   tcase_add_test (tc, test_seek_without_flush_while_playing);
