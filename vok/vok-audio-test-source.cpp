@@ -26,20 +26,40 @@ G_DEFINE_TYPE_WITH_CODE (VOKAudioTestSource, vok_audio_test_source, VOK_TYPE_AUD
 /* audiotestsrc's "sine" wave. */
 static const gint WAVE_SINE = 0;
 
+/* @frames of the sine from sample @first on.  Only the first sample's
+ * phase is worked out whole; the rest follow by the oscillator recurrence
+ * sin (x + w) = 2 cos (w) sin (x) - sin (x - w), which keeps a buffer's
+ * cost near what audiotestsrc spent making it. */
+static std::vector<gdouble>
+sine_frames (guint64 first, gsize frames, gdouble freq, gint rate, gdouble volume)
+{
+  gdouble step = 2 * G_PI * freq / rate;
+  gdouble phase = 2 * G_PI * std::fmod (freq * (gdouble) first / rate, 1.0);
+  gdouble twice_cos = 2 * std::cos (step);
+  gdouble previous = std::sin (phase - step), current = std::sin (phase);
+  std::vector<gdouble> values (frames);
+
+  for (gsize k = 0; k < frames; k++) {
+    values[k] = volume * current;
+    gdouble next = twice_cos * current - previous;
+    previous = current;
+    current = next;
+  }
+  return values;
+}
+
 /* @frames of the sine from sample @first on, for @info, in its unpacked
  * format (F64 for floats, S32 for integers). */
 static void
 sine_samples (const GstAudioInfo *info, guint64 first, gsize frames, gdouble freq, gdouble volume, gpointer out)
 {
-  const GstAudioFormatInfo *finfo = info->finfo;
   gboolean interleaved = GST_AUDIO_INFO_LAYOUT (info) == GST_AUDIO_LAYOUT_INTERLEAVED;
   gint channels = GST_AUDIO_INFO_CHANNELS (info);
-  gboolean as_float = finfo->unpack_format == GST_AUDIO_FORMAT_F64;
+  gboolean as_float = info->finfo->unpack_format == GST_AUDIO_FORMAT_F64;
+  std::vector<gdouble> values = sine_frames (first, frames, freq, GST_AUDIO_INFO_RATE (info), volume);
 
   for (gsize j = 0; j < frames * channels; j++) {
-    guint64 n = first + (interleaved ? j / channels : j % frames);
-    gdouble cycles = std::fmod (freq * (gdouble) n / GST_AUDIO_INFO_RATE (info), 1.0);
-    gdouble value = volume * std::sin (2 * G_PI * cycles);
+    gdouble value = values[interleaved ? j / channels : j % frames];
     if (as_float)
       ((gdouble *) out)[j] = value;
     else
