@@ -215,7 +215,10 @@ create_track_element (VOKClip *clip, VOKTrackType type)
   if (type == VOK_TRACK_TYPE_VIDEO) {
     VOKVideoTestSource *source = VOK_VIDEO_TEST_SOURCE (
         g_object_new (VOK_TYPE_VIDEO_TEST_SOURCE, "time-overlay", get_priv (self)->time_overlay, NULL));
-    apply_to_video (self, source);
+    /* A new source shows the default picture already; setting it would
+     * make its content at once. */
+    if (get_priv (self)->vpattern != VOK_VIDEO_TEST_PATTERN_SMPTE)
+      apply_to_video (self, source);
     return VOK_TRACK_ELEMENT (source);
   }
   if (type == VOK_TRACK_TYPE_AUDIO) {

@@ -4,6 +4,7 @@
  * children properties.
  */
 #include "vok-video-test-source.h"
+#include "vok-track-element-private.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_video_test_source_debug);
 #define GST_CAT_DEFAULT vok_video_test_source_debug
@@ -76,6 +77,8 @@ vok_video_test_source_class_init (VOKVideoTestSourceClass *klass)
   object_class->set_property = vok_video_test_source_set_property;
   object_class->get_property = vok_video_test_source_get_property;
   VOK_TRACK_ELEMENT_CLASS (klass)->create_element = create_element;
+  /* A timeline of test clips that never plays them pays for no content. */
+  _vok_track_element_class_make_content_when_read (VOK_TRACK_ELEMENT_CLASS (klass));
 
   /**
    * VOKVideoTestSource:time-overlay:
