@@ -427,10 +427,11 @@ std::optional<Conflict>
 OverlapCheck::conflict ()
 {
   for (const auto &[slot, arrivals] : arriving_) {
-    TrackIndex scratch;
+    // An index holds a pool of its own: one is made only for a pair that
+    // has none yet.
     TrackIndex *index = model_.track_index (slot.first, slot.second);
-    auto conflict = (index ? index : &scratch)
-                        ->check_replacement (leaving_[slot], arrivals.intervals, arrivals.handles);
+    auto conflict = index ? index->check_replacement (leaving_[slot], arrivals.intervals, arrivals.handles)
+                          : TrackIndex ().check_replacement ({}, arrivals.intervals);
     if (conflict)
       return conflict;
   }
