@@ -14,6 +14,8 @@
  * without a jump, and from its offset again after each seek.
  */
 #include "vok-audio-test-source.h"
+#include "vok-audio-test-source-private.h"
+#include "vok-track-element-private.h"
 
 #include <gst/audio/audio.h>
 
@@ -24,8 +26,20 @@
 GST_DEBUG_CATEGORY_STATIC (vok_audio_test_source_debug);
 #define GST_CAT_DEFAULT vok_audio_test_source_debug
 
+typedef struct {
+  gboolean tone_given;  /* whether the content starts with the tone below, */
+  gdouble freq, volume; /*   or with audiotestsrc's own */
+} VOKAudioTestSourcePrivate;
+
 G_DEFINE_TYPE_WITH_CODE (VOKAudioTestSource, vok_audio_test_source, VOK_TYPE_AUDIO_SOURCE,
+    G_ADD_PRIVATE (VOKAudioTestSource)
     GST_DEBUG_CATEGORY_INIT (vok_audio_test_source_debug, "vokaudiotestsource", 0, "vok audio test sources"));
+
+static VOKAudioTestSourcePrivate *
+get_priv (VOKAudioTestSource *self)
+{
+  return (VOKAudioTestSourcePrivate *) vok_audio_test_source_get_instance_private (self);
+}
 
 /* audiotestsrc's "sine" and "sine-table" waves. */
 static const gint WAVE_SINE = 0;
@@ -167,9 +181,12 @@ free_tone_state (gpointer data)
 static GstElement *
 create_element (VOKTrackElement *self)
 {
+  VOKAudioTestSourcePrivate *priv = get_priv (VOK_AUDIO_TEST_SOURCE (self));
   GstElement *src = gst_element_factory_make ("audiotestsrc", NULL);
 
   if (src) {
+    if (priv->tone_given)
+      g_object_set (src, "freq", priv->freq, "volume", priv->volume, NULL);
     GstPad *pad = gst_element_get_static_pad (src, "src");
     ToneState *state = new ToneState{src, GST_BUFFER_OFFSET_NONE, 0};
     gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_BUFFER, rewrite_tone, state, free_tone_state);
@@ -182,11 +199,28 @@ static void
 vok_audio_test_source_class_init (VOKAudioTestSourceClass *klass)
 {
   VOK_TRACK_ELEMENT_CLASS (klass)->create_element = create_element;
+  /* A timeline of test clips that never plays them pays for no content. */
+  _vok_track_element_class_make_content_when_read (VOK_TRACK_ELEMENT_CLASS (klass));
 }
 
 static void
 vok_audio_test_source_init (VOKAudioTestSource *self)
 {
+}
+
+void
+_vok_audio_test_source_start_with (VOKAudioTestSource *self, gdouble freq, gdouble volume)
+{
+  VOKAudioTestSourcePrivate *priv = get_priv (self);
+
+  if (_vok_track_element_has_content (VOK_TRACK_ELEMENT (self))) {
+    vok_audio_test_source_set_freq (self, freq);
+    vok_audio_test_source_set_volume (self, volume);
+    return;
+  }
+  priv->tone_given = TRUE;
+  priv->freq = freq;
+  priv->volume = volume;
 }
 
 /**

@@ -36,6 +36,8 @@ void _vok_track_element_notify_track (VOKTrackElement *self, gboolean typed);
  * any other with the element. */
 void _vok_track_element_make_content (VOKTrackElement *self);
 void _vok_track_element_class_make_content_when_read (VOKTrackElementClass *klass);
+/* Whether the content was made, or is made with the element. */
+gboolean _vok_track_element_has_content (VOKTrackElement *self);
 
 /* Core children are the content a clip made from its asset. */
 void _vok_track_element_set_core (VOKTrackElement *self, gboolean core);

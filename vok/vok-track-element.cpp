@@ -558,6 +558,12 @@ _vok_track_element_class_make_content_when_read (VOKTrackElementClass *klass)
   g_type_set_qdata (G_TYPE_FROM_CLASS (klass), content_when_read_quark (), GINT_TO_POINTER (TRUE));
 }
 
+gboolean
+_vok_track_element_has_content (VOKTrackElement *self)
+{
+  return !_vok_timeline_element_child_registry (VOK_TIMELINE_ELEMENT (self)).unfilled;
+}
+
 static void
 vok_track_element_constructed (GObject *object)
 {

@@ -546,8 +546,9 @@ _count_property_removed (VOKTimelineElement *element, GObject *owner, GParamSpec
 }
 
 /* A child whose content was never read still tells a clip's listeners of
- * each children property it takes away; a never-read clip's copy and split
- * keep its picture, as does a clip made with another one. */
+ * each children property it takes away; a never-read clip's split keeps its
+ * picture and tone, and a clip's own settings reach the content its new
+ * children make late. */
 GST_START_TEST (test_content_never_read_leaves_and_copies_as_made)
 {
   vok_init ();
@@ -570,18 +571,27 @@ GST_START_TEST (test_content_never_read_leaves_and_copies_as_made)
   VOKClip *left = _unread_test_clip (layer, 200, vok_test_clip_new ());
   VOKClip *right = vok_clip_split (left, 250);
   fail_unless (right != NULL);
-  VOKClip *red = _unread_test_clip (layer, 400, vok_test_clip_new_for_nick ("red"));
+  VOKTestClip *toned = vok_test_clip_new_for_nick ("red");
+  vok_test_clip_set_frequency (toned, 880);
+  VOKClip *red = _unread_test_clip (layer, 400, toned);
   struct {
     VOKClip *clip;
     VOKVideoTestPattern pattern;
-  } expected[] = {{left, VOK_VIDEO_TEST_PATTERN_SMPTE}, {right, VOK_VIDEO_TEST_PATTERN_SMPTE},
-      {red, VOK_VIDEO_TEST_PATTERN_RED}};
+    gdouble freq;
+  } expected[] = {{left, VOK_VIDEO_TEST_PATTERN_SMPTE, 440}, {right, VOK_VIDEO_TEST_PATTERN_SMPTE, 440},
+      {red, VOK_VIDEO_TEST_PATTERN_RED, 880}};
   for (const auto &e : expected) {
     gint pattern = -1;
     g_object_get (_pattern_owner (_video_child (e.clip)), "pattern", &pattern, NULL);
     fail_unless_equals_int (pattern, e.pattern);
     fail_unless_equals_int (vok_video_test_source_get_pattern (VOK_VIDEO_TEST_SOURCE (_video_child (e.clip))),
         e.pattern);
+    /* The clip's volume, 1, is not audiotestsrc's own. */
+    for (GList *l = VOK_CONTAINER_CHILDREN (e.clip); l; l = l->next)
+      if (VOK_IS_AUDIO_TEST_SOURCE (l->data)) {
+        fail_unless_equals_float (vok_audio_test_source_get_freq (VOK_AUDIO_TEST_SOURCE (l->data)), e.freq);
+        fail_unless_equals_float (vok_audio_test_source_get_volume (VOK_AUDIO_TEST_SOURCE (l->data)), 1.0);
+      }
   }
 
   gst_object_unref (timeline);
