@@ -43,7 +43,8 @@ samples_in_segment (std::uint64_t pts, std::uint64_t frames, int rate, std::uint
   std::uint64_t first = std::min (first_from (pts, r, start), frames);
   std::uint64_t end = stop == kOpenStop ? frames : std::min (first_from (pts, r, stop), frames);
   std::uint64_t count = end > first ? end - first : 0;
-  return {first, count, first ? grid_time (pts, r, first) : pts};
+  bool starts_segment = first > 0 || (pts >= start && static_cast<Wide> (pts - start) * r < kSecond);
+  return {first, count, starts_segment ? grid_time (pts, r, first) : pts};
 }
 
 } // namespace vok::core

@@ -6,11 +6,12 @@
 // sample away from every edge, so that each sample plays on one side of a
 // cut only, whichever way the cut's time was rounded.
 //
-// A buffer cut at its front starts at its first sample kept, on the grid of
-// its rate: the nearest sample to where the buffer's time puts it, at the
-// first nanosecond at or after that sample's exact time, so that whatever
-// turns the time back into a sample, rounding down or to the nearest, finds
-// that sample again.
+// A buffer that starts the segment (cut at its front, or starting within
+// the segment's first sample) starts at its first sample kept, on the grid
+// of its rate: the nearest sample to where the buffer's time puts it, at
+// the first nanosecond at or after that sample's exact time, so that
+// whatever turns the time back into a sample, rounding down or to the
+// nearest, finds that sample again.  Other buffers keep their times.
 #pragma once
 
 #include <cstdint>

@@ -470,6 +470,60 @@ GST_START_TEST (test_cut_plays_every_sample_once)
 }
 GST_END_TEST;
 
+/* A clip of the sound file from @start to @stop, playing it from there. */
+static void
+add_sound (VOKLayer *layer, GstClockTime start, GstClockTime stop)
+{
+  gchar *uri = vok_test_get_audio_only_uri ();
+  VOKUriClipAsset *asset = vok_uri_clip_asset_request_sync (uri, NULL);
+  g_free (uri);
+  fail_unless (asset != NULL);
+  fail_unless (vok_layer_add_asset (layer, VOK_ASSET (asset), start, start, stop - start, VOK_TRACK_TYPE_AUDIO));
+  gst_object_unref (asset);
+}
+
+/* The same for a decoded file: cut in two, alone or over a silent second
+ * layer, it plays sample for sample as it does uncut. */
+GST_START_TEST (test_cut_media_plays_as_uncut)
+{
+  static const GstClockTime cuts[] = {GST_SECOND / 3, GST_SECOND / 3 + 1};
+  static const GstClockTime length = GST_SECOND / 2;
+  static const gint rate = 44100;
+
+  vok_init ();
+  VOKTimeline *timeline = audio_timeline (rate);
+  add_sound (vok_timeline_append_layer (timeline), 0, length);
+  GArray *uncut = g_array_new (FALSE, FALSE, sizeof (gfloat));
+  play_samples (timeline, 0, uncut);
+  fail_unless_equals_int (uncut->len, (gint) gst_util_uint64_scale_round (length, rate, GST_SECOND));
+
+  for (GstClockTime cut : cuts) {
+    for (gint layers = 1; layers <= 2; layers++) {
+      timeline = audio_timeline (rate);
+      VOKLayer *layer = vok_timeline_append_layer (timeline);
+      add_sound (layer, 0, cut);
+      add_sound (layer, cut, length);
+      if (layers == 2) {
+        VOKClip *silence = add_test_clip (vok_timeline_append_layer (timeline), 0, length, SMPTE_PATTERN);
+        vok_test_clip_set_volume (VOK_TEST_CLIP (silence), 0);
+      }
+
+      GArray *samples = g_array_new (FALSE, FALSE, sizeof (gfloat));
+      play_samples (timeline, 0, samples);
+      fail_unless_equals_int (samples->len, uncut->len);
+      for (guint n = 0; n < samples->len; n++) {
+        gfloat seen = g_array_index (samples, gfloat, n), expected = g_array_index (uncut, gfloat, n);
+        fail_unless (ABS (seen - expected) < 0.01, "%d layers, cut at %" GST_TIME_FORMAT ": sample %u is %f, not %f",
+            layers, GST_TIME_ARGS (cut), n, seen, expected);
+      }
+      g_array_unref (samples);
+    }
+  }
+  g_array_unref (uncut);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 #define SWEEP_LOW 200.0
 #define SWEEP_HIGH 2000.0
 
@@ -1014,6 +1068,7 @@ pipeline_suite (void)
   tcase_add_test (tc, test_layered_tones_in_phase);
   tcase_add_test (tc, test_animated_tone_sweeps);
   tcase_add_test (tc, test_cut_plays_every_sample_once);
+  tcase_add_test (tc, test_cut_media_plays_as_uncut);
   tcase_add_test (tc, test_modes);
   tcase_add_test (tc, test_preview_while_rendering);
   tcase_add_test (tc, test_seek_without_flush_while_playing);

@@ -17,12 +17,17 @@ struct SpanCase {
 
 const SpanCase cases[] = {
     {"inside", 0, 1024, 48000, 0, kOpenStop, 0, 1024, 0},
+    {"inside, later", 21333333, 1024, 48000, 0, kOpenStop, 0, 1024, 21333333},
     // A source seeked to a third of a second starts with the sample that
     // holds the cut, however its time was rounded; the next one starts at
     // the first nanosecond after its exact time, 333333333.3.
     {"44.1 kHz, cut rounded down", 333310658, 1024, 44100, 333333333, kOpenStop, 1, 1023, 333333334},
     {"44.1 kHz, cut rounded up", 333310658, 1024, 44100, 333333334, kOpenStop, 1, 1023, 333333334},
     {"48 kHz, cut rounded down", 333312500, 1024, 48000, 333333333, kOpenStop, 1, 1023, 333333334},
+    // A decoder starts on the cut's sample, at its time rounded down; later
+    // buffers keep their times.
+    {"starting the segment", 333333333, 1024, 44100, 333333333, kOpenStop, 0, 1024, 333333334},
+    {"after the segment's first sample", 333356009, 1024, 44100, 333333333, kOpenStop, 0, 1024, 333356009},
     // A cut on a sample's edge, at 0.25 s, or a nanosecond before it.
     {"end on an edge", 234666667, 1024, 48000, 0, 250000000, 0, 736, 234666667},
     {"end a nanosecond before an edge", 234666667, 1024, 48000, 0, 249999999, 0, 736, 234666667},
