@@ -850,34 +850,50 @@ identify (const ruz::Stack &stack, const std::vector<RuzObject *> &objects, gboo
 }
 
 /* Asks the operation of @node whether it would pass one of its inputs on
- * unchanged over @stack's span. */
+ * unchanged from @start until @stop; where @until is given, the answer may
+ * hold for less, until what it then holds. */
 static int
-passed_input (const ruz::Stack &stack, const ruz::StackNode &node, const std::vector<RuzObject *> &objects)
+passed_input (const ruz::StackNode &node, const std::vector<RuzObject *> &objects, GstClockTime start,
+    GstClockTime stop, GstClockTime *until)
 {
   if (!RUZ_IS_OPERATION (objects[node.object]))
     return -1;
   GPtrArray *inputs = g_ptr_array_sized_new (node.inputs.size ());
   for (const ruz::StackNode &input : node.inputs)
     g_ptr_array_add (inputs, objects[input.object]);
-  gint passed = ruz_operation_passed_input (RUZ_OPERATION (objects[node.object]), inputs, stack.start, stack.stop);
+  gint passed = ruz_operation_passed_input (RUZ_OPERATION (objects[node.object]), inputs, start, stop, until);
   g_ptr_array_unref (inputs);
   return passed;
 }
 
 /* The stack that plays at @position, operations that would only pass one
  * input on left out: an input played straight costs no mixer's thread and
- * copy.  @asked, if given, tells whether some operation was asked: its
- * answer may change without any child changing. */
+ * copy.  Forwards, a stack ends where an answer stops holding, and lasts
+ * on while the stacks after it play the same: a clip starting under one
+ * that hides it costs no switch.  @asked, if given, tells whether some
+ * operation was asked: its answer may change without any child changing. */
 ruz::Stack
 stack_from (RuzCompositionPrivate *priv, const PlacedChildren &children, GstClockTime position, gboolean *asked)
 {
-  ruz::Stack stack = forward (priv) ? ruz::stack_at (children.placed, position)
-                                    : ruz::stack_before (children.placed, position);
   gboolean any = FALSE;
 
+  if (forward (priv)) {
+    ruz::Stack stack = ruz::played_stack_at (children.placed, position,
+        [&] (const ruz::StackNode &node, ruz::Time start, ruz::Time &stop) {
+          any |= RUZ_IS_OPERATION (children.objects[node.object]);
+          GstClockTime until = stop;
+          int passed = passed_input (node, children.objects, start, stop, &until);
+          stop = until;
+          return passed;
+        });
+    if (asked)
+      *asked = any;
+    return stack;
+  }
+  ruz::Stack stack = ruz::stack_before (children.placed, position);
   ruz::pass_through (stack, [&] (const ruz::StackNode &node) {
     any |= RUZ_IS_OPERATION (children.objects[node.object]);
-    return passed_input (stack, node, children.objects);
+    return passed_input (node, children.objects, stack.start, stack.stop, NULL);
   });
   if (asked)
     *asked = any;
