@@ -322,7 +322,9 @@ ruz_composition_get_property (GObject *object, guint prop_id, GValue *value, GPa
  * the composition's own state change; their async messages would leave the
  * pipeline waiting for a state the composition already reached.  The sink
  * downstream prerolls on the stack's data anyway.  Segment seeks are the
- * composition's own, and so are their messages. */
+ * composition's own, and so are their messages.  So are the members' state
+ * changes: every stack starts and stops its objects, and each change would
+ * otherwise travel to the application's bus. */
 static void
 ruz_composition_handle_message (GstBin *bin, GstMessage *message)
 {
@@ -331,6 +333,7 @@ ruz_composition_handle_message (GstBin *bin, GstMessage *message)
     case GST_MESSAGE_ASYNC_DONE:
     case GST_MESSAGE_SEGMENT_START:
     case GST_MESSAGE_SEGMENT_DONE:
+    case GST_MESSAGE_STATE_CHANGED:
       gst_message_unref (message);
       break;
     default:
