@@ -50,8 +50,9 @@
  * stops.  Data of a stack before its seek flushed waits on output_cond
  * until the gate moves (the seek's flush, a refusal, a teardown).  A stack
  * of one source is seeked when its content first shows itself (caps, data
- * or its end); so is a stack prepared ahead, whose data then waits on
- * output_cond until its stack is current or dropped.  A switch due to a
+ * or its end); so is a stack prepared ahead, at its allocation query at
+ * the latest, whose answer waits on output_cond for the seek's flush and
+ * whose data then waits until its stack is current or dropped.  A switch due to a
  * prepared stack not yet seeked waits, without holding the worker, until
  * its seek took or failed.  "commited" after a restart waits on the worker, without
  * holding it, until the stack's segment went downstream or the stack
