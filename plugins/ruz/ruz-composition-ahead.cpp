@@ -487,16 +487,13 @@ link_prepared (RuzComposition *comp, AheadStack *ahead, GstPad *top)
 /* The content may finish sending its held segment only after the move,
  * its pad then counting it as received by the src pad's inner side, which
  * never saw it: that side takes it as its own before the content's next
- * data arrives.  Downstream gets it through the gate as ever. */
+ * data arrives.  Downstream gets it through the gate as ever.  Takes
+ * @segment. */
 static void
-mark_segment_received (RuzComposition *comp, AheadStack *ahead)
+mark_segment_received (RuzComposition *comp, GstEvent *segment)
 {
   GstPad *internal = GST_PAD (gst_proxy_pad_get_internal (GST_PROXY_PAD (PRIV (comp)->srcpad)));
-  GstEvent *segment;
 
-  GST_OBJECT_LOCK (comp);
-  segment = ahead->segment ? gst_event_ref (ahead->segment) : NULL;
-  GST_OBJECT_UNLOCK (comp);
   if (segment) {
     gst_pad_store_sticky_event (internal, segment);
     gst_event_unref (segment);
@@ -505,7 +502,10 @@ mark_segment_received (RuzComposition *comp, AheadStack *ahead)
 }
 
 /* The prepared stack plays, on the base the one before reached, its gate
- * awaiting the segment it held; the stack that ended stops once it does. */
+ * awaiting the segment it held; the stack that ended stops once it does.
+ * What it held goes out from its own pad, so it goes before the move: its
+ * output moves to the src pad while that plays, held from pushing more
+ * until it moved. */
 static void
 take_ahead (RuzComposition *comp)
 {
@@ -519,9 +519,8 @@ take_ahead (RuzComposition *comp)
       NULL, NULL);
   guint stack_id;
   GstClockTime next;
+  GstEvent *segment;
 
-  link_prepared (comp, ahead, top);
-  mark_segment_received (comp, ahead);
   *priv->stack_identity = ahead->identity;
   priv->stack_asked = ahead->asked;
   priv->stack_members = ahead->members;
@@ -531,10 +530,13 @@ take_ahead (RuzComposition *comp)
   begin_stack (priv, ahead->span, ahead->seek_seqnum);
   priv->taken = ahead;
   priv->ahead = NULL;
+  segment = ahead->segment ? gst_event_ref (ahead->segment) : NULL;
   g_atomic_int_set (&priv->taken_holds, ahead->caps || ahead->segment);
   set_output (comp, GateState::AwaitingSegment);
   stack_id = priv->stack_id;
   GST_OBJECT_UNLOCK (comp);
+  link_prepared (comp, ahead, top);
+  mark_segment_received (comp, segment);
   gst_pad_remove_probe (top, hold);
   gst_object_unref (top);
   for (GList *l = priv->stack_members; l; l = l->next)

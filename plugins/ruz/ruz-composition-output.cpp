@@ -431,6 +431,22 @@ stack_opened (RuzComposition *comp, guint stack_id)
   queue_action (comp, ACTION_PREPARE, stack_id, FALSE, FALSE);
 }
 
+/* Each stack's content sends its caps, mostly those downstream has
+ * already: telling again would only make it check them anew. */
+static gboolean
+known_downstream (GstPad *srcpad, GstEvent *event)
+{
+  GstCaps *caps, *current;
+  gboolean known;
+
+  if (GST_EVENT_TYPE (event) != GST_EVENT_CAPS || !(current = gst_pad_get_current_caps (srcpad)))
+    return FALSE;
+  gst_event_parse_caps (event, &caps);
+  known = gst_caps_is_equal (caps, current);
+  gst_caps_unref (current);
+  return known;
+}
+
 gboolean
 stack_event (RuzComposition *comp, GstEvent *event)
 {
@@ -447,6 +463,8 @@ stack_event (RuzComposition *comp, GstEvent *event)
 
   if (passage.start_stream)
     ensure_stream_start (comp);
+  if (event && known_downstream (priv->srcpad, event))
+    gst_clear_event (&event);
   if (event)
     ret = gst_pad_push_event (priv->srcpad, event);
   if (passage.action == GateAction::EndStack)
