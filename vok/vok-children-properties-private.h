@@ -6,7 +6,13 @@
  * different owners.  The element holds a reference to each owner but
  * itself (an element may expose a property of its own) and re-emits the
  * owner's notifications as its "deep-notify".  A clip mirrors
- * the registries of its children. */
+ * the registries of its children.
+ *
+ * A registry may be filled when it is first read: a track element may make
+ * its content only then (vok-track-element.cpp), and a clip takes in such a
+ * child's entries only once its own are read, in the order its children
+ * came.  Until then nothing can see the entries: every reader goes through
+ * _vok_timeline_element_children_properties, which fills them first. */
 #ifndef VOK_CHILDREN_PROPERTIES_PRIVATE_H
 #define VOK_CHILDREN_PROPERTIES_PRIVATE_H
 
@@ -26,14 +32,25 @@ struct VOKChildProperty {
  * (its children's and its own mirror). */
 using VOKChildProperties = std::vector<VOKChildProperty>;
 
+/* What an element holds for its registry. */
+struct VOKChildRegistry {
+  VOKChildProperties entries;
+  std::vector<VOKTimelineElement *> unmirrored; /* a clip's children to take in once read, oldest first; not owned */
+  gboolean unfilled = FALSE;                    /* a track element whose content is made once read */
+};
+
 /* Installed by VOKTimelineElement's class. */
 void _vok_children_properties_install_signals (GObjectClass *klass);
 
 /* Drops every entry without signals, at the element's end. */
 void _vok_children_properties_clear (VOKTimelineElement *self);
 
-/* The element's own registry (defined with the element's private data). */
+/* The element's storage (defined with the element's private data). */
+VOKChildRegistry &_vok_timeline_element_child_registry (VOKTimelineElement *self);
+/* The element's entries, filled first when they are not yet. */
 VOKChildProperties &_vok_timeline_element_children_properties (VOKTimelineElement *self);
+/* The track element's entries are its content's, made when first read. */
+void _vok_children_properties_fill_when_read (VOKTimelineElement *self);
 
 /* The registry-backed implementations of the class's lookup_child and
  * list_children_properties. */
@@ -45,7 +62,8 @@ GParamSpec **_vok_children_properties_list (VOKTimelineElement *self, guint *n_p
  * there or missing.  Emits "child-property-added" / "-removed". */
 gboolean _vok_children_properties_add (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner);
 gboolean _vok_children_properties_remove (VOKTimelineElement *self, GParamSpec *pspec, GObject *owner);
-/* Adds (@pspec, @owner) for each of @pspecs not there yet, in order. */
+/* Adds (@pspec, @owner) for each of @pspecs not there yet, in order,
+ * without signals: content is registered as it is made, unseen. */
 void _vok_children_properties_add_all (VOKTimelineElement *self, const std::vector<GParamSpec *> &pspecs,
     GObject *owner);
 

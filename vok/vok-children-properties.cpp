@@ -12,10 +12,12 @@
 #include "vok-clip-private.h"
 #include "vok-base-effect-private.h"
 #include "vok-container.h"
+#include "vok-track-element-private.h"
 #include "vok-types.h"
 
 #include <gobject/gvaluecollector.h>
 #include <string.h>
+#include <algorithm>
 
 GST_DEBUG_CATEGORY_STATIC (vok_children_properties_debug);
 #define GST_CAT_DEFAULT vok_children_properties_debug
@@ -113,7 +115,12 @@ free_entry (VOKTimelineElement *self, const VOKChildProperty &entry)
 void
 _vok_children_properties_clear (VOKTimelineElement *self)
 {
-  VOKChildProperties &entries = _vok_timeline_element_children_properties (self);
+  VOKChildRegistry &registry = _vok_timeline_element_child_registry (self);
+  VOKChildProperties &entries = registry.entries;
+
+  /* An element at its end makes no content. */
+  registry.unfilled = FALSE;
+  registry.unmirrored.clear ();
   while (!entries.empty ()) {
     VOKChildProperty entry = entries.back ();
     entries.pop_back ();
@@ -124,7 +131,7 @@ _vok_children_properties_clear (VOKTimelineElement *self)
 void
 _vok_children_properties_trim (VOKTimelineElement *self)
 {
-  _vok_timeline_element_children_properties (self).shrink_to_fit ();
+  _vok_timeline_element_child_registry (self).entries.shrink_to_fit ();
 }
 
 static VOKChildProperties::iterator
@@ -209,9 +216,8 @@ _vok_children_properties_add (VOKTimelineElement *self, GParamSpec *pspec, GObje
 void
 _vok_children_properties_add_all (VOKTimelineElement *self, const std::vector<GParamSpec *> &pspecs, GObject *owner)
 {
-  gboolean announce = announces_additions (self);
   for (GParamSpec *pspec : pspecs)
-    add_entry (self, pspec, owner, announce);
+    add_entry (self, pspec, owner, FALSE);
 }
 
 gboolean
@@ -228,20 +234,74 @@ _vok_children_properties_remove (VOKTimelineElement *self, GParamSpec *pspec, GO
   return TRUE;
 }
 
-void
-_vok_children_properties_mirror (VOKTimelineElement *clip, VOKTimelineElement *child)
+/* Adds every entry of @child to @clip's. */
+static void
+take_in (VOKTimelineElement *clip, VOKTimelineElement *child, gboolean announce)
 {
   /* Walk a copy: handlers may change the child's registry. */
   VOKChildProperties entries = _vok_timeline_element_children_properties (child);
-  gboolean announce = announces_additions (clip);
   for (const VOKChildProperty &entry : entries)
     add_entry (clip, entry.pspec, entry.owner, announce);
   _vok_children_properties_trim (clip);
 }
 
+/* Nobody could see the entries before, so they come without signals, as
+ * they did when made with the content or the child. */
+static void
+fill (VOKTimelineElement *self, VOKChildRegistry &registry)
+{
+  if (registry.unfilled) {
+    registry.unfilled = FALSE;
+    _vok_track_element_make_content (VOK_TRACK_ELEMENT (self));
+    /* The content's changes reach the clip from now on. */
+    if (VOK_IS_CLIP (self->parent))
+      _vok_timeline_element_children_properties (self->parent);
+  }
+  std::vector<VOKTimelineElement *> children;
+  children.swap (registry.unmirrored);
+  for (VOKTimelineElement *child : children)
+    take_in (self, child, FALSE);
+}
+
+VOKChildProperties &
+_vok_timeline_element_children_properties (VOKTimelineElement *self)
+{
+  VOKChildRegistry &registry = _vok_timeline_element_child_registry (self);
+  if (G_UNLIKELY (registry.unfilled || !registry.unmirrored.empty ()))
+    fill (self, registry);
+  return registry.entries;
+}
+
+void
+_vok_children_properties_fill_when_read (VOKTimelineElement *self)
+{
+  _vok_timeline_element_child_registry (self).unfilled = TRUE;
+}
+
+/* A child with no content yet waits to be taken in until the clip's
+ * entries are read, unless someone is to hear of them now. */
+void
+_vok_children_properties_mirror (VOKTimelineElement *clip, VOKTimelineElement *child)
+{
+  gboolean announce = announces_additions (clip);
+  if (_vok_timeline_element_child_registry (child).unfilled && !announce)
+    _vok_timeline_element_child_registry (clip).unmirrored.push_back (child);
+  else
+    take_in (clip, child, announce);
+}
+
+/* A child still waiting leaves unseen, unless someone is to hear of its
+ * entries going. */
 void
 _vok_children_properties_unmirror (VOKTimelineElement *clip, VOKTimelineElement *child)
 {
+  std::vector<VOKTimelineElement *> &waiting = _vok_timeline_element_child_registry (clip).unmirrored;
+  auto found = std::find (waiting.begin (), waiting.end (), child);
+  if (found != waiting.end () &&
+      !g_signal_has_handler_pending (clip, signals[SIGNAL_CHILD_PROPERTY_REMOVED], 0, FALSE)) {
+    waiting.erase (found);
+    return;
+  }
   VOKChildProperties entries = _vok_timeline_element_children_properties (child);
   for (const VOKChildProperty &entry : entries)
     _vok_children_properties_remove (clip, entry.pspec, entry.owner);
@@ -250,6 +310,9 @@ _vok_children_properties_unmirror (VOKTimelineElement *clip, VOKTimelineElement 
 void
 _vok_children_properties_copy_values (VOKTimelineElement *original, VOKTimelineElement *copy)
 {
+  /* Content never made holds nothing the copy's would not. */
+  if (_vok_timeline_element_child_registry (original).unfilled)
+    return;
   VOKChildProperties &from = _vok_timeline_element_children_properties (original);
   VOKChildProperties &to = _vok_timeline_element_children_properties (copy);
 

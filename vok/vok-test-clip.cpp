@@ -16,8 +16,8 @@
 #include "vok-test-clip-private.h"
 #include "vok-asset.h"
 #include "vok-clip-asset.h"
-#include "vok-audio-test-source.h"
-#include "vok-video-test-source.h"
+#include "vok-audio-test-source-private.h"
+#include "vok-video-test-source-private.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_test_clip_debug);
 #define GST_CAT_DEFAULT vok_test_clip_debug
@@ -128,11 +128,14 @@ check_id (GType type, const gchar *id, GError **error)
 static void
 set_asset (VOKExtractable *self, VOKAsset *asset)
 {
-  GstStructure *fields = parse_id (vok_asset_get_id (asset));
+  const gchar *id = vok_asset_get_id (asset);
   GstClockTime max_duration;
-
   gint fps_n, fps_d;
 
+  /* The plain test clip's id lists no field. */
+  if (!id || !*id)
+    return;
+  GstStructure *fields = parse_id (id);
   if (fields && max_duration_of (fields, &max_duration))
     _vok_clip_set_asset_max_duration (VOK_CLIP (self), max_duration);
   if (fields && gst_structure_get_fraction (fields, "framerate", &fps_n, &fps_d))
@@ -215,12 +218,15 @@ create_track_element (VOKClip *clip, VOKTrackType type)
   if (type == VOK_TRACK_TYPE_VIDEO) {
     VOKVideoTestSource *source = VOK_VIDEO_TEST_SOURCE (
         g_object_new (VOK_TYPE_VIDEO_TEST_SOURCE, "time-overlay", get_priv (self)->time_overlay, NULL));
-    apply_to_video (self, source);
+    /* Given to the content it makes when first needed. */
+    _vok_video_test_source_start_with (source, get_priv (self)->vpattern);
     return VOK_TRACK_ELEMENT (source);
   }
   if (type == VOK_TRACK_TYPE_AUDIO) {
+    VOKTestClipPrivate *priv = get_priv (self);
     VOKAudioTestSource *source = VOK_AUDIO_TEST_SOURCE (g_object_new (VOK_TYPE_AUDIO_TEST_SOURCE, NULL));
-    apply_to_audio (self, source);
+    _vok_audio_test_source_start_with (source, priv->freq, priv->volume);
+    vok_track_element_set_active (VOK_TRACK_ELEMENT (source), !priv->mute);
     return VOK_TRACK_ELEMENT (source);
   }
   return NULL;
@@ -306,6 +312,8 @@ vok_test_clip_class_init (VOKTestClipClass *klass)
    */
   properties[PROP_MUTE] = g_param_spec_boolean ("mute", "Mute", "Whether the audio is left out", FALSE, flags);
   g_object_class_install_properties (object_class, N_PROPERTIES, properties);
+  /* Every instance follows its children, ahead of any handler connected. */
+  g_signal_override_class_handler ("deep-notify", G_TYPE_FROM_CLASS (klass), G_CALLBACK (child_setting_changed));
 }
 
 static void
@@ -315,7 +323,6 @@ vok_test_clip_init (VOKTestClip *self)
   priv->vpattern = VOK_VIDEO_TEST_PATTERN_SMPTE;
   priv->freq = DEFAULT_FREQUENCY;
   priv->volume = DEFAULT_VOLUME;
-  g_signal_connect (self, "deep-notify", G_CALLBACK (child_setting_changed), NULL);
 }
 
 /**

@@ -10,6 +10,7 @@
 #include "vok-track-element.h"
 #include "vok-timeline-element-private.h"
 #include "core/edit-planner.h"
+#include "core/spare-blocks.h"
 
 #include <functional>
 #include <set>
@@ -64,12 +65,13 @@ class VOKNotices {
     VOKTrack *from, *to;
     gboolean typed;
   };
-  std::vector<Time> times_;
+  /* The lists that grow with the clips come from the edit's spare blocks. */
+  std::pmr::vector<Time> times_{vok::core::edit_lists ()};
   std::vector<Transfer> layers_;
   std::vector<TrackTransfer> tracks_;
   std::vector<VOKTrackElement *> actives_;
   std::vector<VOKClip *> limits_;
-  std::vector<VOKTrackElement *> engines_;
+  std::pmr::vector<VOKTrackElement *> engines_{vok::core::edit_lists ()};
   std::vector<Used> used_;
   std::vector<std::pair<GObject *, GParamSpec *>> properties_;
   std::set<std::pair<GObject *, GParamSpec *>> queued_;

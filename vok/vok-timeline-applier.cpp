@@ -147,7 +147,7 @@ apply_to_clip (const vok::core::EditModel::Applied &changed, VOKNotices &notices
 }
 
 static void
-fetch_clip_ahead (const std::vector<vok::core::EditModel::Applied> &clips, std::size_t applying)
+fetch_clip_ahead (const std::pmr::vector<vok::core::EditModel::Applied> &clips, std::size_t applying)
 {
   auto clip_at = [&clips, applying] (std::size_t ahead) -> VOKClip * {
     return applying + ahead < clips.size () ? (VOKClip *) _vok_edit_model_object (clips[applying + ahead].change->id)
@@ -188,7 +188,7 @@ _vok_timeline_apply (VOKTimeline *timeline, const vok::core::Plan &plan)
    * planning and applying: the model has every layer the plan names.  It
    * gives back the clips it changed, with their duration limits before. */
   std::vector<VOKLayer *> new_layers = _vok_timeline_add_new_layers (timeline, plan.missing_layers);
-  std::vector<vok::core::EditModel::Applied> clips;
+  std::pmr::vector<vok::core::EditModel::Applied> clips (vok::core::edit_lists ());
   if (!model.apply (plan, &clips))
     g_assert_not_reached ();
   notices.expect_clips (clips.size ());

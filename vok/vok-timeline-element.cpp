@@ -48,7 +48,7 @@ static GParamSpec *properties[N_PROPERTIES];
 static const int time_property[] = {PROP_START, PROP_INPOINT, PROP_DURATION, PROP_MAX_DURATION};
 
 typedef struct {
-  VOKChildProperties children_properties; /* the exposed properties of inner objects; owned */
+  VOKChildRegistry children_properties; /* the exposed properties of inner objects; owned */
 } VOKTimelineElementPrivate;
 
 G_DEFINE_ABSTRACT_TYPE_WITH_CODE (VOKTimelineElement, vok_timeline_element, G_TYPE_INITIALLY_UNOWNED,
@@ -62,8 +62,8 @@ get_priv (VOKTimelineElement *self)
   return (VOKTimelineElementPrivate *) vok_timeline_element_get_instance_private (self);
 }
 
-VOKChildProperties &
-_vok_timeline_element_children_properties (VOKTimelineElement *self)
+VOKChildRegistry &
+_vok_timeline_element_child_registry (VOKTimelineElement *self)
 {
   return get_priv (self)->children_properties;
 }
@@ -362,7 +362,7 @@ vok_timeline_element_finalize (GObject *object)
   VOKTimelineElement *self = VOK_TIMELINE_ELEMENT (object);
 
   _vok_children_properties_clear (self);
-  get_priv (self)->children_properties.~VOKChildProperties ();
+  get_priv (self)->children_properties.~VOKChildRegistry ();
   g_free (self->name);
   G_OBJECT_CLASS (vok_timeline_element_parent_class)->finalize (object);
 }
@@ -444,7 +444,7 @@ vok_timeline_element_class_init (VOKTimelineElementClass *klass)
 static void
 vok_timeline_element_init (VOKTimelineElement *self)
 {
-  new (&get_priv (self)->children_properties) VOKChildProperties ();
+  new (&get_priv (self)->children_properties) VOKChildRegistry ();
   self->max_duration = GST_CLOCK_TIME_NONE;
 }
 

@@ -188,6 +188,8 @@ vok_title_clip_class_init (VOKTitleClipClass *klass)
    * Where the text sits down the picture.
    */
   _vok_text_settings_install_properties (object_class, PROP_FIRST_TEXT_SETTING, text_properties);
+  /* Every instance follows its children, ahead of any handler connected. */
+  g_signal_override_class_handler ("deep-notify", G_TYPE_FROM_CLASS (klass), G_CALLBACK (child_setting_changed));
 }
 
 static void
@@ -196,7 +198,6 @@ vok_title_clip_init (VOKTitleClip *self)
   _vok_text_settings_init (&self->settings);
   self->background = VOK_TITLE_DEFAULT_BACKGROUND;
   vok_clip_set_supported_formats (VOK_CLIP (self), VOK_TRACK_TYPE_VIDEO);
-  g_signal_connect (self, "deep-notify", G_CALLBACK (child_setting_changed), NULL);
 }
 
 /**

@@ -29,6 +29,16 @@ GstElement *_vok_track_element_engine (VOKTrackElement *self);
 gboolean _vok_track_element_store_track (VOKTrackElement *self, VOKTrack *track);
 void _vok_track_element_notify_track (VOKTrackElement *self, gboolean typed);
 
+/* Makes the content and registers its children properties.  An element
+ * of a kind set by _vok_track_element_class_make_content_when_read (its
+ * content must follow from construct-time settings alone) has it made
+ * when its children properties are first read, or its engine object made;
+ * any other with the element. */
+void _vok_track_element_make_content (VOKTrackElement *self);
+void _vok_track_element_class_make_content_when_read (VOKTrackElementClass *klass);
+/* Whether the content was made, or is made with the element. */
+gboolean _vok_track_element_has_content (VOKTrackElement *self);
+
 /* Core children are the content a clip made from its asset. */
 void _vok_track_element_set_core (VOKTrackElement *self, gboolean core);
 

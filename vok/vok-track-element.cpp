@@ -18,11 +18,14 @@
  * to the control bindings set on them.
  *
  * The content (and its tail) is made with the element, since its objects
- * own the children properties; the wrapping and the engine object around
- * it are made when first needed: when asked for, when the element's track
- * commits or leaves the NULL state, or on entering a track that already
- * has.  A timeline of many clips that never plays them does not pay for
- * their engine objects.
+ * own the children properties; a kind whose content follows from its
+ * construct-time settings alone may leave it until the children properties
+ * are first read (every reader fills them first, see
+ * vok-children-properties-private.h) or the engine object is made.  The
+ * wrapping and the engine object around it are made when first needed:
+ * when asked for, when the element's track commits or leaves the NULL
+ * state, or on entering a track that already has.  A timeline of many
+ * clips that never plays them does not pay for their engine objects.
  */
 #include "vok-track-element.h"
 #include "vok-track-element-private.h"
@@ -270,8 +273,8 @@ register_content_properties (VOKTrackElement *self)
   }
 }
 
-static void
-make_content (VOKTrackElement *self)
+void
+_vok_track_element_make_content (VOKTrackElement *self)
 {
   VOKTrackElementClass *klass = VOK_TRACK_ELEMENT_GET_CLASS (self);
   GstElement *content = klass->create_element ? klass->create_element (self) : NULL;
@@ -323,6 +326,8 @@ _vok_track_element_make_engine (VOKTrackElement *self)
   if (priv->engine_made)
     return priv->ruzobject;
   priv->engine_made = TRUE;
+  /* Reading the children properties makes content left until then. */
+  _vok_timeline_element_children_properties (VOK_TIMELINE_ELEMENT (self));
   wrap_content (self);
   if (!factory)
     return NULL;
@@ -540,13 +545,35 @@ place_curves_now (VOKTrackElement *self)
   return TRUE;
 }
 
+static GQuark
+content_when_read_quark (void)
+{
+  static const GQuark quark = g_quark_from_static_string ("vok-content-when-read");
+  return quark;
+}
+
+void
+_vok_track_element_class_make_content_when_read (VOKTrackElementClass *klass)
+{
+  g_type_set_qdata (G_TYPE_FROM_CLASS (klass), content_when_read_quark (), GINT_TO_POINTER (TRUE));
+}
+
+gboolean
+_vok_track_element_has_content (VOKTrackElement *self)
+{
+  return !_vok_timeline_element_child_registry (VOK_TIMELINE_ELEMENT (self)).unfilled;
+}
+
 static void
 vok_track_element_constructed (GObject *object)
 {
   VOKTrackElement *self = VOK_TRACK_ELEMENT (object);
 
   G_OBJECT_CLASS (vok_track_element_parent_class)->constructed (object);
-  make_content (self);
+  if (g_type_get_qdata (G_OBJECT_TYPE (object), content_when_read_quark ()))
+    _vok_children_properties_fill_when_read (VOK_TIMELINE_ELEMENT (self));
+  else
+    _vok_track_element_make_content (self);
 }
 
 static void

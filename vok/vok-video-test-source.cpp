@@ -4,12 +4,15 @@
  * children properties.
  */
 #include "vok-video-test-source.h"
+#include "vok-video-test-source-private.h"
+#include "vok-track-element-private.h"
 
 GST_DEBUG_CATEGORY_STATIC (vok_video_test_source_debug);
 #define GST_CAT_DEFAULT vok_video_test_source_debug
 
 typedef struct {
-  gboolean time_overlay; /* whether the running time is drawn over the picture */
+  gboolean time_overlay;       /* whether the running time is drawn over the picture */
+  VOKVideoTestPattern pattern; /* the picture the content starts with */
 } VOKVideoTestSourcePrivate;
 
 enum {
@@ -33,10 +36,18 @@ get_priv (VOKVideoTestSource *self)
 static GstElement *
 create_element (VOKTrackElement *self)
 {
-  if (!get_priv (VOK_VIDEO_TEST_SOURCE (self))->time_overlay)
-    return gst_element_factory_make ("videotestsrc", NULL);
+  VOKVideoTestSourcePrivate *priv = get_priv (VOK_VIDEO_TEST_SOURCE (self));
+
+  if (!priv->time_overlay) {
+    GstElement *src = gst_element_factory_make ("videotestsrc", NULL);
+    if (src)
+      g_object_set (src, "pattern", (gint) priv->pattern, NULL);
+    return src;
+  }
   GError *error = NULL;
-  GstElement *bin = gst_parse_bin_from_description ("videotestsrc ! timeoverlay", TRUE, &error);
+  gchar *description = g_strdup_printf ("videotestsrc pattern=%d ! timeoverlay", (gint) priv->pattern);
+  GstElement *bin = gst_parse_bin_from_description (description, TRUE, &error);
+  g_free (description);
   if (!bin) {
     GST_ERROR_OBJECT (self, "no time overlay: %s", error->message);
     g_clear_error (&error);
@@ -76,6 +87,8 @@ vok_video_test_source_class_init (VOKVideoTestSourceClass *klass)
   object_class->set_property = vok_video_test_source_set_property;
   object_class->get_property = vok_video_test_source_get_property;
   VOK_TRACK_ELEMENT_CLASS (klass)->create_element = create_element;
+  /* A timeline of test clips that never plays them pays for no content. */
+  _vok_track_element_class_make_content_when_read (VOK_TRACK_ELEMENT_CLASS (klass));
 
   /**
    * VOKVideoTestSource:time-overlay:
@@ -91,6 +104,15 @@ vok_video_test_source_class_init (VOKVideoTestSourceClass *klass)
 static void
 vok_video_test_source_init (VOKVideoTestSource *self)
 {
+}
+
+void
+_vok_video_test_source_start_with (VOKVideoTestSource *self, VOKVideoTestPattern pattern)
+{
+  if (_vok_track_element_has_content (VOK_TRACK_ELEMENT (self)))
+    vok_video_test_source_set_pattern (self, pattern);
+  else
+    get_priv (self)->pattern = pattern;
 }
 
 /**

@@ -38,7 +38,7 @@ piece_of (const Element &clip, ElementId id, Time position)
 std::optional<Conflict>
 sides_conflict (EditModel &model, const Element &clip, const Element &piece, Time position)
 {
-  std::vector<Interval> sides{{clip.id, clip.start, position}, {piece.id, position, piece.end ()}};
+  TrackIndex::Intervals sides{{clip.id, clip.start, position}, {piece.id, position, piece.end ()}};
   for (TrackId track : clip.source_tracks) {
     TrackIndex *index = model.track_index (clip.layer, track);
     if (!index)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vok/core/edit-planner.h"
+#include "vok/core/spare-blocks.h"
 
 namespace vok::core {
 
@@ -188,10 +189,10 @@ EditModel::toplevels_from (Time time) const
   return found;
 }
 
-std::vector<const Element *>
+ElementList
 EditModel::toplevel_elements_from (Time time) const
 {
-  std::vector<const Element *> found;
+  ElementList found (edit_lists ());
   for (auto it = toplevels_.lower_bound ({time, kNoElement, nullptr}); it != toplevels_.end (); ++it)
     found.push_back (it->element);
   return found;
@@ -230,7 +231,7 @@ EditModel::track_index (LayerId layer, TrackId track)
 TrackIndex &
 EditModel::index_at (LayerId layer, TrackId track)
 {
-  return tracks_.try_emplace ({layer, track}, pool_.get ()).first->second;
+  return tracks_.try_emplace ({layer, track}).first->second;
 }
 
 void
@@ -431,7 +432,7 @@ EditModel::take_stale_snap_points ()
 }
 
 bool
-EditModel::apply (const Plan &plan, std::vector<Applied> *applied)
+EditModel::apply (const Plan &plan, std::pmr::vector<Applied> *applied)
 {
   for (const LayerChange &layer : plan.layers)
     set_layer_priority (layer.layer, layer.priority);
@@ -469,7 +470,8 @@ EditModel::apply (const Plan &plan, std::vector<Applied> *applied)
     LayerId layer = layer_priority (clip.layer) == change.layer_priority ? clip.layer
                                                                          : *layer_at (change.layer_priority);
     if (applied) {
-      bool content_changes = change.inpoint != clip.inpoint || change.max_duration || change.children;
+      bool content_changes = change.inpoint != clip.inpoint ||
+          (change.content && (change.content->max_duration || change.content->children));
       applied->push_back (
           {&change, &clip, layer, content_changes, clip.duration, content_changes ? clip.duration_limit () : kNoTime});
     }
@@ -492,7 +494,8 @@ EditModel::update_clip (Record &record, const ElementChange &change, LayerId lay
   Element &clip = record;
   // A clip changing layer or source tracks leaves its indexes; one that
   // stays moves its entries in place.
-  bool in_place = layer == clip.layer && !change.source_tracks;
+  const ContentChange *content = change.content.get ();
+  bool in_place = layer == clip.layer && !(content && content->source_tracks);
   bool same_inpoint = change.inpoint == clip.inpoint;
   if (!in_place)
     unindex_clip (record);
@@ -500,12 +503,12 @@ EditModel::update_clip (Record &record, const ElementChange &change, LayerId lay
   clip.inpoint = change.inpoint;
   clip.duration = change.duration;
   clip.layer = layer;
-  if (change.max_duration)
-    clip.max_duration = *change.max_duration;
-  if (change.source_tracks)
-    clip.source_tracks = *change.source_tracks;
-  if (change.children)
-    clip.children = *change.children;
+  if (content && content->max_duration)
+    clip.max_duration = *content->max_duration;
+  if (content && content->source_tracks)
+    clip.source_tracks = *content->source_tracks;
+  if (content && content->children)
+    clip.children = *content->children;
   else if (!same_inpoint)
     clip.children = with_clip_inpoint (clip.content (), clip.inpoint).content.children;
   if (in_place)

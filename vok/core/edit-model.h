@@ -71,6 +71,9 @@ struct Element {
   Time duration_limit () const { return vok::core::duration_limit (content ()); }
 };
 
+// Elements of a model, in a list of one edit.
+using ElementList = std::pmr::vector<const Element *>;
+
 struct ElementChange;
 struct Plan;
 
@@ -127,7 +130,7 @@ class EditModel {
   // returns false, changing nothing, otherwise.  The clips changed are
   // added to `applied` in the plan's order, so that the objects follow
   // without looking them up again.
-  bool apply (const Plan &plan, std::vector<Applied> *applied = nullptr);
+  bool apply (const Plan &plan, std::pmr::vector<Applied> *applied = nullptr);
 
   const Element *find (ElementId id) const;
   // How many elements were removed so far: an element the model handed
@@ -144,7 +147,7 @@ class EditModel {
   // Toplevels starting at or after `time`, in start order.
   std::vector<ElementId> toplevels_from (Time time) const;
   // The same toplevels as the model's own elements, good until it changes.
-  std::vector<const Element *> toplevel_elements_from (Time time) const;
+  ElementList toplevel_elements_from (Time time) const;
   std::optional<std::uint32_t> highest_layer_priority () const;
 
   // The transition spans a clip's sources share with their neighbours, per
@@ -187,11 +190,16 @@ class EditModel {
   // The track index of the pair, made on first use.
   TrackIndex &index_at (LayerId layer, TrackId track);
 
-  // The per-clip nodes of the indexes below come from one pool, in the
-  // order the clips came: an edit walks them in start order, and nodes
-  // scattered among the objects' own allocations would each cost a miss.
+  // The per-clip nodes below come from pools, in the order the clips came:
+  // an edit walks them in start order, and nodes scattered among the
+  // objects' own allocations would each cost a miss.  Each order walked
+  // has a pool of its own (the track indexes and the snap targets hold
+  // theirs), so that a walk reads nodes packed together: nodes of several
+  // orders in one pool spread every walk over as many times the pages.
   // (Held by pointer, so that a model can still be moved.)
   std::unique_ptr<std::pmr::unsynchronized_pool_resource> pool_ =
+      std::make_unique<std::pmr::unsynchronized_pool_resource> ();
+  std::unique_ptr<std::pmr::unsynchronized_pool_resource> toplevels_pool_ =
       std::make_unique<std::pmr::unsynchronized_pool_resource> ();
   // Toplevels by start; the start is mutable so that a move keeping the
   // order (a ripple's shift) rewrites it in place.
@@ -220,10 +228,10 @@ class EditModel {
   std::unordered_map<LayerId, std::uint32_t> layers_;
   std::multimap<std::uint32_t, LayerId> layers_by_priority_;
   std::map<std::pair<LayerId, TrackId>, TrackIndex> tracks_;
-  SnapTargets snap_targets_{pool_.get ()};
+  SnapTargets snap_targets_;
   std::unordered_map<ElementId, std::vector<Time>> snap_positions_;
   std::unordered_set<ElementId> stale_snap_points_;
-  Toplevels toplevels_{pool_.get ()};
+  Toplevels toplevels_{toplevels_pool_.get ()};
   std::uint64_t removals_ = 0;
 };
 

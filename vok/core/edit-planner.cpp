@@ -126,7 +126,7 @@ leaves_of (const EditModel &model, const std::vector<ElementId> &ids)
 
 // The leaves of distinct toplevels, which share none.
 Leaves
-leaves_of_toplevels (const EditModel &model, const std::vector<const Element *> &tops)
+leaves_of_toplevels (const EditModel &model, const ElementList &tops)
 {
   Leaves found;
   found.reserve (tops.size ());
@@ -177,8 +177,8 @@ add_shifted (const EditModel &model, const Leaves &leaves, TimeDiff delta, std::
 // The same for the leaves of distinct toplevels, a clip read once where it
 // is its own toplevel: a ripple shifts each of many clips this way.
 void
-add_shifted_toplevels (const EditModel &model, const std::vector<const Element *> &tops, TimeDiff delta,
-    std::int64_t layers, Proposal &proposal)
+add_shifted_toplevels (const EditModel &model, const ElementList &tops, TimeDiff delta, std::int64_t layers,
+    Proposal &proposal)
 {
   Leaves leaves;
   for (const Element *top : tops) {
@@ -189,10 +189,10 @@ add_shifted_toplevels (const EditModel &model, const std::vector<const Element *
 }
 
 // The start trim of a clip, or of a group by its members.
-std::vector<Placement>
+Placements
 trim_start (const EditModel &model, const Element &element, TimeDiff position)
 {
-  std::vector<Placement> trimmed;
+  Placements trimmed (edit_lists ());
   if (element.kind == ElementKind::Clip) {
     const Element &clip = *model.find (element.id);
     trimmed.push_back (start_trimmed (clip, placement_of (model, clip), position));
@@ -211,10 +211,10 @@ trim_start (const EditModel &model, const Element &element, TimeDiff position)
 }
 
 // The end trim of a clip, or of a group by the members that end with it.
-std::vector<Placement>
+Placements
 trim_end (const EditModel &model, const Element &element, TimeDiff position)
 {
-  std::vector<Placement> trimmed;
+  Placements trimmed (edit_lists ());
   for (ElementId leaf : model.leaves (element.id)) {
     const Element &clip = *model.find (leaf);
     if (element.kind == ElementKind::Clip || clip.end () == element.end ())
@@ -223,7 +223,7 @@ trim_end (const EditModel &model, const Element &element, TimeDiff position)
   return trimmed;
 }
 
-std::vector<Placement>
+Placements
 trim_edge (const EditModel &model, const Element &element, Edge edge, TimeDiff position)
 {
   return edge == Edge::Start ? trim_start (model, element, position) : trim_end (model, element, position);
@@ -250,7 +250,7 @@ moving_owners (const std::vector<const Leaves *> &moving)
 // Moves the edited element's toplevel and the `followers` by one time and
 // layer delta, snapping the toplevel's edges.
 Proposal
-move_together (const EditModel &model, const EditRequest &request, const std::vector<const Element *> &followers)
+move_together (const EditModel &model, const EditRequest &request, const ElementList &followers)
 {
   const Element edited = *model.current (request.element);
   ElementId top = model.toplevel (request.element);
@@ -272,10 +272,10 @@ move_together (const EditModel &model, const EditRequest &request, const std::ve
   return proposal;
 }
 
-std::vector<const Element *>
+ElementList
 toplevels_from_except (const EditModel &model, Time time, ElementId except)
 {
-  std::vector<const Element *> found = model.toplevel_elements_from (time);
+  ElementList found = model.toplevel_elements_from (time);
   // By address, so that the other toplevels are not read here.
   const Element *skipped = model.find (except);
   found.erase (std::remove (found.begin (), found.end (), skipped), found.end ());
@@ -287,7 +287,7 @@ ripple_end (const EditModel &model, const EditRequest &request)
 {
   const Element edited = *model.current (request.element);
   ElementId top = model.toplevel (request.element);
-  std::vector<const Element *> followers = toplevels_from_except (model, edited.end (), top);
+  ElementList followers = toplevels_from_except (model, edited.end (), top);
   Leaves trimming = leaves_of (model, {request.element});
 
   ElementSet excluded;
@@ -386,13 +386,13 @@ class OverlapCheck {
   using NewSlot = std::pair<std::int64_t, TrackId>; // in a layer not made yet
   // With the handle of each arrival that is in the slot's index already.
   struct Arrivals {
-    std::vector<Interval> intervals;
-    std::vector<TrackIndex::Handle> handles;
+    TrackIndex::Intervals intervals{edit_lists ()};
+    TrackIndex::Handles handles{edit_lists ()};
   };
   EditModel &model_;
   std::map<Slot, std::vector<ElementId>> leaving_;
   std::map<Slot, Arrivals> arriving_;
-  std::map<NewSlot, std::vector<Interval>> arriving_in_new_layers_;
+  std::map<NewSlot, TrackIndex::Intervals> arriving_in_new_layers_;
 };
 
 void
@@ -427,10 +427,11 @@ std::optional<Conflict>
 OverlapCheck::conflict ()
 {
   for (const auto &[slot, arrivals] : arriving_) {
-    TrackIndex scratch;
+    // An index holds a pool of its own: one is made only for a pair that
+    // has none yet.
     TrackIndex *index = model_.track_index (slot.first, slot.second);
-    auto conflict = (index ? index : &scratch)
-                        ->check_replacement (leaving_[slot], arrivals.intervals, arrivals.handles);
+    auto conflict = index ? index->check_replacement (leaving_[slot], arrivals.intervals, arrivals.handles)
+                          : TrackIndex ().check_replacement ({}, arrivals.intervals);
     if (conflict)
       return conflict;
   }
@@ -619,7 +620,7 @@ refused (Refusal refusal, ElementId culprit)
 
 // The common check of every proposal, and the plan it gives when it passes.
 PlanResult
-checked_plan (EditModel &model, const std::vector<Placement> &placements)
+checked_plan (EditModel &model, const Placements &placements)
 {
   // One pass reads each clip once: a ripple places many, and a second
   // visit would find none of them in the cache.
@@ -639,7 +640,8 @@ checked_plan (EditModel &model, const std::vector<Placement> &placements)
         to_time (placement.duration), static_cast<std::uint32_t> (placement.layer)});
     result.plan.changes.back ().element = &clip;
     if (placement.trims_start)
-      result.plan.changes.back ().children = placed_content (clip, placement).content.children;
+      result.plan.changes.back ().content = std::make_shared<const ContentChange> (
+          ContentChange{std::nullopt, placed_content (clip, placement).content.children, std::nullopt});
   }
   if (auto conflict = overlap.conflict ()) {
     PlanResult refusal = refused (Refusal::InvalidOverlap, conflict->element);
@@ -728,8 +730,9 @@ content_change (const EditModel &model, const Element &clip, const ClipContent &
 {
   Plan plan;
   plan.changes.push_back ({clip.id, to_time (placement.start), to_time (placement.inpoint),
-      to_time (placement.duration), static_cast<std::uint32_t> (placement.layer), content.max_duration,
-      content.children, source_tracks_after (clip, content.children)});
+      to_time (placement.duration), static_cast<std::uint32_t> (placement.layer), nullptr,
+      std::make_shared<const ContentChange> (
+          ContentChange{content.max_duration, content.children, source_tracks_after (clip, content.children)})});
   GroupsAbove groups;
   groups.add (model, clip);
   add_group_changes (model, groups.groups (), plan);

@@ -51,11 +51,13 @@
 // is refused.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "vok/core/edit-model.h"
 #include "vok/core/edit-types.h"
+#include "vok/core/spare-blocks.h"
 #include "vok/core/track-index.h"
 
 namespace vok::core {
@@ -82,22 +84,30 @@ struct EditRequest {
   Time snapping_distance = 0;           // 0: no snapping
 };
 
-struct ElementChange {
-  ElementId id = kNoElement;
-  Time start = 0;
-  Time inpoint = 0;
-  Time duration = 0;
-  std::uint32_t layer_priority = 0;
+// What a change of a clip's content sets besides its times: rare (a plan
+// of the content, a start trim), so kept out of the change itself, which a
+// ripple makes for every clip it shifts.
+struct ContentChange {
   std::optional<Time> max_duration; // set only by a plan that changes it
   // The clip's children's content, set only by a plan of it (plan_content);
   // otherwise the core children follow the in-point.
   std::optional<std::vector<ChildContent>> children;
   // The tracks of the clip's sources, set only by a plan that moves one.
   std::optional<std::vector<TrackId>> source_tracks;
+};
+
+struct ElementChange {
+  ElementId id = kNoElement;
+  Time start = 0;
+  Time inpoint = 0;
+  Time duration = 0;
+  std::uint32_t layer_priority = 0;
   // The clip as the model held it when planned, so that applying the plan
   // finds it without a lookup while the model has removed nothing since
   // (Plan::removals); none for a change that names the element alone.
   const Element *element = nullptr;
+  // None for a change of times and layer alone.
+  std::shared_ptr<const ContentChange> content;
 };
 
 // A clip or group entering a group, or leaving its own (parent kNoElement).
@@ -123,7 +133,7 @@ struct LayerChange {
 struct Plan {
   // The clips whose placement changes, in the order they were proposed,
   // then the groups whose extent or layer follows.
-  std::vector<ElementChange> changes;
+  std::pmr::vector<ElementChange> changes{edit_lists ()};
   // Layer priorities, group membership and track membership the plan
   // changes; the model takes the layers and memberships before the
   // placements.
@@ -241,8 +251,10 @@ struct Placement {
   bool trims_start = false;
 };
 
+using Placements = std::pmr::vector<Placement>;
+
 struct Proposal {
-  std::vector<Placement> placements; // clips only, at most one each
+  Placements placements{edit_lists ()}; // clips only, at most one each
   Refusal refusal = Refusal::None;
 };
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <memory_resource>
 #include <optional>
 #include <unordered_map>
@@ -36,11 +37,11 @@ using ElementSet = std::unordered_set<ElementId>;
 
 class SnapTargets {
  public:
-  // Nodes come from `memory`, as a track index's do.
-  explicit SnapTargets (std::pmr::memory_resource *memory = std::pmr::get_default_resource ())
-      : targets_ (memory), by_owner_ (memory)
-  {
-  }
+  // Its nodes come from a pool of its own, as a track index's do; not
+  // assigned, which would drop the pool before the nodes.
+  SnapTargets () = default;
+  SnapTargets (SnapTargets &&) = default;
+  SnapTargets &operator= (SnapTargets &&) = delete;
 
   // The owner's targets, to move its edges without finding it first; good
   // while the owner has its edges (and when the targets are moved).
@@ -94,9 +95,12 @@ class SnapTargets {
   void place_edges (Owned &owned, ElementId owner, Time start, Time end);
   void drop (ElementId owner, Which which);
 
-  Map targets_;
+  // (By pointer, so that the targets can be moved.)
+  std::unique_ptr<std::pmr::unsynchronized_pool_resource> pool_ =
+      std::make_unique<std::pmr::unsynchronized_pool_resource> ();
+  Map targets_{pool_.get ()};
   // Where each owner's targets sit, to remove them without a search.
-  std::pmr::unordered_map<ElementId, Owned> by_owner_;
+  std::pmr::unordered_map<ElementId, Owned> by_owner_{pool_.get ()};
 
  public:
   class Handle {

@@ -217,7 +217,7 @@ TrackIndex::check (const Interval &candidate) const
 }
 
 bool
-TrackIndex::shifted_alike (const Moves &moved, const std::vector<Interval> &arriving)
+TrackIndex::shifted_alike (const Moves &moved, const Intervals &arriving)
 {
   if (moved.size () != arriving.size () || moved.empty ())
     return false;
@@ -231,7 +231,7 @@ TrackIndex::shifted_alike (const Moves &moved, const std::vector<Interval> &arri
 }
 
 std::vector<bool>
-TrackIndex::runs_on (const std::vector<Map::const_iterator> &placed)
+TrackIndex::runs_on (const std::pmr::vector<Map::const_iterator> &placed)
 {
   std::vector<bool> runs (placed.size (), false);
   for (std::size_t i = 0; i + 1 < placed.size (); i++)
@@ -248,14 +248,13 @@ TrackIndex::among_arrivals (const std::vector<bool> &runs_on, std::size_t i)
 }
 
 std::optional<Conflict>
-TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const std::vector<Interval> &arriving)
+TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const Intervals &arriving)
 {
   return check_replacement (leaving, arriving, {});
 }
 
 std::optional<Conflict>
-TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const std::vector<Interval> &arriving,
-    const std::vector<Handle> &handles)
+TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const Intervals &arriving, const Handles &handles)
 {
   // A source that leaves and arrives again (it moves within the track) is
   // moved in place; the others are taken out or put in.  Most callers list
@@ -281,10 +280,10 @@ TrackIndex::check_replacement (const std::vector<ElementId> &leaving, const std:
     found->second = by_start_.end ();
   }
   // The moved sources' nodes and where each was.
-  Moves moved;
+  Moves moved (edit_lists ());
   bool all_kept_places = true;
   std::vector<ElementId> added;
-  std::vector<Map::const_iterator> placed;
+  std::pmr::vector<Map::const_iterator> placed (edit_lists ());
   moved.reserve (arriving.size ());
   placed.reserve (arriving.size ());
   for (std::size_t i = 0; i < arriving.size (); i++) {

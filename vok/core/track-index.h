@@ -14,6 +14,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <memory_resource>
 #include <optional>
 #include <unordered_map>
@@ -21,6 +22,7 @@
 
 #include "time-range.h"
 #include "vok/core/edit-types.h"
+#include "vok/core/spare-blocks.h"
 
 namespace vok::core {
 
@@ -78,21 +80,22 @@ bool operator== (const TransitionSpan &a, const TransitionSpan &b);
 
 class TrackIndex {
  public:
-  // Not copied: its entries point into its own order.  Its nodes come
-  // from `memory` (the edit model's pool, so that an index's nodes lie
-  // together and a walk over them stays in few pages).
-  explicit TrackIndex (std::pmr::memory_resource *memory = std::pmr::get_default_resource ())
-      : by_start_ (memory), node_of_ (memory)
-  {
-  }
+  // Not copied: its entries point into its own order.  Not assigned
+  // either: its nodes come from a pool of its own, so that they lie
+  // together and a walk over them stays in few pages, and an assignment
+  // would drop the pool before the nodes.
+  TrackIndex () = default;
   TrackIndex (const TrackIndex &) = delete;
   TrackIndex &operator= (const TrackIndex &) = delete;
   TrackIndex (TrackIndex &&) = default;
-  TrackIndex &operator= (TrackIndex &&) = default;
+  TrackIndex &operator= (TrackIndex &&) = delete;
 
   // Where a source sits, to move it without finding it first; good while
   // the source stays in the index (and when the index is moved).
   class Handle;
+  // The lists a replacement check takes.
+  using Intervals = std::pmr::vector<Interval>;
+  using Handles = std::pmr::vector<Handle>;
 
   // The id must not be in the index yet.
   Handle insert (const Interval &interval);
@@ -122,12 +125,11 @@ class TrackIndex {
   // move to another track or layer, or are replaced), `arriving` are put in,
   // and each arrival is checked against the resulting order.  The index is
   // left exactly as it was.
-  std::optional<Conflict> check_replacement (const std::vector<ElementId> &leaving,
-      const std::vector<Interval> &arriving);
+  std::optional<Conflict> check_replacement (const std::vector<ElementId> &leaving, const Intervals &arriving);
   // The same, given the handle of each arrival already in the index (a
   // default one for an arrival that is not), so that none is looked up.
-  std::optional<Conflict> check_replacement (const std::vector<ElementId> &leaving,
-      const std::vector<Interval> &arriving, const std::vector<Handle> &handles);
+  std::optional<Conflict> check_replacement (const std::vector<ElementId> &leaving, const Intervals &arriving,
+      const Handles &handles);
 
   // Every partial overlap of neighbours, in start order.
   std::vector<TransitionSpan> transition_spans () const;
@@ -155,12 +157,12 @@ class TrackIndex {
   Interval move_node (Map::iterator &node, const Interval &interval, bool *kept_place = nullptr);
   std::optional<Conflict> conflict_around (const Interval &x, Map::const_iterator position, ElementId skip) const;
   // Sources moved by a replacement check and where each was.
-  using Moves = std::vector<std::pair<Map::iterator, Interval>>;
+  using Moves = std::pmr::vector<std::pair<Map::iterator, Interval>>;
   // Whether each arrival is its moved source, in the same order, shifted by
   // one time with its length kept.
-  static bool shifted_alike (const Moves &moved, const std::vector<Interval> &arriving);
+  static bool shifted_alike (const Moves &moved, const Intervals &arriving);
   // Whether each arrival's node is followed by the next arrival's.
-  static std::vector<bool> runs_on (const std::vector<Map::const_iterator> &placed);
+  static std::vector<bool> runs_on (const std::pmr::vector<Map::const_iterator> &placed);
   // Whether the two nodes before and the two after the i-th arrival's are
   // the arrivals next to it, given runs_on.
   static bool among_arrivals (const std::vector<bool> &runs_on, std::size_t i);
@@ -169,8 +171,11 @@ class TrackIndex {
   // node is found without a search of the order.
   Map::const_iterator node_of (ElementId id) const;
 
-  Map by_start_;
-  std::pmr::unordered_map<ElementId, Map::iterator> node_of_;
+  // (By pointer, so that an index can be moved.)
+  std::unique_ptr<std::pmr::unsynchronized_pool_resource> pool_ =
+      std::make_unique<std::pmr::unsynchronized_pool_resource> ();
+  Map by_start_{pool_.get ()};
+  std::pmr::unordered_map<ElementId, Map::iterator> node_of_{pool_.get ()};
 
  public:
   class Handle {

@@ -1,10 +1,12 @@
 /* Children properties, control bindings and automatic transitions at their
  * edges: clamped curves, copies' own curves, refusals that leave no trace, flags switched off,
- * and notifications relayed only for the properties an element lists. */
+ * notifications relayed only for the properties an element lists, and
+ * content made when first read as if made at once. */
 #include "test-utils.h"
 
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 /* Timed values of @source as "time:value" pairs separated by spaces. */
 static gchar *
@@ -402,6 +404,201 @@ GST_START_TEST (test_deep_notify_for_listed_properties_only)
 }
 GST_END_TEST;
 
+/* @element's children properties in order, each as "Type::name" of the
+ * type defining it; free with g_free (). */
+static gchar *
+_registry_text (gpointer element)
+{
+  guint n;
+  GParamSpec **pspecs = vok_timeline_element_list_children_properties (VOK_TIMELINE_ELEMENT (element), &n);
+  GString *text = g_string_new (NULL);
+  for (guint i = 0; i < n; i++)
+    g_string_append_printf (text, "%s%s::%s", i ? " " : "", g_type_name (pspecs[i]->owner_type), pspecs[i]->name);
+  free_children_properties (pspecs, n);
+  return g_string_free (text, FALSE);
+}
+
+static VOKTrackElement *
+_video_child (VOKClip *clip)
+{
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    if (VOK_IS_VIDEO_TEST_SOURCE (l->data))
+      return VOK_TRACK_ELEMENT (l->data);
+  return NULL;
+}
+
+static GObject *
+_pattern_owner (gpointer element)
+{
+  GObject *owner = NULL;
+  fail_unless (vok_timeline_element_lookup_child (VOK_TIMELINE_ELEMENT (element), "pattern", &owner, NULL));
+  g_object_unref (owner);
+  return owner;
+}
+
+static void
+_note_property_added (VOKTimelineElement *element, GObject *owner, GParamSpec *pspec, gint *count)
+{
+  (*count)++;
+}
+
+/* A test clip's video content is made when first read.  Whatever reads it
+ * first, the clip must then be as one whose content was made with it (one
+ * that has a "child-property-added" handler when it joins a layer): the
+ * same children properties in the same order on the clip and its
+ * children, the same references to their owners, and the owners' changes
+ * told by both elements and followed by the clip. */
+GST_START_TEST (test_content_made_when_read_is_as_made_at_once)
+{
+  struct {
+    const gchar *first_read;
+    std::function<void (VOKClip *, GObject *)> read;
+  } cases[] = {
+      {"the clip's list", [] (VOKClip *clip, GObject *) { g_free (_registry_text (clip)); }},
+      {"a lookup on the child", [] (VOKClip *clip, GObject *) { _pattern_owner (_video_child (clip)); }},
+      {"the engine object",
+          [] (VOKClip *clip, GObject *) { fail_unless (vok_track_element_get_element (_video_child (clip))); }},
+      {"a property added to the clip",
+          [] (VOKClip *clip, GObject *sink) {
+            fail_unless (vok_timeline_element_add_child_property (VOK_TIMELINE_ELEMENT (clip),
+                g_object_class_find_property (G_OBJECT_GET_CLASS (sink), "num-buffers"), sink));
+          }},
+      {"the clip's pattern",
+          [] (VOKClip *clip, GObject *) {
+            vok_test_clip_set_vpattern (VOK_TEST_CLIP (clip), VOK_VIDEO_TEST_PATTERN_RED);
+          }},
+  };
+
+  vok_init ();
+  for (const auto &c : cases) {
+    GST_INFO ("first read: %s", c.first_read);
+    /* Two video tracks: two children to take in, in their order. */
+    VOKTimeline *timeline = vok_timeline_new_audio_video ();
+    fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_video_track_new ())));
+    VOKLayer *layer = vok_timeline_append_layer (timeline);
+    GObject *sink = G_OBJECT (gst_object_ref_sink (gst_element_factory_make ("fakesink", NULL)));
+    VOKClip *clips[2];
+    gint added = 0;
+    for (guint i = 0; i < 2; i++) {
+      clips[i] = VOK_CLIP (vok_test_clip_new ());
+      if (i == 1)
+        g_signal_connect (clips[i], "child-property-added", G_CALLBACK (_note_property_added), &added);
+      vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (clips[i]), i * 100);
+      vok_timeline_element_set_duration (VOK_TIMELINE_ELEMENT (clips[i]), 50);
+      fail_unless (vok_layer_add_clip (layer, clips[i]));
+      fail_unless (_video_child (clips[i]) != NULL);
+    }
+    fail_unless (added > 0, "%s", c.first_read);
+    for (VOKClip *clip : clips)
+      c.read (clip, sink);
+
+    /* Changes first: reading the clip's list would connect what a first
+     * read through its child must connect. */
+    gint notified[2][2] = {{0, 0}, {0, 0}};
+    for (guint i = 0; i < 2; i++) {
+      g_signal_connect (clips[i], "deep-notify::pattern", G_CALLBACK (_count_deep_notify_cb), &notified[i][0]);
+      g_signal_connect (_video_child (clips[i]), "deep-notify::pattern", G_CALLBACK (_count_deep_notify_cb),
+          &notified[i][1]);
+      g_object_set (_pattern_owner (_video_child (clips[i])), "pattern", VOK_VIDEO_TEST_PATTERN_SNOW, NULL);
+      fail_unless_equals_int (vok_test_clip_get_vpattern (VOK_TEST_CLIP (clips[i])), VOK_VIDEO_TEST_PATTERN_SNOW);
+    }
+    fail_unless (notified[0][0] > 0 && notified[0][1] > 0, "%s", c.first_read);
+    fail_unless_equals_int (notified[0][0], notified[1][0]);
+    fail_unless_equals_int (notified[0][1], notified[1][1]);
+
+    std::vector<gpointer> late = {clips[0]}, early = {clips[1]};
+    for (GList *l = VOK_CONTAINER_CHILDREN (clips[0]); l; l = l->next)
+      late.push_back (l->data);
+    for (GList *l = VOK_CONTAINER_CHILDREN (clips[1]); l; l = l->next)
+      early.push_back (l->data);
+    fail_unless_equals_int (late.size (), early.size ());
+    for (gsize i = 0; i < late.size (); i++) {
+      gchar *late_text = _registry_text (late[i]), *early_text = _registry_text (early[i]);
+      fail_unless_equals_string (late_text, early_text);
+      g_free (late_text);
+      g_free (early_text);
+      if (VOK_IS_VIDEO_TEST_SOURCE (late[i]))
+        fail_unless_equals_int (_pattern_owner (late[i])->ref_count, _pattern_owner (early[i])->ref_count);
+    }
+    for (VOKClip *clip : clips)
+      fail_unless (_pattern_owner (clip) == _pattern_owner (_video_child (clip)), "%s", c.first_read);
+    gst_object_unref (sink);
+    gst_object_unref (timeline);
+  }
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* @clip in @layer from @start for 100, its children properties not read. */
+static VOKClip *
+_unread_test_clip (VOKLayer *layer, GstClockTime start, VOKTestClip *clip)
+{
+  vok_timeline_element_set_start (VOK_TIMELINE_ELEMENT (clip), start);
+  vok_timeline_element_set_duration (VOK_TIMELINE_ELEMENT (clip), 100);
+  fail_unless (vok_layer_add_clip (layer, VOK_CLIP (clip)));
+  return VOK_CLIP (clip);
+}
+
+static void
+_count_property_removed (VOKTimelineElement *element, GObject *owner, GParamSpec *pspec, guint *count)
+{
+  (*count)++;
+}
+
+/* A child whose content was never read still tells a clip's listeners of
+ * each children property it takes away; a never-read clip's split keeps its
+ * picture and tone, and a clip's own settings reach the content its new
+ * children make late. */
+GST_START_TEST (test_content_never_read_leaves_and_copies_as_made)
+{
+  vok_init ();
+  VOKTimeline *timeline = vok_timeline_new_audio_video ();
+  VOKLayer *layer = vok_timeline_append_layer (timeline);
+
+  VOKClip *clip = _unread_test_clip (layer, 0, vok_test_clip_new ());
+  VOKTrackElement *video = _video_child (clip);
+  guint removed = 0;
+  g_signal_connect (clip, "child-property-removed", G_CALLBACK (_count_property_removed), &removed);
+  gst_object_ref (video);
+  fail_unless (vok_container_remove (VOK_CONTAINER (clip), VOK_TIMELINE_ELEMENT (video)));
+  guint n_video;
+  GParamSpec **listed = vok_timeline_element_list_children_properties (VOK_TIMELINE_ELEMENT (video), &n_video);
+  free_children_properties (listed, n_video);
+  fail_unless (n_video > 0);
+  fail_unless_equals_int (removed, n_video);
+  gst_object_unref (video);
+
+  VOKClip *left = _unread_test_clip (layer, 200, vok_test_clip_new ());
+  VOKClip *right = vok_clip_split (left, 250);
+  fail_unless (right != NULL);
+  VOKTestClip *toned = vok_test_clip_new_for_nick ("red");
+  vok_test_clip_set_frequency (toned, 880);
+  VOKClip *red = _unread_test_clip (layer, 400, toned);
+  struct {
+    VOKClip *clip;
+    VOKVideoTestPattern pattern;
+    gdouble freq;
+  } expected[] = {{left, VOK_VIDEO_TEST_PATTERN_SMPTE, 440}, {right, VOK_VIDEO_TEST_PATTERN_SMPTE, 440},
+      {red, VOK_VIDEO_TEST_PATTERN_RED, 880}};
+  for (const auto &e : expected) {
+    gint pattern = -1;
+    g_object_get (_pattern_owner (_video_child (e.clip)), "pattern", &pattern, NULL);
+    fail_unless_equals_int (pattern, e.pattern);
+    fail_unless_equals_int (vok_video_test_source_get_pattern (VOK_VIDEO_TEST_SOURCE (_video_child (e.clip))),
+        e.pattern);
+    /* The clip's volume, 1, is not audiotestsrc's own. */
+    for (GList *l = VOK_CONTAINER_CHILDREN (e.clip); l; l = l->next)
+      if (VOK_IS_AUDIO_TEST_SOURCE (l->data)) {
+        fail_unless_equals_float (vok_audio_test_source_get_freq (VOK_AUDIO_TEST_SOURCE (l->data)), e.freq);
+        fail_unless_equals_float (vok_audio_test_source_get_volume (VOK_AUDIO_TEST_SOURCE (l->data)), 1.0);
+      }
+  }
+
+  gst_object_unref (timeline);
+  vok_deinit ();
+}
+GST_END_TEST;
+
 int
 main (int argc, char **argv)
 {
@@ -418,6 +615,8 @@ main (int argc, char **argv)
   tcase_add_test (tc_chain, test_overlap_refusals_leave_no_trace);
   tcase_add_test (tc_chain, test_auto_transition_flag_off);
   tcase_add_test (tc_chain, test_deep_notify_for_listed_properties_only);
+  tcase_add_test (tc_chain, test_content_made_when_read_is_as_made_at_once);
+  tcase_add_test (tc_chain, test_content_never_read_leaves_and_copies_as_made);
 
   return gst_check_run_suite (s, "vok", "tests/check/vok/children");
 }

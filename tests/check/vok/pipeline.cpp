@@ -321,66 +321,158 @@ keep_samples (GstElement *sink, GstBuffer *buffer, GstPad *pad, GArray *kept)
   gst_buffer_unmap (buffer, &map);
 }
 
+/* Plays @timeline (taken over) from @start to its end into a sink of F32
+ * mono samples, which it keeps in @samples; returns their rate. */
+static gint
+play_samples (VOKTimeline *timeline, GstClockTime start, GArray *samples)
+{
+  VOKPipeline *pipeline = vok_pipeline_new ();
+  fail_unless (vok_pipeline_set_timeline (pipeline, timeline));
+  GstElement *sink = gst_parse_bin_from_description (
+      "audioconvert ! audio/x-raw,format=F32LE,channels=1 ! fakesink name=samples signal-handoffs=true sync=false",
+      TRUE, NULL);
+  GstElement *fakesink = gst_bin_get_by_name (GST_BIN (sink), "samples");
+  g_signal_connect (fakesink, "handoff", G_CALLBACK (keep_samples), samples);
+  GstPad *sinkpad = gst_element_get_static_pad (fakesink, "sink");
+  gst_object_unref (fakesink);
+  g_object_set (pipeline, "audio-sink", sink, NULL);
+
+  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
+  run_until (pipeline, GST_MESSAGE_ASYNC_DONE);
+  if (start) {
+    fail_unless (gst_element_seek_simple (GST_ELEMENT (pipeline), GST_FORMAT_TIME,
+        (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), start));
+    run_until (pipeline, GST_MESSAGE_ASYNC_DONE);
+  }
+  fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+  run_until (pipeline, GST_MESSAGE_EOS);
+  GstCaps *caps = gst_pad_get_current_caps (sinkpad);
+  GstAudioInfo info;
+  fail_unless (gst_audio_info_from_caps (&info, caps));
+  gst_caps_unref (caps);
+  gst_object_unref (sinkpad);
+  ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
+  gst_object_unref (pipeline);
+  return GST_AUDIO_INFO_RATE (&info);
+}
+
+/* A timeline of one audio track. */
+static VOKTimeline *
+audio_timeline (void)
+{
+  VOKTimeline *timeline = vok_timeline_new ();
+  fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_audio_track_new ())));
+  return timeline;
+}
+
 #define LAYERED_FREQUENCY 440.0
+
+/* audiotestsrc's waves. */
+enum {
+  WAVE_SINE = 0,
+  WAVE_SINE_TABLE = 7
+};
 
 /* The same tone on two layers from the same time mixes sample by sample
  * into one tone of twice the amplitude, in phase with the timeline from
  * where playing starts: however much each source made before the engine
- * seeked it. */
+ * seeked it.  The sine table's steps lie well within the tolerance. */
 GST_START_TEST (test_layered_tones_in_phase)
 {
-  static const GstClockTime starts[] = {0, GST_SECOND / 10};
+  static const struct {
+    gint wave;
+    GstClockTime start;
+  } plays[] = {{WAVE_SINE, 0}, {WAVE_SINE, GST_SECOND / 10}, {WAVE_SINE_TABLE, 0}, {WAVE_SINE_TABLE, GST_SECOND / 10}};
 
   vok_init ();
-  for (GstClockTime start : starts) {
-    VOKTimeline *timeline = vok_timeline_new ();
-    VOKPipeline *pipeline = vok_pipeline_new ();
-    fail_unless (vok_pipeline_set_timeline (pipeline, timeline));
-    fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_audio_track_new ())));
+  for (const auto &p : plays) {
+    VOKTimeline *timeline = audio_timeline ();
     for (gint i = 0; i < 2; i++) {
       VOKClip *clip = add_test_clip (vok_timeline_append_layer (timeline), 0, GST_SECOND / 4, SMPTE_PATTERN);
       vok_test_clip_set_volume (VOK_TEST_CLIP (clip), TONE_AMPLITUDE / 2);
       vok_test_clip_set_frequency (VOK_TEST_CLIP (clip), LAYERED_FREQUENCY);
+      vok_timeline_element_set_child_properties (VOK_TIMELINE_ELEMENT (clip), "wave", p.wave, NULL);
     }
 
     GArray *samples = g_array_new (FALSE, FALSE, sizeof (gfloat));
-    GstElement *sink = gst_parse_bin_from_description (
-        "audioconvert ! audio/x-raw,format=F32LE,channels=1 ! fakesink name=samples signal-handoffs=true sync=false",
-        TRUE, NULL);
-    GstElement *fakesink = gst_bin_get_by_name (GST_BIN (sink), "samples");
-    g_signal_connect (fakesink, "handoff", G_CALLBACK (keep_samples), samples);
-    GstPad *sinkpad = gst_element_get_static_pad (fakesink, "sink");
-    gst_object_unref (fakesink);
-    g_object_set (pipeline, "audio-sink", sink, NULL);
-
-    fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE);
-    run_until (pipeline, GST_MESSAGE_ASYNC_DONE);
-    if (start) {
-      fail_unless (gst_element_seek_simple (GST_ELEMENT (pipeline), GST_FORMAT_TIME,
-          (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), start));
-      run_until (pipeline, GST_MESSAGE_ASYNC_DONE);
-    }
-    fail_if (gst_element_set_state (GST_ELEMENT (pipeline), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
-    run_until (pipeline, GST_MESSAGE_EOS);
-    GstCaps *caps = gst_pad_get_current_caps (sinkpad);
-    GstAudioInfo info;
-    fail_unless (gst_audio_info_from_caps (&info, caps));
-    gst_caps_unref (caps);
-    gst_object_unref (sinkpad);
-    ASSERT_SET_STATE (pipeline, GST_STATE_NULL, GST_STATE_CHANGE_SUCCESS);
-    gst_object_unref (pipeline);
-
-    gint rate = GST_AUDIO_INFO_RATE (&info);
-    guint64 first = gst_util_uint64_scale_round (start, rate, GST_SECOND);
+    gint rate = play_samples (timeline, p.start, samples);
+    guint64 first = gst_util_uint64_scale_round (p.start, rate, GST_SECOND);
     fail_unless (samples->len + first > (guint) rate / 5, "only %u samples from %" GST_TIME_FORMAT, samples->len,
-        GST_TIME_ARGS (start));
+        GST_TIME_ARGS (p.start));
     for (guint n = 0; n < samples->len; n++) {
       gdouble cycles = std::fmod (LAYERED_FREQUENCY * (first + n) / rate, 1.0);
       gdouble expected = TONE_AMPLITUDE * std::sin (2 * G_PI * cycles);
       gfloat seen = g_array_index (samples, gfloat, n);
-      fail_unless (ABS (seen - expected) < 0.01, "from %" GST_TIME_FORMAT ": sample %u is %f, not %f",
-          GST_TIME_ARGS (start), n, seen, expected);
+      fail_unless (ABS (seen - expected) < 0.01, "wave %d from %" GST_TIME_FORMAT ": sample %u is %f, not %f", p.wave,
+          GST_TIME_ARGS (p.start), n, seen, expected);
     }
+    g_array_unref (samples);
+  }
+  vok_deinit ();
+}
+GST_END_TEST;
+
+#define SWEEP_LOW 200.0
+#define SWEEP_HIGH 2000.0
+
+/* @clip's tone sweeps from the low to the high frequency over its
+ * duration. */
+static void
+animate_frequency (VOKClip *clip)
+{
+  VOKTrackElement *source = NULL;
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next)
+    if (G_TYPE_CHECK_INSTANCE_TYPE (l->data, VOK_TYPE_AUDIO_TEST_SOURCE))
+      source = VOK_TRACK_ELEMENT (l->data);
+  fail_unless (source != NULL);
+
+  GstControlSource *curve = gst_interpolation_control_source_new ();
+  g_object_set (curve, "mode", GST_INTERPOLATION_MODE_LINEAR, NULL);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 0, SWEEP_LOW);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve),
+      vok_timeline_element_get_duration (VOK_TIMELINE_ELEMENT (clip)), SWEEP_HIGH);
+  fail_unless (vok_track_element_set_control_source (source, curve, "freq", "direct-absolute"));
+  gst_object_unref (curve);
+}
+
+/* A tone whose frequency is animated sweeps without a jump: no sample
+ * lies further from the one before than the fastest tone moves in a
+ * sample, and the same sweep on two layers mixes in phase, to twice the
+ * amplitude.  It does sweep: its cycles are about those of the
+ * frequency's mean over the clip. */
+GST_START_TEST (test_animated_tone_sweeps)
+{
+  static const GstClockTime starts[] = {0, GST_SECOND / 5};
+  static const GstClockTime length = GST_SECOND / 2;
+
+  vok_init ();
+  for (GstClockTime start : starts) {
+    VOKTimeline *timeline = audio_timeline ();
+    for (gint i = 0; i < 2; i++) {
+      VOKClip *clip = add_test_clip (vok_timeline_append_layer (timeline), 0, length, SMPTE_PATTERN);
+      vok_test_clip_set_volume (VOK_TEST_CLIP (clip), TONE_AMPLITUDE / 2);
+      animate_frequency (clip);
+    }
+
+    GArray *samples = g_array_new (FALSE, FALSE, sizeof (gfloat));
+    gint rate = play_samples (timeline, start, samples);
+    const gfloat *values = (const gfloat *) samples->data;
+    gdouble largest_step = TONE_AMPLITUDE * 2 * G_PI * SWEEP_HIGH / rate;
+    gfloat peak = 0;
+    guint cycles = 0;
+    for (guint n = 0; n + 1 < samples->len; n++) {
+      fail_unless (ABS (values[n + 1] - values[n]) < largest_step + 0.01,
+          "from %" GST_TIME_FORMAT ": the tone jumps by %f at sample %u", GST_TIME_ARGS (start),
+          values[n + 1] - values[n], n + 1);
+      peak = MAX (peak, ABS (values[n]));
+      cycles += values[n] < 0 && values[n + 1] >= 0;
+    }
+    fail_unless (peak > 0.95 * TONE_AMPLITUDE, "from %" GST_TIME_FORMAT ": the layers mix to a peak of %f",
+        GST_TIME_ARGS (start), peak);
+    gdouble played = (gdouble) (length - start) / GST_SECOND;
+    gdouble mean = SWEEP_HIGH - (SWEEP_HIGH - SWEEP_LOW) * played / (length / (gdouble) GST_SECOND) / 2;
+    fail_unless (ABS (cycles - mean * played) < 0.1 * mean * played, "from %" GST_TIME_FORMAT ": %u cycles, not %f",
+        GST_TIME_ARGS (start), cycles, mean * played);
     g_array_unref (samples);
   }
   vok_deinit ();
@@ -862,6 +954,7 @@ pipeline_suite (void)
   tcase_add_test (tc, test_clip_added_while_playing);
   tcase_add_test (tc, test_layer_volume);
   tcase_add_test (tc, test_layered_tones_in_phase);
+  tcase_add_test (tc, test_animated_tone_sweeps);
   tcase_add_test (tc, test_modes);
   tcase_add_test (tc, test_preview_while_rendering);
   tcase_add_test (tc, test_seek_without_flush_while_playing);

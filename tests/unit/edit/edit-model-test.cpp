@@ -149,7 +149,7 @@ TEST (EditModel, APlanAppliedAfterRemovalsReachesTheClipsHeldThen)
   t.add ({4, 0, 60, 0, 10});
   t.add ({3, 0, 40, 0, 10, 100});
 
-  std::vector<EditModel::Applied> applied;
+  std::pmr::vector<EditModel::Applied> applied;
   ASSERT_TRUE (t.model ().apply (result.plan, &applied));
   EXPECT_EQ (t.model ().find (2)->start, 25u);
   EXPECT_EQ (t.model ().find (3)->start, 45u);

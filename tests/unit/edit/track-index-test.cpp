@@ -174,7 +174,7 @@ TEST (TrackIndex, ReplacementChecksAllArrivalsTogetherAndRestores)
 struct ReplacementCase {
   const char *name;
   std::vector<ElementId> leaving;
-  std::vector<Interval> arriving;
+  TrackIndex::Intervals arriving;
   std::optional<Violation> violation;
 };
 
@@ -204,7 +204,7 @@ TEST (TrackIndex, ReplacementMovesLeavesAndArrivesThenRestores)
       std::map<ElementId, TrackIndex::Handle> handles;
       for (ElementId id : {1, 2, 3})
         handles[id] = index.insert ({id, (id - 1) * 10, id * 10});
-      std::vector<TrackIndex::Handle> given;
+      TrackIndex::Handles given;
       for (const Interval &interval : c.arriving)
         given.push_back (by_handle && handles.count (interval.id) ? handles[interval.id] : TrackIndex::Handle ());
 
@@ -276,7 +276,8 @@ TEST (TrackIndex, ShiftsAreCheckedWhereTheyMeetWhatStays)
 {
   for (const ShiftCase &c : kShifts) {
     SCOPED_TRACE (c.name);
-    std::vector<Interval> sources, arriving;
+    std::vector<Interval> sources;
+    TrackIndex::Intervals arriving;
     for (ElementId id = 1; id <= 8; id++)
       sources.push_back ({id, id * 20, id * 20 + 10});
     TrackIndex index = index_of (sources);
