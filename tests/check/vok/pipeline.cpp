@@ -356,12 +356,18 @@ play_samples (VOKTimeline *timeline, GstClockTime start, GArray *samples)
   return GST_AUDIO_INFO_RATE (&info);
 }
 
-/* A timeline of one audio track. */
+/* A timeline of one audio track, at @rate if not 0. */
 static VOKTimeline *
-audio_timeline (void)
+audio_timeline (gint rate)
 {
   VOKTimeline *timeline = vok_timeline_new ();
-  fail_unless (vok_timeline_add_track (timeline, VOK_TRACK (vok_audio_track_new ())));
+  VOKTrack *track = VOK_TRACK (vok_audio_track_new ());
+  if (rate) {
+    GstCaps *caps = gst_caps_new_simple ("audio/x-raw", "rate", G_TYPE_INT, rate, NULL);
+    vok_track_set_restriction_caps (track, caps);
+    gst_caps_unref (caps);
+  }
+  fail_unless (vok_timeline_add_track (timeline, track));
   return timeline;
 }
 
@@ -386,7 +392,7 @@ GST_START_TEST (test_layered_tones_in_phase)
 
   vok_init ();
   for (const auto &p : plays) {
-    VOKTimeline *timeline = audio_timeline ();
+    VOKTimeline *timeline = audio_timeline (0);
     for (gint i = 0; i < 2; i++) {
       VOKClip *clip = add_test_clip (vok_timeline_append_layer (timeline), 0, GST_SECOND / 4, SMPTE_PATTERN);
       vok_test_clip_set_volume (VOK_TEST_CLIP (clip), TONE_AMPLITUDE / 2);
@@ -407,6 +413,58 @@ GST_START_TEST (test_layered_tones_in_phase)
           GST_TIME_ARGS (p.start), n, seen, expected);
     }
     g_array_unref (samples);
+  }
+  vok_deinit ();
+}
+GST_END_TEST;
+
+/* A clip of the tone from @start to @stop whose content starts there too,
+ * so that its tone follows the timeline's time. */
+static void
+add_tone (VOKLayer *layer, GstClockTime start, GstClockTime stop)
+{
+  VOKClip *clip = add_test_clip (layer, start, stop - start, SMPTE_PATTERN);
+  fail_unless (vok_timeline_element_set_inpoint (VOK_TIMELINE_ELEMENT (clip), start));
+  vok_test_clip_set_volume (VOK_TEST_CLIP (clip), TONE_AMPLITUDE / 2);
+  vok_test_clip_set_frequency (VOK_TEST_CLIP (clip), LAYERED_FREQUENCY);
+}
+
+/* A cut plays every sample once, whichever way its time was rounded (a
+ * third of a second lies between two nanoseconds): the tone cut in two,
+ * alone or over the whole tone on another layer, played at the track's
+ * rate, gives exactly the timeline's samples, each of them the tone's (or
+ * the sum of both tones) at its time. */
+GST_START_TEST (test_cut_plays_every_sample_once)
+{
+  static const GstClockTime cuts[] = {GST_SECOND / 3, GST_SECOND / 3 + 1};
+  static const GstClockTime length = GST_SECOND / 2;
+  static const gint rates[] = {44100, 48000};
+
+  vok_init ();
+  for (gint rate : rates) {
+    for (GstClockTime cut : cuts) {
+      for (gint layers = 1; layers <= 2; layers++) {
+        VOKTimeline *timeline = audio_timeline (rate);
+        VOKLayer *layer = vok_timeline_append_layer (timeline);
+        add_tone (layer, 0, cut);
+        add_tone (layer, cut, length);
+        if (layers == 2)
+          add_tone (vok_timeline_append_layer (timeline), 0, length);
+
+        GArray *samples = g_array_new (FALSE, FALSE, sizeof (gfloat));
+        fail_unless_equals_int (play_samples (timeline, 0, samples), rate);
+        fail_unless_equals_int (samples->len, (gint) gst_util_uint64_scale_round (length, rate, GST_SECOND));
+        for (guint n = 0; n < samples->len; n++) {
+          gdouble cycles = std::fmod (LAYERED_FREQUENCY * n / rate, 1.0);
+          gdouble expected = layers * TONE_AMPLITUDE / 2 * std::sin (2 * G_PI * cycles);
+          gfloat seen = g_array_index (samples, gfloat, n);
+          fail_unless (ABS (seen - expected) < 0.01,
+              "%d layers at %d Hz, cut at %" GST_TIME_FORMAT ": sample %u is %f, not %f", layers, rate,
+              GST_TIME_ARGS (cut), n, seen, expected);
+        }
+        g_array_unref (samples);
+      }
+    }
   }
   vok_deinit ();
 }
@@ -447,7 +505,7 @@ GST_START_TEST (test_animated_tone_sweeps)
 
   vok_init ();
   for (GstClockTime start : starts) {
-    VOKTimeline *timeline = audio_timeline ();
+    VOKTimeline *timeline = audio_timeline (0);
     for (gint i = 0; i < 2; i++) {
       VOKClip *clip = add_test_clip (vok_timeline_append_layer (timeline), 0, length, SMPTE_PATTERN);
       vok_test_clip_set_volume (VOK_TEST_CLIP (clip), TONE_AMPLITUDE / 2);
@@ -955,6 +1013,7 @@ pipeline_suite (void)
   tcase_add_test (tc, test_layer_volume);
   tcase_add_test (tc, test_layered_tones_in_phase);
   tcase_add_test (tc, test_animated_tone_sweeps);
+  tcase_add_test (tc, test_cut_plays_every_sample_once);
   tcase_add_test (tc, test_modes);
   tcase_add_test (tc, test_preview_while_rendering);
   tcase_add_test (tc, test_seek_without_flush_while_playing);
