@@ -226,6 +226,23 @@ ahead_chain_list (GstPad *pad, GstObject *parent, GstBufferList *list)
   return ret;
 }
 
+/* With the object lock held.  Content asks for its allocation once it
+ * knows its caps, just before it renders its first data, which the seek
+ * would throw away: the seek goes now, and the answer waits for its flush,
+ * after which the content renders from where the seek put it. */
+static void
+seek_before_rendering (RuzComposition *comp, GstPad *pad)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+
+  if (priv->ahead->output != GateState::Prerolling)
+    return;
+  set_ahead_output (comp, priv->ahead, GateState::AwaitingFlush);
+  queue_action (comp, ACTION_SEEK_AHEAD, priv->ahead->serial, FALSE, FALSE);
+  while (origin (priv, pad) == FROM_AHEAD && priv->ahead->output == GateState::AwaitingFlush)
+    g_cond_wait (&priv->output_cond, GST_OBJECT_GET_LOCK (comp));
+}
+
 /* The content negotiates with downstream as if it played, but a
  * serialized query (allocation) would wait for the stack that plays, which
  * a paused sink may hold, while the prepared content holds its own stream
@@ -246,6 +263,7 @@ ahead_query (GstPad *pad, GstObject *parent, GstQuery *query)
     known = answer_as_downstream (priv, query, &answered);
     if (priv->ahead->allocation != AHEAD_UNANSWERED)
       priv->ahead->allocation = known ? AHEAD_ANSWERED : AHEAD_UNANSWERED;
+    seek_before_rendering (comp, pad);
   }
   GST_OBJECT_UNLOCK (comp);
   if (known)
