@@ -134,6 +134,9 @@ ruz_composition_commit (RuzObject *object, gboolean recurse)
 
   GST_STATE_LOCK (comp);
   g_rec_mutex_lock (&priv->stack_lock);
+  /* Children that left the bin only half way after a swap must be out of
+   * it before their membership changes. */
+  settle_detached (comp);
   changed = commit_children (priv, recurse, &moved);
   /* Cancelled additions change nothing, but the commit took them. */
   committed = changed || priv->touched;
