@@ -74,7 +74,10 @@ static void
 relay_notify (GObject *owner, GParamSpec *pspec, gpointer element)
 {
   guint n_entries = 0;
-  for (const VOKChildProperty &entry : _vok_timeline_element_children_properties (VOK_TIMELINE_ELEMENT (element)))
+  /* The entries as they are: those still to be taken in have owners that
+   * do not exist yet, and a curve's notification comes from a streaming
+   * thread, which must fill nothing. */
+  for (const VOKChildProperty &entry : _vok_timeline_element_child_registry (VOK_TIMELINE_ELEMENT (element)).entries)
     n_entries += entry.owner == owner && g_str_equal (entry.pspec->name, pspec->name);
   for (guint i = 0; i < n_entries; i++)
     g_signal_emit (element, signals[SIGNAL_DEEP_NOTIFY], g_quark_from_string (pspec->name), owner, pspec);
@@ -84,7 +87,7 @@ relay_notify (GObject *owner, GParamSpec *pspec, gpointer element)
 static gboolean
 has_owner (VOKTimelineElement *self, GObject *owner)
 {
-  for (const VOKChildProperty &entry : _vok_timeline_element_children_properties (self))
+  for (const VOKChildProperty &entry : _vok_timeline_element_child_registry (self).entries)
     if (entry.owner == owner)
       return TRUE;
   return FALSE;

@@ -141,16 +141,31 @@ caps_at_rate (GstCaps *caps, gint rate)
   return at_rate;
 }
 
+/* What the mixer takes, what downstream takes first: a source that gives
+ * the output's format and channels spares the mixer a conversion of
+ * every buffer, and a mix in the output's format loses nothing to a
+ * narrower one the source would pick itself. */
+static GstCaps *
+mixer_caps (VOKSmartAdder *self, GstPad *input)
+{
+  GstPad *mixer_pad = gst_ghost_pad_get_target (GST_GHOST_PAD (input));
+  GstCaps *caps = mixer_pad ? gst_pad_query_caps (mixer_pad, NULL) : gst_caps_new_empty ();
+  GstCaps *output = gst_pad_peer_query_caps (self->srcpad, NULL);
+  GstCaps *preferred = gst_caps_intersect_full (output, caps, GST_CAPS_INTERSECT_FIRST);
+
+  gst_clear_object (&mixer_pad);
+  gst_caps_unref (output);
+  return gst_caps_merge (preferred, caps);
+}
+
 /* What the mixer takes, at the rate every input is offered. */
 static GstCaps *
 input_caps (GstElement *bin, GstPad *input)
 {
   VOKSmartAdder *self = VOK_SMART_ADDER (bin);
   VOKSmartAdderPrivate *priv = (VOKSmartAdderPrivate *) vok_smart_adder_get_instance_private (self);
-  GstPad *mixer_pad = gst_ghost_pad_get_target (GST_GHOST_PAD (input));
-  GstCaps *caps = mixer_pad ? gst_pad_query_caps (mixer_pad, NULL) : gst_caps_new_empty ();
+  GstCaps *caps = mixer_caps (self, input);
 
-  gst_clear_object (&mixer_pad);
   GST_OBJECT_LOCK (self);
   GstCaps *offered = priv->rate ? caps_at_rate (caps, priv->rate) : gst_caps_new_empty ();
   if (gst_caps_is_empty (offered)) {

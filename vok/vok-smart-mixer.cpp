@@ -32,6 +32,7 @@
 #include <gst/controller/gstinterpolationcontrolsource.h>
 #include <gst/video/gstvideoaggregator.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -251,16 +252,24 @@ fills (gint size, const GstStructure *output, const gchar *field)
  * for sizes, the two) that leave it as it is. */
 static const gchar *const LAYOUT_VALUES[] = {"posx", "posy", "width", "height", "alpha"};
 
-static gboolean
-leaves_unchanged (const gchar *name, const GValue *value, const GstStructure *output)
+/* @value as a double; NAN where it is no number. */
+static gdouble
+number (const GValue *value)
 {
-  GValue number = G_VALUE_INIT;
+  GValue converted = G_VALUE_INIT;
+  gdouble x = NAN;
 
-  g_value_init (&number, G_TYPE_DOUBLE);
-  gboolean known = g_value_transform (value, &number);
-  gdouble x = g_value_get_double (&number);
-  g_value_unset (&number);
-  if (!known)
+  g_value_init (&converted, G_TYPE_DOUBLE);
+  if (g_value_transform (value, &converted))
+    x = g_value_get_double (&converted);
+  g_value_unset (&converted);
+  return x;
+}
+
+static gboolean
+leaves_unchanged (const gchar *name, gdouble x, const GstStructure *output)
+{
+  if (std::isnan (x))
     return FALSE;
   if (!strcmp (name, "alpha"))
     return x == 1.0;
@@ -269,12 +278,44 @@ leaves_unchanged (const gchar *name, const GValue *value, const GstStructure *ou
   return x == 0.0;
 }
 
-/* Whether the curve behind @binding leaves the frame unchanged from @from
- * until @to (times inside the input).  Between its points a curve of
- * steps or straight lines stays at what it gives at both ends and at each
- * point between; any other may leave it. */
-static gboolean
-curve_leaves_unchanged (GstControlBinding *binding, const gchar *name, GstClockTime from, GstClockTime to,
+/* The value @binding gives at @time as a double; NAN where it gives
+ * none. */
+static gdouble
+curve_value (GstControlBinding *binding, GstClockTime time)
+{
+  GValue *value = gst_control_binding_get_value (binding, time);
+
+  if (!value)
+    return NAN;
+  gdouble x = number (value);
+  g_value_unset (value);
+  g_free (value);
+  return x;
+}
+
+/* The last time from @from, before @to, at which @binding still gives
+ * @value, which it gives at @from and not at @to: a straight line
+ * between two points, kept to the property's range, moves one way only. */
+static GstClockTime
+last_time_at (GstControlBinding *binding, GstClockTime from, GstClockTime to, gdouble value)
+{
+  while (to - from > 1) {
+    GstClockTime middle = from + (to - from) / 2;
+    if (curve_value (binding, middle) == value)
+      from = middle;
+    else
+      to = middle;
+  }
+  return from;
+}
+
+/* How long from @from (up to @to, times inside the input) the curve
+ * behind @binding leaves the frame unchanged; @from where it does not.  A
+ * curve of steps holds each point's value until the next point; one of
+ * straight lines holds while it gives the value it gives at @from; any
+ * other may change anywhere. */
+static GstClockTime
+curve_unchanged_until (GstControlBinding *binding, const gchar *name, GstClockTime from, GstClockTime to,
     const GstStructure *output)
 {
   GstControlSource *source = NULL;
@@ -284,51 +325,70 @@ curve_leaves_unchanged (GstControlBinding *binding, const gchar *name, GstClockT
     g_object_get (binding, "control-source", &source, NULL);
   if (GST_IS_INTERPOLATION_CONTROL_SOURCE (source))
     g_object_get (source, "mode", &mode, NULL);
-  std::vector<GstClockTime> times = {from, to};
-  if (mode == GST_INTERPOLATION_MODE_NONE || mode == GST_INTERPOLATION_MODE_LINEAR) {
-    GList *points = gst_timed_value_control_source_get_all (GST_TIMED_VALUE_CONTROL_SOURCE (source));
-    for (GList *l = points; l; l = l->next)
-      if (((GstTimedValue *) l->data)->timestamp > from && ((GstTimedValue *) l->data)->timestamp < to)
-        times.push_back (((GstTimedValue *) l->data)->timestamp);
-    g_list_free (points);
+  gdouble value = curve_value (binding, from);
+  if ((mode != GST_INTERPOLATION_MODE_NONE && mode != GST_INTERPOLATION_MODE_LINEAR) ||
+      !leaves_unchanged (name, value, output)) {
+    gst_clear_object (&source);
+    return from;
   }
-  gboolean unchanged = mode == GST_INTERPOLATION_MODE_NONE || mode == GST_INTERPOLATION_MODE_LINEAR;
-  for (GstClockTime time : times) {
-    GValue *value = unchanged ? gst_control_binding_get_value (binding, time) : NULL;
-    unchanged = value && leaves_unchanged (name, value, output);
-    if (value) {
-      g_value_unset (value);
-      g_free (value);
-    }
-  }
+  std::vector<GstClockTime> times;
+  GList *points = gst_timed_value_control_source_get_all (GST_TIMED_VALUE_CONTROL_SOURCE (source));
+  for (GList *l = points; l; l = l->next)
+    if (((GstTimedValue *) l->data)->timestamp > from && ((GstTimedValue *) l->data)->timestamp < to)
+      times.push_back (((GstTimedValue *) l->data)->timestamp);
+  g_list_free (points);
   gst_clear_object (&source);
-  return unchanged;
+  times.push_back (to);
+
+  GstClockTime held = from;
+  for (GstClockTime time : times) {
+    gdouble next = curve_value (binding, time);
+    if (mode == GST_INTERPOLATION_MODE_NONE && !leaves_unchanged (name, next, output))
+      return time;
+    if (mode == GST_INTERPOLATION_MODE_LINEAR && next != value)
+      return last_time_at (binding, held, time, value);
+    held = time;
+  }
+  return to;
 }
 
-/* Whether @positioner leaves the frames of @input where and as they are in
- * @output from @start until @stop (composition times). */
-static gboolean
-lays_out_unchanged (GstElement *positioner, GstElement *input, const GstStructure *output, GstClockTime start,
+/* The composition time of @time, a time inside @input. */
+static GstClockTime
+composition_time (GstElement *input, GstClockTime time)
+{
+  guint64 start = 0, inpoint = 0;
+
+  g_object_get (input, "start", &start, "inpoint", &inpoint, NULL);
+  return time > inpoint ? time - inpoint + start : start;
+}
+
+/* How long from @start (up to @stop, composition times) @positioner
+ * leaves the frames of @input where and as they are in @output; @start
+ * where it does not. */
+static GstClockTime
+laid_out_unchanged_until (GstElement *positioner, GstElement *input, const GstStructure *output, GstClockTime start,
     GstClockTime stop)
 {
-  gboolean unchanged = TRUE;
+  GstClockTime until = stop;
 
   for (const gchar *name : LAYOUT_VALUES) {
-    if (!unchanged)
+    if (until <= start)
       break;
     GstControlBinding *binding = gst_object_get_control_binding (GST_OBJECT (positioner), name);
     if (binding && !gst_control_binding_is_disabled (binding)) {
-      unchanged = curve_leaves_unchanged (binding, name, _vok_engine_internal_time (input, start),
+      GstClockTime inside = curve_unchanged_until (binding, name, _vok_engine_internal_time (input, start),
           _vok_engine_internal_time (input, stop), output);
+      until = MIN (until, MAX (composition_time (input, inside), start));
     } else {
       GValue value = G_VALUE_INIT;
       g_object_get_property (G_OBJECT (positioner), name, &value);
-      unchanged = leaves_unchanged (name, &value, output);
+      if (!leaves_unchanged (name, number (&value), output))
+        until = start;
       g_value_unset (&value);
     }
     gst_clear_object (&binding);
   }
-  return unchanged;
+  return until;
 }
 
 /* What lies under an opaque frame (black, other frames) shows nowhere,
@@ -344,20 +404,22 @@ opaque_format (const GstStructure *output)
       !GST_VIDEO_FORMAT_INFO_HAS_ALPHA (gst_video_format_get_info (video_format));
 }
 
-gboolean
-_vok_smart_mixer_passes_through (VOKSmartMixer *mixer, GstElement *input, const GstCaps *output, GstClockTime start,
+GstClockTime
+_vok_smart_mixer_passes_until (VOKSmartMixer *mixer, GstElement *input, const GstCaps *output, GstClockTime start,
     GstClockTime stop)
 {
   if (!GST_IS_BIN (input) || gst_caps_get_size (output) != 1)
-    return FALSE;
+    return start;
   const GstStructure *structure = gst_caps_get_structure (output, 0);
   GstElement *positioner = positioner_in (input);
-  gboolean passes = positioner && opaque_format (structure) &&
-      lays_out_unchanged (positioner, input, structure, start, stop);
+  GstClockTime until = positioner && opaque_format (structure)
+      ? laid_out_unchanged_until (positioner, input, structure, start, stop)
+      : start;
 
   gst_clear_object (&positioner);
-  GST_LOG_OBJECT (mixer, "%s %" GST_PTR_FORMAT, passes ? "passes" : "mixes", input);
-  return passes;
+  GST_LOG_OBJECT (mixer, "passes %" GST_PTR_FORMAT " from %" GST_TIME_FORMAT " until %" GST_TIME_FORMAT, input,
+      GST_TIME_ARGS (start), GST_TIME_ARGS (until));
+  return until;
 }
 
 static GstPad *

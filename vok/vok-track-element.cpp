@@ -609,10 +609,11 @@ placement_changed (VOKTimelineElement *self)
   VOKNotices *held = _vok_notices_held ();
 
   /* While a plan is applied a placement may change more than once (a new
-   * layer, then a restack): the engine object is written once, at its end. */
+   * layer, then a restack): the engine object is written once, at its end.
+   * One not made yet takes the placement of its time when it is made. */
   if (!held) {
     _vok_track_element_mirror (element);
-  } else if (!element->priv->engine.queued) {
+  } else if (element->priv->ruzobject && !element->priv->engine.queued) {
     element->priv->engine.queued = TRUE;
     held->engine (element);
   }

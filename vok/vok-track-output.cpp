@@ -209,14 +209,17 @@ mixing_element (GstElement *operation)
   return content;
 }
 
-static gboolean
-mixer_passes_through (GstElement *content, GstElement *input, const GstCaps *output, GstClockTime start,
+/* How long from @start (up to @stop) the mixer would pass @input on as
+ * it comes; @start where it would not. */
+static GstClockTime
+mixer_passes_until (GstElement *content, GstElement *input, const GstCaps *output, GstClockTime start,
     GstClockTime stop)
 {
   if (VOK_IS_SMART_ADDER (content))
-    return _vok_smart_adder_passes_through (VOK_SMART_ADDER (content), GST_OBJECT (input));
-  return VOK_IS_SMART_MIXER (content) &&
-      _vok_smart_mixer_passes_through (VOK_SMART_MIXER (content), input, output, start, stop);
+    return _vok_smart_adder_passes_through (VOK_SMART_ADDER (content), GST_OBJECT (input)) ? stop : start;
+  if (VOK_IS_SMART_MIXER (content))
+    return _vok_smart_mixer_passes_until (VOK_SMART_MIXER (content), input, output, start, stop);
+  return start;
 }
 
 /* The output filter's caps: one structure, or NULL. */
@@ -249,9 +252,12 @@ top_may_show_alone (GPtrArray *inputs, gboolean video)
 
 /* The topmost clip plays straight where it is all that shows and the
  * mixer would only pass it on: no mixer's thread, copy or blocks for a
- * stretch of one clip in view. */
+ * stretch of one clip in view.  Where the engine lets the answer hold
+ * for part of the stack (@until), the clip plays straight as long as it
+ * may, say until a fade begins. */
 static gint
-play_clip_straight (GstElement *operation, GPtrArray *inputs, guint64 start, guint64 stop, VOKTrack *track)
+play_clip_straight (GstElement *operation, GPtrArray *inputs, guint64 start, guint64 stop, GstClockTime *until,
+    VOKTrack *track)
 {
   if (!top_may_show_alone (inputs, vok_track_get_track_type (track) == VOK_TRACK_TYPE_VIDEO))
     return -1;
@@ -259,11 +265,15 @@ play_clip_straight (GstElement *operation, GPtrArray *inputs, guint64 start, gui
   VOKTrackElement *element = _vok_track_find_element (track, GST_OBJECT (clip));
   GstCaps *output = element ? output_filter_caps (track) : NULL;
   GstElement *content = output ? mixing_element (operation) : NULL;
-  gboolean passes = content && plays_as_output (element, clip, gst_caps_get_structure (output, 0), stop) &&
-      mixer_passes_through (content, clip, output, start, stop);
+  GstClockTime passes_until = content ? mixer_passes_until (content, clip, output, start, stop) : start;
+  gboolean passes = (until ? passes_until > start : passes_until >= stop) &&
+      plays_as_output (element, clip, gst_caps_get_structure (output, 0), MIN (passes_until, stop));
 
+  if (passes && until && passes_until < stop)
+    *until = passes_until;
   GST_LOG_OBJECT (track, "%" GST_PTR_FORMAT " %s from %" GST_TIME_FORMAT " to %" GST_TIME_FORMAT, clip,
-      passes ? "plays straight" : "is mixed", GST_TIME_ARGS (start), GST_TIME_ARGS (stop));
+      passes ? "plays straight" : "is mixed", GST_TIME_ARGS (start),
+      GST_TIME_ARGS (passes ? MIN (passes_until, stop) : stop));
   gst_clear_object (&content);
   gst_clear_caps (&output);
   g_clear_object (&element);

@@ -3,11 +3,14 @@
  * The current stack's end is known, so the stack after it is built,
  * prerolled and seeked ahead of time, its output reaching a pad of its
  * own that keeps its caps and segment and holds its first data.  At the
- * current stack's end the switch is a swap: the prepared stack's output is
- * linked to the src pad and what it held goes downstream through the gate,
- * from its own streaming thread; the stack that ended stops afterwards.
- * Only a stack under a source that prerolls (not a live one) is prepared,
- * and only one sharing no object with the stack that plays.
+ * current stack's end the switch is a swap: what the prepared stack held
+ * goes downstream through the gate from its own streaming thread, and the
+ * rest of its output follows through its own pad, where the src pad's
+ * upstream traffic then goes too.  The thread that ended a stack of
+ * sources swaps itself where it can take the locks at once; the worker
+ * does otherwise, and stops the stack that ended afterwards.  Only a stack
+ * under a source that prerolls (not a live one) is prepared, and only one
+ * sharing no object with the stack that plays.
  *
  * A preparation that is merely late is never dropped: the switch waits for
  * it, without holding the worker, until it holds its segment or failed.
@@ -223,6 +226,23 @@ ahead_chain_list (GstPad *pad, GstObject *parent, GstBufferList *list)
   return ret;
 }
 
+/* With the object lock held.  Content asks for its allocation once it
+ * knows its caps, just before it renders its first data, which the seek
+ * would throw away: the seek goes now, and the answer waits for its flush,
+ * after which the content renders from where the seek put it. */
+static void
+seek_before_rendering (RuzComposition *comp, GstPad *pad)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+
+  if (priv->ahead->output != GateState::Prerolling)
+    return;
+  set_ahead_output (comp, priv->ahead, GateState::AwaitingFlush);
+  queue_action (comp, ACTION_SEEK_AHEAD, priv->ahead->serial, FALSE, FALSE);
+  while (origin (priv, pad) == FROM_AHEAD && priv->ahead->output == GateState::AwaitingFlush)
+    g_cond_wait (&priv->output_cond, GST_OBJECT_GET_LOCK (comp));
+}
+
 /* The content negotiates with downstream as if it played, but a
  * serialized query (allocation) would wait for the stack that plays, which
  * a paused sink may hold, while the prepared content holds its own stream
@@ -243,11 +263,14 @@ ahead_query (GstPad *pad, GstObject *parent, GstQuery *query)
     known = answer_as_downstream (priv, query, &answered);
     if (priv->ahead->allocation != AHEAD_UNANSWERED)
       priv->ahead->allocation = known ? AHEAD_ANSWERED : AHEAD_UNANSWERED;
+    seek_before_rendering (comp, pad);
   }
   GST_OBJECT_UNLOCK (comp);
   if (known)
     return answered;
-  if (from != FROM_TAKEN && GST_QUERY_IS_SERIALIZED (query))
+  if (from == FROM_TAKEN)
+    return query_downstream (comp, query);
+  if (GST_QUERY_IS_SERIALIZED (query))
     return FALSE;
   return gst_pad_peer_query (priv->srcpad, query);
 }
@@ -434,122 +457,124 @@ seek_ahead (RuzComposition *comp, guint serial)
 
 /* ---- swapping, dropping ---- */
 
-/* Keeps the prepared output from pushing or asking into nothing while it
- * moves. */
-static GstPadProbeReturn
-hold_while_moving (GstPad *pad, GstPadProbeInfo *info, gpointer data)
-{
-  return GST_PAD_PROBE_OK;
-}
-
-/* Content that negotiated everything with downstream's answers need not
- * negotiate again for being linked to it: the link's own request, sent
- * from the moving thread (@data), goes no further.  Downstream's own
- * requests come from elsewhere and pass. */
-static GstPadProbeReturn
-keep_negotiated (GstPad *pad, GstPadProbeInfo *info, gpointer data)
-{
-  if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_RECONFIGURE && g_thread_self () == data)
-    return GST_PAD_PROBE_DROP;
-  return GST_PAD_PROBE_OK;
-}
-
-static gboolean
-answered_as_downstream (RuzComposition *comp, AheadStack *ahead)
-{
-  gboolean answered;
-
-  GST_OBJECT_LOCK (comp);
-  answered = ahead->allocation == AHEAD_ANSWERED;
-  GST_OBJECT_UNLOCK (comp);
-  return answered;
-}
-
-/* Links the prepared output to the src pad.  Downstream asking to
- * negotiate anew while it moved (with no content to hear it) is told
- * afterwards. */
-static void
-link_prepared (RuzComposition *comp, AheadStack *ahead, GstPad *top)
-{
-  gulong negotiated = 0;
-
-  if (answered_as_downstream (comp, ahead))
-    negotiated = gst_pad_add_probe (top, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, keep_negotiated, g_thread_self (), NULL);
-  gst_pad_unlink (top, ahead->pad);
-  gst_ghost_pad_set_target (GST_GHOST_PAD (PRIV (comp)->srcpad), top);
-  if (!negotiated)
-    return;
-  gst_pad_remove_probe (top, negotiated);
-  if (!answered_as_downstream (comp, ahead))
-    gst_pad_send_event (top, gst_event_new_reconfigure ());
-}
-
-/* The content may finish sending its held segment only after the move,
- * its pad then counting it as received by the src pad's inner side, which
- * never saw it: that side takes it as its own before the content's next
- * data arrives.  Downstream gets it through the gate as ever. */
-static void
-mark_segment_received (RuzComposition *comp, AheadStack *ahead)
-{
-  GstPad *internal = GST_PAD (gst_proxy_pad_get_internal (GST_PROXY_PAD (PRIV (comp)->srcpad)));
-  GstEvent *segment;
-
-  GST_OBJECT_LOCK (comp);
-  segment = ahead->segment ? gst_event_ref (ahead->segment) : NULL;
-  GST_OBJECT_UNLOCK (comp);
-  if (segment) {
-    gst_pad_store_sticky_event (internal, segment);
-    gst_event_unref (segment);
-  }
-  gst_object_unref (internal);
-}
-
 /* The prepared stack plays, on the base the one before reached, its gate
- * awaiting the segment it held; the stack that ended stops once it does. */
-static void
-take_ahead (RuzComposition *comp)
+ * awaiting the segment it held.  Its output stays linked to its own pad,
+ * which the src pad's upstream traffic then goes to: nothing moves, and
+ * its thread goes on at once.  Content that asked for its allocation
+ * without getting downstream's answer asks again now.  The stack that
+ * ended is left detached, to stop once the new one streams.  Returns the
+ * new stack's id. */
+static guint
+swap_in (RuzComposition *comp)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
-  AheadStack *ahead = priv->ahead, *ended_taken;
+  AheadStack *ahead = priv->ahead;
   guint32 seqnum = gst_util_seqnum_next ();
   GList *ended = detach_current (comp, seqnum);
-  GstPad *top = gst_element_get_static_pad (GST_ELEMENT (ahead->root), "src");
-  gulong hold = gst_pad_add_probe (top,
-      (GstPadProbeType) (GST_PAD_PROBE_TYPE_BLOCK_DOWNSTREAM | GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM), hold_while_moving,
-      NULL, NULL);
   guint stack_id;
-  GstClockTime next;
+  gboolean answered;
 
-  link_prepared (comp, ahead, top);
-  mark_segment_received (comp, ahead);
   *priv->stack_identity = ahead->identity;
   priv->stack_asked = ahead->asked;
   priv->stack_members = ahead->members;
   ahead->members = NULL;
+  priv->detached = ended;
   GST_OBJECT_LOCK (comp);
-  ended_taken = priv->taken;
+  priv->detached_taken = priv->taken;
   begin_stack (priv, ahead->span, ahead->seek_seqnum);
   priv->taken = ahead;
   priv->ahead = NULL;
+  answered = ahead->allocation == AHEAD_ANSWERED;
   g_atomic_int_set (&priv->taken_holds, ahead->caps || ahead->segment);
   set_output (comp, GateState::AwaitingSegment);
   stack_id = priv->stack_id;
   GST_OBJECT_UNLOCK (comp);
-  gst_pad_remove_probe (top, hold);
-  gst_object_unref (top);
+  if (!answered)
+    gst_pad_push_event (ahead->pad, gst_event_new_reconfigure ());
+  return stack_id;
+}
+
+/* With the stack lock held: the stack a swap left detached stops. */
+void
+settle_detached (RuzComposition *comp)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  AheadStack *taken = priv->detached_taken;
+
+  if (priv->detached)
+    drop_detached (comp, priv->detached);
+  priv->detached = NULL;
+  GST_OBJECT_LOCK (comp);
+  priv->detached_taken = NULL;
+  GST_OBJECT_UNLOCK (comp);
+  if (taken)
+    free_ahead (taken);
+}
+
+/* With the state and stack locks held, after a swap to @stack_id: its
+ * members take the bin's state; the stack after it is prepared now, not
+ * once its segment went, which short content reaches only at its end,
+ * and before the one that ended stops, which may take a while. */
+static void
+settle (RuzComposition *comp, guint stack_id)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstClockTime next;
+
   for (GList *l = priv->stack_members; l; l = l->next)
     gst_element_sync_state_with_parent (GST_ELEMENT (l->data));
   GST_LOG_OBJECT (comp, "stack %u playing, prepared", stack_id);
-
-  /* The stack taken needs nothing more of the worker: the one after it is
-   * prepared now, not once its segment went, which short content reaches
-   * only at its end, and before the one that ended stops, which may take a
-   * while. */
   if (prepare_due (comp, stack_id, &next))
     build_ahead (comp, next);
-  drop_detached (comp, ended);
-  if (ended_taken)
-    free_ahead (ended_taken);
+  settle_detached (comp);
+}
+
+/* The worker, after a swap on the streaming thread. */
+void
+settle_swap (RuzComposition *comp, guint stack_id)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gboolean current;
+
+  GST_STATE_LOCK (comp);
+  g_rec_mutex_lock (&priv->stack_lock);
+  GST_OBJECT_LOCK (comp);
+  current = priv->running && priv->stack_id == stack_id;
+  GST_OBJECT_UNLOCK (comp);
+  if (current)
+    settle (comp, stack_id);
+  else
+    settle_detached (comp);
+  g_rec_mutex_unlock (&priv->stack_lock);
+  GST_STATE_UNLOCK (comp);
+}
+
+/* With the stack lock held: whether the prepared stack is the one due at
+ * @position and ready. */
+static gboolean
+ready_at (RuzComposition *comp, GstClockTime position)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  gboolean ready;
+
+  GST_OBJECT_LOCK (comp);
+  ready = priv->ahead && priv->ahead->span.position == position && priv->ahead->output == GateState::Streaming;
+  GST_OBJECT_UNLOCK (comp);
+  return ready;
+}
+
+/* With the stack lock held, off the worker: swaps to the prepared stack if
+ * it is due at @position and ready, leaving the rest to the worker.  Not
+ * while the worker has yet to settle the swap before. */
+gboolean
+swap_ahead_now (RuzComposition *comp, GstClockTime position)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+
+  if (priv->detached || priv->detached_taken || !ready_at (comp, position))
+    return FALSE;
+  queue_action (comp, ACTION_SETTLE_SWAP, swap_in (comp), FALSE, FALSE);
+  return TRUE;
 }
 
 /* The worker, at the end of a stack, with the stack lock held: swaps to
@@ -572,9 +597,10 @@ swap_to_ahead (RuzComposition *comp, GstClockTime position, guint ended)
   GST_OBJECT_UNLOCK (comp);
   if (!due || (output != GateState::Streaming && !pending (output)))
     return FALSE;
-  if (output == GateState::Streaming)
-    take_ahead (comp);
-  else
+  if (output == GateState::Streaming) {
+    settle_detached (comp);
+    settle (comp, swap_in (comp));
+  } else
     GST_LOG_OBJECT (comp, "stack %u ended, the next one still prepares", ended);
   return TRUE;
 }

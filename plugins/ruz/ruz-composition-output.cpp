@@ -50,6 +50,47 @@ qos_in_stack_time (RuzComposition *comp, GstEvent *event)
   return translated;
 }
 
+/* The pad a prepared stack that became current plays into, if one did:
+ * what goes upstream goes there.  A reference. */
+static GstPad *
+taken_pad (RuzCompositionPrivate *priv, GstObject *parent)
+{
+  GstPad *pad = NULL;
+
+  GST_OBJECT_LOCK (parent);
+  if (priv->taken)
+    pad = GST_PAD (gst_object_ref (priv->taken->pad));
+  GST_OBJECT_UNLOCK (parent);
+  return pad;
+}
+
+/* Upstream events reach the content that plays. */
+static gboolean
+send_upstream (GstPad *pad, GstObject *parent, GstEvent *event)
+{
+  GstPad *taken = taken_pad (PRIV (parent), parent);
+  gboolean sent;
+
+  if (!taken)
+    return gst_pad_event_default (pad, parent, event);
+  sent = gst_pad_push_event (taken, event);
+  gst_object_unref (taken);
+  return sent;
+}
+
+static gboolean
+query_upstream (GstPad *pad, GstObject *parent, GstQuery *query)
+{
+  GstPad *taken = taken_pad (PRIV (parent), parent);
+  gboolean answered;
+
+  if (!taken)
+    return gst_pad_query_default (pad, parent, query);
+  answered = gst_pad_peer_query (taken, query);
+  gst_object_unref (taken);
+  return answered;
+}
+
 gboolean
 src_event (GstPad *pad, GstObject *parent, GstEvent *event)
 {
@@ -59,7 +100,7 @@ src_event (GstPad *pad, GstObject *parent, GstEvent *event)
 
   if (GST_EVENT_TYPE (event) == GST_EVENT_QOS) {
     event = qos_in_stack_time (comp, event);
-    return event ? gst_pad_event_default (pad, parent, event) : TRUE;
+    return event ? send_upstream (pad, parent, event) : TRUE;
   }
   if (GST_EVENT_TYPE (event) == GST_EVENT_RECONFIGURE) {
     GST_OBJECT_LOCK (comp);
@@ -67,13 +108,13 @@ src_event (GstPad *pad, GstObject *parent, GstEvent *event)
     GST_OBJECT_UNLOCK (comp);
   }
   if (GST_EVENT_TYPE (event) != GST_EVENT_SEEK)
-    return gst_pad_event_default (pad, parent, event);
+    return send_upstream (pad, parent, event);
 
   GST_OBJECT_LOCK (comp);
   own = gst_event_get_seqnum (event) == priv->seek_seqnum;
   GST_OBJECT_UNLOCK (comp);
   if (own)
-    return gst_pad_event_default (pad, parent, event);
+    return send_upstream (pad, parent, event);
   return handle_application_seek (comp, event);
 }
 
@@ -110,7 +151,7 @@ src_query (GstPad *pad, GstObject *parent, GstQuery *query)
     default:
       break;
   }
-  if (gst_pad_query_default (pad, parent, query))
+  if (query_upstream (pad, parent, query))
     return TRUE;
   if (GST_QUERY_TYPE (query) == GST_QUERY_CAPS) {
     /* Before the first stack anything may come. */
@@ -188,15 +229,21 @@ remember_allocation (RuzComposition *comp, GstQuery *query, gboolean answered)
   GST_OBJECT_UNLOCK (comp);
 }
 
+/* A query of the content that plays, for downstream. */
 gboolean
-internal_query (GstPad *pad, GstObject *parent, GstQuery *query)
+query_downstream (RuzComposition *comp, GstQuery *query)
 {
-  RuzComposition *comp = RUZ_COMPOSITION (GST_OBJECT_PARENT (parent));
   gboolean answered = gst_pad_peer_query (PRIV (comp)->srcpad, query);
 
   if (GST_QUERY_TYPE (query) == GST_QUERY_ALLOCATION)
     remember_allocation (comp, query, answered);
   return answered;
+}
+
+gboolean
+internal_query (GstPad *pad, GstObject *parent, GstQuery *query)
+{
+  return query_downstream (RUZ_COMPOSITION (GST_OBJECT_PARENT (parent)), query);
 }
 
 static gboolean
@@ -283,7 +330,7 @@ finish_stack (RuzComposition *comp, GateState before, guint stack_id)
   GST_LOG_OBJECT (comp, "stack %u ended", stack_id);
   if (last)
     push_end (comp, before == GateState::AwaitingSegment || before == GateState::Unseeked);
-  else
+  else if (!swap_on_stream (comp, stack_id))
     queue_action (comp, ACTION_NEXT_STACK, stack_id, FALSE, FALSE);
 }
 
@@ -431,6 +478,22 @@ stack_opened (RuzComposition *comp, guint stack_id)
   queue_action (comp, ACTION_PREPARE, stack_id, FALSE, FALSE);
 }
 
+/* Each stack's content sends its caps, mostly those downstream has
+ * already: telling again would only make it check them anew. */
+static gboolean
+known_downstream (GstPad *srcpad, GstEvent *event)
+{
+  GstCaps *caps, *current;
+  gboolean known;
+
+  if (GST_EVENT_TYPE (event) != GST_EVENT_CAPS || !(current = gst_pad_get_current_caps (srcpad)))
+    return FALSE;
+  gst_event_parse_caps (event, &caps);
+  known = gst_caps_is_equal (caps, current);
+  gst_caps_unref (current);
+  return known;
+}
+
 gboolean
 stack_event (RuzComposition *comp, GstEvent *event)
 {
@@ -447,6 +510,8 @@ stack_event (RuzComposition *comp, GstEvent *event)
 
   if (passage.start_stream)
     ensure_stream_start (comp);
+  if (event && known_downstream (priv->srcpad, event))
+    gst_clear_event (&event);
   if (event)
     ret = gst_pad_push_event (priv->srcpad, event);
   if (passage.action == GateAction::EndStack)

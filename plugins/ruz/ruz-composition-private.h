@@ -30,7 +30,8 @@ typedef enum {
   ACTION_PREPARE,    /* build the stack after stack_id ahead of its time */
   ACTION_SEEK_AHEAD, /* seek the prepared stack numbered stack_id */
   ACTION_SWAP_STACK, /* swap the mixer's inputs over to the next stack */
-  ACTION_SEEK_INPUT  /* seek an input that entered the mixer */
+  ACTION_SEEK_INPUT, /* seek an input that entered the mixer */
+  ACTION_SETTLE_SWAP /* after a swap on the streaming thread, what it left: stack_id is the one it swapped in */
 } ActionType;
 
 typedef struct {
@@ -79,7 +80,8 @@ typedef enum {
 
 /* The next stack, prepared while the current one plays: its objects are
  * bin children, linked and prerolled, its output reaching a pad of its own
- * where it is seeked and its first data waits. */
+ * where it is seeked and its first data waits, and which it plays into
+ * once current. */
 struct AheadStack {
   GstPad *pad;    /* receives the stack's output; owned */
   GList *members; /* bin children; not owned */
@@ -136,6 +138,8 @@ typedef struct {
   AheadStack *ahead;             /* the next stack, prepared; owned; also read under the object lock */
   AheadStack *taken;             /* the prepared stack that became current, until it stops; owned; also read under
                                   * the object lock */
+  GList *detached;               /* the members a swap on the streaming thread left to stop; not owned */
+  AheadStack *detached_taken;    /* ... and the prepared stack they had been; owned */
   guint ahead_serial;            /* counts preparations; under the object lock */
   gint taken_holds;              /* atomic: the taken stack still holds its caps or segment */
   guint switch_deferred;         /* the ended stack whose switch waits for its preparation, 0 if none; under the
@@ -218,12 +222,16 @@ void stop_for_restart (RuzComposition *comp, guint32 seqnum);
 void restart_at (RuzComposition *comp, GstClockTime position, guint32 seqnum);
 GstClockTime current_position (RuzComposition *comp);
 void next_stack (RuzComposition *comp, guint ended);
+gboolean swap_on_stream (RuzComposition *comp, guint ended);
 gboolean handle_application_seek (RuzComposition *comp, GstEvent *event);
 
 /* The next stack (ruz-composition-ahead.cpp), prepared while one plays. */
 void prepare_ahead (RuzComposition *comp, guint stack_id);
 void seek_ahead (RuzComposition *comp, guint serial);
 gboolean swap_to_ahead (RuzComposition *comp, GstClockTime position, guint ended);
+gboolean swap_ahead_now (RuzComposition *comp, GstClockTime position);
+void settle_swap (RuzComposition *comp, guint stack_id);
+void settle_detached (RuzComposition *comp);
 void discard_ahead (RuzComposition *comp);
 void forget_taken (RuzComposition *comp);
 void release_held (RuzComposition *comp);
@@ -261,6 +269,7 @@ gboolean internal_event (GstPad *pad, GstObject *parent, GstEvent *event);
 GstFlowReturn internal_chain (GstPad *pad, GstObject *parent, GstBuffer *buffer);
 GstFlowReturn internal_chain_list (GstPad *pad, GstObject *parent, GstBufferList *list);
 gboolean internal_query (GstPad *pad, GstObject *parent, GstQuery *query);
+gboolean query_downstream (RuzComposition *comp, GstQuery *query);
 gboolean answer_as_downstream (RuzCompositionPrivate *priv, GstQuery *query, gboolean *answered);
 void forget_allocation (RuzCompositionPrivate *priv);
 
@@ -269,6 +278,7 @@ void queue_action (RuzComposition *comp, ActionType type, guint stack_id, gboole
 void queue_serial_action (RuzComposition *comp, ActionType type, guint stack_id, guint serial);
 RuzWorker *start_worker (RuzComposition *comp);
 void wait_emission_done (RuzComposition *comp);
+gboolean on_worker (RuzComposition *comp);
 void stop_worker (RuzComposition *comp);
 
 /* The element (ruz-composition.cpp). */

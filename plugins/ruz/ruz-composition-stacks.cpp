@@ -537,6 +537,7 @@ drop_detached (RuzComposition *comp, GList *members)
 void
 teardown_stack (RuzComposition *comp)
 {
+  settle_detached (comp);
   discard_ahead (comp);
   teardown_current (comp);
 }
@@ -850,34 +851,50 @@ identify (const ruz::Stack &stack, const std::vector<RuzObject *> &objects, gboo
 }
 
 /* Asks the operation of @node whether it would pass one of its inputs on
- * unchanged over @stack's span. */
+ * unchanged from @start until @stop; where @until is given, the answer may
+ * hold for less, until what it then holds. */
 static int
-passed_input (const ruz::Stack &stack, const ruz::StackNode &node, const std::vector<RuzObject *> &objects)
+passed_input (const ruz::StackNode &node, const std::vector<RuzObject *> &objects, GstClockTime start,
+    GstClockTime stop, GstClockTime *until)
 {
   if (!RUZ_IS_OPERATION (objects[node.object]))
     return -1;
   GPtrArray *inputs = g_ptr_array_sized_new (node.inputs.size ());
   for (const ruz::StackNode &input : node.inputs)
     g_ptr_array_add (inputs, objects[input.object]);
-  gint passed = ruz_operation_passed_input (RUZ_OPERATION (objects[node.object]), inputs, stack.start, stack.stop);
+  gint passed = ruz_operation_passed_input (RUZ_OPERATION (objects[node.object]), inputs, start, stop, until);
   g_ptr_array_unref (inputs);
   return passed;
 }
 
 /* The stack that plays at @position, operations that would only pass one
  * input on left out: an input played straight costs no mixer's thread and
- * copy.  @asked, if given, tells whether some operation was asked: its
- * answer may change without any child changing. */
+ * copy.  Forwards, a stack ends where an answer stops holding, and lasts
+ * on while the stacks after it play the same: a clip starting under one
+ * that hides it costs no switch.  @asked, if given, tells whether some
+ * operation was asked: its answer may change without any child changing. */
 ruz::Stack
 stack_from (RuzCompositionPrivate *priv, const PlacedChildren &children, GstClockTime position, gboolean *asked)
 {
-  ruz::Stack stack = forward (priv) ? ruz::stack_at (children.placed, position)
-                                    : ruz::stack_before (children.placed, position);
   gboolean any = FALSE;
 
+  if (forward (priv)) {
+    ruz::Stack stack = ruz::played_stack_at (children.placed, position,
+        [&] (const ruz::StackNode &node, ruz::Time start, ruz::Time &stop) {
+          any |= RUZ_IS_OPERATION (children.objects[node.object]);
+          GstClockTime until = stop;
+          int passed = passed_input (node, children.objects, start, stop, &until);
+          stop = until;
+          return passed;
+        });
+    if (asked)
+      *asked = any;
+    return stack;
+  }
+  ruz::Stack stack = ruz::stack_before (children.placed, position);
   ruz::pass_through (stack, [&] (const ruz::StackNode &node) {
     any |= RUZ_IS_OPERATION (children.objects[node.object]);
-    return passed_input (stack, node, children.objects);
+    return passed_input (node, children.objects, stack.start, stack.stop, NULL);
   });
   if (asked)
     *asked = any;
@@ -1121,6 +1138,51 @@ running_time_at (RuzCompositionPrivate *priv, GstClockTime position)
   return priv->base + (GstClockTime) ((priv->stack_stop - priv->stack_start) / ABS (priv->rate));
 }
 
+/* With the object lock held: where the stack after @ended plays from,
+ * NONE if @ended is no longer the current one; it plays on from the
+ * running time @ended reached. */
+static GstClockTime
+switch_position (RuzCompositionPrivate *priv, guint ended)
+{
+  GstClockTime position;
+
+  if (!priv->running || ended != priv->stack_id)
+    return GST_CLOCK_TIME_NONE;
+  if (GST_CLOCK_TIME_IS_VALID (priv->switch_to)) {
+    position = clamp_position (priv, priv->switch_to);
+    priv->base = priv->running_end;
+  } else {
+    position = forward (priv) ? priv->stack_stop : priv->stack_start;
+    priv->base = running_time_at (priv, position);
+  }
+  return position;
+}
+
+/* The thread that ended a stack of sources swaps in the stack prepared
+ * after it, where nobody holds the locks: waking the worker would cost
+ * the switch more than the swap does.  The worker stops the ended members
+ * afterwards: their own thread cannot.  Returns whether it swapped. */
+gboolean
+swap_on_stream (RuzComposition *comp, guint ended)
+{
+  RuzCompositionPrivate *priv = PRIV (comp);
+  GstClockTime position = GST_CLOCK_TIME_NONE;
+  gboolean swapped = FALSE;
+
+  if (on_worker (comp) || !GST_STATE_TRYLOCK (comp))
+    return FALSE;
+  if (g_rec_mutex_trylock (&priv->stack_lock)) {
+    GST_OBJECT_LOCK (comp);
+    if (!priv->stack_live && flushed_at_entry (priv->stack_members))
+      position = switch_position (priv, ended);
+    GST_OBJECT_UNLOCK (comp);
+    swapped = GST_CLOCK_TIME_IS_VALID (position) && swap_ahead_now (comp, position);
+    g_rec_mutex_unlock (&priv->stack_lock);
+  }
+  GST_STATE_UNLOCK (comp);
+  return swapped;
+}
+
 /* The worker, after a stack's end.  It holds the state lock so that no
  * state change of the bin, running through its children, catches a member
  * between leaving and entering and revives it. */
@@ -1128,20 +1190,12 @@ void
 next_stack (RuzComposition *comp, guint ended)
 {
   RuzCompositionPrivate *priv = PRIV (comp);
-  GstClockTime position = GST_CLOCK_TIME_NONE;
+  GstClockTime position;
 
   GST_STATE_LOCK (comp);
   g_rec_mutex_lock (&priv->stack_lock);
   GST_OBJECT_LOCK (comp);
-  if (priv->running && ended == priv->stack_id) {
-    if (GST_CLOCK_TIME_IS_VALID (priv->switch_to)) {
-      position = clamp_position (priv, priv->switch_to);
-      priv->base = priv->running_end;
-    } else {
-      position = forward (priv) ? priv->stack_stop : priv->stack_start;
-      priv->base = running_time_at (priv, position);
-    }
-  }
+  position = switch_position (priv, ended);
   GST_OBJECT_UNLOCK (comp);
 
   if (GST_CLOCK_TIME_IS_VALID (position) && !swap_to_ahead (comp, position, ended)) {

@@ -1,6 +1,7 @@
-/* RuzComposition: the worker thread, which switches stacks at their ends,
- * prepares the next one, sends the seeks that wait for the content, and
- * emits "commited". */
+/* RuzComposition: the worker thread, which switches stacks at their ends
+ * (or stops the ended one after a swap on the streaming thread), prepares
+ * the next one, sends the seeks that wait for the content, and emits
+ * "commited". */
 #include "ruz-composition-private.h"
 
 void
@@ -138,6 +139,9 @@ worker_loop (gpointer data)
       case ACTION_SEEK_INPUT:
         seek_input (worker->comp, action->stack_id, action->serial);
         break;
+      case ACTION_SETTLE_SWAP:
+        settle_swap (worker->comp, action->stack_id);
+        break;
       case ACTION_WAKE:
         break;
     }
@@ -167,9 +171,17 @@ start_worker (RuzComposition *comp)
 }
 
 static gboolean
-on_worker (RuzWorker *worker)
+is_worker_thread (RuzWorker *worker)
 {
   return worker->thread == g_thread_self ();
+}
+
+gboolean
+on_worker (RuzComposition *comp)
+{
+  RuzWorker *worker = PRIV (comp)->worker;
+
+  return worker && is_worker_thread (worker);
 }
 
 /* A caller that goes on to check references waits for an emission still
@@ -179,7 +191,7 @@ wait_emission_done (RuzComposition *comp)
 {
   RuzWorker *worker = PRIV (comp)->worker;
 
-  if (!worker || on_worker (worker))
+  if (!worker || is_worker_thread (worker))
     return;
   g_mutex_lock (&worker->lock);
   while (worker->emitting)
@@ -196,7 +208,7 @@ stop_worker (RuzComposition *comp)
   quit->type = ACTION_QUIT;
   /* Pending work dies with the composition. */
   g_async_queue_push_front (worker->actions, quit);
-  if (on_worker (worker))
+  if (is_worker_thread (worker))
     g_thread_unref (worker->thread);
   else
     g_thread_join (worker->thread);

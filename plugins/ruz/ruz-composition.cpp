@@ -50,8 +50,9 @@
  * stops.  Data of a stack before its seek flushed waits on output_cond
  * until the gate moves (the seek's flush, a refusal, a teardown).  A stack
  * of one source is seeked when its content first shows itself (caps, data
- * or its end); so is a stack prepared ahead, whose data then waits on
- * output_cond until its stack is current or dropped.  A switch due to a
+ * or its end); so is a stack prepared ahead, at its allocation query at
+ * the latest, whose answer waits on output_cond for the seek's flush and
+ * whose data then waits until its stack is current or dropped.  A switch due to a
  * prepared stack not yet seeked waits, without holding the worker, until
  * its seek took or failed.  "commited" after a restart waits on the worker, without
  * holding it, until the stack's segment went downstream or the stack
@@ -133,6 +134,9 @@ ruz_composition_commit (RuzObject *object, gboolean recurse)
 
   GST_STATE_LOCK (comp);
   g_rec_mutex_lock (&priv->stack_lock);
+  /* Children that left the bin only half way after a swap must be out of
+   * it before their membership changes. */
+  settle_detached (comp);
   changed = commit_children (priv, recurse, &moved);
   /* Cancelled additions change nothing, but the commit took them. */
   committed = changed || priv->touched;
@@ -322,7 +326,9 @@ ruz_composition_get_property (GObject *object, guint prop_id, GValue *value, GPa
  * the composition's own state change; their async messages would leave the
  * pipeline waiting for a state the composition already reached.  The sink
  * downstream prerolls on the stack's data anyway.  Segment seeks are the
- * composition's own, and so are their messages. */
+ * composition's own, and so are their messages.  So are the members' state
+ * changes: every stack starts and stops its objects, and each change would
+ * otherwise travel to the application's bus. */
 static void
 ruz_composition_handle_message (GstBin *bin, GstMessage *message)
 {
@@ -331,6 +337,7 @@ ruz_composition_handle_message (GstBin *bin, GstMessage *message)
     case GST_MESSAGE_ASYNC_DONE:
     case GST_MESSAGE_SEGMENT_START:
     case GST_MESSAGE_SEGMENT_DONE:
+    case GST_MESSAGE_STATE_CHANGED:
       gst_message_unref (message);
       break;
     default:

@@ -18,8 +18,10 @@ void ruz_operation_release_inputs (RuzOperation *operation);
 
 /* Which of @inputs (RuzObject each, the topmost first) the operation would
  * pass on unchanged from @start until @stop, the others hidden under it;
- * -1 for none. */
-gint ruz_operation_passed_input (RuzOperation *operation, GPtrArray *inputs, GstClockTime start, GstClockTime stop);
+ * -1 for none.  @until, if given, holds @stop and may be brought earlier,
+ * to where the answer stops holding. */
+gint ruz_operation_passed_input (RuzOperation *operation, GPtrArray *inputs, GstClockTime start, GstClockTime stop,
+    GstClockTime *until);
 
 /* Gives back the one request pad behind @input, a sink of the operation's. */
 void ruz_operation_release_input (RuzOperation *operation, GstPad *input);

@@ -228,17 +228,18 @@ ruz_operation_get_mixer_pad (RuzOperation *operation, GstPad *input)
 }
 
 gint
-ruz_operation_passed_input (RuzOperation *operation, GPtrArray *inputs, GstClockTime start, GstClockTime stop)
+ruz_operation_passed_input (RuzOperation *operation, GPtrArray *inputs, GstClockTime start, GstClockTime stop,
+    GstClockTime *until)
 {
   gint passed = -1;
 
-  g_signal_emit (operation, signals[SIGNAL_PASS_THROUGH], 0, inputs, start, stop, &passed);
+  g_signal_emit (operation, signals[SIGNAL_PASS_THROUGH], 0, inputs, start, stop, until, &passed);
   return passed >= 0 && passed < (gint) inputs->len ? passed : -1;
 }
 
 /* Without a handler the operation processes whatever it is given. */
 static gint
-passes_nothing (RuzOperation *operation, GPtrArray *inputs, guint64 start, guint64 stop)
+passes_nothing (RuzOperation *operation, GPtrArray *inputs, guint64 start, guint64 stop, gpointer until)
 {
   return -1;
 }
@@ -259,18 +260,24 @@ ruz_operation_class_init (RuzOperationClass *klass)
    *     would feed it in a stack about to play, the topmost first
    * @start: where the stack starts, in the composition's time
    * @stop: where it ends
+   * @until: (type guint64) (out) (optional): a #GstClockTime for where the
+   *     answer stops holding, or %NULL where it must hold over the whole
+   *     span
    *
    * Emitted from the thread building the stack, with the composition's
    * stack lock held, for the application to tell whether the operation's
    * output would be one of its inputs unchanged over the stack's span.
-   * The first handler's answer counts.
+   * The first handler's answer counts.  Where @until is given, starting
+   * as @stop, the answer may hold only from @start until some time before
+   * @stop, written there: the stack then ends at that time, and the next
+   * one is asked anew.
    *
    * Returns: the index in @inputs of the input that would pass unchanged,
    * which then plays in the operation's place, or -1 to process them all.
    */
   signals[SIGNAL_PASS_THROUGH] = g_signal_new_class_handler ("pass-through", G_TYPE_FROM_CLASS (klass),
-      G_SIGNAL_RUN_LAST, G_CALLBACK (passes_nothing), g_signal_accumulator_first_wins, NULL, NULL, G_TYPE_INT, 3,
-      G_TYPE_PTR_ARRAY, G_TYPE_UINT64, G_TYPE_UINT64);
+      G_SIGNAL_RUN_LAST, G_CALLBACK (passes_nothing), g_signal_accumulator_first_wins, NULL, NULL, G_TYPE_INT, 4,
+      G_TYPE_PTR_ARRAY, G_TYPE_UINT64, G_TYPE_UINT64, G_TYPE_POINTER);
 
   gst_element_class_add_static_pad_template (element_class, &src_template);
   gst_element_class_add_static_pad_template (element_class, &sink_template);

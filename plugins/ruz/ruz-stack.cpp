@@ -168,4 +168,54 @@ pass_through (Stack &stack, const PassedInput &passed_input)
   collect_members (stack.tree.front (), stack.members);
 }
 
+namespace {
+
+bool
+same_tree (const StackNode &a, const StackNode &b)
+{
+  if (a.object != b.object || a.inputs.size () != b.inputs.size ())
+    return false;
+  for (size_t i = 0; i < a.inputs.size (); ++i)
+    if (!same_tree (a.inputs[i], b.inputs[i]))
+      return false;
+  return true;
+}
+
+// The stack at `position` with pass_through, ending where the earliest
+// answer stops holding; `passed` tells whether some operation left it.
+Stack
+passed_stack_at (const std::vector<Placement> &objects, Time position, const PassedInputUntil &passed_input,
+    bool &passed)
+{
+  Stack stack = stack_at (objects, position);
+  Time until = stack.stop;
+  const size_t members = stack.members.size ();
+  pass_through (stack, [&] (const StackNode &node) {
+    Time holds = stack.stop;
+    const int input = passed_input (node, stack.start, holds);
+    if (holds > stack.start)
+      until = std::min (until, holds);
+    return input;
+  });
+  stack.stop = until;
+  passed = stack.members.size () != members;
+  return stack;
+}
+
+} // namespace
+
+Stack
+played_stack_at (const std::vector<Placement> &objects, Time position, const PassedInputUntil &passed_input)
+{
+  bool passed = false, next_passed = false;
+  Stack stack = passed_stack_at (objects, position, passed_input, passed);
+  while (passed && !stack.empty ()) {
+    const Stack next = passed_stack_at (objects, stack.stop, passed_input, next_passed);
+    if (!next_passed || next.stop <= stack.stop || !same_tree (next.tree.front (), stack.tree.front ()))
+      break;
+    stack.stop = next.stop;
+  }
+  return stack;
+}
+
 } // namespace ruz

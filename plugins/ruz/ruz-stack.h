@@ -66,6 +66,16 @@ using PassedInput = std::function<int (const StackNode &operation)>;
 // stays: what dropped out may end it early, not late.
 void pass_through (Stack &stack, const PassedInput &passed_input);
 
+// As PassedInput, for a stack from `start` to `stop`; the answer may hold
+// only until some time before `stop`, which it then writes there.
+using PassedInputUntil = std::function<int (const StackNode &operation, Time start, Time &stop)>;
+
+// The stack that plays forwards from `position`, with pass_through: cut
+// short where an answer holds only so long, and, where an operation left
+// it, joined with the stacks after it that an operation left for the same
+// tree: a clip starting under the one passed changes nothing that plays.
+Stack played_stack_at (const std::vector<Placement> &objects, Time position, const PassedInputUntil &passed_input);
+
 } // namespace ruz
 
 #endif // RUZ_STACK_H

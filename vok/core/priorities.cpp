@@ -24,7 +24,7 @@ ClipStack::touch (const Key &key)
     changed_to_ = key;
 }
 
-void
+bool
 ClipStack::move_node (Node &node, const Key &to)
 {
   const Key &from = node->first;
@@ -33,11 +33,24 @@ ClipStack::move_node (Node &node, const Key &to)
   if (start_only && (node == order_.begin () || std::prev (node)->first < to) &&
       (next == order_.end () || to < next->first)) {
     node->first.start = to.start;
-    return;
+    return true;
   }
   auto extracted = order_.extract (node);
   extracted.key () = to;
   node = order_.insert (next, std::move (extracted));
+  return false;
+}
+
+void
+ClipStack::set_hangs (Entry &entry, bool hangs)
+{
+  if (entry.hangs == hangs)
+    return;
+  entry.hangs = hangs;
+  if (hangs)
+    hanging_++;
+  else
+    hanging_--;
 }
 
 ClipStack::Handle
@@ -71,15 +84,22 @@ ClipStack::update (Node &node, const Key &key, std::uint64_t end, std::uint32_t 
   bool same_place = !(key < node->first) && !(node->first < key);
   if (same_place && entry.height == height && entry.end == end)
     return;
-  // A new end or height may let a piece hanging after the clip no longer hang.
-  touch (node->first);
+  Key was = node->first;
+  bool none_hang = hanging_ == 0;
+  bool same_height = entry.height == height;
   entry.end = end;
   entry.height = height;
-  if (same_place)
+  bool kept_place = same_place || move_node (node, key);
+  if (!same_place)
+    set_hangs (entry, false);
+  // A new end or height may let a piece hanging after the clip no longer
+  // hang.  With none hanging, a clip keeping its place and height changes
+  // no priority, so a ripple's shift restacks nothing.
+  if (none_hang && same_height && kept_place)
     return;
-  move_node (node, key);
-  entry.hangs = false;
-  touch (key);
+  touch (was);
+  if (!same_place)
+    touch (key);
 }
 
 ClipStack::Handle
@@ -87,7 +107,7 @@ ClipStack::place_piece (Id id, std::uint64_t start, std::uint64_t end, std::uint
 {
   Handle handle = place (id, start, end, height, true);
   // The next restack tells whether it may.
-  handle.node_->second.hangs = true;
+  set_hangs (handle.node_->second, true);
   return handle;
 }
 
@@ -98,6 +118,7 @@ ClipStack::remove (Id id)
   if (found == nodes_.end ())
     return;
   touch (found->second->first);
+  set_hangs (found->second->second, false);
   by_turn_.erase (found->second->first.turn);
   order_.erase (found->second);
   nodes_.erase (found);
@@ -164,7 +185,7 @@ ClipStack::restack ()
     if (!place->first.stacked)
       continue;
     if (entry.hangs && !(shared && shared->height == entry.height && ends <= place->first.start && followed (place)))
-      entry.hangs = false;
+      set_hangs (entry, false);
     if (entry.hangs) {
       write (entry, shared->priority);
       entry.shared = shared->id;

@@ -99,8 +99,11 @@ class ClipStack {
   // The clip of `node` at its new key, end and height.
   void update (Node &node, const Key &key, std::uint64_t end, std::uint32_t height);
   // Moves the clip's node to the key, in place when only the start changes
-  // and the order holds.
-  void move_node (Node &node, const Key &to);
+  // and the order holds; tells whether it kept its place in the order.
+  bool move_node (Node &node, const Key &to);
+  // Every change of whether a clip hangs, so that the pieces hanging are
+  // counted.
+  void set_hangs (Entry &entry, bool hangs);
   Node stacked_before (Node place);
   bool followed (Node place) const;
 
@@ -112,6 +115,7 @@ class ClipStack {
   std::pmr::unordered_map<Id, Node> nodes_{pool_.get ()};
   std::pmr::map<std::uint64_t, Id> by_turn_{pool_.get ()};
   std::uint64_t next_turn_ = 0;
+  std::size_t hanging_ = 0; // the pieces whose hangs is set
   // The span of places changed since the last restack.
   std::optional<Key> changed_from_, changed_to_;
 

@@ -69,17 +69,24 @@ SnapTargets::place_edges (Owned &owned, ElementId owner, Time start, Time end)
 SnapTargets::Handle
 SnapTargets::set_edges (ElementId owner, Time start, Time end)
 {
+  Owned &owned = by_owner_[owner];
+  place_edges (owned, owner, start, end);
   Handle handle;
-  handle.owner_ = owner;
-  handle.owned_ = &by_owner_[owner];
-  place_edges (*handle.owned_, owner, start, end);
+  for (Map::iterator it : owned) {
+    if (it->second.kind == TargetKind::Start)
+      handle.start_ = it;
+    else if (it->second.kind == TargetKind::End)
+      handle.end_ = it;
+  }
   return handle;
 }
 
 void
 SnapTargets::set_edges (Handle handle, Time start, Time end)
 {
-  place_edges (*handle.owned_, handle.owner_, start, end);
+  // A moved node stays the one the handle and the owner's list name.
+  rekey (handle.start_, start);
+  rekey (handle.end_, end);
 }
 
 void

@@ -105,8 +105,9 @@ class SnapTargets {
  public:
   class Handle {
     friend class SnapTargets;
-    ElementId owner_ = kNoElement;
-    Owned *owned_ = nullptr;
+    // The nodes of the two edges, which keep their place in memory while
+    // they move in the order: moving them reads nothing else.
+    Map::iterator start_, end_;
   };
 };
 

@@ -2,13 +2,17 @@
  * NORMAL move with snapping off and with a snapping-distance of 100, the
  * cost of a RIPPLE move per clip it shifts, and what building the layer
  * costs per clip in time and in memory (the growth of the peak resident
- * size, so only sizes above the largest one built before count).  A NORMAL
- * move should cost the same whatever the layer's size, snapping or not; a
- * RIPPLE move should grow with the clips it shifts alone.  Other layer
- * sizes can be given as arguments. */
+ * size, so only sizes above the largest one built before count).  The build
+ * is also given in processor time: a build of 1,000 clips lasts a few tens
+ * of milliseconds, which a loaded machine's scheduling can stretch many
+ * times over on the wall clock.  A NORMAL move should cost the same
+ * whatever the layer's size, snapping or not; a RIPPLE move should grow
+ * with the clips it shifts alone.  Other layer sizes can be given as
+ * arguments. */
 #include <vok/vok.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <vector>
 
@@ -25,6 +29,15 @@ peak_resident (void)
   struct rusage usage;
   getrusage (RUSAGE_SELF, &usage);
   return (guint64) usage.ru_maxrss * 1024;
+}
+
+/* The processor time the process has used. */
+static GstClockTime
+processor_time (void)
+{
+  struct timespec now;
+  clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
+  return GST_TIMESPEC_TO_TIME (now);
 }
 
 /* @n clips of CLIP_DURATION, CLIP_SPACING apart, in one layer of a
@@ -78,14 +91,15 @@ main (int argc, char **argv)
   vok_init ();
   VOKAsset *asset = vok_asset_request (VOK_TYPE_TEST_CLIP, NULL, NULL);
 
-  gst_print ("%8s %16s %16s %16s %16s %16s %12s\n", "clips", "normal move", "snapped move", "ripple move",
-      "ripple/shifted", "build/clip", "bytes/clip");
+  gst_print ("%8s %16s %16s %16s %16s %16s %12s %16s\n", "clips", "normal move", "snapped move", "ripple move",
+      "ripple/shifted", "build/clip", "bytes/clip", "build cpu/clip");
   for (guint n : sizes) {
     VOKClip *middle = NULL;
     guint64 resident = peak_resident ();
-    GstClockTime before = gst_util_get_timestamp ();
+    GstClockTime before = gst_util_get_timestamp (), processor_before = processor_time ();
     VOKTimeline *timeline = filled_timeline (asset, n, &middle);
     GstClockTime build = (gst_util_get_timestamp () - before) / n;
+    GstClockTime build_processor = (processor_time () - processor_before) / n;
     guint64 grown = peak_resident () - resident;
 
     GstClockTime normal = mean_move (middle, VOK_EDIT_MODE_NORMAL, N_NORMAL_MOVES, CLIP_DURATION / 2);
@@ -100,9 +114,9 @@ main (int argc, char **argv)
     GstClockTime ripple = mean_move (middle, VOK_EDIT_MODE_RIPPLE, N_RIPPLE_MOVES, CLIP_DURATION / 2);
     guint shifted = n - n / 2;
     gst_print ("%8u %" GST_TIME_FORMAT " %" GST_TIME_FORMAT " %" GST_TIME_FORMAT " %" GST_TIME_FORMAT
-               " %" GST_TIME_FORMAT " %12" G_GUINT64_FORMAT "\n",
+               " %" GST_TIME_FORMAT " %12" G_GUINT64_FORMAT " %" GST_TIME_FORMAT "\n",
         n, GST_TIME_ARGS (normal), GST_TIME_ARGS (snapped), GST_TIME_ARGS (ripple), GST_TIME_ARGS (ripple / shifted),
-        GST_TIME_ARGS (build), grown / n);
+        GST_TIME_ARGS (build), grown / n, GST_TIME_ARGS (build_processor));
     gst_object_unref (timeline);
   }
 

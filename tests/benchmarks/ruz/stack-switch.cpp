@@ -74,13 +74,16 @@ play (GstElement *comp)
 }
 
 // The machine is shared: the best of a few runs is the closest to the cost.
-double
-best_of_three (guint sources, GstClockTime each)
+// The two sides take turns, so that a change in the machine's speed meanwhile
+// (other work, which core a thread gets) reaches both alike.
+void
+best_of_three (guint sources, double *composed, double *single)
 {
-  double best = G_MAXDOUBLE;
-  for (int i = 0; i < 3; ++i)
-    best = std::min (best, play (make_composition (sources, each)));
-  return best;
+  *composed = *single = G_MAXDOUBLE;
+  for (int i = 0; i < 3; ++i) {
+    *composed = std::min (*composed, play (make_composition (sources, kSourceLength)));
+    *single = std::min (*single, play (make_composition (1, sources * kSourceLength)));
+  }
 }
 
 } // namespace
@@ -94,8 +97,8 @@ main (int argc, char **argv)
   std::printf ("pattern %s\n", pattern);
   std::printf ("%6s %12s %12s %8s %14s %14s\n", "N", "composition", "one source", "ratio", "per stack", "per switch");
   for (guint n : {10u, 100u, 1000u}) {
-    const double composed = best_of_three (n, kSourceLength);
-    const double single = best_of_three (1, n * kSourceLength);
+    double composed, single;
+    best_of_three (n, &composed, &single);
     // Per stack: one second of content plus one switch.
     std::printf ("%6u %11.3fs %11.3fs %8.2f %11.1f us %11.1f us\n", n, composed, single, composed / single,
         composed / n * 1e6, (composed - single) / (n - 1) * 1e6);

@@ -1379,10 +1379,12 @@ GST_END_TEST;
 
 /* ---- switches between stacks ---- */
 
-/* How often one content was started and seeked. */
+/* How often one content was started and seeked, and how many frames it
+ * sent. */
 typedef struct {
   gint starts;
   gint seeks;
+  gint frames;
 } Starts;
 
 static gboolean
@@ -1396,7 +1398,9 @@ count_seeks (GstPad *pad, GstObject *parent, GstEvent *event)
 static GstPadProbeReturn
 count_starts (GstPad *pad, GstPadProbeInfo *info, Starts *starts)
 {
-  if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_STREAM_START)
+  if (GST_PAD_PROBE_INFO_TYPE (info) & GST_PAD_PROBE_TYPE_BUFFER)
+    g_atomic_int_inc (&starts->frames);
+  else if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_STREAM_START)
     g_atomic_int_inc (&starts->starts);
   return GST_PAD_PROBE_OK;
 }
@@ -1409,7 +1413,8 @@ counted_videotest (Starts *starts)
   GstPad *pad = gst_element_get_static_pad (content, "src");
 
   g_object_set_data (G_OBJECT (content), "starts", starts);
-  gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, (GstPadProbeCallback) count_starts, starts, NULL);
+  gst_pad_add_probe (pad, (GstPadProbeType) (GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER),
+      (GstPadProbeCallback) count_starts, starts, NULL);
   gst_object_unref (pad);
   return content;
 }
@@ -1450,6 +1455,50 @@ GST_START_TEST (test_short_stacks_back_to_back)
     fail_unless (g_atomic_int_get (&starts[i].starts) == 1 && g_atomic_int_get (&starts[i].seeks) == 1,
         "source %u started %d and seeked %d times", i, g_atomic_int_get (&starts[i].starts),
         g_atomic_int_get (&starts[i].seeks));
+  watch_stop (&watch);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
+/* A stack prepared while the one before plays in real time is seeked
+ * before its content renders anything: no frame is made only for the
+ * seek's flush to throw it away, and every frame carries its time.  The
+ * stacks start every half second, a frame's time in whole nanoseconds:
+ * elsewhere videotestsrc begins one frame early, which the sink clips. */
+GST_START_TEST (test_prepared_content_renders_only_what_plays)
+{
+  enum {
+    SOURCES = 3,
+    FRAMES = 15
+  };
+  Starts starts[SOURCES] = {};
+  GstElement *comp;
+  gboolean ret = FALSE;
+  Watch watch;
+
+  vok_init ();
+  comp = gst_element_factory_make_or_warn ("ruzcomposition", NULL);
+  for (guint i = 0; i < SOURCES; i++)
+    gst_bin_add (GST_BIN (comp),
+        video_source_of (NULL, counted_videotest (&starts[i]), frame_time (FRAMES * i),
+            frame_time (FRAMES * (i + 1)) - frame_time (FRAMES * i)));
+  commit_and_wait (comp, &ret);
+  watch_start (&watch, comp, TRUE);
+  play (&watch);
+  expect_end (&watch, GST_MESSAGE_EOS);
+
+  g_mutex_lock (&watch.lock);
+  assert_equals_int (watch.seen->len, SOURCES * FRAMES);
+  for (guint i = 0; i < watch.seen->len; i++) {
+    assert_equals_uint64 (seen_at (&watch, i)->stream, frame_time (i));
+    assert_equals_uint64 (seen_at (&watch, i)->running, frame_time (i));
+  }
+  g_mutex_unlock (&watch.lock);
+  /* The first stack is built when due, not prepared. */
+  for (guint i = 1; i < SOURCES; i++)
+    fail_unless (g_atomic_int_get (&starts[i].frames) == FRAMES, "source %u sent %d frames for its %d", i,
+        g_atomic_int_get (&starts[i].frames), FRAMES);
   watch_stop (&watch);
   vok_deinit ();
 }
@@ -1679,6 +1728,7 @@ ruz_suite (void)
   tcase_add_loop_test (tc_chain, test_live_stack_reached_while_paused, 0, G_N_ELEMENTS (live_later));
   tcase_add_test (tc_chain, test_sources_entering_mixer_together);
   tcase_add_test (tc_chain, test_short_stacks_back_to_back);
+  tcase_add_test (tc_chain, test_prepared_content_renders_only_what_plays);
   tcase_add_test (tc_chain, test_prepared_stacks_allocate_as_downstream_asks);
   tcase_add_test (tc_chain, test_content_past_its_stop_hears_the_end);
   return s;

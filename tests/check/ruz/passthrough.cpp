@@ -20,7 +20,8 @@ typedef struct {
 } Passing;
 
 static gint
-pass_top_cb (GstElement *operation, GPtrArray *inputs, guint64 start, guint64 stop, Passing *passing)
+pass_top_cb (GstElement *operation, GPtrArray *inputs, guint64 start, guint64 stop, GstClockTime *until,
+    Passing *passing)
 {
   g_atomic_int_inc (&passing->asked);
   if (start >= stop)

@@ -615,6 +615,14 @@ GST_START_TEST (test_engine_objects_take_what_changed)
     }
   }
   fail_unless_equals_int (vok_timeline_element_get_layer_priority (VOK_TIMELINE_ELEMENT (next)), 1);
+  /* The edited clip's engine objects, made only now, take where the edits
+   * left it. */
+  for (GList *l = VOK_CONTAINER_CHILDREN (clip); l; l = l->next) {
+    VOKTrackElement *element = VOK_TRACK_ELEMENT (l->data);
+    VOKTimelineElement *e = VOK_TIMELINE_ELEMENT (element);
+    require_ruz_object (vok_track_element_get_ruzobject (element), e->start, (gint64) e->duration, e->inpoint,
+        e->priority, vok_track_element_is_active (element));
+  }
 
   gst_object_unref (timeline);
   gst_object_unref (asset);

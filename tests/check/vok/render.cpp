@@ -989,6 +989,56 @@ GST_START_TEST (test_clip_over_others)
 }
 GST_END_TEST;
 
+/* A red clip fading over a blue one by a curve of two points. */
+typedef struct {
+  const gchar *name;
+  GstInterpolationMode mode;
+  gdouble first, second; /* at a third and at two thirds of a second */
+  Yuv mid;               /* at half a second */
+} FadeCase;
+
+static const FadeCase fade_cases[] = {
+    /* Kept to the clip, the line runs from 2.0 at its start: opaque until a third. */
+    {"fading out", GST_INTERPOLATION_MODE_LINEAR, 1.0, 0.0, HALF_RED_OVER_BLUE},
+    {"stepping to half opacity", GST_INTERPOLATION_MODE_NONE, 0.5, 0.5, HALF_RED_OVER_BLUE},
+};
+
+/* A clip over another plays straight until its curve begins to show what
+ * lies below, mixed from then on; the clip below, alone after it, plays
+ * straight again. */
+GST_START_TEST (test_clip_over_others_until_a_fade)
+{
+  vok_init ();
+  for (const FadeCase &c : fade_cases) {
+    VOKTimeline *timeline = new_timeline (48000);
+    VOKClip *top = add_test_clip (vok_timeline_append_layer (timeline), 0, 2 * GST_SECOND / 3,
+        VOK_VIDEO_TEST_PATTERN_RED);
+    add_test_clip (vok_timeline_append_layer (timeline), 0, GST_SECOND, VOK_VIDEO_TEST_PATTERN_BLUE);
+    VOKTrackElement *source = vok_clip_find_track_element (top, NULL, VOK_TYPE_VIDEO_SOURCE);
+    GstControlSource *curve = gst_interpolation_control_source_new ();
+    g_object_set (curve, "mode", c.mode, NULL);
+    if (c.mode == GST_INTERPOLATION_MODE_NONE)
+      gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 0, 1.0);
+    gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), GST_SECOND / 3, c.first);
+    gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (curve), 2 * GST_SECOND / 3, c.second);
+    fail_unless (vok_track_element_set_control_source (source, curve, "alpha", "direct"));
+    gst_object_unref (curve);
+    gst_object_unref (source);
+
+    TrackLogs logs = play_raw (c.name, timeline, 48000);
+    require_frames (c.name, logs.video, 0, GST_SECOND / 3, RED, RED, TRUE);
+    require_frames (c.name, logs.video, GST_SECOND / 2, GST_SECOND / 2 + 1, c.mid, c.mid, FALSE);
+    /* The frame at a third, still opaque, may show either way. */
+    for (const Chunk &chunk : logs.video->chunks)
+      fail_if (chunk.placed && chunk.pts > GST_SECOND / 3 && chunk.pts < 2 * GST_SECOND / 3,
+          "%s: the frame at %" GST_TIME_FORMAT " was not mixed", c.name, GST_TIME_ARGS (chunk.pts));
+    require_frames (c.name, logs.video, 2 * GST_SECOND / 3, GST_SECOND, BLUE, BLUE, TRUE);
+    free_logs (&logs);
+  }
+  vok_deinit ();
+}
+GST_END_TEST;
+
 /* Waits until @log holds a buffer at or after @pts; returns how many it
  * holds then. */
 static guint
@@ -1379,6 +1429,7 @@ render_suite (void)
   tcase_add_test (tc, test_clips_alone_play_straight);
   tcase_add_test (tc, test_changed_clips_alone_mix);
   tcase_add_test (tc, test_clip_over_others);
+  tcase_add_test (tc, test_clip_over_others_until_a_fade);
   tcase_add_test (tc, test_live_change_of_clip_alone);
   tcase_add_test (tc, test_media_clips_alone);
   tcase_add_test (tc, test_media_clip_into_crossfade);

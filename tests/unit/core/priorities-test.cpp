@@ -131,7 +131,11 @@ INSTANTIATE_TEST_SUITE_P (Layers, Stacking,
         StackCase{"a move past one clip swaps the two as a placing does", three, {moved (1, 15)}, {{2, 1}, {1, 2}},
             {2, 1, 3}},
         StackCase{"a moved transition still takes no place", {put (1, 0), transition (9, 5), put (2, 10)},
-            {moved (9, 12)}, {}, {1, 2, 9}}));
+            {moved (9, 12)}, {}, {1, 2, 9}},
+        StackCase{"a ripple's shift through the handles keeps every place", three,
+            {moved (1, 5), moved (2, 15), moved (3, 25)}, {}, {1, 2, 3}},
+        StackCase{"a move in place that grows the clip pushes every clip after it", three, {moved (1, 2, 3)},
+            {{2, 4}, {3, 5}}, {1, 2, 3}}));
 
 // Splits: clip 1 is cut at 5 and piece 4 covers the rest.  In the chain
 // each clip overlaps the next.
@@ -158,6 +162,10 @@ INSTANTIATE_TEST_SUITE_P (Splits, Stacking,
             {{4, 2}, {2, 3}, {3, 4}}, {1, 4, 2, 3}},
         StackCase{"a hanging piece takes a place when it moves", chain_split, {span (4, 6, 15)},
             {{4, 2}, {2, 3}, {3, 4}}, {1, 4, 2, 3}},
+        StackCase{"a hanging piece takes a place when the clip before moves in place over it", chain_split,
+            {moved (1, 2)}, {{4, 2}, {2, 3}, {3, 4}}, {1, 4, 2, 3}},
+        StackCase{"a ripple's shift gives a hanging piece a place", chain_split,
+            {moved (1, 100), moved (4, 105), moved (2, 110), moved (3, 120)}, {{4, 2}, {2, 3}, {3, 4}}, {1, 4, 2, 3}},
         StackCase{"a hanging piece takes a place when it grows taller", chain_split, {span (4, 5, 15, 2)},
             {{4, 2}, {2, 4}, {3, 5}}, {1, 4, 2, 3}},
         StackCase{"a hanging piece takes a place when the clips after it leave", chain_split, {drop (2), drop (3)},

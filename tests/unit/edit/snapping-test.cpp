@@ -93,6 +93,47 @@ TEST (SnapTargets, FollowTheirOwners)
   EXPECT_TRUE (targets.owners_at (230, TargetKind::End).empty ());
 }
 
+// Edges moved through their handles, in place and past neighbours, with
+// the owner's points changing in between: each move lands where asked, and
+// removing the owners afterwards leaves no target behind.
+TEST (SnapTargets, HandlesMoveTheEdgesTheOwnersHold)
+{
+  struct Move {
+    ElementId owner;
+    Time start, end;
+  };
+  const Move moves[] = {
+      {1, 25, 55},   // in place
+      {2, 10, 15},   // before the other owner
+      {1, 300, 330}, // past every other target
+      {2, 320, 400}, // onto the other owner's edges
+      {1, 0, 5},
+  };
+  SnapTargets targets = sample_targets ();
+  SnapTargets::Handle handles[] = {{}, targets.set_edges (1, 20, 50), targets.set_edges (2, 62, 122)};
+  std::pair<Time, Time> at[] = {{0, 0}, {20, 50}, {62, 122}};
+  for (const Move &m : moves) {
+    SCOPED_TRACE (m.owner * 1000 + m.start);
+    targets.set_points (m.owner, {m.start + 1});
+    targets.set_edges (handles[m.owner], m.start, m.end);
+    targets.set_points (m.owner, {});
+    auto [was_start, was_end] = at[m.owner];
+    at[m.owner] = {m.start, m.end};
+    auto owns = [&] (Time time, TargetKind kind) {
+      std::vector<ElementId> owners = targets.owners_at (time, kind);
+      return std::count (owners.begin (), owners.end (), m.owner);
+    };
+    EXPECT_EQ (owns (m.start, TargetKind::Start), 1);
+    EXPECT_EQ (owns (m.end, TargetKind::End), 1);
+    EXPECT_EQ (owns (was_start, TargetKind::Start), was_start == m.start);
+    EXPECT_EQ (owns (was_end, TargetKind::End), was_end == m.end);
+    EXPECT_EQ (owns (m.start + 1, TargetKind::Point), 0);
+  }
+  for (ElementId owner : {1, 2, 3})
+    targets.remove (owner);
+  EXPECT_FALSE (targets.nearest (200, 1000, {}).has_value ());
+}
+
 TEST (SnapTargets, OwnersAtAnInstantByKind)
 {
   SnapTargets targets;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -245,6 +246,67 @@ const PassCase pass_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P (Compositions, PassTable, ::testing::ValuesIn (pass_cases),
+    [] (const auto &info) { return std::string (info.param.name); });
+
+// Played forwards with pass-through answers that may hold only so long:
+// each operation passes `input` while a stack starts before `until`.
+struct Answer {
+  int input;
+  Time until;
+};
+
+struct PlayedCase {
+  const char *name;
+  std::vector<Placement> objects;
+  std::map<size_t, Answer> answers;
+  std::vector<Stretch> expected;
+};
+
+void
+PrintTo (const PlayedCase &c, std::ostream *os)
+{
+  *os << c.name;
+}
+
+class PlayedTable : public ::testing::TestWithParam<PlayedCase> {};
+
+TEST_P (PlayedTable, PlaysTheExpectedStretches)
+{
+  const PlayedCase &c = GetParam ();
+  std::vector<Stretch> result;
+  const ruz::TimeRange extent = ruz::composition_extent (c.objects);
+  for (Time p = extent.start; p < extent.end ();) {
+    const ruz::Stack stack = ruz::played_stack_at (c.objects, p,
+        [&] (const ruz::StackNode &node, Time start, Time &stop) {
+          auto answer = c.answers.find (node.object);
+          if (answer == c.answers.end () || start >= answer->second.until)
+            return -1;
+          stop = answer->second.until;
+          return answer->second.input;
+        });
+    const Time stop = std::min (stack.stop, extent.end ());
+    result.push_back ({p, stop, stack.empty () ? "" : describe (stack.tree.front ())});
+    p = stop;
+  }
+  EXPECT_EQ (result, c.expected);
+}
+
+// A mixer over a clip from 0 to 4 s and one from 2 to 6 s below it.
+const std::vector<Placement> overlap = {operation (0, 6 * s, 0, -1), source (0, 4 * s, 1), source (2 * s, 6 * s, 2)};
+const Time forever = std::numeric_limits<Time>::max ();
+
+const PlayedCase played_cases[] = {
+    // Without an operation passing, a lower clip's start still starts a stretch.
+    {"start_out_of_sight_unpassed", {source (0, 2 * s, 1), source (1 * s, 3 * s, 2)}, {},
+        {{0, 1 * s, "0"}, {1 * s, 2 * s, "0"}, {2 * s, 3 * s, "1"}}},
+    {"passed_stretches_join", overlap, {{0, {0, forever}}}, {{0, 4 * s, "1"}, {4 * s, 6 * s, "2"}}},
+    {"cut_where_the_answer_ends", overlap, {{0, {0, 3 * s}}},
+        {{0, 3 * s, "1"}, {3 * s, 4 * s, "0(1,2)"}, {4 * s, 6 * s, "0(2)"}}},
+    {"mixing_declined_throughout", overlap, {{0, {-1, forever}}},
+        {{0, 2 * s, "0(1)"}, {2 * s, 4 * s, "0(1,2)"}, {4 * s, 6 * s, "0(2)"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P (Compositions, PlayedTable, ::testing::ValuesIn (played_cases),
     [] (const auto &info) { return std::string (info.param.name); });
 
 } // namespace
