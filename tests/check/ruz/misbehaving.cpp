@@ -9,6 +9,7 @@
 #include <gst/video/video.h>
 
 #include <initializer_list>
+#include <vector>
 #include <string.h>
 
 /* Far beyond what any case needs even on a loaded machine: only a hang
@@ -1461,6 +1462,88 @@ GST_START_TEST (test_short_stacks_back_to_back)
 
 GST_END_TEST;
 
+/* Caps as the sink saw them: each caps event's width, and each frame
+ * checked against the caps it arrived under. */
+typedef struct {
+  GMutex lock;
+  std::vector<gint> widths; /* under lock */
+  gint width;               /* of the last caps event */
+  guint frames;
+  guint misfits; /* frames whose size is not that of their caps */
+} CapsSeen;
+
+static GstPadProbeReturn
+caps_seen (GstPad *pad, GstPadProbeInfo *info, CapsSeen *seen)
+{
+  g_mutex_lock (&seen->lock);
+  if (GST_PAD_PROBE_INFO_TYPE (info) & GST_PAD_PROBE_TYPE_BUFFER) {
+    seen->frames++;
+    /* I420 at a height of 48. */
+    if (gst_buffer_get_size (GST_PAD_PROBE_INFO_BUFFER (info)) != (gsize) (seen->width * 48 * 3 / 2))
+      seen->misfits++;
+  } else if (GST_EVENT_TYPE (GST_PAD_PROBE_INFO_EVENT (info)) == GST_EVENT_CAPS) {
+    GstCaps *caps;
+
+    gst_event_parse_caps (GST_PAD_PROBE_INFO_EVENT (info), &caps);
+    gst_structure_get_int (gst_caps_get_structure (caps, 0), "width", &seen->width);
+    seen->widths.push_back (seen->width);
+  }
+  g_mutex_unlock (&seen->lock);
+  return GST_PAD_PROBE_OK;
+}
+
+/* Back-to-back stacks tell downstream their caps only where they change:
+ * a sink is not asked to take the same caps anew at every switch, and
+ * every frame still comes under its own stack's caps. */
+GST_START_TEST (test_caps_go_downstream_where_they_change)
+{
+  const gint widths[] = {64, 64, 32, 32, 32, 64};
+  const std::vector<gint> changes = {64, 32, 64};
+  GstElement *comp, *sink = gst_element_factory_make_or_warn ("fakesink", NULL);
+  GstPad *pad = gst_element_get_static_pad (sink, "sink");
+  GstElement *pipeline = gst_pipeline_new (NULL);
+  GstBus *bus = gst_element_get_bus (pipeline);
+  CapsSeen seen = {};
+  gboolean ret = FALSE;
+  GstMessage *message;
+
+  vok_init ();
+  g_mutex_init (&seen.lock);
+  comp = gst_element_factory_make_or_warn ("ruzcomposition", NULL);
+  for (guint i = 0; i < G_N_ELEMENTS (widths); i++) {
+    GstElement *source = source_of (NULL, videotest (), frame_time (3 * i),
+        frame_time (3 * i + 3) - frame_time (3 * i));
+    GstCaps *caps = gst_caps_from_string (video_caps);
+
+    gst_caps_set_simple (caps, "width", G_TYPE_INT, widths[i], NULL);
+    g_object_set (source, "caps", caps, NULL);
+    gst_caps_unref (caps);
+    gst_bin_add (GST_BIN (comp), source);
+  }
+  commit_and_wait (comp, &ret);
+  g_object_set (sink, "sync", FALSE, NULL);
+  gst_bin_add_many (GST_BIN (pipeline), comp, sink, NULL);
+  fail_unless (gst_element_link (comp, sink));
+  gst_pad_add_probe (pad, (GstPadProbeType) (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+      (GstPadProbeCallback) caps_seen, &seen, NULL);
+  fail_if (gst_element_set_state (pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+  message = gst_bus_timed_pop_filtered (bus, BOUND, (GstMessageType) (GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+  fail_unless (message && GST_MESSAGE_TYPE (message) == GST_MESSAGE_EOS, "the composition did not end");
+  gst_message_unref (message);
+  fail_unless (gst_element_set_state (pipeline, GST_STATE_NULL) == GST_STATE_CHANGE_SUCCESS);
+
+  assert_equals_int (seen.frames, 3 * G_N_ELEMENTS (widths));
+  assert_equals_int (seen.misfits, 0);
+  fail_unless (seen.widths == changes, "the sink saw %zu caps events, not %zu", seen.widths.size (), changes.size ());
+  gst_object_unref (pad);
+  gst_object_unref (bus);
+  gst_object_unref (pipeline);
+  g_mutex_clear (&seen.lock);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
 /* A stack prepared while the one before plays in real time is seeked
  * before its content renders anything: no frame is made only for the
  * seek's flush to throw it away, and every frame carries its time.  The
@@ -1728,6 +1811,7 @@ ruz_suite (void)
   tcase_add_loop_test (tc_chain, test_live_stack_reached_while_paused, 0, G_N_ELEMENTS (live_later));
   tcase_add_test (tc_chain, test_sources_entering_mixer_together);
   tcase_add_test (tc_chain, test_short_stacks_back_to_back);
+  tcase_add_test (tc_chain, test_caps_go_downstream_where_they_change);
   tcase_add_test (tc_chain, test_prepared_content_renders_only_what_plays);
   tcase_add_test (tc_chain, test_prepared_stacks_allocate_as_downstream_asks);
   tcase_add_test (tc_chain, test_content_past_its_stop_hears_the_end);
