@@ -1544,6 +1544,80 @@ GST_START_TEST (test_caps_go_downstream_where_they_change)
 
 GST_END_TEST;
 
+/* What downstream asked of upstream at each stack's first frame. */
+typedef struct {
+  GMutex lock;
+  GstCaps *content; /* what the content sends */
+  guint asked;      /* under lock */
+  guint unbounded;  /* answers that did not come from the content */
+} CapsAsked;
+
+static GstPadProbeReturn
+ask_caps_at_stacks (GstPad *pad, GstPadProbeInfo *info, CapsAsked *asked)
+{
+  GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER (info);
+  GstCaps *caps;
+
+  /* Three frames a stack. */
+  if (gst_util_uint64_scale_round (GST_BUFFER_PTS (buffer), 30, GST_SECOND) % 3)
+    return GST_PAD_PROBE_OK;
+  caps = gst_pad_peer_query_caps (pad, NULL);
+  g_mutex_lock (&asked->lock);
+  asked->asked++;
+  if (gst_caps_is_any (caps) || !gst_caps_can_intersect (caps, asked->content))
+    asked->unbounded++;
+  g_mutex_unlock (&asked->lock);
+  gst_caps_unref (caps);
+  return GST_PAD_PROBE_OK;
+}
+
+/* Downstream's questions reach the content that plays, also once it is a
+ * stack prepared ahead that became current: a caps query at each stack's
+ * first frame gets what the content can send, not the composition's
+ * "anything may come" from before the first stack. */
+GST_START_TEST (test_upstream_queries_reach_the_stack_that_plays)
+{
+  enum {
+    SOURCES = 4
+  };
+  GstElement *comp, *sink = gst_element_factory_make_or_warn ("fakesink", NULL);
+  GstPad *pad = gst_element_get_static_pad (sink, "sink");
+  GstElement *pipeline = gst_pipeline_new (NULL);
+  GstBus *bus = gst_element_get_bus (pipeline);
+  CapsAsked asked = {};
+  gboolean ret = FALSE;
+  GstMessage *message;
+
+  vok_init ();
+  g_mutex_init (&asked.lock);
+  asked.content = gst_caps_from_string (video_caps);
+  comp = gst_element_factory_make_or_warn ("ruzcomposition", NULL);
+  for (guint i = 0; i < SOURCES; i++)
+    gst_bin_add (GST_BIN (comp),
+        video_source_of (NULL, videotest (), frame_time (3 * i), frame_time (3 * i + 3) - frame_time (3 * i)));
+  commit_and_wait (comp, &ret);
+  g_object_set (sink, "sync", FALSE, NULL);
+  gst_bin_add_many (GST_BIN (pipeline), comp, sink, NULL);
+  fail_unless (gst_element_link (comp, sink));
+  gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_BUFFER, (GstPadProbeCallback) ask_caps_at_stacks, &asked, NULL);
+  fail_if (gst_element_set_state (pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE);
+  message = gst_bus_timed_pop_filtered (bus, BOUND, (GstMessageType) (GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+  fail_unless (message && GST_MESSAGE_TYPE (message) == GST_MESSAGE_EOS, "the composition did not end");
+  gst_message_unref (message);
+  fail_unless (gst_element_set_state (pipeline, GST_STATE_NULL) == GST_STATE_CHANGE_SUCCESS);
+
+  assert_equals_int (asked.asked, SOURCES);
+  assert_equals_int (asked.unbounded, 0);
+  gst_caps_unref (asked.content);
+  gst_object_unref (pad);
+  gst_object_unref (bus);
+  gst_object_unref (pipeline);
+  g_mutex_clear (&asked.lock);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
 /* A stack prepared while the one before plays in real time is seeked
  * before its content renders anything: no frame is made only for the
  * seek's flush to throw it away, and every frame carries its time.  The
@@ -1812,6 +1886,7 @@ ruz_suite (void)
   tcase_add_test (tc_chain, test_sources_entering_mixer_together);
   tcase_add_test (tc_chain, test_short_stacks_back_to_back);
   tcase_add_test (tc_chain, test_caps_go_downstream_where_they_change);
+  tcase_add_test (tc_chain, test_upstream_queries_reach_the_stack_that_plays);
   tcase_add_test (tc_chain, test_prepared_content_renders_only_what_plays);
   tcase_add_test (tc_chain, test_prepared_stacks_allocate_as_downstream_asks);
   tcase_add_test (tc_chain, test_content_past_its_stop_hears_the_end);
