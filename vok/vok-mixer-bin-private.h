@@ -52,6 +52,9 @@ guint _vok_engine_priority (GstObject *object);
 /* The time inside the engine object @object at the composition's @time:
  * from its in-point at its start (and before). */
 GstClockTime _vok_engine_internal_time (GstElement *object, GstClockTime time);
+/* Its inverse: the composition's time at @time inside @object, from its
+ * start at its in-point (and before). */
+GstClockTime _vok_engine_composition_time (GstElement *object, GstClockTime time);
 
 /* The compositor stacking order of what plays at @priority: higher on top. */
 gint _vok_stacking_order (guint priority);

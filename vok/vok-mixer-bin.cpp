@@ -188,6 +188,15 @@ _vok_engine_internal_time (GstElement *object, GstClockTime time)
   return time > start ? time - start + inpoint : inpoint;
 }
 
+GstClockTime
+_vok_engine_composition_time (GstElement *object, GstClockTime time)
+{
+  guint64 start = 0, inpoint = 0;
+
+  g_object_get (object, "start", &start, "inpoint", &inpoint, NULL);
+  return time > inpoint ? time - inpoint + start : start;
+}
+
 gint
 _vok_stacking_order (guint priority)
 {

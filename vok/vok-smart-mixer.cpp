@@ -352,16 +352,6 @@ curve_unchanged_until (GstControlBinding *binding, const gchar *name, GstClockTi
   return to;
 }
 
-/* The composition time of @time, a time inside @input. */
-static GstClockTime
-composition_time (GstElement *input, GstClockTime time)
-{
-  guint64 start = 0, inpoint = 0;
-
-  g_object_get (input, "start", &start, "inpoint", &inpoint, NULL);
-  return time > inpoint ? time - inpoint + start : start;
-}
-
 /* How long from @start (up to @stop, composition times) @positioner
  * leaves the frames of @input where and as they are in @output; @start
  * where it does not. */
@@ -378,7 +368,7 @@ laid_out_unchanged_until (GstElement *positioner, GstElement *input, const GstSt
     if (binding && !gst_control_binding_is_disabled (binding)) {
       GstClockTime inside = curve_unchanged_until (binding, name, _vok_engine_internal_time (input, start),
           _vok_engine_internal_time (input, stop), output);
-      until = MIN (until, MAX (composition_time (input, inside), start));
+      until = MIN (until, MAX (_vok_engine_composition_time (input, inside), start));
     } else {
       GValue value = G_VALUE_INIT;
       g_object_get_property (G_OBJECT (positioner), name, &value);
