@@ -30,6 +30,7 @@
 #include "ruz-operation.h"
 #include "ruz-operation-private.h"
 
+#include <gst/audio/gstaudioaggregator.h>
 #include <gst/base/gstaggregator.h>
 
 #include <algorithm>
@@ -56,6 +57,7 @@ struct RunInput {
   gulong data_probe = 0, seek_probe = 0;
   GstClockTime start = 0; /* where an entering subtree starts */
   GstClockTime end;       /* where the subtree ends, within the run */
+  GstClockTime stop;      /* where its seeks stop: its end, less any slack */
   InputState state;
   guint32 seqnum;                    /* the seek whose segment places it */
   gboolean awaiting_segment = FALSE; /* the seek flushed: its segment is next */
@@ -92,9 +94,12 @@ struct MixerRun {
   std::deque<RunStack> cuts;
 };
 
-/* A mixer counts its frames from where its run starts, rounding each
- * down: the frame at a cut may start a nanosecond before it, and would
- * still mix an input that ends there.  Inputs end that much early. */
+/* A video mixer counts its frames from where its run starts, rounding
+ * each down: the frame at a cut may start a nanosecond before it, and
+ * would still mix an input that ends there.  Its inputs end that much
+ * early.  An audio mixer places samples by their count, not their times,
+ * and a sample whose middle lay within the slack below a cut would play
+ * on neither side of it: its inputs end where they end. */
 static const GstClockTime SAMPLING_SLACK = 1;
 
 /* ---- what the inputs' probes decide, under the object lock ---- */
@@ -319,11 +324,9 @@ input_seek (GstPad *pad, GstPadProbeInfo *info, gpointer data)
   if (gst_event_get_seqnum (event) != seqnum)
     return GST_PAD_PROBE_OK;
   gst_event_parse_seek (event, &rate, &format, &flags, &start_type, &start, &stop_type, &stop);
-  if (format != GST_FORMAT_TIME || stop_type != GST_SEEK_TYPE_SET ||
-      (stop >= 0 && (GstClockTime) stop <= input->end - SAMPLING_SLACK))
+  if (format != GST_FORMAT_TIME || stop_type != GST_SEEK_TYPE_SET || (stop >= 0 && (GstClockTime) stop <= input->stop))
     return GST_PAD_PROBE_OK;
-  GstEvent *clamped = gst_event_new_seek (rate, format, flags, start_type, start, stop_type,
-      input->end - SAMPLING_SLACK);
+  GstEvent *clamped = gst_event_new_seek (rate, format, flags, start_type, start, stop_type, input->stop);
   gst_event_set_seqnum (clamped, seqnum);
   gst_event_unref (event);
   GST_PAD_PROBE_INFO_DATA (info) = clamped;
@@ -392,6 +395,9 @@ new_input (RuzComposition *comp, MixerRun *run, const ruz::StackNode &node, cons
   input->top = gst_element_get_static_pad (GST_ELEMENT (objects[node.object]), "src");
   input->input = gst_pad_get_peer (input->top);
   input->end = subtree_end (node, placed, run->stop);
+  GstPad *pad = input->input ? aggregator_pad (run->root, input->input) : NULL;
+  input->stop = input->end - (pad && GST_IS_AUDIO_AGGREGATOR_PAD (pad) ? 0 : SAMPLING_SLACK);
+  gst_clear_object (&pad);
   gst_segment_init (&input->segment, GST_FORMAT_TIME);
   return input;
 }
@@ -922,7 +928,7 @@ seek_input (RuzComposition *comp, guint stack_id, guint serial)
   if (input) {
     seek = gst_event_new_seek (priv->rate, GST_FORMAT_TIME,
         (GstSeekFlags) (GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET, input->start,
-        GST_SEEK_TYPE_SET, input->end - SAMPLING_SLACK);
+        GST_SEEK_TYPE_SET, input->stop);
     gst_event_set_seqnum (seek, input->seqnum);
   }
   GST_OBJECT_UNLOCK (comp);

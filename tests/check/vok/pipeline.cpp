@@ -429,19 +429,28 @@ add_tone (VOKLayer *layer, GstClockTime start, GstClockTime stop)
   vok_test_clip_set_frequency (VOK_TEST_CLIP (clip), LAYERED_FREQUENCY);
 }
 
+/* The first nanosecond past the middle of sample @n at @rate: a cut that
+ * middle lies less than a nanosecond before. */
+static GstClockTime
+just_past_middle (guint64 n, gint rate)
+{
+  return gst_util_uint64_scale (2 * n + 1, GST_SECOND, 2 * (guint64) rate) + 1;
+}
+
 /* A cut plays every sample once, whichever way its time was rounded (a
- * third of a second lies between two nanoseconds): the tone cut in two,
- * alone or over the whole tone on another layer, played at the track's
- * rate, gives exactly the timeline's samples, each of them the tone's (or
- * the sum of both tones) at its time. */
+ * third of a second lies between two nanoseconds), also where a sample's
+ * middle lies just below it: the tone cut in two, alone or over the whole
+ * tone on another layer, played at the track's rate, gives exactly the
+ * timeline's samples, each of them the tone's (or the sum of both tones)
+ * at its time. */
 GST_START_TEST (test_cut_plays_every_sample_once)
 {
-  static const GstClockTime cuts[] = {GST_SECOND / 3, GST_SECOND / 3 + 1};
   static const GstClockTime length = GST_SECOND / 2;
   static const gint rates[] = {44100, 48000};
 
   vok_init ();
   for (gint rate : rates) {
+    const GstClockTime cuts[] = {GST_SECOND / 3, GST_SECOND / 3 + 1, just_past_middle (rate / 3, rate)};
     for (GstClockTime cut : cuts) {
       for (gint layers = 1; layers <= 2; layers++) {
         VOKTimeline *timeline = audio_timeline (rate);
