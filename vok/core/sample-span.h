@@ -12,6 +12,10 @@
 // the first nanosecond at or after that sample's exact time, so that
 // whatever turns the time back into a sample, rounding down or to the
 // nearest, finds that sample again.  Other buffers keep their times.
+// A buffer stamped at the segment's start itself was cut there before (a
+// decoder clips its output so): its first sample is the one that holds
+// the start, on the rate's grid, and plays only if its middle lies in the
+// segment.
 #pragma once
 
 #include <cstdint>

@@ -495,9 +495,9 @@ add_sound (VOKLayer *layer, GstClockTime start, GstClockTime stop)
  * layer, it plays sample for sample as it does uncut. */
 GST_START_TEST (test_cut_media_plays_as_uncut)
 {
-  static const GstClockTime cuts[] = {GST_SECOND / 3, GST_SECOND / 3 + 1};
   static const GstClockTime length = GST_SECOND / 2;
   static const gint rate = 44100;
+  const GstClockTime cuts[] = {GST_SECOND / 3, GST_SECOND / 3 + 1, just_past_middle (rate / 3, rate)};
 
   vok_init ();
   VOKTimeline *timeline = audio_timeline (rate);

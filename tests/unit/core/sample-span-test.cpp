@@ -28,6 +28,13 @@ const SpanCase cases[] = {
     // buffers keep their times.
     {"starting the segment", 333333333, 1024, 44100, 333333333, kOpenStop, 0, 1024, 333333334},
     {"after the segment's first sample", 333356009, 1024, 44100, 333333333, kOpenStop, 0, 1024, 333356009},
+    // A decoder clips its buffer at a cut and stamps it there, keeping the
+    // sample that holds the cut: sample 14700 of 44.1 kHz, from 333333333.3
+    // to 333356009.1 ns, whose middle lies at 333344671.2.
+    {"clipped before its first middle", 333344671, 212, 44100, 333344671, kOpenStop, 0, 212, 333333334},
+    {"clipped past its first middle", 333344672, 212, 44100, 333344672, kOpenStop, 1, 211, 333356010},
+    {"clipped past its first middle, stopped past the next", 333344672, 212, 44100, 333344672, 333367347, 1, 1,
+        333356010},
     // A cut on a sample's edge, at 0.25 s, or a nanosecond before it.
     {"end on an edge", 234666667, 1024, 48000, 0, 250000000, 0, 736, 234666667},
     {"end a nanosecond before an edge", 234666667, 1024, 48000, 0, 249999999, 0, 736, 234666667},
@@ -64,6 +71,26 @@ TEST (SamplesInSegment, TileAtACut)
       EXPECT_EQ (before.first, 0u);
       EXPECT_EQ (after.first, before.count) << rate << " Hz, cut at " << cut;
       EXPECT_EQ (before.count + after.count, 4096u) << rate << " Hz, cut at " << cut;
+    }
+  }
+}
+
+// The same where a decoder clipped the second side at the cut, stamping it
+// there, also at cuts next to a sample's middle: the second side starts
+// with the sample after the first side's last, at its grid time.
+TEST (SamplesInSegment, TileAtAClippedCut)
+{
+  for (int rate : {8000, 44100, 48000, 96000}) {
+    std::uint64_t frames = static_cast<std::uint64_t> (rate), sample = frames / 3;
+    std::uint64_t middle = (2 * sample + 1) * 1000000000u / (2 * frames);
+    for (std::uint64_t cut = middle - 2; cut <= middle + 2; cut++) {
+      vok::core::SampleSpan before = samples_in_segment (0, frames, rate, 0, cut);
+      std::uint64_t clipped = cut * frames / 1000000000u;
+      vok::core::SampleSpan after = samples_in_segment (cut, frames - clipped, rate, cut, kOpenStop);
+      std::uint64_t next = clipped + after.first;
+      EXPECT_EQ (next, before.count) << rate << " Hz, cut at " << cut;
+      EXPECT_EQ (next + after.count, frames) << rate << " Hz, cut at " << cut;
+      EXPECT_EQ (after.pts, (next * 1000000000u + frames - 1) / frames) << rate << " Hz, cut at " << cut;
     }
   }
 }
