@@ -253,6 +253,13 @@ frame_time (guint n)
   return gst_util_uint64_scale (n, GST_SECOND, 30);
 }
 
+/* A video source of @content over the @count frames from frame @first. */
+static GstElement *
+video_source_over (GstElement *content, guint first, guint count)
+{
+  return video_source_of (NULL, content, frame_time (first), frame_time (first + count) - frame_time (first));
+}
+
 /* Times divided by a rate may round either way. */
 #define assert_near(a, b)                                                                                           \
   G_STMT_START                                                                                                      \
@@ -1437,9 +1444,7 @@ GST_START_TEST (test_short_stacks_back_to_back)
   vok_init ();
   comp = gst_element_factory_make_or_warn ("ruzcomposition", NULL);
   for (guint i = 0; i < SOURCES; i++)
-    gst_bin_add (GST_BIN (comp),
-        video_source_of (NULL, counted_videotest (&starts[i]), frame_time (2 * i),
-            frame_time (2 * i + 2) - frame_time (2 * i)));
+    gst_bin_add (GST_BIN (comp), video_source_over (counted_videotest (&starts[i]), 2 * i, 2));
   commit_and_wait (comp, &ret);
   watch_start (&watch, comp, FALSE);
   play (&watch);
@@ -1593,8 +1598,7 @@ GST_START_TEST (test_upstream_queries_reach_the_stack_that_plays)
   asked.content = gst_caps_from_string (video_caps);
   comp = gst_element_factory_make_or_warn ("ruzcomposition", NULL);
   for (guint i = 0; i < SOURCES; i++)
-    gst_bin_add (GST_BIN (comp),
-        video_source_of (NULL, videotest (), frame_time (3 * i), frame_time (3 * i + 3) - frame_time (3 * i)));
+    gst_bin_add (GST_BIN (comp), video_source_over (videotest (), 3 * i, 3));
   commit_and_wait (comp, &ret);
   g_object_set (sink, "sync", FALSE, NULL);
   gst_bin_add_many (GST_BIN (pipeline), comp, sink, NULL);
@@ -1637,9 +1641,7 @@ GST_START_TEST (test_prepared_content_renders_only_what_plays)
   vok_init ();
   comp = gst_element_factory_make_or_warn ("ruzcomposition", NULL);
   for (guint i = 0; i < SOURCES; i++)
-    gst_bin_add (GST_BIN (comp),
-        video_source_of (NULL, counted_videotest (&starts[i]), frame_time (FRAMES * i),
-            frame_time (FRAMES * (i + 1)) - frame_time (FRAMES * i)));
+    gst_bin_add (GST_BIN (comp), video_source_over (counted_videotest (&starts[i]), FRAMES * i, FRAMES));
   commit_and_wait (comp, &ret);
   watch_start (&watch, comp, TRUE);
   play (&watch);
@@ -1744,9 +1746,7 @@ GST_START_TEST (test_prepared_stacks_allocate_as_downstream_asks)
           (GstPadProbeCallback) note_second, &allocating, NULL);
       gst_object_unref (pad);
     }
-    gst_bin_add (GST_BIN (comp),
-        video_source_of (NULL, content, frame_time (FRAMES * i),
-            frame_time (FRAMES * (i + 1)) - frame_time (FRAMES * i)));
+    gst_bin_add (GST_BIN (comp), video_source_over (content, FRAMES * i, FRAMES));
   }
   commit_and_wait (comp, &ret);
   watch_start (&watch, comp, TRUE);
