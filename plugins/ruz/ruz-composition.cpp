@@ -40,10 +40,11 @@
  * mixer (-swap) and the worker thread (-worker); this file holds the
  * element itself, its states and commits.
  *
- * Locks, always taken in this order: the element's state lock (commits,
- * stack switches, state changes), then the stack lock (stack_lock: the
- * members and the stack that plays), then the object lock (what the
- * streaming threads share).  Each field says which one guards it.
+ * Locks, always taken in this order: the pipeline's state lock (commits),
+ * the element's state lock (commits, stack switches, state changes), then
+ * the stack lock (stack_lock: the members and the stack that plays), then
+ * the object lock (what the streaming threads share).  Each field says
+ * which one guards it.
  *
  * Waiting: the engine never waits for a fixed time, only on a condition
  * that an event ends, and every such wait also ends when the composition
@@ -117,12 +118,31 @@ replay_position (RuzComposition *comp)
   return position;
 }
 
+/* The outermost bin holding @comp, with a reference; NULL when nothing
+ * holds it. */
+static GstElement *
+outermost_holder (RuzComposition *comp)
+{
+  GstObject *outermost = NULL, *parent = gst_object_get_parent (GST_OBJECT (comp));
+
+  while (parent) {
+    if (outermost)
+      gst_object_unref (outermost);
+    outermost = parent;
+    parent = gst_object_get_parent (outermost);
+  }
+  return outermost ? GST_ELEMENT (outermost) : NULL;
+}
+
 /* A commit while playing restarts the stacks only when the stack at the
  * playhead changes; then downstream sees one flush around the change.  A
  * stack whose operations were asked to pass an input on is checked even
  * when no child changed: the application's answer may have.  It holds the
  * state lock, as a stack switch does, so that no state change catches the
- * members mid-restack. */
+ * members mid-restack.  Like an application's seek, it also holds the
+ * pipeline's: a sink flushed while the pipeline still goes to PLAYING
+ * would stay paused, as the bin drops its ASYNC_DONE once its own change
+ * is over. */
 static gboolean
 ruz_composition_commit (RuzObject *object, gboolean recurse)
 {
@@ -131,7 +151,10 @@ ruz_composition_commit (RuzObject *object, gboolean recurse)
   gboolean changed, committed, restacked = FALSE;
   GList *moved = NULL;
   guint stack_id;
+  GstElement *pipeline = outermost_holder (comp);
 
+  if (pipeline)
+    GST_STATE_LOCK (pipeline);
   GST_STATE_LOCK (comp);
   g_rec_mutex_lock (&priv->stack_lock);
   /* Children that left the bin only half way after a swap must be out of
@@ -171,6 +194,10 @@ ruz_composition_commit (RuzObject *object, gboolean recurse)
   GST_OBJECT_UNLOCK (comp);
   g_rec_mutex_unlock (&priv->stack_lock);
   GST_STATE_UNLOCK (comp);
+  if (pipeline) {
+    GST_STATE_UNLOCK (pipeline);
+    gst_object_unref (pipeline);
+  }
 
   queue_action (comp, ACTION_COMMITED, stack_id, committed, restacked);
   return committed;

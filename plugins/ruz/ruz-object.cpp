@@ -239,6 +239,9 @@ ruz_object_class_init (RuzObjectClass *klass)
    * @recurse: also commit what the object contains
    *
    * Applies the pending property values.  Returns whether anything changed.
+   * A composition's commit may restart what plays, with a flush, and so
+   * waits for a state change of its pipeline, as a seek does: like a seek,
+   * it is not for a streaming thread.
    */
   signals[SIGNAL_COMMIT] = g_signal_new ("commit", G_TYPE_FROM_CLASS (klass),
       (GSignalFlags) (G_SIGNAL_RUN_LAST | G_SIGNAL_ACTION), G_STRUCT_OFFSET (RuzObjectClass, commit), NULL, NULL, NULL,

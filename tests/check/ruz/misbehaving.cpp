@@ -541,6 +541,152 @@ GST_START_TEST (test_nested_restack_while_playing)
 
 GST_END_TEST;
 
+/* ---- a commit while the pipeline goes to PLAYING ---- */
+
+/* Holds the thread that sets the sink to PLAYING, so that the pipeline is
+ * still changing its state; and the sink's data: from its third buffer
+ * until a flush, so that the stacks cannot end meanwhile, then after the
+ * flush until released. */
+typedef struct {
+  GstElement *pipeline;
+  GstElement *sink;
+  GstElement *comp;
+  GMutex lock;
+  GCond cond;
+  gboolean sink_playing;     /* under lock, as all below */
+  gboolean go_on;            /* the held state change may go on */
+  gboolean pipeline_playing; /* the pipeline posted its change to PLAYING */
+  guint buffers;             /* before the flush */
+  gboolean flushed;
+  gboolean data_released;
+  gboolean committed;
+} PlayingHold;
+
+static void
+wait_for (PlayingHold *hold, const gboolean *until_set)
+{
+  while (!*until_set)
+    fail_unless (g_cond_wait_until (&hold->cond, &hold->lock, g_get_monotonic_time () + BOUND / GST_USECOND));
+}
+
+static GstBusSyncReply
+hold_going_to_playing (GstBus *bus, GstMessage *message, PlayingHold *hold)
+{
+  GstState state;
+
+  if (GST_MESSAGE_TYPE (message) != GST_MESSAGE_STATE_CHANGED)
+    return GST_BUS_PASS;
+  gst_message_parse_state_changed (message, NULL, &state, NULL);
+  if (state != GST_STATE_PLAYING)
+    return GST_BUS_PASS;
+  g_mutex_lock (&hold->lock);
+  if (GST_MESSAGE_SRC (message) == GST_OBJECT (hold->sink) && !hold->sink_playing) {
+    hold->sink_playing = TRUE;
+    g_cond_broadcast (&hold->cond);
+    wait_for (hold, &hold->go_on);
+  } else if (GST_MESSAGE_SRC (message) == GST_OBJECT (hold->pipeline)) {
+    hold->pipeline_playing = TRUE;
+    g_cond_broadcast (&hold->cond);
+  }
+  g_mutex_unlock (&hold->lock);
+  return GST_BUS_PASS;
+}
+
+static GstPadProbeReturn
+hold_data (GstPad *pad, GstPadProbeInfo *info, PlayingHold *hold)
+{
+  g_mutex_lock (&hold->lock);
+  if (GST_PAD_PROBE_INFO_TYPE (info) & GST_PAD_PROBE_TYPE_EVENT_FLUSH) {
+    hold->flushed = TRUE;
+    g_cond_broadcast (&hold->cond);
+  } else if (hold->flushed) {
+    wait_for (hold, &hold->data_released);
+  } else if (++hold->buffers > 2) {
+    wait_for (hold, &hold->flushed);
+  }
+  g_mutex_unlock (&hold->lock);
+  return GST_PAD_PROBE_OK;
+}
+
+static gpointer
+commit_elsewhere (PlayingHold *hold)
+{
+  gboolean ret = FALSE;
+
+  g_signal_emit_by_name (hold->comp, "commit", TRUE, &ret);
+  g_mutex_lock (&hold->lock);
+  hold->committed = TRUE;
+  g_cond_broadcast (&hold->cond);
+  g_mutex_unlock (&hold->lock);
+  return GINT_TO_POINTER (ret);
+}
+
+/* The sink plays before its pipeline has finished going to PLAYING.  A
+ * commit meanwhile that restarts the stacks flushes the sink, which
+ * prerolls again only once the pipeline's change is over: it still plays
+ * to the end. */
+GST_START_TEST (test_commit_while_going_to_playing)
+{
+  GstElement *first = video_source_over (videotest (), 0, 10);
+  GstElement *second = video_source_over (videotest (), 10, 10);
+  PlayingHold hold = {};
+  Watch watch;
+
+  vok_init ();
+  hold.comp = composition_of (first, second, NULL);
+  watch_start (&watch, hold.comp, TRUE);
+  GstPad *src = gst_element_get_static_pad (hold.comp, "src");
+  GstPad *sinkpad = gst_pad_get_peer (src);
+  hold.pipeline = watch.pipeline;
+  hold.sink = GST_ELEMENT (GST_OBJECT_PARENT (sinkpad));
+  g_mutex_init (&hold.lock);
+  g_cond_init (&hold.cond);
+  gst_bus_set_sync_handler (watch.bus, (GstBusSyncHandler) hold_going_to_playing, &hold, NULL);
+  gst_pad_add_probe (sinkpad, (GstPadProbeType) (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+      (GstPadProbeCallback) hold_data, &hold, NULL);
+  play (&watch);
+
+  g_mutex_lock (&hold.lock);
+  wait_for (&hold, &hold.sink_playing);
+  g_mutex_unlock (&hold.lock);
+  /* The playing stack changes: the stacks restart. */
+  g_object_set (first, "duration", frame_time (5), NULL);
+  g_object_set (second, "start", frame_time (5), "inpoint", frame_time (5), NULL);
+  GThread *committer = g_thread_new ("committer", (GThreadFunc) commit_elsewhere, &hold);
+  g_mutex_lock (&hold.lock);
+  /* The commit either flushes at once or waits for the pipeline's change;
+   * only the first can show a sink left paused, so it gets its chance. */
+  gint64 grace = g_get_monotonic_time () + G_USEC_PER_SEC;
+  while (!hold.committed && g_cond_wait_until (&hold.cond, &hold.lock, grace))
+    ;
+  hold.go_on = TRUE;
+  g_cond_broadcast (&hold.cond);
+  wait_for (&hold, &hold.pipeline_playing);
+  hold.data_released = TRUE;
+  g_cond_broadcast (&hold.cond);
+  g_mutex_unlock (&hold.lock);
+  fail_unless (g_thread_join (committer));
+  expect_end (&watch, GST_MESSAGE_EOS);
+
+  /* From where the flush came, every frame to the end. */
+  g_mutex_lock (&watch.lock);
+  fail_unless (watch.seen->len > 0);
+  guint from = gst_util_uint64_scale_round (seen_at (&watch, 0)->stream, 30, GST_SECOND);
+  assert_equals_int (watch.seen->len, 15 - from);
+  for (guint i = 0; i < watch.seen->len; i++)
+    assert_equals_uint64 (seen_at (&watch, i)->stream, frame_time (from + i));
+  g_mutex_unlock (&watch.lock);
+  gst_bus_set_sync_handler (watch.bus, NULL, NULL, NULL);
+  gst_object_unref (sinkpad);
+  gst_object_unref (src);
+  watch_stop (&watch);
+  g_mutex_clear (&hold.lock);
+  g_cond_clear (&hold.cond);
+  vok_deinit ();
+}
+
+GST_END_TEST;
+
 /* ---- seeks at other rates ---- */
 
 /* Two stacks back to back, [0, 1 s) and [1 s, 2 s). */
@@ -1873,6 +2019,7 @@ ruz_suite (void)
   suite_add_tcase (s, tc_chain);
   tcase_add_loop_test (tc_chain, test_misbehaving_content, 0, G_N_ELEMENTS (misbehaving));
   tcase_add_test (tc_chain, test_nested_restack_while_playing);
+  tcase_add_test (tc_chain, test_commit_while_going_to_playing);
   tcase_add_loop_test (tc_chain, test_seek_at_rate, 0, G_N_ELEMENTS (rates));
   tcase_add_test (tc_chain, test_seek_rates_under_audio_mixer);
   tcase_add_test (tc_chain, test_segment_seeks_loop);

@@ -446,13 +446,6 @@ GST_START_TEST (test_commit_while_swapped_ahead)
   while (!watch.held)
     fail_unless (g_cond_wait_until (&watch.cond, &watch.lock, g_get_monotonic_time () + BOUND / GST_USECOND));
   g_mutex_unlock (&watch.lock);
-  /* The sink plays before the pipeline has finished going to PLAYING.  A
-   * flush from inside the pipeline meanwhile leaves the sink waiting in
-   * PAUSED: the bin drops its ASYNC_DONE once its own change is over.  An
-   * application's seek takes the pipeline's state lock and never meets
-   * this; what is checked here starts once the pipeline plays. */
-  if (commit->hold == AT_PLAYHEAD)
-    fail_unless (gst_element_get_state (watch.pipeline, NULL, NULL, BOUND) == GST_STATE_CHANGE_SUCCESS);
   Solid *shortened = &solids[commit->top + 2];
   shortened->frames /= 2;
   g_object_set (tops[commit->top], "duration",
