@@ -185,6 +185,26 @@ vok_demux_change_state (GstElement *element, GstStateChange transition)
   return ret;
 }
 
+/* Decodebin puts a multiqueue behind a demuxer.  On a flush, GStreamer's
+ * multiqueue lets the sender of a serialized query go while its own thread
+ * still carries the query downstream, where it is then used after the
+ * sender freed it.  So the allocation query, the one serialized query the
+ * timeline's outputs send, is answered here, proposing nothing. */
+static GstPadProbeReturn
+answer_allocation (GstPad *pad, GstPadProbeInfo *info, gpointer user_data)
+{
+  if (GST_QUERY_TYPE (GST_PAD_PROBE_INFO_QUERY (info)) == GST_QUERY_ALLOCATION)
+    return GST_PAD_PROBE_HANDLED;
+  return GST_PAD_PROBE_OK;
+}
+
+static void
+vok_demux_pad_added (GstElement *element, GstPad *pad)
+{
+  if (GST_PAD_IS_SRC (pad))
+    gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, answer_allocation, NULL, NULL);
+}
+
 static void
 vok_demux_finalize (GObject *object)
 {
@@ -200,6 +220,7 @@ vok_demux_class_init (VOKDemuxClass *klass)
 
   object_class->finalize = vok_demux_finalize;
   element_class->change_state = vok_demux_change_state;
+  element_class->pad_added = vok_demux_pad_added;
 
   gst_element_class_add_static_pad_template (element_class, &sink_template);
   gst_element_class_add_static_pad_template (element_class, &src_template);
