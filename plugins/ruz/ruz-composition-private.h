@@ -285,5 +285,8 @@ void stop_worker (RuzComposition *comp);
 RuzCompositionPrivate *ruz_composition_priv (gpointer comp);
 GstBinClass *ruz_composition_bin_class (void);
 void ruz_composition_emit_commited (RuzComposition *comp, gboolean changed);
+/* The outermost element holding @comp, @comp itself when nothing holds
+ * it; with a reference. */
+GstElement *outermost_element (RuzComposition *comp);
 
 #endif /* RUZ_COMPOSITION_PRIVATE_H */

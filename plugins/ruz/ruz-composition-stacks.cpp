@@ -651,14 +651,9 @@ end_stream (RuzComposition *comp)
 static GstClockTime
 resume_running_time (RuzComposition *comp)
 {
-  GstElement *top = GST_ELEMENT (gst_object_ref (comp)), *parent;
-  GstClockTime at;
+  GstElement *top = outermost_element (comp);
+  GstClockTime at = gst_element_get_start_time (top);
 
-  while ((parent = GST_ELEMENT (gst_object_get_parent (GST_OBJECT (top))))) {
-    gst_object_unref (top);
-    top = parent;
-  }
-  at = gst_element_get_start_time (top);
   gst_object_unref (top);
   return at;
 }

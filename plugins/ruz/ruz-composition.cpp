@@ -118,20 +118,16 @@ replay_position (RuzComposition *comp)
   return position;
 }
 
-/* The outermost bin holding @comp, with a reference; NULL when nothing
- * holds it. */
-static GstElement *
-outermost_holder (RuzComposition *comp)
+GstElement *
+outermost_element (RuzComposition *comp)
 {
-  GstObject *outermost = NULL, *parent = gst_object_get_parent (GST_OBJECT (comp));
+  GstElement *outermost = GST_ELEMENT (gst_object_ref (comp)), *parent;
 
-  while (parent) {
-    if (outermost)
-      gst_object_unref (outermost);
+  while ((parent = GST_ELEMENT (gst_object_get_parent (GST_OBJECT (outermost))))) {
+    gst_object_unref (outermost);
     outermost = parent;
-    parent = gst_object_get_parent (outermost);
   }
-  return outermost ? GST_ELEMENT (outermost) : NULL;
+  return outermost;
 }
 
 /* A commit while playing restarts the stacks only when the stack at the
@@ -140,7 +136,8 @@ outermost_holder (RuzComposition *comp)
  * when no child changed: the application's answer may have.  It holds the
  * state lock, as a stack switch does, so that no state change catches the
  * members mid-restack.  Like an application's seek, it also holds the
- * pipeline's: a sink flushed while the pipeline still goes to PLAYING
+ * pipeline's (the same lock again when nothing holds the composition; it
+ * is recursive): a sink flushed while the pipeline still goes to PLAYING
  * would stay paused, as the bin drops its ASYNC_DONE once its own change
  * is over. */
 static gboolean
@@ -151,10 +148,9 @@ ruz_composition_commit (RuzObject *object, gboolean recurse)
   gboolean changed, committed, restacked = FALSE;
   GList *moved = NULL;
   guint stack_id;
-  GstElement *pipeline = outermost_holder (comp);
+  GstElement *pipeline = outermost_element (comp);
 
-  if (pipeline)
-    GST_STATE_LOCK (pipeline);
+  GST_STATE_LOCK (pipeline);
   GST_STATE_LOCK (comp);
   g_rec_mutex_lock (&priv->stack_lock);
   /* Children that left the bin only half way after a swap must be out of
@@ -194,10 +190,8 @@ ruz_composition_commit (RuzObject *object, gboolean recurse)
   GST_OBJECT_UNLOCK (comp);
   g_rec_mutex_unlock (&priv->stack_lock);
   GST_STATE_UNLOCK (comp);
-  if (pipeline) {
-    GST_STATE_UNLOCK (pipeline);
-    gst_object_unref (pipeline);
-  }
+  GST_STATE_UNLOCK (pipeline);
+  gst_object_unref (pipeline);
 
   queue_action (comp, ACTION_COMMITED, stack_id, committed, restacked);
   return committed;
